@@ -41,6 +41,9 @@ class ByteStream {
   std::int64_t size_ = 0;
 };
 
+/// Stops at an attempt to write to a file that is open for reading.
+[[noreturn]] void fail_read_only(const std::string& path);
+
 /// Whether there is an ordinary file of that name.
 bool file_exists(const std::string& path);
 

@@ -77,6 +77,7 @@ class RecordFile {
   void write_reals(std::span<const double> values, Precision precision);
 
   /// The bytes of the next record's payload, or nothing if no complete record follows. The position stays.
+  /// A record whose two counts disagree stops the run.
   std::optional<std::int64_t> next_length();
   bool ixor_eof() { return !next_length(); }
 
@@ -100,8 +101,8 @@ class RecordFile {
                    RecordPart<const std::byte>::of(sample<T>).type);
   }
 
-  /// Stops with the report of a record that is missing, or else too short or damaged, at the position.
-  [[noreturn]] void fail_read(std::int64_t count, std::string_view type);
+  /// Stops with the report of a record of `count` values that is missing (`end_of_file`), too short or damaged.
+  [[noreturn]] void fail_read(bool end_of_file, std::int64_t count, std::string_view type) const;
 
   /// Grows with every write, so that what was learnt about the file can be known to be stale.
   std::int64_t revision() const { return revision_; }

@@ -43,8 +43,8 @@ class MorevanReader {
   std::optional<int> find_variable(std::string_view name);
 
   /// The step that a reader in sequence comes to next. `finish_step` makes it the one after `step`.
-  int next_step();
-  void finish_step(int step);
+  int next_step() const { return next_step_; }
+  void finish_step(int step) { next_step_ = step + 1; }
 
   /// Reads the record at the file's position as one real for each point. Stops if its length says otherwise, as it
   /// does when the format keyword names the wrong precision.
@@ -52,9 +52,11 @@ class MorevanReader {
 
  private:
   void refresh();
+  void seek_first_step();
   void count_steps();
   void seek_step(int step);
   void check_point_record();
+  bool skip_step();
 
   RecordFile& file_;
   Precision precision_;
