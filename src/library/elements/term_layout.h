@@ -20,8 +20,7 @@ struct TermLayout {
   /// The column that holds (i, j), i ≠ j.
   static constexpr int term(int i, int j) {
     if (Rows != Cols) return i * Cols + j - (i < diagonals ? i : diagonals) - (j > i ? 1 : 0);
-    if (i > j) return term(j, i) + (Symmetric ? 0 : terms / 2);
-    return i * (2 * Rows - i - 1) / 2 + j - i - 1;
+    return i < j ? upper_term(i, j) : upper_term(j, i) + (Symmetric ? 0 : terms / 2);
   }
 
   /// The local points that column `t` couples; row < col in a symmetric matrix.
@@ -29,6 +28,7 @@ struct TermLayout {
   static constexpr int col(int t) { return position(t) % Cols; }
 
  private:
+  static constexpr int upper_term(int i, int j) { return i * (2 * Rows - i - 1) / 2 + j - i - 1; }
   static constexpr int position(int t) {
     int p = 0;
     while (p / Cols == p % Cols || term(p / Cols, p % Cols) != t) ++p;

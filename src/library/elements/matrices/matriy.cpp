@@ -1,12 +1,78 @@
 #include "library/elements/matrices/matriy.h"
 
 #include "frame/stop.h"
+#include "library/elements/matrices/dispatch.h"
 
 namespace quirval {
+namespace forms {
+namespace {
 
-ElementMatrixKinds matriy(const Formula&, Discretisation, Discretisation, const FormulaInputs&, const FeMesh&, Vector&,
-                          Vector&) {
-  not_built("MATRIY");
+struct Family {
+  std::string_view name;  ///< the columns that a formula must match, blanks included
+  ElementMatrixKinds (*compute)(const MatrixRequest&);
+};
+
+ElementMatrixKinds missing(const MatrixRequest& request) { not_built(request.formula.text()); }
+
+constexpr Family families[] = {
+    {"MATMAS          ", mass_matrices},
+    {"MATDIF", diffusion_matrices},
+    {"MASUPG          ", supg_matrices},
+    {"MAUGUG", missing},
+    {"MATVGR", missing},
+    {"FMATMA", missing},
+    {"MSLUMP          ", missing},
+    {"MATFGUG        ", shear_matrices},
+    {"MATFGR         ", missing},
+    {"MATGRF         ", missing},
+    {"MATUGH         ", missing},
+    {"MATGRA         ", missing},
+    {"MAMURD", distributive_matrices},
+    {"FFBT   ", boussinesq_matrices},
+};
+
+/// The first part of a request that no kernel knows.
+enum class Unknown { formula, rows, pair };
+
+[[noreturn]] void refuse_matrix(const MatrixRequest& request, Unknown unknown) {
+  say({.fr = "MATRIY (IXOR) : MATRICE NON PREVUE : {}", .en = "MATRIY (IXOR) : MATRIX NOT IMPLEMENTED:{}"},
+      request.formula.text());
+  if (unknown != Unknown::formula)
+    say({.fr = "                POUR IELM1 = {I6}", .en = "                FOR IELM1 = {I6}"}, request.ielm1);
+  if (unknown == Unknown::pair)
+    say({.fr = "                ET IELM2 = {I6}", .en = "                AND IELM2 = {I6}"}, request.ielm2);
+  plante();
+}
+
+}  // namespace
+
+ElementMatrixKinds dispatch(std::span<const MatrixKernel> table, const MatrixRequest& request, FieldRefusal refuse) {
+  Unknown unknown = Unknown::rows;
+  const MatrixKernel* refusing = nullptr;
+  for (const MatrixKernel& kernel : table) {
+    if (!kernel.rows.admits(request.ielm1)) continue;
+    unknown = Unknown::pair;
+    if (!kernel.cols.admits(request.ielm2) || (kernel.when && !kernel.when(request.formula))) continue;
+    if (kernel.fields.admit(request.in)) {
+      check_centre_points(request.ielm1, request.mesh);
+      check_centre_points(request.ielm2, request.mesh);
+      kernel.fields.check_centre_points(request.in, request.mesh);
+      return kernel.compute(request);
+    }
+    if (!refusing) refusing = &kernel;
+  }
+  if (refusing && refuse) refuse(refusing->name, request.in);
+  refuse_matrix(request, unknown);
+}
+
+}  // namespace forms
+
+ElementMatrixKinds matriy(const Formula& formula, Discretisation ielm1, Discretisation ielm2,
+                          const FormulaInputs& inputs, const FeMesh& mesh, Vector& t, Vector& xm) {
+  const forms::MatrixRequest request{formula, ielm1, ielm2, inputs, mesh, t, xm};
+  for (const auto& [name, compute] : forms::families)
+    if (formula.starts_with(name)) return compute(request);
+  forms::refuse_matrix(request, forms::Unknown::formula);
 }
 
 }  // namespace quirval

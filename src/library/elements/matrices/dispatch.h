@@ -1,0 +1,49 @@
+// How a request for element matrices finds its kernel: each family of formulas has a table of them.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "library/elements/core/accepted_fields.h"
+#include "library/elements/matrices/matriy.h"
+
+namespace quirval::forms {
+
+/// The arguments of `matriy`.
+struct MatrixRequest {
+  const Formula& formula;
+  Discretisation ielm1;
+  Discretisation ielm2;
+  const FormulaInputs& in;
+  const FeMesh& mesh;
+  Vector& t;
+  Vector& xm;
+};
+
+/// One row of a dispatch table. The rows of one kernel differ in their fields.
+struct MatrixKernel {
+  std::string_view name;
+  Accepted rows;
+  Accepted cols;
+  ElementMatrixKinds (*compute)(const MatrixRequest&);
+  AcceptedFields fields{};
+  bool (*when)(const Formula&) = nullptr;  ///< a further condition, on the options
+};
+
+/// Says why the named kernel cannot take the fields, and stops.
+using FieldRefusal = void (*)(std::string_view kernel, const FormulaInputs& inputs);
+
+/// Runs the first row that suits the pair, the options and the fields. If only the fields are at fault, `refuse` is
+/// called for the first row that suits the rest; otherwise the run stops with "MATRIX NOT IMPLEMENTED".
+ElementMatrixKinds dispatch(std::span<const MatrixKernel> table, const MatrixRequest& request,
+                            FieldRefusal refuse = nullptr);
+
+// The families, each in the file that holds its forms and its table.
+ElementMatrixKinds mass_matrices(const MatrixRequest& request);          ///< "MATMAS"
+ElementMatrixKinds diffusion_matrices(const MatrixRequest& request);     ///< "MATDIF"
+ElementMatrixKinds supg_matrices(const MatrixRequest& request);          ///< "MASUPG"
+ElementMatrixKinds shear_matrices(const MatrixRequest& request);         ///< "MATFGUG"
+ElementMatrixKinds distributive_matrices(const MatrixRequest& request);  ///< "MAMURD"
+ElementMatrixKinds boussinesq_matrices(const MatrixRequest& request);    ///< "FFBT"
+
+}  // namespace quirval::forms
