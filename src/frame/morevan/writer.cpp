@@ -50,7 +50,9 @@ void write_mesh_morevan(RecordFile& file, Precision precision, const MeshView& m
   write_parameters(file, parameters);
   file.ecri2(static_cast<int>(mesh.ikles.size()) / mesh.ndp, static_cast<int>(mesh.x.size()), mesh.ndp, 1);
   file.ecri2(numbered_from_one(mesh.ikles));
-  file.ecri2(parameters.is_subdomain() ? numbered_from_one(mesh.knolg) : boundary_numbers(mesh));
+  std::vector<int> numbers = parameters.is_subdomain() ? numbered_from_one(mesh.knolg) : boundary_numbers(mesh);
+  numbers.resize(mesh.x.size());  // a mesh that is not split has no global numbers
+  file.ecri2(numbers);
   file.write_reals(mesh.x, precision);
   file.write_reals(mesh.y, precision);
 }
