@@ -1,0 +1,56 @@
+// The Galerkin projection that ends the weak form of the characteristics.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "library/advection/characteristics/interpolate.h"
+#include "library/advection/characteristics/weak_form/quadrature.h"
+#include "library/objects/matrix.h"
+#include "library/solvers/solver_options.h"
+#include "library/solvers/workspace.h"
+
+namespace quirval {
+
+struct WeakForm {
+  int ngauss = 3;        ///< Gauss points in each element
+  double lumping = 0.0;  ///< 0 for the consistent mass matrix, 1 for the lumped one
+  SolverOptions solver{};
+};
+
+class WeakProjection {
+ public:
+  /// `mesh` is the triangle or prism mesh of the fields, and `unsv2d` the inverse of the integral of each of its basis
+  /// functions. They and the workspace must outlive this object. An unknown `ngauss` stops the run.
+  WeakProjection(const FeMesh& mesh, const WeakForm& settings, const Vector& unsv2d, SolverWorkspace& workspace);
+
+  std::span<const GaussPoint> rule() const { return rule_; }
+
+  /// The same fields, bound for this object's own storage at `ng` Gauss points.
+  CarriedFields at_gauss_points(const CarriedFields& fields, int ng);
+
+  /// ∫ f φᵢ for each node, from the values of f at the Gauss points. `base` holds the triangles of one plane.
+  const Vector& assemble(const TracingMesh& base, std::span<const double> at_gauss, const PrismGrid* grid = nullptr);
+
+  /// Solves ((1 − λ) M + λ lumped M) F = ∫ f φ into `result.at_feet`. The points of a quasi-bubble or quadratic
+  /// result that are not vertices follow linearly.
+  void char_weak(const TracingMesh& base, std::span<const double> at_gauss, const CarriedField& result, bool listing,
+                 const PrismGrid* grid = nullptr);
+
+ private:
+  void build_mass_matrix();
+
+  const FeMesh& mesh_;
+  WeakForm settings_;
+  const Vector& unsv2d_;
+  SolverWorkspace& workspace_;
+  std::span<const GaussPoint> rule_;
+  std::vector<double> ftiwea_;  ///< the values at the feet of the Gauss points, field after field
+  std::vector<CarriedField> gauss_fields_;
+  Matrix mass_;
+  Vector lumped_;
+  Vector rhs_;
+  Vector solution_;
+};
+
+}  // namespace quirval
