@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "library/objects/vector.h"
@@ -40,6 +41,8 @@ struct DualCells {
   Vector dthaut;    ///< [point]: area of the cell over the length of its interfaces, m
   Vector dpx, dpy;  ///< (element, k): gradient of the linear basis function of vertex k, 1/m
 };
+
+class MessageChannel;  // library/mesh/parallel/message_channel.h
 
 inline constexpr int no_processor = -1;
 
@@ -86,6 +89,7 @@ struct ParallelTables {
 
   mutable std::vector<PointNeighbour> neighbours;  ///< mutable for the buffers
   std::vector<SideNeighbour> side_neighbours;
+  std::shared_ptr<MessageChannel> channel;
 };
 
 }  // namespace quirval
