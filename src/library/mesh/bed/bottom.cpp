@@ -105,7 +105,7 @@ void fonstr(const BedFields& fields, MorevanReader& geometry, const FeMesh& mesh
     std::ranges::fill(fields.zf, 0.0);
   }
 
-  if (options.strche) options.strche();
+  if (options.strche) options.strche(fields.zf, fields.chestr);
 }
 
 void fond(std::span<double> zf, TextInput& file, const FeMesh& mesh) {

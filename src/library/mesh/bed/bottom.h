@@ -1,10 +1,10 @@
 // The bottom and the friction with which a module starts.
 #pragma once
 
-#include <functional>
 #include <span>
 
 #include "library/mesh/mesh.h"
+#include "library/mesh/mesh_hooks.h"
 
 namespace quirval {
 
@@ -24,7 +24,7 @@ struct BedOptions {
   FileDescriptor* bottom_file = nullptr;  ///< if it is named, its soundings replace the bottom of the geometry
   double default_friction = 0.0;          ///< for a geometry without friction
   bool listing = true;                    ///< say where the bottom comes from
-  std::function<void()> strche = {};      ///< the friction hook, run last; only the flow module gives one
+  FrictionHook strche = {};               ///< run last; only the flow module gives one
 };
 
 /// Takes the friction and the bottom (or the free surface less the depth) from the first step of the geometry file,

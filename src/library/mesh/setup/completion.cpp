@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "frame/stop.h"
+#include "library/mesh/dual_cells.h"
+#include "library/mesh/parallel/parallel_setup.h"
 #include "library/mesh/setup/boundary_topology.h"
 #include "library/mesh/setup/geometry.h"
 #include "library/mesh/setup/layered.h"
@@ -49,7 +51,7 @@ void complete_triangles(FeMesh& mesh, std::span<const BoundaryType> lihbor) {
   if (mesh.storage.product == ProductOption::frontal) mesh.frontal = fropro(mesh);
   comp_ikle(mesh);
   comp_seg(mesh);
-  if (mesh.finite_volumes) not_built("CENTRE_MASS_SEG");
+  if (mesh.finite_volumes) mesh.cells = build_dual_cells(mesh);
 }
 
 /// Room for the five faces of every prism, with the neighbours of the base on the upright faces of the first layer.
@@ -86,7 +88,10 @@ void inixor(FeMesh& mesh, std::span<const BoundaryType> lihbor, const Completion
   const bool triangles = mesh.elm == Discretisation::linear;
   if (!triangles && !mesh.is_layered() && mesh.elm != Discretisation::tetrahedron)
     fail("UNEXPECTED ELEMENT IN INIXOR: {}", mesh.elm);
-  if (mesh.parallel) not_built("PARINI");
+  if (mesh.parallel) {
+    global_to_local_numbering(mesh);
+    parini(mesh);
+  }
   check_points_used(mesh);
   if (triangles) mesh.veclength = announce_vector_length(options.lvmac);
 

@@ -6,6 +6,7 @@
 
 #include "frame/numerics/mercator.h"
 #include "frame/stop.h"
+#include "library/mesh/interfaces.h"
 #include "library/objects/vector_ops.h"
 
 namespace quirval {
@@ -156,8 +157,11 @@ void boundary_normals(FeMesh& mesh) {
   boundary.ynebor = fixed_vector("YNEBOR", boundary_linear, mesh, 2);
 
   set_scaled_normals(mesh);
-  // The lengths and the scaled normals take the value of largest size across the interfaces, the heights the maximum.
-  if (mesh.parallel) not_built("PARCOM_BOUNDARY");
+  parcom_boundary(boundary.lgseg, InterfaceMode::largest_magnitude, mesh);
+  for (Vector* normal : {&boundary.xsgbor, &boundary.ysgbor})
+    for (const int column : {SegmentNormal::starting_scaled, SegmentNormal::ending_scaled})
+      parcom_boundary(normal->column(column), InterfaceMode::largest_magnitude, mesh);
+  parcom_boundary(boundary.disbor, InterfaceMode::maximum, mesh);
   for (int k = 0; k < mesh.npbound; ++k) set_unit_normals(boundary, k);
 }
 

@@ -3,9 +3,20 @@
 #include <numeric>
 
 #include "frame/stop.h"
+#include "library/mesh/interfaces.h"
 
 namespace quirval {
 namespace {
+
+/// A shared point keeps its element only in the subdomain that holds the highest follower of all.
+void yield_shared_points(IntVector& eltcar, std::span<const int> highest_follower, const FeMesh& mesh) {
+  std::vector<double> highest_of_all(highest_follower.begin(), highest_follower.end());
+  parcom_nodes({highest_of_all}, InterfaceMode::maximum, mesh);
+  if (mesh.richest == Discretisation::quadratic)
+    parcom2_seg({std::span(highest_of_all).subspan(mesh.npoin)}, InterfaceMode::maximum, mesh);
+  for (int point = 0; point < eltcar.size(); ++point)
+    if (highest_of_all[point] != highest_follower[point]) eltcar[point] = no_element;
+}
 
 void attach_base_points(IntVector& eltcar, const FeMesh& mesh) {
   std::vector<int> highest_follower(eltcar.size(), no_point);
@@ -21,8 +32,7 @@ void attach_base_points(IntVector& eltcar, const FeMesh& mesh) {
       offer(mesh.ikle(element, k));
       if (mesh.richest == Discretisation::quadratic) offer(mesh.ikle(element, 3 + k));
     }
-  // A shared point keeps its element only in the subdomain that holds the highest follower of all.
-  if (mesh.parallel) not_built("PARCOM_NODES");
+  if (mesh.parallel) yield_shared_points(eltcar, highest_follower, mesh);
 }
 
 /// The element of a point above the base, given the triangle of the point below it.
