@@ -30,8 +30,9 @@ struct BoundaryRow {
 };
 
 /// Reads the file from its start: one row for each boundary point of the mesh's base, with the values as written. Gives
-/// the mesh its `nbor` and, for a subdomain, its interface tables.
-std::vector<BoundaryRow> read_boundary_rows(TextInput& file, FeMesh& mesh);
+/// the mesh its `nbor` and, for a subdomain, its interface tables. `routine` names the caller in the warning on their
+/// size.
+std::vector<BoundaryRow> read_boundary_rows(TextInput& file, FeMesh& mesh, const char* routine = "LECLIM");
 
 /// As `read_boundary_rows`; then adhesion on the depth becomes a wall, a replaced depth becomes free, and the
 /// velocities and the tracer are 0 where they are not prescribed.
