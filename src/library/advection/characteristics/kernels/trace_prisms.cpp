@@ -198,7 +198,9 @@ class PrismWalker {
     const double beyond = std::abs(step.x) > std::abs(step.y) ? share_beyond(outside.x, trace.position.x, step.x, 0.0)
                                                               : share_beyond(outside.y, trace.position.y, step.y, 0.0);
     trace.position.z -= beyond * step.z;
-    trace.foot.shz = std::clamp(weight_in_layer(trace), 0.0, 1.0);
+    trace.foot.shz = weight_in_layer(trace);
+    // A turn too small to be ordered against the side must not give a spectrum negative weights.
+    if constexpr (periodic) trace.foot.shz = std::clamp(trace.foot.shz, 0.0, 1.0);
     if constexpr (ya4d) {
       trace.position.f -= beyond * step.f;
       trace.foot.shf = std::clamp(weight_in_interval(grid().frequencies, trace.foot.fre, trace.position.f), 0.0, 1.0);
