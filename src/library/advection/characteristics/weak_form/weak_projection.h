@@ -29,15 +29,16 @@ class WeakProjection {
   /// The same fields, bound for this object's own storage at `ng` Gauss points.
   CarriedFields at_gauss_points(const CarriedFields& fields, int ng);
 
-  /// ∫ f φᵢ for each node, from the values of f at the Gauss points. `base` holds the triangles of one plane.
-  const Vector& assemble(const TracingMesh& base, std::span<const double> at_gauss, const PrismGrid* grid = nullptr);
+  /// ∫ f φᵢ for each node, from the values of f at the Gauss points.
+  const Vector& assemble(std::span<const double> at_gauss);
 
   /// Solves ((1 − λ) M + λ lumped M) F = ∫ f φ into `result.at_feet`. The points of a quasi-bubble or quadratic
   /// result that are not vertices follow linearly.
-  void char_weak(const TracingMesh& base, std::span<const double> at_gauss, const CarriedField& result, bool listing,
-                 const PrismGrid* grid = nullptr);
+  void char_weak(std::span<const double> at_gauss, const CarriedField& result, bool listing);
 
  private:
+  void add_triangle(int element, std::span<const double> values);
+  void add_prism(int element, std::span<const double> values);
   void build_mass_matrix();
 
   const FeMesh& mesh_;
