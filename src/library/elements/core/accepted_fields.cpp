@@ -38,6 +38,10 @@ void check_centre_points(Discretisation elm, const FeMesh& mesh) {
 
 void refuse_case(std::string_view kernel, std::initializer_list<LetteredField> fields) {
   say("{} (IXOR) :", kernel);
+  refuse_fields(fields);
+}
+
+void refuse_fields(std::initializer_list<LetteredField> fields) {
   for (const auto& [letter, field] : fields)
     say({.fr = "DISCRETISATION DE {} : {I6} NOM REEL : {A6}", .en = "DISCRETIZATION OF {}:{I6} REAL NAME: {A6}"},
         letter, field.elm(), field.name);

@@ -14,18 +14,22 @@ namespace quirval::forms {
 
 using enum Discretisation;
 
-/// One or two codes, with a number of columns if that matters. The default stands for a field that is not read.
+/// Up to three codes, with a number of columns if that matters. The default stands for a field that is not read.
 struct Accepted {
   constexpr Accepted() = default;
-  constexpr Accepted(Discretisation elm) : first(elm), second(elm) {}
-  constexpr Accepted(Discretisation elm, Discretisation other) : first(elm), second(other) {}
+  constexpr Accepted(Discretisation elm) : Accepted(elm, elm, elm) {}
+  constexpr Accepted(Discretisation a, Discretisation b) : Accepted(a, b, b) {}
+  constexpr Accepted(Discretisation a, Discretisation b, Discretisation c) : first(a), second(b), third(c) {}
 
   constexpr bool is_read() const { return first != none; }
-  constexpr bool admits(Discretisation elm) const { return !is_read() || elm == first || elm == second; }
+  constexpr bool admits(Discretisation elm) const {
+    return !is_read() || elm == first || elm == second || elm == third;
+  }
   bool admits(const Vector& field) const { return admits(field.elm()) && (columns == 0 || field.columns() == columns); }
 
   Discretisation first = none;
   Discretisation second = none;
+  Discretisation third = none;
   int columns = 0;
 };
 
@@ -56,7 +60,10 @@ struct LetteredField {
   const Vector& field;
 };
 
-/// "KERNEL (IXOR) :", then "DISCRETIZATION OF F:" with the code and name of each field, then "CASE NOT IMPLEMENTED".
+/// "DISCRETIZATION OF F:" with the code and name of each field, then "CASE NOT IMPLEMENTED".
+[[noreturn]] void refuse_fields(std::initializer_list<LetteredField> fields);
+
+/// "KERNEL (IXOR) :", then the lines of `refuse_fields`.
 [[noreturn]] void refuse_case(std::string_view kernel, std::initializer_list<LetteredField> fields);
 
 /// "KERNEL (IXOR) :", then "DISCRETIZATION OF F NOT AVAILABLE:" with the code and name of the field.

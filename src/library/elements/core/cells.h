@@ -130,6 +130,10 @@ struct Prism : Triangle {
   auto h_dx(const auto& q) const { return h_d(0, q); }
   auto h_dy(const auto& q) const { return h_d(1, q); }
 
+  double shortest_edge() const { return std::min({h[0], h[1], h[2]}); }
+  /// Whether the lower triangle reaches above the lowest point of the upper one.
+  bool planes_overlap() const { return std::max({z[0], z[1], z[2]}) > std::min({z[3], z[4], z[5]}); }
+
   Field<prism> z;   ///< elevations, m
   Field<linear> h;  ///< heights of the vertical edges, m
 };
@@ -154,6 +158,16 @@ struct Tetrahedron : DomainCell<3> {
     gy = gradient(1);
     gz = gradient(2);
     det = edge(1)[0] * a[0] + edge(1)[1] * a[1] + edge(1)[2] * a[2];
+  }
+
+  /// In a mesh cut from prisms: the plane of local point k, and the height of the layer on each point's vertical.
+  int plane(int k) const { return point(k) / mesh.base.npoin; }
+  Field<tetrahedron> layer_heights() const {
+    const int npoin2 = mesh.base.npoin, lower_plane = std::min({plane(0), plane(1), plane(2), plane(3)});
+    return tabulate<Field<tetrahedron>>([&](int k) {
+      const int foot = lower_plane * npoin2 + point(k) % npoin2;
+      return mesh.z[foot + npoin2] - mesh.z[foot];
+    });
   }
 
   auto dz(const auto& q) const { return d(2, q); }

@@ -12,20 +12,14 @@ constexpr double thinnest_layer = 1e-4;  // m
 constexpr int constant_on_edges = 4111;
 
 /// Whether the layer of a tetrahedron cut from a prism is too thin on the vertical of one of its points.
-bool in_crushed_layer(const Tetrahedron& cell, int npoin2) {
-  const int lower_plane = std::min({cell.point(0), cell.point(1), cell.point(2), cell.point(3)}) / npoin2;
-  for (int k = 0; k < 4; ++k) {
-    const int foot = lower_plane * npoin2 + cell.point(k) % npoin2;
-    if (cell.mesh.z[foot + npoin2] - cell.mesh.z[foot] < thinnest_layer) return true;
-  }
-  return false;
+bool in_crushed_layer(const Tetrahedron& cell) {
+  return std::ranges::min(cell.layer_heights().values) < thinnest_layer;
 }
 
 template <Discretisation elm>
 ElementMatrixKinds orthotropic_tetrahedra(const MatrixRequest& request) {
-  const int npoin2 = request.mesh.base.npoin;
-  return on_every<Tetrahedron>(request, [&in = request.in, npoin2](Tetrahedron cell) {
-    if (elm == cut_tetrahedron && in_crushed_layer(cell, npoin2)) return SymmetricLocalMatrix<4>{};
+  return on_every<Tetrahedron>(request, [&in = request.in](Tetrahedron cell) {
+    if (elm == cut_tetrahedron && in_crushed_layer(cell)) return SymmetricLocalMatrix<4>{};
     cell.det = std::max(cell.det, 1e-10);
     const auto phi = test_function<tetrahedron>;
     const auto psi = trial_function<tetrahedron>;
@@ -97,9 +91,7 @@ SplitPart requested_part(const Formula& formula) {
 }  // namespace
 
 bool is_crushed(const Prism& cell, bool sigmag) {
-  const auto& z = cell.z;
-  if (std::min({cell.h[0], cell.h[1], cell.h[2]}) < thinnest_layer) return true;
-  return sigmag && std::max({z[0], z[1], z[2]}) > std::min({z[3], z[4], z[5]});
+  return cell.shortest_edge() < thinnest_layer || (sigmag && cell.planes_overlap());
 }
 
 LocalMatrix<6> split_diffusion_terms(const Prism& cell, const PrismDiffusivity& k, SplitPart part, double xmul) {
