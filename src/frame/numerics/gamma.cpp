@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "frame/stop.h"
 
@@ -10,6 +11,15 @@ namespace {
 
 constexpr int most_terms = 100;
 constexpr double accuracy = 3e-7;
+
+double lanczos_formula(double x, double root_two_pi) {
+  constexpr std::array lanczos{76.18009173, -86.50532033, 24.01409822, -1.231739516, 0.00120858003, -5.36382e-6};
+  double series = 1.0;
+  double denominator = x;
+  for (const double coefficient : lanczos) series += coefficient / denominator++;
+  const double shifted = x + 4.5;
+  return (x - 0.5) * std::log(shifted) - shifted + std::log(root_two_pi * series);
+}
 
 /// xᵃ e⁻ˣ / Γ(a)
 double gamma_weight(double a, double x) { return std::exp(-x + a * std::log(x) - ln_gamma(a)); }
@@ -55,13 +65,13 @@ double ixor_gcf(double a, double x) {
 }  // namespace
 
 double ln_gamma(double x) {
-  constexpr std::array lanczos{76.18009173, -86.50532033, 24.01409822, -1.231739516, 0.00120858003, -5.36382e-6};
-  constexpr double root_two_pi = 2.506628727465;  // off by 1.8e-7, which is below `accuracy`
-  double series = 1.0;
-  double denominator = x;
-  for (const double coefficient : lanczos) series += coefficient / denominator++;
-  const double shifted = x + 4.5;
-  return (x - 0.5) * std::log(shifted) - shifted + std::log(root_two_pi * series);
+  return lanczos_formula(x, 2.506628727465);  // off by 1.8e-7, which is below `accuracy`
+}
+
+double log_gamma_lanczos(double x) {
+  if (x >= 1.0) return lanczos_formula(x, 2.506628275);
+  const double angle = std::numbers::pi * (1.0 - x);
+  return std::log(angle / std::sin(angle)) - log_gamma_lanczos(2.0 - x);
 }
 
 double incomplete_gamma_p(double a, double x) { return x < a + 1.0 ? ixor_gser(a, x) : 1.0 - ixor_gcf(a, x); }

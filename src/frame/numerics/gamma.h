@@ -6,6 +6,9 @@ namespace quirval {
 /// ln Γ(x) for x > 0, by the series of Lanczos.
 double ln_gamma(double x);
 
+/// The same to 1e-9, through the reflection formula below 1.
+double log_gamma_lanczos(double x);
+
 /// The regularised incomplete gamma function P(a, x), for x ≥ 0.
 double incomplete_gamma_p(double a, double x);
 
