@@ -28,7 +28,7 @@ struct TideSettings {
   double sea_level_offset = 0.0;                 ///< m
   bool minor_inference = false;                  ///< minor constituents are inferred from the major ones
 
-  bool on_boundaries() const { return tidal_bc_option != 0; }
+  bool on_boundaries() const { return tidal_bc_option > 0; }
 };
 
 }  // namespace quirval::tides
