@@ -6,7 +6,7 @@
 namespace quirval {
 
 /// Work vectors, the packed operator, the preconditioner's factors and the direct solver's ordering. It starts empty
-/// and grows on demand, so that repeated calls allocate nothing. One workspace serves all the equations of one mesh.
+/// and grows on demand, so that later calls reuse its arrays. One workspace serves all the equations of one mesh.
 class SolverWorkspace {
  public:
   SolverWorkspace();
