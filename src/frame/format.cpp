@@ -45,7 +45,7 @@ std::string non_finite(double value) {
 
 std::string integer_field(long long value, int least_digits) {
   const std::string digits = std::to_string(value);
-  return value < 0 ? "-" + right_aligned(digits.substr(1), least_digits, '0')
+  return value < 0 ? '-' + right_aligned(digits.substr(1), least_digits, '0')
                    : right_aligned(digits, least_digits, '0');
 }
 
