@@ -33,7 +33,8 @@ class HalfView {
   std::array<Value*, Pairs::terms> terms_;
 };
 
-/// Replaces the terms of each cell, whose diagonal is 1, by its factors, and multiplies its pivots into the diagonal.
+/// Replaces the terms of each cell, whose diagonal is 1, by its factors, and multiplies its pivots into the diagonal
+/// (`ASSEMBLE_PRODUCT`).
 template <int N>
 void crout(Matrix& matrix, const TermCells& cells) {
   const HalfView<N, double> upper(matrix, cells, Half::upper);
