@@ -298,6 +298,10 @@ struct MonitoringSettings {
   std::array<double, 8> limit_values = {-1000, 9000, -1000, 1000, -1000, 1000, -1000, 1000};
   bool steady_stop = false;
   std::array<double, 3> steady_tolerances = {1e-4, 1e-4, 1e-4};  ///< of the depth, the velocities and the tracers
+
+  std::string_view listed_point_name(std::size_t k) const {
+    return k < listed_point_names.size() ? listed_point_names[k] : std::string_view();
+  }
 };
 
 /// The fixed rows of the table of output variables. Tracers follow, then an amplitude and a phase for each Fourier

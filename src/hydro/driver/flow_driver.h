@@ -1,0 +1,144 @@
+// One computation of the flow, from its initial state to its last step.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hydro/driver/coupling.h"
+#include "hydro/driver/flow_module.h"
+#include "hydro/monitoring/flow_results.h"
+#include "hydro/monitoring/water_balance.h"
+#include "library/advection/characteristics/weak_form/weak_projection.h"
+#include "library/advection/particles/drifts.h"
+#include "library/advection/particles/drogues.h"
+
+namespace quirval::hydro {
+
+enum class DriverPass { whole_run = -1, initialisation = 0, time_loop = 1 };
+
+/// What a program that drives the flow step by step hands over.
+struct Caller {
+  std::string code = {};
+  double time = 0.0;  ///< s, at the start of every step of the call
+  int steps = 0;      ///< the number of the last step to compute
+  std::optional<double> time_step = {};
+  bool new_step = true;  ///< false repeats a step from the same old values
+  std::optional<bool> listing = {};
+
+  bool is_groundwater() const { return code.starts_with("XELTO3D"); }
+};
+
+/// The estimation makes a new driver for each of its runs; only the module's fields pass from one to the next.
+class FlowDriver {
+ public:
+  /// The module, the context and the coupled modules must outlive the driver.
+  FlowDriver(FlowModule& module, TracingContext& tracing, CoupledModules coupled = {});
+
+  void quirval2d(DriverPass pass = DriverPass::whole_run, const Caller& caller = {});
+
+ private:
+  enum class StopReason { none, limit_values, steady_state, user };
+
+  // initialisation.cpp
+  void initialise();
+  void set_up_mesh();
+  void read_bed();
+  void create_results_file();
+  void number_boundaries();
+  void prepare_bed();
+  void set_initial_state();
+  void continue_previous_computation();
+  void start_clock();
+  void extend_initial_fields();
+  void start_forcing_and_structures();
+  void start_steps();
+  void report_initial_state();
+
+  // flow_driver.cpp
+  void run_time_loop();
+  void advance_step();
+  void begin_step();
+  void adapt_time_step();
+  void end_finite_volume_step();
+  void say_why_stopped() const;
+
+  // flow_pass.cpp
+  void prepare_pass();
+  void update_masks();
+  void update_porosity();
+  void apply_weirs();
+  void classify_tracer_boundaries();
+  void update_viscosity();
+  void prescribe_boundaries();
+  void solve_flow();
+  void advect_by_characteristics();
+  void propagate();
+  void transport_tracers();
+  void advance_turbulence();
+
+  // step_outputs.cpp
+  void monitor();
+  void move_particles();
+  void run_stop_tests();
+  OutputSchedule output_schedule() const;
+  void write_results();
+
+  // coupled_calls.cpp
+  void start_coupled_modules();
+  bool waves_due() const;
+  void exchange_with_waves();
+  void exchange_with_sediment();
+
+  /// A line of the debugging trace.
+  template <class... Values>
+  void trace(std::string_view line, const Values&... values) const {
+    if (settings_.output.debug_level > 0) say(line, values...);
+  }
+
+  /// Runs `step` between the two lines of the trace.
+  template <class Step>
+  void traced(std::string_view routine, Step step) {
+    trace("CALLING {}", routine);
+    step();
+    trace("BACK FROM {}", routine);
+  }
+
+  /// Runs `step` with the advection field in mesh coordinates, which on a sphere are stretched by 1 / cos(latitude).
+  void with_map_velocities(const std::function<void()>& step);
+
+  void announce(const Text& stage) const;
+
+  FlowModule& module_;
+  const FlowSettings& settings_ = module_.settings;
+  FlowFiles& files_ = module_.files;
+  FeMesh& mesh_ = module_.mesh;
+  FlowState& state_ = module_.state;
+  FlowClock& clock_ = state_.clock;
+  FlowFields& flow_ = state_.flow;
+  TracingContext& tracing_;
+  CoupledModules coupled_;
+  Caller caller_;
+
+  bool listing_printout_ = settings_.output.listing_printout;
+  bool bottom_from_file_ = false;
+  bool turbulence_continued_ = false;  ///< k and ε come from the previous computation
+  double dt_max_ = 0.0;                ///< s: a variable time step never exceeds it
+  StopReason stop_reason_ = StopReason::none;
+  SedimentControl sediment_;
+  int bedload_graphic_period_ = 1;
+
+  SolverWorkspace solver_workspace_;
+  std::optional<Streamline> streamline_;
+  std::optional<WeakProjection> weak_projection_;
+  Block fncar_{"FNCAR"};  ///< the fields that the characteristics advect
+  Block ftild_{"FTILD"};  ///< and where they put them
+
+  std::optional<Drogues> drogues_;
+  std::optional<Drifts> drifts_;
+
+  std::optional<FlowResults> results_;
+  std::optional<WaterBalance> water_balance_;
+};
+
+}  // namespace quirval::hydro

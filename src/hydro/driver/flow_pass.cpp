@@ -1,0 +1,183 @@
+// One pass of a time step: its preparation, the flow itself, the tracers and the turbulence.
+#include "frame/stop.h"
+#include "hydro/driver/flow_driver.h"
+#include "library/advection/characteristics/charac.h"
+#include "library/mesh/bed/dry_masks.h"
+#include "library/mesh/field_ops.h"
+
+namespace quirval::hydro {
+
+void FlowDriver::prepare_pass() {
+  if (settings_.flats.masking) update_masks();
+  if (settings_.flats.option == TidalFlatsOption::porosity) update_porosity();
+  if (settings_.schemes.advection_step) traced("CHPCON", [] { not_built("CHPCON"); });
+  if (settings_.propagation.propagation_step) traced("HPROPA", [] { not_built("HPROPA"); });
+
+  if (settings_.structures.weir_count > 0) apply_weirs();
+
+  if (settings_.turbulence.keps_on()) not_built("KEPSIN");
+  if (!state_.tracers.empty()) traced("DIFFIN", [&] { classify_tracer_boundaries(); });
+
+  traced("PROPIN", [] { not_built("PROPIN"); });
+
+  traced("CORSTR", [&] { module_.hooks.corstr(state_, mesh_); });
+  if (flow_.u.elm() != Discretisation::linear)
+    chgdis(state_.friction.chestr, Discretisation::linear, flow_.u.elm(), mesh_);
+  not_built("FRICTION_CHOICE");
+  update_viscosity();
+  module_.hooks.before_sources_hook(state_, mesh_);
+  if (!settings_.sources.empty()) not_built("DEBSCE");
+  prescribe_boundaries();
+}
+
+void FlowDriver::update_masks() {
+  DryMasks& masks = state_.masks;
+  masks.maskel.fill(1.0);
+  if (settings_.flats.option == TidalFlatsOption::masked_elements)
+    dry_element_mask(masks.maskel, masks.zfe, flow_.zf, flow_.h, settings_.flats.dry_threshold, mesh_);
+  if (settings_.flats.user_masking) module_.hooks.masking_user_hook(state_, mesh_);
+  maskto(masks.maskpt, masks.ifamas, masks.maskel, mesh_);
+  if (mesh_.richest != Discretisation::linear) chgdis(masks.maskpt, Discretisation::linear, mesh_.richest, mesh_);
+}
+
+void FlowDriver::update_porosity() {
+  constexpr double relaxation = 0.05;
+  DryMasks& masks = state_.masks;
+  os<"X=Y">({.x = masks.porosity_loss, .y = masks.porosity});
+  not_built("POROS");
+  if (settings_.flats.masking) os<"X=XY">({.x = masks.porosity, .y = masks.maskel});
+  os<"X=CX">({.x = masks.porosity, .c = relaxation});
+  os<"X=X+CY">({.x = masks.porosity, .y = masks.porosity_loss, .c = 1.0 - relaxation});
+  os<"X=X-Y">({.x = masks.porosity_loss, .y = masks.porosity});
+}
+
+void FlowDriver::apply_weirs() { not_built("CLSING"); }
+
+void FlowDriver::classify_tracer_boundaries() { not_built("DIFFIN"); }
+
+void FlowDriver::update_viscosity() {
+  const TurbulenceSettings& turbulence = settings_.turbulence;
+  Vector& visc = state_.turbulence.visc;
+  not_built("TURBULENT VISCOSITY");
+  if (state_.tracers.empty() || !settings_.tracers.tracer_diffusion) return;
+
+  // Tracers diffuse by the same turbulence, on top of their own diffusivity. A tensor's cross term has no such part.
+  os<"X=Y">({.x = state_.visct, .y = visc});
+  for (int k = 0; k < std::min(visc.columns(), 2); ++k)
+    ov<"X=X+C">(
+        {.x = state_.visct.column(k), .c = settings_.tracers.tracer_diffusivity - turbulence.velocity_diffusivity});
+}
+
+void FlowDriver::prescribe_boundaries() {
+  const bool thompson = settings_.boundaries.thompson_boundaries();
+  if (thompson) not_built("BOUNDARY_VALUES_FROM_INTERIOR");
+
+  traced("BORD", [] { not_built("BORD"); });
+
+  traced("PROPIN", [] { not_built("PROPIN"); });
+
+  traced("WALL_FRICTION", [] { not_built("WALL_FRICTION"); });
+  if (settings_.turbulence.keps_on()) not_built("KEPSCL");
+
+  if (thompson) traced("THOMPS", [] { not_built("THOMPS"); });
+  bound_vector(state_.boundary.hbor, {.min = 0.0});
+}
+
+void FlowDriver::solve_flow() {
+  const bool propagates = settings_.propagation.propagation_step;
+  const int subiterations = settings_.schemes.subiterations;
+  for (clock_.isousi = 0; clock_.isousi < subiterations; ++clock_.isousi) {
+    trace("BOUCLE 701 ISOUSI={}", clock_.isousi + 1);
+    advect_by_characteristics();
+    if (propagates) {
+      propagate();
+    } else {
+      os<"X=Y">({.x = flow_.u, .y = flow_.utild});
+      os<"X=Y">({.x = flow_.v, .y = flow_.vtild});
+      os<"X=Y">({.x = flow_.h, .y = flow_.htild});
+      state_.forcing.smh.fill(0.0);
+    }
+    if (settings_.uses_finite_volumes()) end_finite_volume_step();
+
+    not_built("FLATS_FLUX_CORRECTION");
+    if (propagates && clock_.isousi + 1 < subiterations) traced("HPROPA", [] { not_built("HPROPA"); });
+    if (settings_.schemes.advection_step) traced("CHPCON", [] { not_built("CHPCON"); });
+  }
+}
+
+/// Every advected field that the characteristics do not carry takes its value at the start of the step.
+void FlowDriver::advect_by_characteristics() {
+  const auto copy_advected_fields = [&](Vector& advected, const Vector& old_values) {
+    for (int k = 0; k < ftild_.size(); ++k)
+      if (&ftild_[k] == &advected) return;
+    os<"X=Y">({.x = advected, .y = old_values});
+  };
+  copy_advected_fields(flow_.utild, flow_.un);
+  copy_advected_fields(flow_.vtild, flow_.vn);
+  copy_advected_fields(flow_.htild, flow_.hn);
+  for (TracerFields& tracer : state_.tracers) copy_advected_fields(tracer.ttild, tracer.tn);
+  copy_advected_fields(state_.turbulence.aktild, state_.turbulence.akn);
+  copy_advected_fields(state_.turbulence.eptild, state_.turbulence.epn);
+  if (ftild_.empty()) return;
+
+  announce({.fr = "     ETAPE DE CONVECTION", .en = "        ADVECTION STEP"});
+  const TriangleTracing tracing{.u = flow_.uconv,
+                                .v = flow_.vconv,
+                                .dt = clock_.flow_time_step,
+                                .ifabor = settings_.flats.masking ? &state_.masks.ifamas : nullptr};
+  with_map_velocities([&] {
+    traced("CHARAC", [&] {
+      if (weak_projection_)
+        charac(*streamline_, tracing, {fncar_, ftild_}, *weak_projection_, clock_.step_listed);
+      else
+        charac(*streamline_, tracing, {fncar_, ftild_});
+    });
+  });
+}
+
+void FlowDriver::propagate() {
+  announce({.fr = " ETAPE DE DIFFUSION-PROPAGATION", .en = "  DIFFUSION-PROPAGATION STEP"});
+  if (settings_.forcing.wind || settings_.forcing.air_pressure) not_built("METEO");
+  if (settings_.forcing.density_effects) not_built("DENSITY_FROM_TRACER");
+
+  if (settings_.structures.culvert_count > 0) traced("SIPHON", [] { not_built("SIPHON"); });
+  if (settings_.structures.tube_count > 0) traced("BUSE", [] { not_built("BUSE"); });
+
+  traced("PROSOU", [] { not_built("PROSOU"); });
+
+  if (settings_.uses_finite_volumes()) return traced("VOLFIN", [] { not_built("VOLFIN"); });
+
+  traced("PROPAG", [] { not_built("PROPAG"); });
+
+  if (clock_.adjoint_mode) traced("PROPAG_ADJ", [] { not_built("PROPAG_ADJ"); });
+}
+
+void FlowDriver::transport_tracers() {
+  if (settings_.uses_finite_volumes()) return;
+  const int count = settings_.tracers.count();
+  if (count > 0) announce({.fr = "ETAPE DE DIFFUSION DES TRACEURS", .en = "   DIFFUSION OF TRACERS STEP"});
+  for (int k = 0; k < count; ++k) {
+    trace("CALLING DIFFCL POUR ITRAC={}", k + 1);
+    not_built("DIFFCL");
+    trace("BACK FROM DIFFCL");
+  }
+
+  if (count > 0) traced("DIFSOU", [] { not_built("DIFSOU"); });
+
+  if (settings_.particles.oil_spill) not_built("OIL_SPILL_STEP");
+
+  for (int k = 0; k < count; ++k) {
+    trace("CALLING CVDFTR SOLSYS={}", settings_.propagation.solsys);
+    not_built("CVDFTR");
+    trace("BACK FROM CVDFTR");
+    if (settings_.monitoring.mass_balance) traced("BILANT", [] { not_built("BILANT"); });
+  }
+}
+
+void FlowDriver::advance_turbulence() {
+  if (!settings_.turbulence.keps_on() || clock_.adjoint_mode) return;
+  announce({.fr = "       MODELE K-EPSILON", .en = "        K-EPSILON MODEL"});
+  traced("KEPSIL", [] { not_built("KEPSIL"); });
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,261 @@
+// From the input files to the state at step 0.
+#include "frame/parallel.h"
+#include "frame/stop.h"
+#include "hydro/driver/flow_driver.h"
+#include "hydro/setup/boundary_setup.h"
+#include "hydro/setup/initial_state.h"
+#include "library/mesh/bed/bottom.h"
+#include "library/mesh/bed/element_bottoms.h"
+#include "library/mesh/field_ops.h"
+#include "library/mesh/liquid_boundaries.h"
+#include "library/mesh/setup/completion.h"
+#include "library/results/mesh_output.h"
+#include "library/results/previous.h"
+#include "library/results/step_header.h"
+
+namespace quirval::hydro {
+namespace {
+
+/// Interpolates the points of `elm` that are not vertices.
+void extend(Vector& field, Discretisation elm, const FeMesh& mesh) {
+  if (!field.empty() && elm != Discretisation::linear) chgdis(field, Discretisation::linear, elm, mesh);
+}
+
+void extend(Vector& field, const FeMesh& mesh) { extend(field, field.elm(), mesh); }
+
+}  // namespace
+
+void FlowDriver::initialise() {
+  clock_ = {.number_of_steps = settings_.time.number_of_steps,
+            .flow_time_step = settings_.time.flow_time_step,
+            .step_listed = listing_printout_,
+            .adjoint_mode = clock_.adjoint_mode};
+  results_.emplace(settings_, mesh_, state_);
+
+  set_up_mesh();
+  read_bed();
+  create_results_file();
+  number_boundaries();
+  prepare_bed();
+  set_initial_state();
+  if (!settings_.start.fresh_start && !clock_.adjoint_mode) continue_previous_computation();
+  start_clock();
+  extend_initial_fields();
+  start_forcing_and_structures();
+  start_steps();
+  report_initial_state();
+
+  if (clock_.number_of_steps > 0)
+    start_coupled_modules();
+  else if (listing_printout_)
+    say({.fr = "ARRET DANS QUIRVAL, NOMBRE D'ITERATIONS DEMANDE NUL",
+         .en = "STOP IN QUIRVAL, NUMBER OF TIME STEP ASKED EQUALS 0"});
+  dt_max_ = clock_.flow_time_step;
+}
+
+void FlowDriver::set_up_mesh() {
+  traced("LECLIM", [&] { store_boundary_rows(state_, leclim(files_[FlowFile::q2dcli].text_input(), mesh_)); });
+  traced("INIXOR", [&] {
+    inixor(mesh_, std::span(state_.boundary.lihbor).first(mesh_.npbound),
+           {.lvmac = settings_.schemes.vector_length,
+            .origin_latitude = settings_.geometry.geographic_origin.latitude,
+            .corlat = module_.hooks.mesh.corlat});
+  });
+  if (mesh_.richest == Discretisation::quadratic) traced("COMPLIM", [&] { complim(state_, mesh_); });
+  extend(mesh_.coslat, flow_.u.elm(), mesh_);
+  extend(mesh_.sinlat, flow_.u.elm(), mesh_);
+}
+
+void FlowDriver::read_bed() {
+  bottom_from_file_ = true;
+  fonstr({.zf = flow_.zf.column(0).first(mesh_.npoin), .chestr = state_.friction.chestr.column(0).first(mesh_.npoin)},
+         files_[FlowFile::q2dgeo].morevan(), mesh_,
+         {.bottom_file = &files_[FlowFile::q2dfon],
+          .default_friction = settings_.friction.friction_coefficient,
+          .listing = listing_printout_,
+          .strche = module_.hooks.mesh.strche});
+  traced("FRICTION_CHOICE", [] { not_built("FRICTION_CHOICE"); });
+  extend(state_.friction.chestr, mesh_);
+}
+
+void FlowDriver::create_results_file() {
+  for (Vector& array : state_.prive) array.fill(0.0);
+  if (clock_.adjoint_mode) return;
+  FileDescriptor& file = files_[FlowFile::q2dres];
+  create_dataset(file, settings_.output.study_title, settings_.output.variables);
+  write_mesh(file, mesh_, module_.label, module_.hooks.to_file);
+}
+
+void FlowDriver::number_boundaries() {
+  BoundaryValues& boundary = state_.boundary;
+  if (several_processors()) {
+    const int last = boundary.numliq.empty() ? no_liquid_boundary : std::ranges::max(boundary.numliq);
+    boundary.liquid_boundary_count = global_max(last + 1);
+    say({.fr = "\nNOMBRE DE FRONTIERES LIQUIDES : {}", .en = "\nNUMBER OF LIQUID BOUNDARIES: {}"},
+        boundary.liquid_boundary_count);
+  } else {
+    traced("FRONT2", [&] {
+      BoundaryNumbering numbering = front2(mesh_, boundary.lihbor, boundary.liubor, listing_printout_);
+      boundary.numliq = std::move(numbering.numliq);
+      boundary.liquid_boundary_count = static_cast<int>(numbering.liquid.size());
+    });
+  }
+  state_.fluxes.flbor.fill(0.0);
+  sum_boundary_discharges(state_.fluxes, boundary);
+  if (files_.is_named(FlowFile::q2dmab)) traced("READ_FIC_CURVES", [] { not_built("READ_FIC_CURVES"); });
+  if (!settings_.uses_finite_volumes()) traced("CORNOR", [&] { cornor(mesh_.boundary, boundary.lihbor); });
+}
+
+void FlowDriver::prepare_bed() {
+  state_.masks.maskel.fill(1.0);
+  if (settings_.flats.user_masking) module_.hooks.masking_user_hook(state_, mesh_);
+  traced("MASBAS2D", [&] { state_.masses = masbas2d(mesh_); });
+  if (bottom_from_file_)
+    traced("CORFON",
+           [&] { corfon(flow_.zf, settings_.geometry.bottom_smoothings, state_.masks.element_mask(), mesh_); });
+  module_.hooks.after_bottom_hook(state_, mesh_);
+  if (settings_.flats.option == TidalFlatsOption::masked_elements)
+    traced("TOPOGR", [&] { topogr(state_.masks.zfe, flow_.zf, mesh_); });
+}
+
+void FlowDriver::set_initial_state() {
+  if (clock_.adjoint_mode)
+    not_built("ADJOINT_SWEEP_START");
+  else
+    traced("CONDIN", [&] { condin(state_, settings_, mesh_, [] { not_built("TPXO_INITIAL_STATE"); }); });
+  bound_vector(flow_.h.column(0).first(mesh_.npoin), {.min = 0.0});
+  boundary_celerity(state_.boundary, flow_.h, settings_.forcing.gravity, mesh_);
+  if (settings_.equations == Equations::boussinesq) os<"X=Y">({.x = flow_.h0, .y = flow_.h});
+}
+
+void FlowDriver::continue_previous_computation() {
+  const StartSettings& start = settings_.start;
+  const Vector& free_surface = results_->derived(OutputRow::free_surface);
+  std::vector<bool> wanted = results_->variables_to_read();
+  wanted[row_of(OutputRow::bottom_friction)] = true;
+  std::fill_n(wanted.rbegin(), state_.varcl.size(), true);
+  const StepRead read = ixor_suite(files_[FlowFile::q2dpre], field_requests(results_->variables(), wanted),
+                                   {.npoin = mesh_.npoin,
+                                    .step = start.restart_record - 1,
+                                    .last_step = start.restart_record == 0,
+                                    .listing = listing_printout_});
+
+  if (settings_.coupling.with_sediment() && !read.found[row_of(OutputRow::bottom)])
+    fail(
+        {.fr = "SUITE DE CALCUL ET COUPLAGE AVEC DUNARIS :\nLE FOND DOIT ETRE DANS LE FICHIER DU CALCUL\nPRECEDENT",
+         .en = "COMPUTATION CONTINUED, COUPLING WITH DUNARIS :\nTHE BOTTOM MUST BE IN THE PREVIOUS COMPUTATION\nFILE"});
+  clock_.flow_time = clock_.start_time = start.reset_time ? 0.0 : read.time;
+  if (start.reset_time) say({.fr = "TEMPS ECOULE REMIS A ZERO", .en = "ELAPSED TIME RESET TO ZERO"});
+
+  turbulence_continued_ = rescue(state_, settings_, read.found, free_surface);
+  if (settings_.flats.option == TidalFlatsOption::corrected_gradient &&
+      settings_.flats.negative_depth_treatment == NegativeDepthTreatment::flux_control)
+    bound_vector(flow_.h, {.min = 0.0});
+}
+
+void FlowDriver::start_clock() {
+  double duration = settings_.time.duration;
+  if (settings_.uses_finite_volumes() && duration == 0.0) {
+    if (clock_.number_of_steps < 1)
+      fail({.fr = "FOURNIR DUREE DE SIMULATION\nOU NOMBRE D'ITERATIONS ",
+            .en = "PLEASE GIVE AT LEAST A DURATION\nOR A NUMBER OF ITERATIONS"});
+    duration = clock_.flow_time_step * clock_.number_of_steps;
+    say({.fr = "DUREE DE SIMULATION DEMANDEE : {}", .en = "SIMULATION DURATION: {}"}, duration);
+  }
+  clock_.end_time = clock_.start_time + duration;
+}
+
+void FlowDriver::extend_initial_fields() {
+  for (Vector* field : {&flow_.h, &flow_.zf, &flow_.u, &flow_.v, &state_.friction.chestr}) extend(*field, mesh_);
+  for (TracerFields& tracer : state_.tracers) extend(tracer.t, mesh_);
+  if (settings_.flats.clip_depth) bound_vector(flow_.h, {.min = settings_.flats.dry_threshold});
+  keep_old_values(state_);
+  os<"X=Y">({.x = state_.fluxes.udel, .y = flow_.u});
+  os<"X=Y">({.x = state_.fluxes.vdel, .y = flow_.v});
+}
+
+void FlowDriver::start_forcing_and_structures() {
+  const StructureSettings& structures = settings_.structures;
+  if (settings_.forcing.wind || settings_.forcing.air_pressure) traced("METEO", [] { not_built("METEO"); });
+
+  if (structures.dyke_breaches) traced("BREACH", [] { not_built("BREACH"); });
+  if (structures.weir_count > 0) traced("LECSNG", [] { not_built("LECSNG"); });
+  if (structures.culvert_count > 0) traced("LECSIP", [] { not_built("LECSIP"); });
+  if (structures.tube_count > 0) traced("LECBUS", [] { not_built("LECBUS"); });
+
+  if (settings_.turbulence.keps_on() && !turbulence_continued_) not_built("AKEPIN");
+  extend(state_.turbulence.ak, mesh_);
+  extend(state_.turbulence.ep, mesh_);
+
+  if (structures.weir_count > 0) apply_weirs();
+  if (!state_.tracers.empty()) classify_tracer_boundaries();
+
+  traced("PROPIN", [] { not_built("PROPIN"); });
+
+  traced("FRICTION_CHOICE", [] { not_built("FRICTION_CHOICE"); });
+  update_viscosity();
+  if (!settings_.sources.empty()) not_built("PROXIM");
+}
+
+void FlowDriver::start_steps() {
+  const SchemeSettings& schemes = settings_.schemes;
+  const auto carry = [&](const VariableScheme& scheme, Vector& old_values, Vector& advected) {
+    if (settings_.uses_finite_volumes() || !scheme.advected_by(AdvectionScheme::characteristics) || advected.empty())
+      return;
+    fncar_.addblo(old_values);
+    ftild_.addblo(advected);
+  };
+  carry(schemes.velocity, flow_.un, flow_.utild);
+  carry(schemes.velocity, flow_.vn, flow_.vtild);
+  for (TracerFields& tracer : state_.tracers) carry(schemes.tracers, tracer.tn, tracer.ttild);
+  carry(schemes.k_epsilon, state_.turbulence.akn, state_.turbulence.aktild);
+  carry(schemes.k_epsilon, state_.turbulence.epn, state_.turbulence.eptild);
+
+  const ParticleSettings& particles = settings_.particles;
+  if (!settings_.uses_finite_volumes() || settings_.boundaries.thompson_boundaries() || particles.max_floats > 0 ||
+      particles.lagrangian_drifts > 0)
+    streamline_.emplace(mesh_, tracing_);
+  if (!ftild_.empty() && schemes.characteristics_option > 1)
+    weak_projection_.emplace(
+        mesh_,
+        WeakForm{schemes.weak_characteristics_points, schemes.characteristics_lumping, settings_.propagation.solver},
+        state_.masses.unsv2d, solver_workspace_);
+
+  if (particles.lagrangian_drifts > 0)
+    drifts_.emplace(*streamline_, particles.lagrangian_drifts, module_.hooks.particles);
+  if (particles.max_floats > 0 && !particles.oil_spill) {
+    DrogueSettings drogues{particles.max_floats, particles.float_printout_period, particles.stochastic_diffusion};
+    if (particles.algae)
+      drogues.algae = {AlgaeType{particles.algae_type}, particles.algae_diameter, particles.algae_density,
+                       particles.algae_thickness, clock_.flow_time_step};
+    drogues_.emplace(*streamline_, drogues, &files_[FlowFile::q2dflo].text_output());
+  }
+}
+
+void FlowDriver::report_initial_state() {
+  if (listing_printout_) step_header(clock_.step_counter, clock_.flow_time);
+  if (settings_.output.output_initial_state && !clock_.adjoint_mode && !caller_.is_groundwater()) {
+    if (!settings_.monitoring.ctrlsc.empty() || files_.is_named(FlowFile::q2dsec)) not_built("FLUSEC_QUIRVAL2D");
+    traced("PRERES_QUIRVAL2D", [&] { results_->preres_quirval2d({}); });
+    traced("DESIMP", [&] { ixor_desimp(files_[FlowFile::q2dres], clock_.flow_time, 0, results_->variables(), {}); });
+  }
+  if (settings_.coupling.with_delwaq()) traced("QVL4DEL", [] { not_built("QVL4DEL"); });
+  module_.hooks.utimp_quirval2d(state_, mesh_);
+
+  traced("HPROPA", [] { not_built("HPROPA"); });
+  trace("CALLING DE CHPCON");
+  os<"X=Y">({.x = flow_.uconv, .y = flow_.u});
+  os<"X=Y">({.x = flow_.vconv, .y = flow_.v});
+  trace("BACK FROM CHPCON");
+  if (settings_.flats.option == TidalFlatsOption::porosity) not_built("POROS");
+
+  if (!settings_.monitoring.mass_balance) return;
+  traced("BILAN", [&] { water_balance_.emplace(settings_, mesh_, state_); });
+  if (state_.tracers.empty()) return;
+  if (settings_.uses_finite_volumes())
+    traced("BILANT1", [] { not_built("BILANT1"); });
+  else
+    traced("BILANT", [] { not_built("BILANT"); });
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,106 @@
+#include "hydro/monitoring/water_balance.h"
+
+#include <cmath>
+
+#include "frame/parallel.h"
+#include "library/elements/vectors/vector.h"
+#include "library/objects/sums.h"
+#include "library/results/step_header.h"
+
+namespace quirval::hydro {
+namespace {
+
+constexpr double negligible_volume = 1e-8;  // m³
+
+}  // namespace
+
+void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary) {
+  fluxes.boundary_discharge.assign(boundary.liquid_boundary_count, 0.0);
+  for (int k = 0; k < std::ssize(boundary.numliq); ++k)
+    if (boundary.numliq[k] >= 0) fluxes.boundary_discharge[boundary.numliq[k]] += fluxes.flbor[k];
+  for (double& discharge : fluxes.boundary_discharge) discharge = global_sum(discharge);
+}
+
+WaterBalance::WaterBalance(const FlowSettings& settings, const FeMesh& mesh, const FlowState& state)
+    : settings_(settings), mesh_(mesh), nodal_volumes_(allvec("VOLUME", state.flow.h.elm(), mesh.disc_table)) {
+  budget_.initial_volume = budget_.volume = volume_of(state);
+}
+
+double WaterBalance::volume_of(const FlowState& state) {
+  const Vector& h = state.flow.h;
+  const bool porous = settings_.flats.option == TidalFlatsOption::porosity;
+  const Vector* weights = porous ? &state.masks.porosity : state.masks.element_mask();
+  if (weights == nullptr && h.elm() == Discretisation::linear) return global_sum(dots(state.masses.volu2d, h));
+  vector(nodal_volumes_, '=', "MASBAS", h.elm(), {.maskel = weights}, mesh_);
+  return global_sum(dots(nodal_volumes_, h));
+}
+
+const WaterBudget& WaterBalance::bilan(const FlowState& state) {
+  const double outflow = sum_values(state.fluxes.boundary_discharge);
+  // After their first step the finite volumes blend the new fluxes with the previous ones.
+  const double weight =
+      settings_.uses_finite_volumes() && !first_step_ ? settings_.finite_volumes.newmark_coefficient : 1.0;
+  const double left = (weight * outflow + (1.0 - weight) * budget_.outflow) * state.clock.flow_time_step;
+  const double added = global_sum(state.fluxes.source_volume);
+  const double volume = volume_of(state);
+
+  budget_.step_loss = budget_.volume - volume + added - left;
+  budget_.volume = volume;
+  budget_.entered -= left;
+  budget_.added += added;
+  budget_.outflow = outflow;
+  first_step_ = false;
+  return budget_;
+}
+
+void print_step_balance(const WaterBudget& budget, const FlowState& state) {
+  stage_header({.fr = "      BILAN DE VOLUME D'EAU", .en = "     BALANCE OF WATER VOLUME"});
+  say({.fr = "    VOLUME DANS LE DOMAINE :{E16.7} M3", .en = "    VOLUME IN THE DOMAIN :{E16.7} M3"}, budget.volume);
+  for (int k = 0; k < state.boundary.liquid_boundary_count; ++k)
+    say({.fr = "    FLUX FRONTIERE {I4} : {E16.7} M3/S  ( >0 : ENTRANT  <0 : SORTANT )",
+         .en = "    FLUX BOUNDARY {I4}: {E16.7} M3/S  ( >0 : ENTERING  <0 : EXITING )"},
+        k + 1, -state.fluxes.boundary_discharge[k]);
+  const double added = global_sum(state.fluxes.source_volume);
+  if (std::abs(added) > 1e-6)
+    say({.fr = "    VOLUME AJOUTE PAR TERME SOURCE : {E16.7} M3",
+         .en = "    ADDITIONAL VOLUME DUE TO SOURCE TERMS: {E16.7} M3"},
+        added);
+
+  const double scale = std::max(budget.volume, std::abs(budget.outflow * state.clock.flow_time_step));
+  if (scale > negligible_volume)
+    say({.fr = "    ERREUR RELATIVE EN VOLUME A T = {E16.4} S : {E16.7}",
+         .en = "    RELATIVE ERROR IN VOLUME AT T = {E16.4} S : {E16.7}"},
+        state.clock.flow_time, budget.step_loss / scale);
+  else
+    say({.fr = "    ERREUR ABSOLUE EN VOLUME A T = {E16.4} S: {E16.7}",
+         .en = "    ABSOLUTE ERROR IN VOLUME AT T = {E16.4}S: {E16.7}"},
+        state.clock.flow_time, budget.step_loss);
+}
+
+void print_final_balance(const WaterBudget& budget) {
+  stage_header({.fr = " BILAN FINAL DE VOLUME D'EAU", .en = " FINAL BALANCE OF WATER VOLUME"});
+  const double scale = std::max({budget.initial_volume, budget.volume, std::abs(budget.entered)});
+  if (scale > negligible_volume)
+    say({.fr = "\n    ERREUR RELATIVE CUMULEE SUR LE VOLUME : {E16.7}",
+         .en = "\n    RELATIVE ERROR CUMULATED ON VOLUME: {E16.7}"},
+        budget.total_loss() / scale);
+  else
+    say({.fr = "\n    ERREUR ABSOLUE CUMULEE SUR LE VOLUME : {E16.7}",
+         .en = "\n    ABSOLUTE ERROR CUMULATED ON VOLUME: {E16.7}"},
+        budget.total_loss());
+
+  say({.fr = "\n    VOLUME INITIAL              : {E16.7} M3\n    VOLUME FINAL                : {E16.7} M3",
+       .en = "\n    INITIAL VOLUME              : {E16.7} M3\n    FINAL VOLUME                : {E16.7} M3"},
+      budget.initial_volume, budget.volume);
+  if (std::abs(budget.entered) > negligible_volume)
+    say({.fr = "    VOLUME ENTRE AUX FRONTIERES : {E16.7} M3  ( SI <0 VOLUME SORTI )",
+         .en = "    VOLUME THAT ENTERED THE DOMAIN: {E16.7} M3  ( IF <0 EXIT )"},
+        budget.entered);
+  if (std::abs(budget.added) > negligible_volume)
+    say({.fr = "    VOLUME AJOUTE ( SOURCES   ) : {E16.7} M3", .en = "    VOLUME ADDED BY SOURCE TERM   : {E16.7} M3"},
+        budget.added);
+  say({.fr = "    VOLUME TOTAL PERDU          : {E16.7} M3", .en = "    TOTAL VOLUME LOST             : {E16.7} M3"},
+      budget.total_loss());
+}
+
+}  // namespace quirval::hydro
