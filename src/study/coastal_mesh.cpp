@@ -31,4 +31,13 @@ void friction_by_depth(std::span<const double> zf, std::span<double> chestr) {
 
 MeshHooks coastal_mesh_hooks() { return {.corrxy = project_degrees, .strche = friction_by_depth}; }
 
+void coastal_degrees(std::span<double> x, std::span<double> y) {
+  using Projection = CoastalProjection;
+  for (std::size_t point = 0; point < x.size(); ++point) {
+    const double ordinate = y[point] / Projection::earth_radius + Projection::origin_ordinate;
+    x[point] /= Projection::metres_per_degree;
+    y[point] = std::atan(std::exp(ordinate)) / Projection::half_radians_per_degree - 90.0;
+  }
+}
+
 }  // namespace quirval

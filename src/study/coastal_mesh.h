@@ -17,4 +17,7 @@ struct CoastalProjection {
 /// `strche` gives a coefficient of 65 down to the level −40 m, rising to 90 at −65 m and below.
 MeshHooks coastal_mesh_hooks();
 
+/// The inverse of `corrxy`: from metres back to longitudes and latitudes.
+void coastal_degrees(std::span<double> x, std::span<double> y);
+
 }  // namespace quirval

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "hydro/delwaq/delwaq_writer.h"
 #include "hydro/driver/coupling.h"
 #include "hydro/driver/flow_module.h"
 #include "hydro/monitoring/flow_results.h"
@@ -139,6 +140,7 @@ class FlowDriver {
 
   std::optional<FlowResults> results_;
   std::optional<WaterBalance> water_balance_;
+  std::optional<DelwaqWriter> delwaq_;
 };
 
 }  // namespace quirval::hydro

@@ -239,7 +239,8 @@ void FlowDriver::report_initial_state() {
     traced("PRERES_QUIRVAL2D", [&] { results_->preres_quirval2d({}); });
     traced("DESIMP", [&] { ixor_desimp(files_[FlowFile::q2dres], clock_.flow_time, 0, results_->variables(), {}); });
   }
-  if (settings_.coupling.with_delwaq()) traced("QVL4DEL", [] { not_built("QVL4DEL"); });
+  if (settings_.coupling.with_delwaq() && !clock_.adjoint_mode)
+    traced("QVL4DEL", [&] { delwaq_.emplace(settings_, files_, mesh_, state_); });
   module_.hooks.utimp_quirval2d(state_, mesh_);
 
   traced("HPROPA", [] { not_built("HPROPA"); });

@@ -76,7 +76,7 @@ void FlowDriver::write_results() {
     ixor_desimp(files_[FlowFile::q2dres], clock_.flow_time, step, results_->variables(), schedule);
   }
 
-  if (settings_.coupling.with_delwaq() && !clock_.adjoint_mode) traced("QVL4DEL", [] { not_built("QVL4DEL"); });
+  if (delwaq_) traced("QVL4DEL", [&] { delwaq_->qvl4del(); });
 
   traced("UTIMP_QUIRVAL2D", [&] { module_.hooks.utimp_quirval2d(state_, mesh_); });
   if (settings_.output.validation)

@@ -1,0 +1,84 @@
+#include "run/banners.h"
+
+#include <initializer_list>
+
+#include "frame/listing.h"
+#include "frame/text/strings.h"
+
+namespace quirval {
+namespace {
+
+constexpr std::string_view quirval_letters = R"(
+ QQQ   U   U   III   RRRR   V   V   AAA   L
+Q   Q  U   U    I    R   R  V   V  A   A  L
+Q   Q  U   U    I    RRRR   V   V  AAAAA  L
+Q  Q   U   U    I    R  R    V V   A   A  L
+ QQ Q   UUU    III   R   R    V    A   A  LLLLL
+)";
+
+constexpr std::string_view dunaris_letters = R"(
+DDDD   U   U  N   N   AAA   RRRR    III    SSSS
+D   D  U   U  NN  N  A   A  R   R    I    S
+D   D  U   U  N N N  AAAAA  RRRR     I     SSS
+D   D  U   U  N  NN  A   A  R  R     I        S
+DDDD    UUU   N   N  A   A  R   R   III   SSSS
+)";
+
+constexpr std::string_view ondrake_letters = R"(
+ OOO   N   N  DDDD   RRRR    AAA   K   K  EEEEE
+O   O  NN  N  D   D  R   R  A   A  K  K   E
+O   O  N N N  D   D  RRRR   AAAAA  KKK    EEEE
+O   O  N  NN  D   D  R  R   A   A  K  K   E
+ OOO   N   N  DDDD   R   R  A   A  K   K  EEEEE
+)";
+
+constexpr std::string_view ship = R"(
+                    |>
+                   /|\
+                  / | \
+                 /  |  \
+                /___|___\
+          __________|__________
+          \        6.3        /
+  ~^~~~^~~~\_________________/~~~^~~~^~
+    ~~^~~~^~~~^~~~^~~~^~~~^~~~^~~~^~~
+)";
+
+constexpr int banner_indent = 13;
+constexpr std::string_view gap = "\n\n\n\n";
+
+void print_picture(std::string_view picture, int indent) {
+  for (const std::string_view line : split_words(picture, "\n")) say("{}{}", std::string(indent, ' '), line);
+}
+
+void print_banner(const Text& title, std::string_view letters, std::initializer_list<std::string_view> captions) {
+  constexpr std::size_t width = 50;
+  say("\n{}{}{}\n{}", gap, title.str(), std::string(78, '-'), gap);
+  print_picture(letters, banner_indent);
+  say("");
+  for (const std::string_view caption : captions)
+    say("{}{}", std::string(banner_indent + (width - caption.size()) / 2, ' '), caption);
+  say(gap);
+}
+
+}  // namespace
+
+void print_flow_banner() {
+  print_banner({.fr = "LISTING DE QUIRVAL-2D ", .en = "LISTING OF QUIRVAL-2D "}, quirval_letters,
+               {"2D    VERSION 6.3", "WITH SEVERAL TRACERS", "COUPLED WITH DUNARIS AND ONDRAKE"});
+}
+
+void print_sediment_banner() {
+  print_banner({.fr = "LISTING DE DUNARIS AVEC COUPLAGE", .en = "LISTING OF DUNARIS WITH COUPLING"}, dunaris_letters,
+               {"VERSION 6.3", "COUPLED WITH QUIRVAL-2D INTERNALLY"});
+}
+
+void print_wave_banner() {
+  say("{}\n\n\n{}", std::string(100, '-'), gap);
+  print_picture(ondrake_letters, 15);
+  say("");
+  print_picture(ship, 14);
+  say("\n");
+}
+
+}  // namespace quirval

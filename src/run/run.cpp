@@ -1,0 +1,53 @@
+#include "run/run.h"
+
+#include "frame/config.h"
+#include "frame/stop.h"
+#include "hydro/driver/flow_driver.h"
+#include "run/banners.h"
+
+namespace quirval {
+namespace {
+
+hydro::FlowModule read_flow_module(const Study& study) {
+  hydro::FlowFiles files(hydro::flow_module_name, hydro::flow_file_slots);
+  hydro::FlowSettings settings;
+  not_built("LECDON_QUIRVAL2D");
+  return {.files = std::move(files), .settings = std::move(settings), .hooks = study.flow};
+}
+
+}  // namespace
+
+void run(const Study& study) {
+  init_library();
+  const DateTime start = clock_stamp();
+
+  print_flow_banner();
+  hydro::FlowModule flow = read_flow_module(study);
+  const hydro::CouplingSettings& coupling = flow.settings.coupling;
+  UnitCounter units;
+  open_files(flow.files, coupling.with_sediment() || coupling.with_waves() ? &units : nullptr);
+  hydro::point_quirval2d(flow);
+
+  TracingContext tracing;
+  hydro::CoupledModules coupled;
+  if (coupling.with_sediment()) {
+    print_sediment_banner();
+    not_built("DUNARIS");
+  }
+
+  if (coupling.with_waves()) {
+    print_wave_banner();
+    not_built("ONDRAKE");
+  }
+
+  if (flow.settings.estimation.wanted())
+    not_built("IDENTIFY_PARAMETERS");
+  else
+    hydro::FlowDriver(flow, tracing, coupled).quirval2d();
+
+  close_files(flow.files, true);
+  say({.fr = "\n\n\nFIN NORMALE DU PROGRAMME\n\n\n", .en = "\n\n\nCORRECT END OF RUN\n\n\n"});
+  elapsed_time(start, clock_stamp());
+}
+
+}  // namespace quirval

@@ -1,0 +1,16 @@
+// What a study adapts. The two programs differ in this record alone.
+#pragma once
+
+#include "hydro/setup/flow_hooks.h"
+
+namespace quirval {
+
+/// As it starts, it leaves coordinates, friction and prescribed levels as the user's files give them.
+struct Study {
+  hydro::FlowHooks flow = {};
+};
+
+/// A mesh in degrees, a friction that follows the depth, and a harmonic tide.
+Study coastal_study();
+
+}  // namespace quirval
