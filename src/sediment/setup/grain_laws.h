@@ -1,0 +1,20 @@
+// What follows from the size of a grain.
+#pragma once
+
+#include "sediment/setup/sediment_settings.h"
+
+namespace quirval::sediment {
+
+/// D* = d (Δ g / ν²)^(1/3).
+double dimensionless_diameter(double diameter, const PhysicalConstants& physics);
+
+/// m/s: Stokes below 0.1 mm, Zanke below 1 mm, then 1.1 √(Δ g d).
+double settling_velocity_law(double diameter, const PhysicalConstants& physics);
+
+/// The Shields curve as van Rijn (1984) fits it. `coarse_limit` is its value above D* = 150.
+double shields_curve(double dstar, double coarse_limit = 0.045);
+
+/// A class of that diameter, m, with the settling velocity and the critical Shields parameter of these laws.
+GrainClass grain_class(double diameter, const PhysicalConstants& physics = {});
+
+}  // namespace quirval::sediment
