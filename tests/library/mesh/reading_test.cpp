@@ -137,7 +137,7 @@ TEST(Reading, TetrahedraGetTheirHullAndStopAtTheSegments) {
   EXPECT_TRUE(stops_with("ELEBD31 : ERROR IN MESH", [&] { inixor(mesh, {}); }));
 }
 
-TEST(Subdomain, BoundaryFileGivesTheInterfaceTables) {
+TEST(SubdomainSetUp, BoundaryFileGivesTheInterfaceTables) {
   const ListingCapture listing;
   FeMesh mesh = allocated({.flagged = {0, 1}});
   mesh.parallel.emplace();
@@ -158,7 +158,7 @@ TEST(Subdomain, BoundaryFileGivesTheInterfaceTables) {
   EXPECT_TRUE(listing.contains("2 INTERFACE POINTS IN CONLIM FILE"));
 }
 
-TEST(Subdomain, SharedSidesAreMarkedSortedAndHalved) {
+TEST(SubdomainSetUp, SharedSidesAreMarkedSortedAndHalved) {
   FeMesh mesh = make_mesh({{0, 1, 1, 0}, {0, 0, 1, 1}, {{0, 1, 2}, {0, 2, 3}}}, {.elm = quadratic});
   ParallelTables& tables = mesh.parallel.emplace();
   tables.knolg = {9, 8, 7, 6};
