@@ -32,6 +32,14 @@ O   O  N  NN  D   D  R  R   A   A  K  K   E
  OOO   N   N  DDDD   R   R  A   A  K   K  EEEEE
 )";
 
+constexpr std::string_view estimation_letters = R"(
+EEEEE   SSSS  TTTTT   III   M   M   AAA   TTTTT   III    OOO   N   N
+E      S        T      I    MM MM  A   A    T      I    O   O  NN  N
+EEEE    SSS     T      I    M M M  AAAAA    T      I    O   O  N N N
+E          S    T      I    M   M  A   A    T      I    O   O  N  NN
+EEEEE  SSSS     T     III   M   M  A   A    T     III    OOO   N   N
+)";
+
 constexpr std::string_view ship = R"(
                     |>
                    /|\
@@ -51,9 +59,10 @@ void print_picture(std::string_view picture, int indent) {
   for (const std::string_view line : split_words(picture, "\n")) say("{}{}", std::string(indent, ' '), line);
 }
 
-void print_banner(const Text& title, std::string_view letters, std::initializer_list<std::string_view> captions) {
+void print_banner(const Text& title, std::string_view letters, std::initializer_list<std::string_view> captions,
+                  int dashes = 78) {
   constexpr std::size_t width = 50;
-  say("\n{}{}{}\n{}", gap, title.str(), std::string(78, '-'), gap);
+  say("\n{}{}{}\n{}", gap, title.str(), std::string(dashes, '-'), gap);
   print_picture(letters, banner_indent);
   say("");
   for (const std::string_view caption : captions)
@@ -61,11 +70,23 @@ void print_banner(const Text& title, std::string_view letters, std::initializer_
   say(gap);
 }
 
+void print_quirval_banner(const Text& title, int dashes) {
+  print_banner(title, quirval_letters,
+               {"2D    VERSION 6.3", "WITH SEVERAL TRACERS", "COUPLED WITH DUNARIS AND ONDRAKE"}, dashes);
+}
+
 }  // namespace
 
-void print_flow_banner() {
-  print_banner({.fr = "LISTING DE QUIRVAL-2D ", .en = "LISTING OF QUIRVAL-2D "}, quirval_letters,
-               {"2D    VERSION 6.3", "WITH SEVERAL TRACERS", "COUPLED WITH DUNARIS AND ONDRAKE"});
+void print_flow_banner() { print_quirval_banner({.fr = "LISTING DE QUIRVAL-2D ", .en = "LISTING OF QUIRVAL-2D "}, 78); }
+
+void print_estimation_banner() {
+  say(gap);
+  print_picture(estimation_letters, 4);
+  say(gap);
+}
+
+void print_adjoint_banner() {
+  print_quirval_banner({.fr = "LISTING D\" ESTIMATION", .en = "LISTING OF ESTIMATION"}, 82);
 }
 
 void print_sediment_banner() {

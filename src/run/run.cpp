@@ -15,6 +15,17 @@ hydro::FlowModule read_flow_module(const Study& study) {
   return {.files = std::move(files), .settings = std::move(settings), .hooks = study.flow};
 }
 
+void estimate(hydro::FlowModule& flow, TracingContext& tracing, hydro::CoupledModules coupled) {
+  print_estimation_banner();
+  hydro::identify_parameters(flow, [&](const hydro::EstimationRun& run) {
+    if (run.adjoint != nullptr)
+      print_adjoint_banner();
+    else
+      print_flow_banner();
+    hydro::FlowDriver(flow, tracing, coupled, run).quirval2d();
+  });
+}
+
 }  // namespace
 
 void run(const Study& study) {
@@ -41,7 +52,7 @@ void run(const Study& study) {
   }
 
   if (flow.settings.estimation.wanted())
-    not_built("IDENTIFY_PARAMETERS");
+    estimate(flow, tracing, coupled);
   else
     hydro::FlowDriver(flow, tracing, coupled).quirval2d();
 

@@ -7,8 +7,8 @@
 
 namespace quirval::hydro {
 
-FlowDriver::FlowDriver(FlowModule& module, TracingContext& tracing, CoupledModules coupled)
-    : module_(module), tracing_(tracing), coupled_(coupled) {}
+FlowDriver::FlowDriver(FlowModule& module, TracingContext& tracing, CoupledModules coupled, EstimationRun estimation)
+    : module_(module), tracing_(tracing), coupled_(coupled), estimation_(std::move(estimation)) {}
 
 void FlowDriver::quirval2d(DriverPass pass, const Caller& caller) {
   caller_ = caller;

@@ -8,8 +8,11 @@
 #include "hydro/delwaq/delwaq_writer.h"
 #include "hydro/driver/coupling.h"
 #include "hydro/driver/flow_module.h"
+#include "hydro/estimation/adjoint_sweep.h"
+#include "hydro/estimation/estimation.h"
 #include "hydro/monitoring/flow_results.h"
 #include "hydro/monitoring/water_balance.h"
+#include "hydro/oil/oil_spill.h"
 #include "library/advection/characteristics/weak_form/weak_projection.h"
 #include "library/advection/particles/drifts.h"
 #include "library/advection/particles/drogues.h"
@@ -34,7 +37,7 @@ struct Caller {
 class FlowDriver {
  public:
   /// The module, the context and the coupled modules must outlive the driver.
-  FlowDriver(FlowModule& module, TracingContext& tracing, CoupledModules coupled = {});
+  FlowDriver(FlowModule& module, TracingContext& tracing, CoupledModules coupled = {}, EstimationRun estimation = {});
 
   void quirval2d(DriverPass pass = DriverPass::whole_run, const Caller& caller = {});
 
@@ -54,6 +57,7 @@ class FlowDriver {
   void extend_initial_fields();
   void start_forcing_and_structures();
   void start_steps();
+  void start_oil_spill();
   void report_initial_state();
 
   // flow_driver.cpp
@@ -119,10 +123,10 @@ class FlowDriver {
   FlowFields& flow_ = state_.flow;
   TracingContext& tracing_;
   CoupledModules coupled_;
+  EstimationRun estimation_;
   Caller caller_;
 
   bool listing_printout_ = settings_.output.listing_printout;
-  bool bottom_from_file_ = false;
   bool turbulence_continued_ = false;  ///< k and ε come from the previous computation
   double dt_max_ = 0.0;                ///< s: a variable time step never exceeds it
   StopReason stop_reason_ = StopReason::none;
@@ -137,6 +141,7 @@ class FlowDriver {
 
   std::optional<Drogues> drogues_;
   std::optional<Drifts> drifts_;
+  std::optional<OilSpill> oil_spill_;
 
   std::optional<FlowResults> results_;
   std::optional<WaterBalance> water_balance_;

@@ -164,7 +164,7 @@ void FlowDriver::transport_tracers() {
 
   if (count > 0) traced("DIFSOU", [] { not_built("DIFSOU"); });
 
-  if (settings_.particles.oil_spill) not_built("OIL_SPILL_STEP");
+  if (oil_spill_) oil_spill_->oil_spill_step(state_);
 
   for (int k = 0; k < count; ++k) {
     trace("CALLING CVDFTR SOLSYS={}", settings_.propagation.solsys);

@@ -1,6 +1,7 @@
 // From the input files to the state at step 0.
 #include "frame/parallel.h"
 #include "frame/stop.h"
+#include "frame/text/text_output.h"
 #include "hydro/driver/flow_driver.h"
 #include "hydro/setup/boundary_setup.h"
 #include "hydro/setup/initial_state.h"
@@ -29,7 +30,7 @@ void FlowDriver::initialise() {
   clock_ = {.number_of_steps = settings_.time.number_of_steps,
             .flow_time_step = settings_.time.flow_time_step,
             .step_listed = listing_printout_,
-            .adjoint_mode = clock_.adjoint_mode};
+            .adjoint_mode = estimation_.adjoint != nullptr};
   results_.emplace(settings_, mesh_, state_);
 
   set_up_mesh();
@@ -43,6 +44,7 @@ void FlowDriver::initialise() {
   extend_initial_fields();
   start_forcing_and_structures();
   start_steps();
+  if (settings_.particles.oil_spill && !clock_.adjoint_mode) start_oil_spill();
   report_initial_state();
 
   if (clock_.number_of_steps > 0)
@@ -67,13 +69,15 @@ void FlowDriver::set_up_mesh() {
 }
 
 void FlowDriver::read_bed() {
-  bottom_from_file_ = true;
-  fonstr({.zf = flow_.zf.column(0).first(mesh_.npoin), .chestr = state_.friction.chestr.column(0).first(mesh_.npoin)},
-         files_[FlowFile::q2dgeo].morevan(), mesh_,
-         {.bottom_file = &files_[FlowFile::q2dfon],
-          .default_friction = settings_.friction.friction_coefficient,
-          .listing = listing_printout_,
-          .strche = module_.hooks.mesh.strche});
+  if (estimation_.reads_bed) {
+    fonstr({.zf = flow_.zf.column(0).first(mesh_.npoin), .chestr = state_.friction.chestr.column(0).first(mesh_.npoin)},
+           files_[FlowFile::q2dgeo].morevan(), mesh_,
+           {.bottom_file = &files_[FlowFile::q2dfon],
+            .default_friction = settings_.friction.friction_coefficient,
+            .listing = listing_printout_,
+            .strche = module_.hooks.mesh.strche});
+    estimation_.after_fonstr();
+  }
   traced("FRICTION_CHOICE", [] { not_built("FRICTION_CHOICE"); });
   extend(state_.friction.chestr, mesh_);
 }
@@ -110,7 +114,7 @@ void FlowDriver::prepare_bed() {
   state_.masks.maskel.fill(1.0);
   if (settings_.flats.user_masking) module_.hooks.masking_user_hook(state_, mesh_);
   traced("MASBAS2D", [&] { state_.masses = masbas2d(mesh_); });
-  if (bottom_from_file_)
+  if (estimation_.reads_bed)
     traced("CORFON",
            [&] { corfon(flow_.zf, settings_.geometry.bottom_smoothings, state_.masks.element_mask(), mesh_); });
   module_.hooks.after_bottom_hook(state_, mesh_);
@@ -120,7 +124,7 @@ void FlowDriver::prepare_bed() {
 
 void FlowDriver::set_initial_state() {
   if (clock_.adjoint_mode)
-    not_built("ADJOINT_SWEEP_START");
+    estimation_.adjoint->adjoint_sweep_start(state_);
   else
     traced("CONDIN", [&] { condin(state_, settings_, mesh_, [] { not_built("TPXO_INITIAL_STATE"); }); });
   bound_vector(flow_.h.column(0).first(mesh_.npoin), {.min = 0.0});
@@ -230,6 +234,16 @@ void FlowDriver::start_steps() {
                        particles.algae_thickness, clock_.flow_time_step};
     drogues_.emplace(*streamline_, drogues, &files_[FlowFile::q2dflo].text_output());
   }
+}
+
+void FlowDriver::start_oil_spill() {
+  if (settings_.uses_finite_volumes())
+    fail({.fr = "LE MODELE DE DERIVES DE NAPPES DEMANDE LES ELEMENTS FINIS",
+          .en = "THE OIL SPILL MODEL NEEDS FINITE ELEMENTS"});
+  TextOutput* positions = files_.is_named(FlowFile::q2dflo) ? &files_[FlowFile::q2dflo].text_output() : nullptr;
+  if (positions != nullptr) positions->rewind();
+  oil_spill_.emplace(settings_, read_oil_properties(files_[FlowFile::q2dmig].text_input()), module_.hooks.oil,
+                     *streamline_, positions);
 }
 
 void FlowDriver::report_initial_state() {

@@ -19,7 +19,7 @@ void FlowDriver::monitor() {
     if (settings_.uses_finite_volumes() && !state_.tracers.empty()) not_built("BILANT1");
   }
   move_particles();
-  run_stop_tests();
+  if (!clock_.adjoint_mode) run_stop_tests();  // a sweep that ended early would give only part of the gradient
 }
 
 void FlowDriver::move_particles() {
@@ -67,11 +67,9 @@ void FlowDriver::write_results() {
   const int step = clock_.step_counter;
   if (schedule.writes(step) || clock_.last_step() || clock_.stopping) check_finite(state_);
 
-  if (clock_.adjoint_mode) {
-    not_built("ADJOINT OUTPUT");
-  } else if (caller_.is_groundwater()) {
+  if (caller_.is_groundwater()) {
     not_built("GROUNDWATER_STORE_DEPTH");
-  } else {
+  } else if (!clock_.adjoint_mode) {
     results_->preres_quirval2d(schedule);
     ixor_desimp(files_[FlowFile::q2dres], clock_.flow_time, step, results_->variables(), schedule);
   }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <span>
 
+#include "hydro/estimation/zones.h"
+#include "hydro/oil/oil_release.h"
 #include "hydro/setup/flow_state.h"
 #include "library/advection/particles/particle_hooks.h"
 #include "library/mesh/mesh_hooks.h"
@@ -18,6 +20,8 @@ struct FlowHooks {
   MeshHooks mesh = {};
   CoordinateHook to_file = {};  ///< undoes `mesh.corrxy` on the coordinates that go into a results file
   ParticleHooks particles = {};
+  OilHooks oil = {};
+  EstimationHooks estimation = {};
 
   StateHook masking_user_hook = leave_state;    ///< may clear `masks.maskel`, if the keyword asks for it
   StateHook after_bottom_hook = leave_state;    ///< when the bottom is ready, before the initial state
