@@ -1,0 +1,40 @@
+#include "hydro/setup/flow_steering.h"
+
+#include "hydro/setup/keywords/flow_checks.h"
+#include "hydro/setup/keywords/flow_keywords.h"
+#include "steering/kaldori.h"
+
+namespace quirval::hydro {
+namespace {
+
+constexpr int flow_nmax = 400;
+
+void say_checks_begin() {
+  constexpr Text banner[] = {
+      {"********************************************", "********************************************"},
+      {"*               LECDON:                    *", "*               LECDON:                    *"},
+      {"*        APRES APPEL DE KALDORIS           *", "*        AFTER CALLING KALDORIS            *"},
+      {"*     VERIFICATION DES DONNEES LUES        *", "*        CHECKING OF DATA  READ            *"},
+      {"*     SUR LE FICHIER DES PARAMETRES        *", "*         IN THE STEERING FILE             *"},
+      {"********************************************", "********************************************"},
+  };
+  say("");
+  for (const Text& line : banner) say("{A18}{}", "", line.str());
+}
+
+}  // namespace
+
+FlowSettings lecdon_quirval2d(FlowFiles& files) {
+  const Keywords keywords = kaldori("Q2DDICO", "Q2DCAS", {.nmax = flow_nmax});
+  bind_flow_files(keywords, files);
+  FlowSettings settings = flow_settings_from(keywords);
+
+  if (settings.output.listing_printout) say_checks_begin();
+  check_flow_settings(settings, keywords, files);
+  if (settings.output.listing_printout)
+    say({.fr = "\nSORTIE DE LECDON. TITRE DE L'ETUDE :\n{}\n", .en = "\nEXITING LECDON. NAME OF THE STUDY:\n{}\n"},
+        settings.output.study_title);
+  return settings;
+}
+
+}  // namespace quirval::hydro
