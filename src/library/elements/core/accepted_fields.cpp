@@ -54,4 +54,17 @@ void refuse_discretisation(std::string_view kernel, LetteredField culprit) {
        kernel, culprit.letter, culprit.field.elm(), culprit.field.name);
 }
 
+void refuse_code(std::string_view kernel, LetteredField culprit) {
+  fail({.fr = "{} (IXOR) :\nDISCRETISATION DE {} : {I6} NON PREVUE",
+        .en = "{} (IXOR) :\nDISCRETIZATION OF {} : {I6} NOT AVAILABLE"},
+       kernel, culprit.letter, culprit.field.elm());
+}
+
+void refuse_on_prisms(std::string_view kernel, std::initializer_list<LetteredField> fields) {
+  const LetteredField* culprit = fields.begin();
+  while (culprit + 1 != fields.end() && culprit->field.elm() == prism) ++culprit;
+  fail({.fr = "{} (IXOR) : TYPE DE {} NON PREVU : {I6}", .en = "{} (IXOR) : TYPE OF {} NOT IMPLEMENTED: {I6}"}, kernel,
+       culprit->letter, culprit->field.elm());
+}
+
 }  // namespace quirval::forms

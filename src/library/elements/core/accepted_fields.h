@@ -69,4 +69,10 @@ struct LetteredField {
 /// "KERNEL (IXOR) :", then "DISCRETIZATION OF F NOT AVAILABLE:" with the code and name of the field.
 [[noreturn]] void refuse_discretisation(std::string_view kernel, LetteredField culprit);
 
+/// "KERNEL (IXOR) :", then "DISCRETIZATION OF F : " with the code of the field and " NOT AVAILABLE".
+[[noreturn]] void refuse_code(std::string_view kernel, LetteredField culprit);
+
+/// "KERNEL (IXOR) : TYPE OF F NOT IMPLEMENTED: " with the code of the first field that is not given on prisms.
+[[noreturn]] void refuse_on_prisms(std::string_view kernel, std::initializer_list<LetteredField> fields);
+
 }  // namespace quirval::forms

@@ -18,6 +18,7 @@ struct MatrixRequest {
   const FeMesh& mesh;
   Vector& t;
   Vector& xm;
+  std::string_view kernel{};  ///< the name of the kernel that answers, once it is chosen
 };
 
 /// One row of a dispatch table. The rows of one kernel differ in their fields.
@@ -39,11 +40,19 @@ ElementMatrixKinds dispatch(std::span<const MatrixKernel> table, const MatrixReq
                             FieldRefusal refuse = nullptr);
 
 // The families, each in the file that holds its forms and its table.
-ElementMatrixKinds mass_matrices(const MatrixRequest& request);          ///< "MATMAS"
-ElementMatrixKinds diffusion_matrices(const MatrixRequest& request);     ///< "MATDIF"
-ElementMatrixKinds supg_matrices(const MatrixRequest& request);          ///< "MASUPG"
-ElementMatrixKinds shear_matrices(const MatrixRequest& request);         ///< "MATFGUG"
-ElementMatrixKinds distributive_matrices(const MatrixRequest& request);  ///< "MAMURD"
-ElementMatrixKinds boussinesq_matrices(const MatrixRequest& request);    ///< "FFBT"
+ElementMatrixKinds mass_matrices(const MatrixRequest& request);              ///< "MATMAS"
+ElementMatrixKinds weighted_mass_matrices(const MatrixRequest& request);     ///< "FMATMA"
+ElementMatrixKinds lumped_mass_matrices(const MatrixRequest& request);       ///< "MSLUMP"
+ElementMatrixKinds advection_matrices(const MatrixRequest& request);         ///< "MATVGR"
+ElementMatrixKinds streamline_matrices(const MatrixRequest& request);        ///< "MAUGUG"
+ElementMatrixKinds gradient_matrices(const MatrixRequest& request);          ///< "MATGRA"
+ElementMatrixKinds divergence_matrices(const MatrixRequest& request);        ///< "MATFGR"
+ElementMatrixKinds product_gradient_matrices(const MatrixRequest& request);  ///< "MATGRF"
+ElementMatrixKinds upwind_gradient_matrices(const MatrixRequest& request);   ///< "MATUGH"
+ElementMatrixKinds diffusion_matrices(const MatrixRequest& request);         ///< "MATDIF"
+ElementMatrixKinds supg_matrices(const MatrixRequest& request);              ///< "MASUPG"
+ElementMatrixKinds shear_matrices(const MatrixRequest& request);             ///< "MATFGUG"
+ElementMatrixKinds distributive_matrices(const MatrixRequest& request);      ///< "MAMURD"
+ElementMatrixKinds boussinesq_matrices(const MatrixRequest& request);        ///< "FFBT"
 
 }  // namespace quirval::forms

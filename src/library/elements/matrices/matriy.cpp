@@ -12,21 +12,19 @@ struct Family {
   ElementMatrixKinds (*compute)(const MatrixRequest&);
 };
 
-ElementMatrixKinds missing(const MatrixRequest& request) { not_built(request.formula.text()); }
-
 constexpr Family families[] = {
     {"MATMAS          ", mass_matrices},
     {"MATDIF", diffusion_matrices},
     {"MASUPG          ", supg_matrices},
-    {"MAUGUG", missing},
-    {"MATVGR", missing},
-    {"FMATMA", missing},
-    {"MSLUMP          ", missing},
+    {"MAUGUG", streamline_matrices},
+    {"MATVGR", advection_matrices},
+    {"FMATMA", weighted_mass_matrices},
+    {"MSLUMP          ", lumped_mass_matrices},
     {"MATFGUG        ", shear_matrices},
-    {"MATFGR         ", missing},
-    {"MATGRF         ", missing},
-    {"MATUGH         ", missing},
-    {"MATGRA         ", missing},
+    {"MATFGR         ", divergence_matrices},
+    {"MATGRF         ", product_gradient_matrices},
+    {"MATUGH         ", upwind_gradient_matrices},
+    {"MATGRA         ", gradient_matrices},
     {"MAMURD", distributive_matrices},
     {"FFBT   ", boussinesq_matrices},
 };
@@ -57,7 +55,9 @@ ElementMatrixKinds dispatch(std::span<const MatrixKernel> table, const MatrixReq
       check_centre_points(request.ielm1, request.mesh);
       check_centre_points(request.ielm2, request.mesh);
       kernel.fields.check_centre_points(request.in, request.mesh);
-      return kernel.compute(request);
+      MatrixRequest chosen = request;
+      chosen.kernel = kernel.name;
+      return kernel.compute(chosen);
     }
     if (!refusing) refusing = &kernel;
   }
