@@ -34,10 +34,7 @@ void say_method(IdentificationMethod method) {
   say(names[optid]);
 }
 
-void check_estimation(const FlowSettings& settings) {
-  if (settings.structures.dyke_breaches)
-    fail({.fr = "ESTIMATION : LES BRECHES NE SONT PAS PERMISES", .en = "ESTIMATION: BREACHES ARE NOT ALLOWED"});
-  const CostFunction option = settings.estimation.cost_function_option;
+void check_cost_function(CostFunction option) {
   if (option != CostFunction::depth_and_velocity && option != CostFunction::celerity_and_velocity)
     fail({.fr = "COST_FUNCTION : OPTION NON PREVUE : {}", .en = "COST_FUNCTION: UNEXPECTED OPTION : {}"}, option);
 }
@@ -172,7 +169,7 @@ void identify_parameters(FlowModule& flow, const FlowRunner& run_flow) {
   const Zones zones = define_zones(flow);
   for (Vector& array : flow.state.prive) array.fill(0.0);
   say_method(settings.identification_method);
-  check_estimation(flow.settings);
+  check_cost_function(settings.cost_function_option);
 
   FlowRuns runs(flow, run_flow, zones);
   Vector& chestr = flow.state.friction.chestr;

@@ -73,7 +73,6 @@ TEST(Estimation, RefusesWhatItCannotCompareOrReverse) {
       {"HOLDS 3 RECORDS FOR 4 TIME STEPS", [](FlowSettings& s) { s.output.graphic_period = 2; }},
       {"INITIAL STATE IS MISSING", [](FlowSettings& s) { s.output.output_initial_state = false; }},
       {"MISSING FROM THE RESULTS FILE: ROW 2", [](FlowSettings& s) { s.output.variables[1].written = false; }},
-      {"BREACHES", [](FlowSettings& s) { s.structures.dyke_breaches = true; }},
       {"CONSTANT TIME STEP", [](FlowSettings& s) { s.time.variable_time_step = true; }},
       {"UNEXPECTED CASE", [](FlowSettings& s) { s.propagation.solsys = LinearSystem::wave_equation; }},
       {"WRONG FRICTION LAW", [](FlowSettings& s) { s.friction.friction_law = FrictionLaw::manning; }},
