@@ -3,6 +3,7 @@
 #include "frame/config.h"
 #include "frame/stop.h"
 #include "hydro/driver/flow_driver.h"
+#include "hydro/setup/flow_steering.h"
 #include "run/banners.h"
 
 namespace quirval {
@@ -10,8 +11,7 @@ namespace {
 
 hydro::FlowModule read_flow_module(const Study& study) {
   hydro::FlowFiles files(hydro::flow_module_name, hydro::flow_file_slots);
-  hydro::FlowSettings settings;
-  not_built("LECDON_QUIRVAL2D");
+  hydro::FlowSettings settings = hydro::lecdon_quirval2d(files);
   return {.files = std::move(files), .settings = std::move(settings), .hooks = study.flow};
 }
 
