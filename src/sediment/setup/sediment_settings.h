@@ -80,7 +80,7 @@ enum class SlopeFormula { none = 0, koch_flokstra = 1, soulsby = 2 };
 enum class DeviationFormula { none = 0, koch_flokstra = 1, talmon = 2 };
 
 struct BedloadSettings {
-  bool charr = true;  ///< bedload is on in this run; `StepRequest` says whether it is due in a call
+  bool charr = true;  ///< bedload is on in this run; `SedimentClock` says whether it is due in a call
   BedloadFormula icf = BedloadFormula::meyer_peter;
   HidingFormula hiding_formula = HidingFormula::constant;
   SlopeFormula slope_formula = SlopeFormula::koch_flokstra;
@@ -105,7 +105,7 @@ enum class DispersionOption { constant = 1, elder = 2, from_flow = 3 };
 enum class FvDirichletOption { imposed_value = 1, by_flux = 2 };
 
 struct SuspensionSettings {
-  bool on = false;  ///< in this run; `StepRequest` says whether it is due in a call
+  bool on = false;  ///< in this run; `SedimentClock` says whether it is due in a call
   ReferenceConcentration icq = ReferenceConcentration::zyserman_fredsoe;
   AdvectionScheme advection_scheme = AdvectionScheme::positive_upwind;
   SupgOption supg_option = SupgOption::modified;
