@@ -31,7 +31,8 @@ void FlowDriver::start_coupled_modules() {
     bedload_graphic_period_ = separate_calls ? clock_.number_of_steps + coupling.percou : call.graphic_period;
   }
 
-  if (caller_.is_groundwater()) not_built("GROUNDWATER_ALLOCATE");
+  source_terms_->groundwater().groundwater_allocate(mesh_.npoin, caller_.is_groundwater());
+  source_terms_->groundwater().groundwater_store_depth(flow_.h);
 }
 
 bool FlowDriver::waves_due() const {

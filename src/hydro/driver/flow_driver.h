@@ -5,14 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "hydro/boundaries/prescribed_values.h"
 #include "hydro/delwaq/delwaq_writer.h"
 #include "hydro/driver/coupling.h"
 #include "hydro/driver/flow_module.h"
 #include "hydro/estimation/adjoint_sweep.h"
 #include "hydro/estimation/estimation.h"
+#include "hydro/forcing/source_terms.h"
+#include "hydro/friction/friction_choice.h"
 #include "hydro/monitoring/flow_results.h"
 #include "hydro/monitoring/water_balance.h"
 #include "hydro/oil/oil_spill.h"
+#include "hydro/turbulence/k_epsilon.h"
+#include "hydro/turbulence/viscosity.h"
 #include "library/advection/characteristics/weak_form/weak_projection.h"
 #include "library/advection/particles/drifts.h"
 #include "library/advection/particles/drogues.h"
@@ -74,6 +79,8 @@ class FlowDriver {
   void update_porosity();
   void apply_weirs();
   void classify_tracer_boundaries();
+  void update_friction();
+  void update_weather();
   void update_viscosity();
   void prescribe_boundaries();
   void solve_flow();
@@ -138,6 +145,13 @@ class FlowDriver {
   std::optional<WeakProjection> weak_projection_;
   Block fncar_{"FNCAR"};  ///< the fields that the characteristics advect
   Block ftild_{"FTILD"};  ///< and where they put them
+
+  std::optional<FrictionChoice> friction_;
+  std::optional<PrescribedBoundaries> prescribed_;
+  std::optional<SourceTerms> source_terms_;
+  std::optional<WeatherFile> weather_file_;
+  TurbulentViscosity viscosity_{settings_.turbulence, mesh_};
+  std::optional<KEpsilon> k_epsilon_;
 
   std::optional<Drogues> drogues_;
   std::optional<Drifts> drifts_;

@@ -15,7 +15,7 @@ void FlowDriver::prepare_pass() {
 
   if (settings_.structures.weir_count > 0) apply_weirs();
 
-  if (settings_.turbulence.keps_on()) not_built("KEPSIN");
+  if (k_epsilon_) k_epsilon_->kepsin();
   if (!state_.tracers.empty()) traced("DIFFIN", [&] { classify_tracer_boundaries(); });
 
   traced("PROPIN", [] { not_built("PROPIN"); });
@@ -23,10 +23,10 @@ void FlowDriver::prepare_pass() {
   traced("CORSTR", [&] { module_.hooks.corstr(state_, mesh_); });
   if (flow_.u.elm() != Discretisation::linear)
     chgdis(state_.friction.chestr, Discretisation::linear, flow_.u.elm(), mesh_);
-  not_built("FRICTION_CHOICE");
+  update_friction();
   update_viscosity();
   module_.hooks.before_sources_hook(state_, mesh_);
-  if (!settings_.sources.empty()) not_built("DEBSCE");
+  source_terms_->sources().update_point_sources();
   prescribe_boundaries();
 }
 
@@ -55,10 +55,19 @@ void FlowDriver::apply_weirs() { not_built("CLSING"); }
 
 void FlowDriver::classify_tracer_boundaries() { not_built("DIFFIN"); }
 
+void FlowDriver::update_friction() { friction_->friction_choice(state_.friction, flow_); }
+
+void FlowDriver::update_weather() {
+  FileDescriptor& file = files_[FlowFile::q2dbi2];
+  if (!file.is_named()) return module_.hooks.weather_without_file(state_.forcing, settings_.forcing);
+  if (clock_.step_counter == 0 || !weather_file_) weather_file_.emplace(file.morevan(), mesh_.npoin, clock_.flow_time);
+  weather_file_->meteo(state_.forcing, clock_.flow_time);
+}
+
 void FlowDriver::update_viscosity() {
   const TurbulenceSettings& turbulence = settings_.turbulence;
   Vector& visc = state_.turbulence.visc;
-  not_built("TURBULENT VISCOSITY");
+  viscosity_.update(state_);
   if (state_.tracers.empty() || !settings_.tracers.tracer_diffusion) return;
 
   // Tracers diffuse by the same turbulence, on top of their own diffusivity. A tensor's cross term has no such part.
@@ -72,12 +81,12 @@ void FlowDriver::prescribe_boundaries() {
   const bool thompson = settings_.boundaries.thompson_boundaries();
   if (thompson) not_built("BOUNDARY_VALUES_FROM_INTERIOR");
 
-  traced("BORD", [] { not_built("BORD"); });
+  traced("BORD", [&] { prescribed_->bord(); });
 
   traced("PROPIN", [] { not_built("PROPIN"); });
 
-  traced("WALL_FRICTION", [] { not_built("WALL_FRICTION"); });
-  if (settings_.turbulence.keps_on()) not_built("KEPSCL");
+  traced("WALL_FRICTION", [&] { wall_friction(state_, settings_, mesh_); });
+  if (k_epsilon_) k_epsilon_->kepscl();
 
   if (thompson) traced("THOMPS", [] { not_built("THOMPS"); });
   bound_vector(state_.boundary.hbor, {.min = 0.0});
@@ -137,13 +146,13 @@ void FlowDriver::advect_by_characteristics() {
 
 void FlowDriver::propagate() {
   announce({.fr = " ETAPE DE DIFFUSION-PROPAGATION", .en = "  DIFFUSION-PROPAGATION STEP"});
-  if (settings_.forcing.wind || settings_.forcing.air_pressure) not_built("METEO");
+  if (settings_.forcing.wind || settings_.forcing.air_pressure) update_weather();
   if (settings_.forcing.density_effects) not_built("DENSITY_FROM_TRACER");
 
   if (settings_.structures.culvert_count > 0) traced("SIPHON", [] { not_built("SIPHON"); });
   if (settings_.structures.tube_count > 0) traced("BUSE", [] { not_built("BUSE"); });
 
-  traced("PROSOU", [] { not_built("PROSOU"); });
+  traced("PROSOU", [&] { source_terms_->prosou(); });
 
   if (settings_.uses_finite_volumes()) return traced("VOLFIN", [] { not_built("VOLFIN"); });
 
@@ -162,7 +171,7 @@ void FlowDriver::transport_tracers() {
     trace("BACK FROM DIFFCL");
   }
 
-  if (count > 0) traced("DIFSOU", [] { not_built("DIFSOU"); });
+  if (count > 0) traced("DIFSOU", [&] { source_terms_->sources().difsou(); });
 
   if (oil_spill_) oil_spill_->oil_spill_step(state_);
 
@@ -177,7 +186,7 @@ void FlowDriver::transport_tracers() {
 void FlowDriver::advance_turbulence() {
   if (!settings_.turbulence.keps_on() || clock_.adjoint_mode) return;
   announce({.fr = "       MODELE K-EPSILON", .en = "        K-EPSILON MODEL"});
-  traced("KEPSIL", [] { not_built("KEPSIL"); });
+  traced("KEPSIL", [&] { k_epsilon_->kepsil(); });
 }
 
 }  // namespace quirval::hydro

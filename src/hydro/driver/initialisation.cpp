@@ -78,7 +78,7 @@ void FlowDriver::read_bed() {
             .strche = module_.hooks.mesh.strche});
     estimation_.after_fonstr();
   }
-  traced("FRICTION_CHOICE", [] { not_built("FRICTION_CHOICE"); });
+  traced("FRICTION_CHOICE", [&] { friction_.emplace(state_, settings_, files_, module_.hooks, mesh_); });
   extend(state_.friction.chestr, mesh_);
 }
 
@@ -106,7 +106,8 @@ void FlowDriver::number_boundaries() {
   }
   state_.fluxes.flbor.fill(0.0);
   sum_boundary_discharges(state_.fluxes, boundary);
-  if (files_.is_named(FlowFile::q2dmab)) traced("READ_FIC_CURVES", [] { not_built("READ_FIC_CURVES"); });
+  const auto read_boundary_data = [&] { prescribed_.emplace(state_, settings_, files_, module_.hooks, mesh_); };
+  files_.is_named(FlowFile::q2dmab) ? traced("READ_FIC_CURVES", read_boundary_data) : read_boundary_data();
   if (!settings_.uses_finite_volumes()) traced("CORNOR", [&] { cornor(mesh_.boundary, boundary.lihbor); });
 }
 
@@ -126,7 +127,7 @@ void FlowDriver::set_initial_state() {
   if (clock_.adjoint_mode)
     estimation_.adjoint->adjoint_sweep_start(state_);
   else
-    traced("CONDIN", [&] { condin(state_, settings_, mesh_, [] { not_built("TPXO_INITIAL_STATE"); }); });
+    traced("CONDIN", [&] { condin(state_, settings_, mesh_, [&] { prescribed_->tpxo_initial_state(); }); });
   bound_vector(flow_.h.column(0).first(mesh_.npoin), {.min = 0.0});
   boundary_celerity(state_.boundary, flow_.h, settings_.forcing.gravity, mesh_);
   if (settings_.equations == Equations::boussinesq) os<"X=Y">({.x = flow_.h0, .y = flow_.h});
@@ -180,14 +181,18 @@ void FlowDriver::extend_initial_fields() {
 
 void FlowDriver::start_forcing_and_structures() {
   const StructureSettings& structures = settings_.structures;
-  if (settings_.forcing.wind || settings_.forcing.air_pressure) traced("METEO", [] { not_built("METEO"); });
+  if (settings_.forcing.wind || settings_.forcing.air_pressure) traced("METEO", [&] { update_weather(); });
 
   if (structures.dyke_breaches) traced("BREACH", [] { not_built("BREACH"); });
   if (structures.weir_count > 0) traced("LECSNG", [] { not_built("LECSNG"); });
   if (structures.culvert_count > 0) traced("LECSIP", [] { not_built("LECSIP"); });
   if (structures.tube_count > 0) traced("LECBUS", [] { not_built("LECBUS"); });
 
-  if (settings_.turbulence.keps_on() && !turbulence_continued_) not_built("AKEPIN");
+  if (settings_.turbulence.keps_on()) k_epsilon_.emplace(state_, settings_, mesh_, solver_workspace_);
+  if (k_epsilon_ && !turbulence_continued_) {
+    update_friction();
+    k_epsilon_->akepin();
+  }
   extend(state_.turbulence.ak, mesh_);
   extend(state_.turbulence.ep, mesh_);
 
@@ -196,9 +201,9 @@ void FlowDriver::start_forcing_and_structures() {
 
   traced("PROPIN", [] { not_built("PROPIN"); });
 
-  traced("FRICTION_CHOICE", [] { not_built("FRICTION_CHOICE"); });
+  traced("FRICTION_CHOICE", [&] { update_friction(); });
   update_viscosity();
-  if (!settings_.sources.empty()) not_built("PROXIM");
+  source_terms_.emplace(state_, settings_, files_, mesh_);
 }
 
 void FlowDriver::start_steps() {

@@ -68,7 +68,7 @@ void FlowDriver::write_results() {
   if (schedule.writes(step) || clock_.last_step() || clock_.stopping) check_finite(state_);
 
   if (caller_.is_groundwater()) {
-    not_built("GROUNDWATER_STORE_DEPTH");
+    source_terms_->groundwater().groundwater_store_depth(flow_.h);
   } else if (!clock_.adjoint_mode) {
     results_->preres_quirval2d(schedule);
     ixor_desimp(files_[FlowFile::q2dres], clock_.flow_time, step, results_->variables(), schedule);

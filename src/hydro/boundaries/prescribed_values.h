@@ -1,0 +1,62 @@
+// The levels, discharges, velocities and tracer values that are prescribed on the liquid boundaries.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "hydro/boundaries/stage_discharge.h"
+#include "hydro/forcing/numbered_series.h"
+#include "hydro/setup/flow_hooks.h"
+#include "tides/tides.h"
+
+namespace quirval::hydro {
+
+/// A value comes from a stage-discharge curve, else from the liquid-boundaries file, else from the steering file.
+/// Without any of them, that of the boundary-conditions file stays. A tidal database overrides them all.
+class PrescribedBoundaries {
+ public:
+  /// Reads the curves, the time series and the study's tide. The liquid boundaries must have been numbered.
+  PrescribedBoundaries(FlowState& state, const FlowSettings& settings, FlowFiles& files, const FlowHooks& hooks,
+                       const FeMesh& mesh);
+
+  /// Sets `hbor`, `ubor`, `vbor` and `tbor` for the clock's time. A level or a discharge also goes into `h`, `u`, `v`.
+  void bord();
+
+  /// Gives every point the flow of the TPXO database at time 0.
+  void tpxo_initial_state();
+
+ private:
+  double sl(int boundary, int& tidal_point);
+  double q(int boundary);
+  double vit(int boundary);
+  std::optional<double> tr(int boundary, int tracer);
+  std::optional<double> from_file(SeriesQuantity quantity, int boundary, int tracer = 0);
+  void check_number(SeriesQuantity quantity, int boundary) const;
+  bool is_given(const std::vector<double>& list) const { return !list.empty() || series_.has_file(); }
+
+  void find_lowest_levels();
+  void prescribe_level(int k, int& tidal_point);
+  void set_profile(int k, double size);
+  void shape_discharge(int k);
+  void prescribe_velocity(int k);
+  void prescribe_tracers(int k);
+  void prescribe_discharges();
+  void debimp(double discharge, int boundary);
+  tides::BoundaryView tidal_view() const;
+
+  const FlowSettings& settings_;
+  const BoundarySettings& lists_ = settings_.boundaries;
+  const FeMesh& mesh_;
+  FlowState& state_;
+  FlowFields& flow_ = state_.flow;
+  BoundaryValues& values_ = state_.boundary;
+  std::vector<StageCurve> curves_;
+  NumberedSeries series_;
+  std::optional<StudyTide> study_tide_;
+  tides::Tides tides_;
+  std::vector<double> lowest_level_;  ///< [liquid boundary]: of the free surface, m
+  std::vector<int> takes_discharge_;  ///< [liquid boundary]: 1 if one of its points does
+  Vector segment_mask_, outflow_;     ///< [boundary point]
+};
+
+}  // namespace quirval::hydro
