@@ -1,0 +1,265 @@
+#include <cmath>
+
+#include "element_samples.h"
+#include "support/meshes/mesh_builders.h"
+
+namespace quirval::test {
+namespace {
+
+using enum Discretisation;
+using At = const QuadraturePoint&;
+
+const SampleShape unit_triangle{1, 0, 0, 1, {0, 0, 0, 1, 1, 1}};
+
+struct Codes {
+  Discretisation rows, cols, f = none, velocity = none;
+};
+
+FeMesh mesh_for(const Codes& codes) { return sample_mesh(std::max({codes.rows, codes.cols, codes.f, codes.velocity})); }
+
+/// A velocity of unrelated values.
+struct Velocity {
+  Velocity(Discretisation elm, const FeMesh& mesh)
+      : u(sample_field("U", elm, mesh)), v(sample_field("V", elm, mesh)), w(sample_field("W", elm, mesh)) {}
+
+  FormulaInputs inputs(double xmul) const { return {.xmul = xmul, .u = u, .v = v, .w = w}; }
+  double along(At at, Sample q) const { return at.field(u) * q.dx + at.field(v) * q.dy + at.field(w) * q.dz; }
+
+  Vector u, v, w;
+};
+
+std::string with_letter(std::string name, char letter) {
+  name.resize(15, ' ');
+  return name + letter;
+}
+
+TEST(DerivativeMatrices, GradientIsTheIntegral) {
+  for (const Codes codes : {Codes{linear, linear},
+                            {linear, quasi_bubble},
+                            {quasi_bubble, linear},
+                            {quasi_bubble, quasi_bubble},
+                            {quadratic, linear},
+                            {quadratic, quadratic}})
+    for (const int axis : {0, 1})
+      EXPECT_TRUE(matrix_is_integral(with_letter("MATGRA", "XY"[axis]), codes.rows, codes.cols, {.xmul = -1.7},
+                                     mesh_for(codes), [&](At, Sample phi, Sample psi) { return phi * psi.d(axis); }));
+}
+
+TEST(DerivativeMatrices, WeightedGradientsAreTheIntegralOnTriangles) {
+  const Codes table[] = {{linear, linear, linear},
+                         {linear, linear, quasi_bubble},
+                         {linear, quasi_bubble, linear},
+                         {linear, quasi_bubble, quasi_bubble},
+                         {linear, quadratic, linear},
+                         {linear, quadratic, quadratic},
+                         {quasi_bubble, linear, linear},
+                         {quasi_bubble, linear, quasi_bubble},
+                         {quasi_bubble, quasi_bubble, linear},
+                         {quasi_bubble, quasi_bubble, quasi_bubble}};
+  for (const Codes& codes : table)
+    for (const int axis : {0, 1}) {
+      const FeMesh mesh = mesh_for(codes);
+      const Vector f = sample_field("F", codes.f, mesh);
+      const Discretisation read_as = codes.rows == linear && codes.cols == linear ? linear : codes.f;
+      EXPECT_TRUE(matrix_is_integral(
+          with_letter("MATFGR", "XY"[axis]), codes.rows, codes.cols, {.xmul = 1.7, .f = f}, mesh,
+          [&](At at, Sample phi, Sample psi) { return -at.field_as(read_as, f) * psi * phi.d(axis); }));
+      EXPECT_TRUE(matrix_is_integral(with_letter("MATGRF", "XY"[axis]), codes.rows, codes.cols, {.xmul = -1.7, .f = f},
+                                     mesh, [&](At at, Sample phi, Sample psi) {
+                                       const Sample weight = at.field_as(read_as, f);
+                                       return -psi * (weight * phi.d(axis) + phi * weight.d(axis));
+                                     }));
+    }
+}
+
+TEST(DerivativeMatrices, WeightedGradientIsVerticalOnSolids) {
+  for (const auto& [elm, letter] : {std::pair{tetrahedron, 'X'}, {cut_tetrahedron, 'Z'}, {prism, 'Z'}}) {
+    const FeMesh mesh = sample_mesh(elm);
+    const Vector f = sample_field("F", elm, mesh);
+    EXPECT_TRUE(matrix_is_integral(with_letter("MATFGR", letter), elm, elm, {.xmul = 1.7, .f = f}, mesh,
+                                   [&](At at, Sample phi, Sample psi) { return at.field(f) * psi * phi.dz; }));
+  }
+}
+
+TEST(DerivativeMatrices, UpwindGradientIsTheIntegralAndIgnoresALevelField) {
+  const Codes table[] = {{linear, linear, linear, linear},
+                         {linear, quasi_bubble, linear, quasi_bubble},
+                         {linear, quadratic, linear, quadratic},
+                         {quasi_bubble, linear, quasi_bubble, linear},
+                         {quasi_bubble, quasi_bubble, linear, quasi_bubble},
+                         {quasi_bubble, quasi_bubble, quasi_bubble, quasi_bubble}};
+  for (const Codes& codes : table)
+    for (const auto& [elm, axis] : {std::pair{codes.velocity, 0}, {codes.velocity, 1}, {per_triangle, 1}}) {
+      const FeMesh mesh = mesh_for(codes);
+      const std::string formula = with_letter("MATUGH", "XY"[axis]);
+      const Velocity flow(elm, mesh);
+      const Vector f = sample_field("F", codes.f, mesh), level = uniform_field(1234.567, codes.f, mesh);
+      EXPECT_TRUE(matrix_is_integral(
+          formula, codes.rows, codes.cols, {.xmul = 1.7, .f = f, .u = flow.u, .v = flow.v}, mesh,
+          [&](At at, Sample phi, Sample psi) { return psi * flow.along(at, phi) * at.field(f).d(axis); }));
+      const ElementMatrices flat(formula, codes.rows, codes.cols, {.f = level, .u = flow.u, .v = flow.v}, mesh);
+      for (const double term : flat.of()) EXPECT_EQ(term, 0.0);
+    }
+}
+
+TEST(DerivativeMatrices, UpwindGradientMatchesWorkedValues) {
+  const FeMesh mesh = sample_mesh(quasi_bubble, unit_triangle);
+  const Vector f = field_with({0, 1, 2, 3}, quasi_bubble, mesh);
+  const auto terms = [&](Discretisation cols, const Vector& u, const Vector& v) {
+    return ElementMatrices("MATUGH         Y", quasi_bubble, cols, {.f = f, .u = u, .v = v}, mesh).of();
+  };
+  EXPECT_TRUE(same_terms(
+      terms(quasi_bubble, field_with({1, 2, 3, 4}, quasi_bubble, mesh), field_with({0, 1, 0, 2}, quasi_bubble, mesh)),
+      {-19. / 9, -17. / 9, -2. / 3, -28. / 9, 5. / 9, -8. / 9, -1.5, -19. / 18, -7. / 36, -19. / 18, -1.25, -1.5, 1.75,
+       23. / 6, 41. / 12, 17. / 3},
+      1e-13));
+  EXPECT_TRUE(same_terms(terms(linear, field_with({1, 2, 3}, linear, mesh), field_with({0, 1, 0}, linear, mesh)),
+                         {-205. / 108, -11. / 6, -113. / 108, 19. / 54, -7. / 9, -73. / 54, -13. / 27, -19. / 18,
+                          -67. / 54, 73. / 36, 11. / 3, 131. / 36},
+                         1e-13));
+}
+
+TEST(DerivativeMatrices, UpwindGradientsAgreeOnASphere) {
+  const FeMesh mesh =
+      rectangle_mesh({.dx = 100, .dy = 100, .jitter = 0.1}, {.elm = quasi_bubble, .origin_latitude = 45});
+  const Velocity flow(per_triangle, mesh);
+  const Vector f = sample_field("F", linear, mesh);
+  const FormulaInputs inputs{.f = f, .u = flow.u, .v = flow.v};
+  const ElementMatrices plain("MATUGH         X", linear, linear, inputs, mesh);
+  const ElementMatrices bubble("MATUGH         X", linear, quasi_bubble, inputs, mesh);
+  std::vector<double> folded;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) folded.push_back(bubble(i, j) + bubble(i, 3) / 3);
+  EXPECT_TRUE(same_terms(plain.of(), folded));
+}
+
+TEST(Advection, CentredAndStreamlineMatricesAreTheIntegral) {
+  const std::pair<Discretisation, Discretisation> table[] = {{linear, per_triangle},
+                                                             {linear, linear},
+                                                             {linear, quasi_bubble},
+                                                             {linear, quadratic},
+                                                             {quasi_bubble, per_triangle},
+                                                             {quasi_bubble, linear},
+                                                             {quasi_bubble, quasi_bubble},
+                                                             {quadratic, per_triangle},
+                                                             {quadratic, linear},
+                                                             {quadratic, quadratic},
+                                                             {tetrahedron, tetrahedron},
+                                                             {tetrahedron, per_tetrahedron},
+                                                             {cut_tetrahedron, cut_tetrahedron},
+                                                             {cut_tetrahedron, per_cut_tetrahedron}};
+  for (const auto& [elm, velocity] : table) {
+    const FeMesh mesh = sample_mesh(std::max(elm, velocity));
+    const Velocity flow(velocity, mesh);
+    EXPECT_TRUE(matrix_is_integral("MATVGR", elm, elm, flow.inputs(-1.7), mesh,
+                                   [&](At at, Sample phi, Sample psi) { return phi * flow.along(at, psi); }));
+    if (velocity == per_triangle) continue;
+    EXPECT_TRUE(matrix_is_integral("MAUGUG2", elm, elm, flow.inputs(1.7), mesh, [&](At at, Sample phi, Sample psi) {
+      return flow.along(at, phi) * flow.along(at, psi);
+    }));
+  }
+}
+
+TEST(Advection, NSchemeSendsTheResidualDownstream) {
+  const FeMesh mesh = sample_mesh(linear);
+  const Vector f = field_with({0.3, -1.1, 2.0}, linear, mesh);
+  for (const double sign : {1.0, -1.0}) {  // one point downstream, then two
+    const Vector u = field_with({sign, 2 * sign, 0.5 * sign}, linear, mesh),
+                 v = field_with({0.1, -0.2, 0}, linear, mesh);
+    const ElementMatrices n("MATVGR         N", linear, linear, {.xmul = 1.7, .u = u, .v = v}, mesh);
+    const ElementMatrices centred("MATVGR", linear, linear, {.xmul = 1.7, .u = u, .v = v}, mesh);
+    double difference = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        difference += (n(i, j) - centred(i, j)) * f[mesh.ikle(sample_element, j)];
+        EXPECT_LE(i == j ? -n(i, j) : n(i, j), 0);
+      }
+    EXPECT_NEAR(difference, 0, 1e-13);
+    EXPECT_FALSE(same_terms(n.of(), centred.of(), 0.1));
+  }
+
+  const FeMesh unit = sample_mesh(quasi_bubble, unit_triangle);
+  const Vector one = uniform_field(1, quasi_bubble, unit), zero = uniform_field(0, quasi_bubble, unit);
+  EXPECT_TRUE(
+      same_terms(ElementMatrices("MATVGR         N", quasi_bubble, quasi_bubble, {.u = one, .v = zero}, unit).of(),
+                 {0, 0, 0, 0, -1. / 6, 0.5, 0, -1. / 3, 0, 0, 1. / 6, -1. / 6, -1. / 3, 0, -1. / 6, 0.5}));
+}
+
+TEST(Advection, FollowsTheLayersOfPrisms) {
+  const FeMesh mesh = sample_mesh(prism);
+  const Velocity flow(prism, mesh);
+  const Vector rising = uniform_field(0.7, prism, mesh), zero = uniform_field(0, prism, mesh);
+  for (const char* formula : {"MATVGR", "MATVGR2"})  // one layer is the whole depth
+    EXPECT_TRUE(matrix_is_integral(formula, prism, prism, {.xmul = 1.7, .u = flow.u, .v = flow.v, .w = rising}, mesh,
+                                   [&](At at, Sample phi, Sample psi) {
+                                     return phi * (at.field(flow.u) * psi.layer_dx + at.field(flow.v) * psi.layer_dy +
+                                                   0.7 * psi.dz);
+                                   }));
+
+  const FeMesh unit = sample_mesh(prism, unit_triangle);
+  const Vector one = uniform_field(1, prism, unit), w = field_with({1, 2, 3, 9, 9, 9}, prism, unit);
+  Vector g = allvec("G", unit.nelem, 3);
+  std::ranges::fill(g, 0.0);
+  for (int k = 0; k < 3; ++k) g(sample_element, k) = k == 1;
+  EXPECT_TRUE(same_terms(
+      ElementMatrices("MATVGR 2", prism, prism, {.xmul = 1440, .f = one, .g = g, .u = zero, .v = zero, .w = w}, unit)
+          .of(),
+      {-80 - 60, 80 - 2 * 30, -3 * 30, -40 + 60, 40 + 2 * 30, 3 * 30}));
+}
+
+TEST(Advection, StreamlineMatrixOfPrismsTakesTheMeanVelocity) {
+  const FeMesh mesh = sample_mesh(prism);
+  const Vector u = field_with({1, 2, 3, 4, 5, 3}, prism, mesh), v = field_with({4, 0, 8, 2, 6, 4}, prism, mesh);
+  const auto along = [](Sample q) { return 3 * q.layer_dx + 4 * q.layer_dy; };
+  const double half_crossing_time = 0.5 * std::sqrt(2 * mesh.surfac[sample_element]) / 5;
+  for (const auto& [formula, factor] : {std::pair{"MAUGUG2", 1.0}, {"MAUGUG1", half_crossing_time}})
+    EXPECT_TRUE(same_terms(ElementMatrices(formula, prism, prism, {.u = u, .v = v, .w = u}, mesh).of(),
+                           integrate_matrix(mesh, prism, prism, sample_element, [&](At, Sample phi, Sample psi) {
+                             return factor * along(phi) * along(psi);
+                           })));
+}
+
+TEST(WeightedMass, IsTheIntegralOnEveryElement) {
+  const std::pair<Discretisation, std::vector<Discretisation>> table[] = {
+      {linear, {per_triangle, linear}},
+      {quasi_bubble, {per_triangle, linear, quasi_bubble}},
+      {quadratic, {per_triangle, linear, quadratic}},
+      {tetrahedron, {per_tetrahedron, tetrahedron}},
+      {prism, {prism}},
+      {boundary_linear, {per_boundary_segment, boundary_linear, linear}},
+      {boundary_quadratic, {per_boundary_segment, boundary_linear, boundary_quadratic, linear, quadratic}},
+      {lateral_triangle, {lateral_triangle}},
+      {boundary_triangle, {boundary_triangle}},
+      {lateral_quadrilateral, {lateral_quadrilateral}}};
+  for (const auto& [elm, weights] : table)
+    for (const Discretisation weight : weights) {
+      const FeMesh mesh = sample_mesh(elm);
+      const Vector f = sample_field("F", weight, mesh);
+      EXPECT_TRUE(matrix_is_integral("FMATMA", elm, elm, {.xmul = -1.7, .f = f}, mesh,
+                                     [&](At at, Sample phi, Sample psi) { return at.field(f) * phi * psi; }));
+    }
+
+  const FeMesh mesh = sample_mesh(boundary_triangle);
+  const Vector f = sample_field("F", boundary_triangle, mesh), u = sample_field("U", per_boundary_triangle, mesh);
+  EXPECT_TRUE(matrix_is_integral("FMATMA2", boundary_triangle, boundary_triangle, {.xmul = 1.7, .f = f, .u = u}, mesh,
+                                 [&](At at, Sample phi, Sample psi) { return at.field(f) * at.field(u) * phi * psi; }));
+}
+
+TEST(WeightedMass, LumpingKeepsTheRowSums) {
+  for (const Discretisation elm : {linear, quasi_bubble, quadratic})
+    for (const double consistent : {0.0, 0.3, 1.0}) {
+      const FeMesh mesh = sample_mesh(elm);
+      const Vector f = uniform_field(consistent, per_triangle, mesh);
+      const ElementMatrices lumped("MSLUMP", elm, elm, {.f = f}, mesh), mass("MATMAS", elm, elm, {}, mesh);
+      const auto basis = integrate_vector(mesh, elm, sample_element, [](At, Sample phi) { return phi.value; });
+      for (int i = 0; i < lumped.rows; ++i) {
+        double sum = 0;
+        for (int j = 0; j < lumped.cols; ++j) sum += lumped(i, j);
+        EXPECT_NEAR(sum, basis[i], 1e-13);
+      }
+      EXPECT_NEAR(lumped(0, 1), consistent * mass(0, 1), 1e-14);
+    }
+}
+
+}  // namespace
+}  // namespace quirval::test
