@@ -17,8 +17,7 @@ void TurbulentViscosity::update(FlowState& state) {
     case TurbulenceModel::k_epsilon: return keps_viscosity(state.turbulence);
     case TurbulenceModel::smagorinsky: return smagorinsky_viscosity(visc, state.flow, state.masks.element_mask());
   }
-  fail({.fr = "ITURB={I6} MODELE DE TURBULENCE NON PREVU", .en = "ITURB={I6} UNKNOWN TURBULENCE MODEL"},
-       settings_.iturb);
+  fail({.fr = "ITURB={I6}MODELE DE TURBULENCE NON PREVU", .en = "ITURB={I6}UNKNOWN TURBULENCE MODEL"}, settings_.iturb);
 }
 
 /// Elder (1959): a diffusivity proportional to h u*, larger along the current than across it.
