@@ -5,6 +5,7 @@
 #include "frame/stop.h"
 #include "library/objects/vector_ops.h"
 #include "sediment/driver/sediment_module.h"
+#include "sediment/suspension/equilibrium.h"
 
 namespace quirval::sediment {
 namespace {
@@ -91,7 +92,7 @@ void SedimentModule::equilibrium_concentrations() {
     if (settings_.classes[grain].cohesive)
       mud_equilibrium(state_, settings_, grain);
     else
-      not_built("SUSPENSION_ROUSE");
+      start_at_equilibrium(state_, settings_, grain);
   }
 }
 

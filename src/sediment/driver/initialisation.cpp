@@ -126,6 +126,7 @@ void SedimentModule::start(const PreviousComputation& previous) {
   if (!previous.rigid_bed_found) traced("NOEROD", "END NOEROD", [&] { hooks_.noerod(state_, settings_, mesh_); });
   traced("INIT_SEDIMENT", "END INIT_SEDIMENT", [&] { init_sediment(state_, settings_, mesh_, hooks_); });
   start_processes();
+  start_balances();
   traced("TOB_DUNARIS", "END TOB_DUNARIS", [&] { update_shear_stress(); });
   traced("INIT_TRANSPORT", "END INIT_TRANSPORT", [&] { init_transport(previous.concentrations_found); });
   report_initial_state();
@@ -137,6 +138,14 @@ void SedimentModule::start_processes() {
   boundary_forcing_.emplace(settings_, mesh_, state_.boundary, files_[SedimentFile::dnrliq]);
   if (settings_.coupling.constant_flow)
     constant_flow_test_.emplace(state_.water.hn, settings_.coupling.constant_flow_ratio);
+}
+
+void SedimentModule::start_balances() {
+  if (settings_.output.mass_balance && !settings_.mud_bed()) bed_balance_.emplace(state_);
+  if (chain_.empty()) return;
+  FileDescriptor& file = files_[SedimentFile::dnrseo];
+  section_fluxes_.emplace(chain_, files_.is_named(SedimentFile::dnrsec),
+                          file.is_named() ? &file.text_output() : nullptr);
 }
 
 void SedimentModule::report_initial_state() {

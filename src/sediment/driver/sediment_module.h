@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "library/mesh/control_sections.h"
+#include "sediment/balances/bed_balance.h"
+#include "sediment/balances/section_fluxes.h"
 #include "sediment/driver/input/boundary_values.h"
 #include "sediment/driver/input/flow_records.h"
 #include "sediment/driver/output/bed_watch.h"
@@ -61,6 +63,7 @@ class SedimentModule {
   PreviousComputation read_stored_fields();
   void start(const PreviousComputation& previous);
   void start_processes();
+  void start_balances();
   void report_initial_state();
 
   // initial_transport.cpp
@@ -88,12 +91,9 @@ class SedimentModule {
   void update_layers(const PerClass& evolution, std::string_view trace);
   void report_balances();
 
-  /// Does a stage between its two debugging lines.
   template <class Stage>
   void traced(std::string_view before, std::string_view after, Stage stage) {
-    settings_.trace(before);
-    stage();
-    settings_.trace(after);
+    settings_.traced(before, after, stage);
   }
 
   SedimentFiles files_;
@@ -111,6 +111,8 @@ class SedimentModule {
   std::optional<BoundaryForcing> boundary_forcing_;
   std::optional<FlowRecords> flow_records_;
   std::optional<ConstantFlowTest> constant_flow_test_;
+  std::optional<BedBalance> bed_balance_;
+  std::optional<SectionFluxes> section_fluxes_;
 };
 
 }  // namespace quirval::sediment

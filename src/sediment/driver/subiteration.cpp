@@ -5,6 +5,7 @@
 #include "sediment/driver/input/water_fields.h"
 #include "sediment/driver/sediment_module.h"
 #include "sediment/setup/initial_bed.h"
+#include "sediment/suspension/mud/consolidation.h"
 
 namespace quirval::sediment {
 namespace {
@@ -89,7 +90,7 @@ void SedimentModule::consolidate() {
       step_header(clock.step, clock.time);
     stage_header({.fr = "      TASSEMENT DU SEDIMENT     ", .en = "          CONSOLIDATION         "});
   }
-  traced("APPEL DE TASSEMENT", "RETOUR DE TASSEMENT", [&] { not_built("TASSEMENT"); });
+  traced("APPEL DE TASSEMENT", "RETOUR DE TASSEMENT", [&] { tassement(state_, settings_); });
   add_evolution(state_, state_.evolution.settlement, !settings_.bed.static_bed);
 }
 
@@ -107,10 +108,10 @@ void SedimentModule::update_layers([[maybe_unused]] const PerClass& evolution, s
 }
 
 void SedimentModule::report_balances() {
-  if (settings_.output.mass_balance && !settings_.bed.mixed_sediment && !settings_.classes[0].cohesive)
-    traced("BILAN_DUNARIS", "END_BILAN_DUNARIS", [&] { not_built("BILAN_DUNARIS"); });
-
-  if (!chain_.empty()) traced("FLUSEC_DUNARIS", "END_FLUSEC_DUNARIS", [&] { not_built("FLUSEC_DUNARIS"); });
+  if (bed_balance_)
+    traced("BILAN_DUNARIS", "END_BILAN_DUNARIS", [&] { bed_balance_->bilan_dunaris(state_, settings_); });
+  if (section_fluxes_)
+    traced("FLUSEC_DUNARIS", "END_FLUSEC_DUNARIS", [&] { section_fluxes_->flusec_dunaris(state_, settings_, mesh_); });
 }
 
 }  // namespace quirval::sediment

@@ -121,16 +121,11 @@ void derive_masses(SedimentState& state, const SedimentSettings& settings, int p
 }
 
 void report_bed_masses(MudBed& bed, const Vector& volu2d, bool mixed) {
-  const auto total = [&volu2d](const PerLayer& masses) {
-    double sum = 0.0;
-    for (const Vector& mass : masses) sum += dots(mass, volu2d);
-    return global_sum(sum);
-  };
-  bed.initial_mud_mass = total(bed.mud_mass);
+  bed.initial_mud_mass = bed_mass(bed.mud_mass, volu2d);
   say({.fr = "MASSE INITIALE DU LIT DE VASE  : {G20.11} KG", .en = "INITIAL MASS OF THE MUD BED: {G20.11} KG"},
       bed.initial_mud_mass);
   if (!mixed) return;
-  bed.initial_sand_mass = total(bed.sand_mass);
+  bed.initial_sand_mass = bed_mass(bed.sand_mass, volu2d);
   say({.fr = "MASSE INITIALE DU LIT DE SABLE : {G20.11} KG", .en = "INITIAL MASS OF THE SAND BED: {G20.11} KG"},
       bed.initial_sand_mass);
 }
@@ -169,6 +164,12 @@ void init_sediment(SedimentState& state, const SedimentSettings& settings, const
 void set_erodible_thickness(SedimentState& state) {
   for (int point = 0; point < state.zf.size(); ++point)
     state.layers.elay[point] = std::max(state.zf[point] - state.zr[point], 0.0);
+}
+
+double bed_mass(const PerLayer& masses, const Vector& volu2d) {
+  double sum = 0.0;
+  for (const Vector& mass : masses) sum += dots(mass, volu2d);
+  return global_sum(sum);
 }
 
 void mean_diameters(BedLayers& layers, const SedimentSettings& settings) {

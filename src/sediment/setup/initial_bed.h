@@ -13,6 +13,9 @@ void init_sediment(SedimentState& state, const SedimentSettings& settings, const
 /// Makes `elay` the whole erodible thickness, as in every bed that is not graded.
 void set_erodible_thickness(SedimentState& state);
 
+/// kg in all layers of a mud or mixed bed, over the whole domain.
+double bed_mass(const PerLayer& masses, const Vector& volu2d);
+
 /// `acladm` and `unladm` of a graded bed. An empty active layer takes the first class, an empty stratum `acladm`.
 void mean_diameters(BedLayers& layers, const SedimentSettings& settings);
 

@@ -244,6 +244,14 @@ struct SedimentSettings {
   void trace(std::string_view stage) const {
     if (sed_debug > 0) write_listing(stage);
   }
+
+  /// Does a stage between its two debugging lines.
+  template <class Stage>
+  void traced(std::string_view before, std::string_view after, Stage stage) const {
+    trace(before);
+    stage();
+    trace(after);
+  }
 };
 
 }  // namespace quirval::sediment

@@ -3,27 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/numerics/extremes.h"
 #include "frame/parallel.h"
+#include "library/mesh/global_extremes.h"
 #include "library/objects/vector_ops.h"
 
 namespace quirval::sediment {
 namespace {
-
-/// Over all processors, with the point's number in the whole mesh.
-Extreme global_extreme(Extreme local, double value, const FeMesh& mesh) {
-  if (!several_processors()) return local;
-  return {.value = value, .index = global_max(local.value == value ? mesh.parallel->knolg[local.index] : -1)};
-}
 
 struct Range {
   Extreme smallest, largest;
 };
 
 Range print_range(const Vector& field, const Text& largest_label, const Text& smallest_label, const FeMesh& mesh) {
-  const Extreme largest = max_and_index(field), smallest = min_and_index(field);
-  const Range range = {.smallest = global_extreme(smallest, global_min(smallest.value), mesh),
-                       .largest = global_extreme(largest, global_max(largest.value), mesh)};
+  const Range range = {.smallest = global_minimum(field, mesh), .largest = global_maximum(field, mesh)};
   constexpr Text line = {.fr = "{A25}: {G16.7} NOEUD : {I6}", .en = "{A25}: {G16.7} NODE  : {I6}"};
   say(line, largest_label.str(), range.largest.value, range.largest.index + 1);
   say(line, smallest_label.str(), range.smallest.value, range.smallest.index + 1);

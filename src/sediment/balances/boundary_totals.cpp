@@ -1,0 +1,19 @@
+#include "sediment/balances/boundary_totals.h"
+
+#include "frame/parallel.h"
+
+namespace quirval::sediment {
+
+BoundaryTotals boundary_totals(std::span<const Vector> fluxes, const BoundaryValues& boundary) {
+  BoundaryTotals totals = {.of_boundary = std::vector(boundary.liquid_boundary_count, 0.0)};
+  for (const Vector& flux : fluxes)
+    for (int k = 0; k < std::ssize(boundary.numliq); ++k)
+      if (boundary.numliq[k] != no_liquid_boundary) totals.of_boundary[boundary.numliq[k]] += flux[k];
+  for (double& total : totals.of_boundary) {
+    total = global_sum(total);
+    totals.sum += total;
+  }
+  return totals;
+}
+
+}  // namespace quirval::sediment

@@ -1,0 +1,29 @@
+// What the vertical profile of the concentration does to the settling and to the transport of a depth-mean value.
+#pragma once
+
+#include "sediment/setup/sediment_settings.h"
+
+namespace quirval::sediment {
+
+/// The water over one point.
+struct WaterColumn {
+  double depth = 0.0;           ///< m
+  double zref = 0.0;            ///< height of the reference concentration, m
+  double shear_velocity = 0.0;  ///< of the total stress of the current, m/s
+  double speed = 0.0;           ///< depth-averaged, m/s
+};
+
+/// The concentration at `zref` over its depth mean, for c ∝ z^−P with the Rouse number P = ws / (κ u*), at most 4.
+/// It is 1 where `zref` is out of the water.
+double suspension_rouse(const WaterColumn& column, double settling_velocity, double sed_zero);
+
+/// The same ratio from the adaptation of the profile during `dt`, s, under a uniform diffusivity (Miles, 1981).
+/// The friction coefficient of the settings is read as a Darcy factor.
+double suspension_betafactor(const WaterColumn& column, const GrainClass& grain, const SedimentSettings& settings,
+                             double dt);
+
+/// The flux of sediment over the product of the depth-mean concentration and velocity, from 0 to 1: c ∝ z^−P above the
+/// higher of `zref` and the ripple roughness `ksr`, m, in a logarithmic current.
+double conv_factor(const WaterColumn& column, double ksr, double settling_velocity);
+
+}  // namespace quirval::sediment
