@@ -136,6 +136,7 @@ void SedimentModule::start(const PreviousComputation& previous) {
 /// The mesh is complete and the bed has its layers; the shear stress and the concentrations are still to come.
 void SedimentModule::start_processes() {
   boundary_forcing_.emplace(settings_, mesh_, state_.boundary, files_[SedimentFile::dnrliq]);
+  if (settings_.suspension.on) suspension_.emplace(state_, settings_, mesh_, tracing_);
   if (settings_.coupling.constant_flow)
     constant_flow_test_.emplace(state_.water.hn, settings_.coupling.constant_flow_ratio);
 }

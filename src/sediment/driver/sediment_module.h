@@ -12,10 +12,7 @@
 #include "sediment/driver/output/sediment_results.h"
 #include "sediment/setup/flow_fields.h"
 #include "sediment/setup/sediment_hooks.h"
-
-namespace quirval {
-struct TracingContext;  // library/advection/characteristics/streamline.h
-}
+#include "sediment/suspension/suspension_step.h"
 
 namespace quirval::sediment {
 
@@ -111,6 +108,7 @@ class SedimentModule {
   std::optional<BoundaryForcing> boundary_forcing_;
   std::optional<FlowRecords> flow_records_;
   std::optional<ConstantFlowTest> constant_flow_test_;
+  std::optional<SuspensionStep> suspension_;
   std::optional<BedBalance> bed_balance_;
   std::optional<SectionFluxes> section_fluxes_;
 };

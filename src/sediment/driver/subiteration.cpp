@@ -70,7 +70,7 @@ void SedimentModule::move_bedload() {
 }
 
 void SedimentModule::move_suspension() {
-  traced("SUSPENSION_MAIN", "END_SUSPENSION_MAIN", [&] { not_built("SUSPENSION_MAIN"); });
+  traced("SUSPENSION_MAIN", "END_SUSPENSION_MAIN", [&] { suspension_->suspension_main(flow_); });
   add_evolution(state_, state_.suspension.evolution, !settings_.bed.static_bed);
   update_layers(state_.suspension.class_evolution, "LAYER AFTER SUSPENSION");
 }

@@ -1,0 +1,163 @@
+#include "sediment/suspension/suspension_step.h"
+
+#include "frame/stop.h"
+#include "library/advection/characteristics/charac.h"
+#include "library/mesh/global_extremes.h"
+#include "library/objects/vector_ops.h"
+#include "sediment/suspension/dispersion.h"
+#include "sediment/suspension/equilibrium.h"
+#include "sediment/suspension/mud/mud_layers.h"
+
+namespace quirval::sediment {
+namespace {
+
+constexpr double thinnest_mixed_layer = 1e-4;  ///< m: a thinner one keeps its fractions
+
+void print_extreme(const Text& label, std::string_view unit, Extreme extreme) {
+  say({.fr = "{A27}: {G16.7} {A1}, NOEUD = {I8}", .en = "{A25}: {G16.7} {A1}, NODE = {I8}"}, label.str(), extreme.value,
+      unit, extreme.index + 1);
+}
+
+}  // namespace
+
+SuspensionStep::SuspensionStep(SedimentState& state, const SedimentSettings& settings, const FeMesh& mesh,
+                               TracingContext& tracing)
+    : state_(state),
+      settings_(settings),
+      mesh_(mesh),
+      exchange_(mesh),
+      water_(mesh),
+      disp_(zero_vector("DISP", Discretisation::linear, mesh.disc_table, 3)),
+      ctild_(zero_vector("CTILD", Discretisation::linear, mesh.disc_table)),
+      cst_(zero_vector("CST", Discretisation::linear, mesh.disc_table)),
+      explicit_source_(zero_vector("SM", Discretisation::linear, mesh.disc_table)),
+      implicit_source_(zero_vector("SMI", Discretisation::linear, mesh.disc_table)),
+      flbtra_(zero_vector("FLBTRA", Discretisation::boundary_linear, mesh.disc_table)),
+      courant_(zero_vector("CFL", Discretisation::linear, mesh.disc_table)) {
+  if (settings.suspension.advection_scheme == AdvectionScheme::characteristics) streamline_.emplace(mesh, tracing);
+}
+
+void SuspensionStep::suspension_main(const FlowFields& flow) {
+  const int class_count = settings_.class_count();
+  if (settings_.output.mass_balance && balances_.empty())
+    for (int grain = 0; grain < class_count; ++grain)
+      balances_.emplace_back(state_, settings_, settings_.flow_coupled() ? *flow.hn : state_.water.hn, grain);
+
+  settings_.traced("SUSPENSION_DISPERSION", "END_SUSPENSION_DISPERSION",
+                   [&] { suspension_dispersion(disp_, state_, settings_, flow.visc); });
+  reference_elevation(exchange_.zref, state_.shear, settings_.suspension.icq);
+  for (int grain = 0; grain < class_count; ++grain)
+    settings_.traced(compose("SUSPENSION_COMPUTATION : {} / {}", grain + 1, class_count), "END_SUSPENSION_COMPUTATION",
+                     [&] { suspension_computation(flow, grain); });
+
+  if (settings_.mud_bed()) renew_mud_layers(state_.layers, state_.mud, settings_, thinnest_mixed_layer);
+  settings_.traced("UPDATING_DATA", "END_UPDATING_DATA", [&] { sum_classes(); });
+}
+
+void SuspensionStep::suspension_computation(const FlowFields& flow, int grain) {
+  water_.choose_velocity(state_, settings_, flow, exchange_.zref, grain);
+  erosion_flux(exchange_, state_, settings_, grain);
+  settings_.trace("SUSPENSION_DEPOT");
+  suspension_depot(exchange_, state_, settings_, grain);
+
+  settings_.traced("DIFFIN", "END DIFFIN", [&] { choose_boundary_types(grain); });
+  settings_.traced("IMP_INFLOW_C", "FIN IMP_INFLOW_C", [&] {
+    if (settings_.suspension.equilibrium_inflow) impose_equilibrium_inflow(grain);
+  });
+  if (streamline_) settings_.traced("CHARAC", "END_CHARAC", [&] { follow_characteristics(grain); });
+  build_sources();
+  water_.take_water_balance(state_, settings_, flow, conditions_.masktr.not_wall);
+  settings_.traced("APPEL DE CVDFTR", "END_CVDFTR", [&] { advect_and_diffuse(flow, grain); });
+
+  exchange_with_bed(state_, settings_, exchange_, cst_, grain);
+  os<"X=Y">({.x = state_.cs[grain], .y = cst_});
+  report(grain);
+
+  SolidDischarge& discharge = state_.suspension.of_class[grain];
+  for (int point = 0; point < mesh_.npoin; ++point) {
+    const double load = cst_[point] * state_.water.hn[point];
+    discharge.x[point] = load * water_.uconv[point];
+    discharge.y[point] = load * water_.vconv[point];
+  }
+}
+
+void SuspensionStep::choose_boundary_types(int grain) {
+  const BoundaryValues& boundary = state_.boundary;
+  boundary_values_.litbor = boundary.licbor;
+  boundary_values_.tbor = boundary.cbor[grain];
+  boundary_values_.atbor = boundary.afbor;
+  boundary_values_.btbor = boundary.bfbor;
+  not_built("DIFFIN");
+}
+
+/// The bed at the inflow gives back what settles on it.
+void SuspensionStep::impose_equilibrium_inflow(int grain) {
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (boundary_values_.litbor[k] != BoundaryType::prescribed) continue;
+    const int point = mesh_.boundary.nbor[k];
+    boundary_values_.tbor[k] = inflow_equilibrium(exchange_, settings_, grain, point);
+    exchange_.fluer[point] = exchange_.fludpt[point] * state_.cs[grain][point];
+  }
+}
+
+void SuspensionStep::follow_characteristics(int grain) {
+  charac(*streamline_,
+         {.u = water_.uconv,
+          .v = water_.vconv,
+          .dt = state_.clock.subiteration_dt,
+          .ifabor = settings_.masking() ? &state_.masks.ifamas : nullptr},
+         {state_.cs[grain], ctild_});
+}
+
+/// Nothing is eroded at dry points.
+void SuspensionStep::build_sources() {
+  Vector& fluer = exchange_.fluer;
+  if (settings_.masking()) os<"X=XY">({.x = fluer, .y = state_.masks.maskpt});
+  for (int point = 0; point < mesh_.npoin; ++point) {
+    const double depth = state_.water.hn[point];
+    const bool wet = depth > settings_.physics.depth_threshold;
+    if (!wet) fluer[point] = 0.0;
+    explicit_source_[point] = wet ? fluer[point] / depth : 0.0;
+    implicit_source_[point] = -exchange_.fludpt[point];
+  }
+}
+
+void SuspensionStep::advect_and_diffuse(const FlowFields&, int) { not_built("CVDFTR"); }
+
+void SuspensionStep::suspension_listing(int grain) {
+  const Vector& evolution = state_.suspension.class_evolution[grain];
+  print_extreme({.fr = "CONCENTRATION MAXIMALE", .en = "MAXIMAL CONCENTRATION"}, "%", global_maximum(cst_, mesh_));
+  print_extreme({.fr = "CONCENTRATION MINIMALE", .en = "MINIMAL CONCENTRATION"}, "%", global_minimum(cst_, mesh_));
+  print_extreme({.fr = "EVOLUTION MAXIMALE", .en = "MAXIMAL EVOLUTION"}, "", global_maximum(evolution, mesh_));
+  print_extreme({.fr = "EVOLUTION MINIMALE", .en = "MINIMAL EVOLUTION"}, "", global_minimum(evolution, mesh_));
+  not_built("CFLPSI");
+  print_extreme({.fr = "CFL MAX POUR LA SUSPENSION", .en = "MAX. CFL FOR SUSPENSION"}, "",
+                global_maximum(courant_, mesh_));
+}
+
+/// The exchange with the bed is the only source, and the balance counts it as the deposit.
+void SuspensionStep::report(int grain) {
+  if (state_.clock.last_subiteration)
+    settings_.traced("SUSPENSION_LISTING", "END_SUSPENSION_LISTING", [&] { suspension_listing(grain); });
+  if (balances_.empty()) return;
+  const bool by_mass = settings_.mud_bed();
+  settings_.traced(by_mass ? "SUSPENSION_BILAN_COH" : "SUSPENSION_BILAN",
+                   by_mass ? "END_SUSPENSION_BILAN_COH" : "END_SUSPENSION_BILAN",
+                   [&] { balances_[grain].suspension_bilan(state_, settings_, mesh_, {.flbtra = flbtra_}); });
+}
+
+void SuspensionStep::sum_classes() {
+  Transport& transport = state_.suspension;
+  SolidDischarge& total = transport.total;
+  for (Vector* sum : {&total.x, &total.y, &transport.evolution}) sum->fill(0.0);
+  for (int grain = 0; grain < settings_.class_count(); ++grain) {
+    SolidDischarge& discharge = transport.of_class[grain];
+    os<"X=N(Y,Z)">({.x = discharge.norm, .y = discharge.x, .z = discharge.y});
+    os<"X=X+Y">({.x = total.x, .y = discharge.x});
+    os<"X=X+Y">({.x = total.y, .y = discharge.y});
+    os<"X=X+Y">({.x = transport.evolution, .y = transport.class_evolution[grain]});
+  }
+  os<"X=N(Y,Z)">({.x = total.norm, .y = total.x, .z = total.y});
+}
+
+}  // namespace quirval::sediment
