@@ -1,10 +1,13 @@
 #include "run/run.h"
 
+#include <optional>
+
 #include "frame/config.h"
 #include "frame/stop.h"
 #include "hydro/driver/flow_driver.h"
 #include "hydro/setup/flow_steering.h"
 #include "run/banners.h"
+#include "run/coupled_sediment.h"
 
 namespace quirval {
 namespace {
@@ -41,9 +44,10 @@ void run(const Study& study) {
 
   TracingContext tracing;
   hydro::CoupledModules coupled;
+  std::optional<CoupledSediment> sediment;
   if (coupling.with_sediment()) {
     print_sediment_banner();
-    not_built("DUNARIS");
+    coupled.sediment = &sediment.emplace(flow, study.sediment, units, tracing);
   }
 
   if (coupling.with_waves()) {
@@ -57,6 +61,7 @@ void run(const Study& study) {
     hydro::FlowDriver(flow, tracing, coupled).quirval2d();
 
   close_files(flow.files, true);
+  if (sediment) sediment->close();
   say({.fr = "\n\n\nFIN NORMALE DU PROGRAMME\n\n\n", .en = "\n\n\nCORRECT END OF RUN\n\n\n"});
   elapsed_time(start, clock_stamp());
 }

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "hydro/setup/flow_hooks.h"
+#include "sediment/setup/sediment_hooks.h"
 
 namespace quirval {
 
 /// As it starts, it leaves coordinates, friction and prescribed levels as the user's files give them.
 struct Study {
   hydro::FlowHooks flow = {};
+  sediment::SedimentHooks sediment = {};
 };
 
 /// A mesh in degrees, a friction that follows the depth, and a harmonic tide.
