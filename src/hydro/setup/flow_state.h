@@ -3,6 +3,7 @@
 // A vector that the run has no use for is empty. All others start at 0, in their own discretisation.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "hydro/setup/flow_settings.h"
@@ -83,6 +84,8 @@ struct BoundaryValues {
   std::vector<int> bndcol;  ///< the user's own number for each point
   std::vector<int> numliq;  ///< its liquid boundary, from 0, or `no_liquid_boundary`
   int liquid_boundary_count = 0;
+  /// The boundary points that face each other across the weirs of type 1; `no_point` lies in another subdomain.
+  std::vector<std::array<int, 2>> weir_pairs;
 };
 
 /// One kind for each boundary point, or for the segment that starts there.
