@@ -13,6 +13,8 @@
 #include "hydro/estimation/estimation.h"
 #include "hydro/forcing/source_terms.h"
 #include "hydro/friction/friction_choice.h"
+#include "hydro/finite_volumes/solver.h"
+#include "hydro/finite_volumes/tracer_balance.h"
 #include "hydro/monitoring/flow_results.h"
 #include "hydro/monitoring/water_balance.h"
 #include "hydro/oil/oil_spill.h"
@@ -152,6 +154,8 @@ class FlowDriver {
   std::optional<WeatherFile> weather_file_;
   TurbulentViscosity viscosity_{settings_.turbulence, mesh_};
   std::optional<KEpsilon> k_epsilon_;
+  std::optional<FiniteVolumeSolver> finite_volumes_;
+  std::optional<FiniteVolumeTracerBalance> finite_volume_balance_;
 
   std::optional<Drogues> drogues_;
   std::optional<Drifts> drifts_;

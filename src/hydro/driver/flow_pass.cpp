@@ -154,7 +154,7 @@ void FlowDriver::propagate() {
 
   traced("PROSOU", [&] { source_terms_->prosou(); });
 
-  if (settings_.uses_finite_volumes()) return traced("VOLFIN", [] { not_built("VOLFIN"); });
+  if (settings_.uses_finite_volumes()) return traced("VOLFIN", [&] { finite_volumes_->volfin(); });
 
   traced("PROPAG", [] { not_built("PROPAG"); });
 

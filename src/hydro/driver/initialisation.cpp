@@ -220,6 +220,8 @@ void FlowDriver::start_steps() {
   carry(schemes.k_epsilon, state_.turbulence.akn, state_.turbulence.aktild);
   carry(schemes.k_epsilon, state_.turbulence.epn, state_.turbulence.eptild);
 
+  if (settings_.uses_finite_volumes()) finite_volumes_.emplace(settings_, mesh_, state_);
+
   const ParticleSettings& particles = settings_.particles;
   if (!settings_.uses_finite_volumes() || settings_.boundaries.thompson_boundaries() || particles.max_floats > 0 ||
       particles.lagrangian_drifts > 0)
@@ -273,7 +275,8 @@ void FlowDriver::report_initial_state() {
   traced("BILAN", [&] { water_balance_.emplace(settings_, mesh_, state_); });
   if (state_.tracers.empty()) return;
   if (settings_.uses_finite_volumes())
-    traced("BILANT1", [] { not_built("BILANT1"); });
+    traced("BILANT1",
+           [&] { finite_volume_balance_.emplace(settings_, mesh_, state_, finite_volumes_->tracers()).bilant1(); });
   else
     traced("BILANT", [] { not_built("BILANT"); });
 }

@@ -16,7 +16,7 @@ void FlowDriver::monitor() {
     const WaterBudget& budget = water_balance_->bilan(state_);
     if (clock_.step_listed) print_step_balance(budget, state_);
     if (clock_.step_listed && clock_.last_step()) print_final_balance(budget);
-    if (settings_.uses_finite_volumes() && !state_.tracers.empty()) not_built("BILANT1");
+    if (finite_volume_balance_) finite_volume_balance_->bilant1();
   }
   move_particles();
   if (!clock_.adjoint_mode) run_stop_tests();  // a sweep that ended early would give only part of the gradient

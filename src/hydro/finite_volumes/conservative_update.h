@@ -1,0 +1,24 @@
+// From the flux balance to the new depths and discharges, with the sources and the bottom friction.
+#pragma once
+
+#include "hydro/finite_volumes/flux_balance.h"
+#include "hydro/setup/flow_state.h"
+
+namespace quirval::hydro {
+
+struct UpdateTerms {
+  const ConservedState& start;
+  const FluxBalance& balance;
+  const FluxBalance* fluold = nullptr;  ///< the balance of the previous step; null at the first
+};
+
+/// Advances by the time step of the clock. The discharge then runs along the walls, negative depths become 0, and the
+/// friction is linear in the new discharge.
+void majzz(ConservedState& next, const UpdateTerms& terms, const FlowState& state, const FlowSettings& settings,
+           const CellInterfaces& interfaces);
+
+/// The same for Roe's scheme, which neither projects nor clips, and whose friction is fully implicit.
+void roe_update(ConservedState& next, const UpdateTerms& terms, const FlowState& state, const FlowSettings& settings,
+                const CellInterfaces& interfaces);
+
+}  // namespace quirval::hydro

@@ -1,0 +1,77 @@
+// The state of the cells, the sum of the fluxes around each, and the loop over the faces that all schemes share.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "hydro/finite_volumes/cell_interfaces.h"
+#include "hydro/finite_volumes/normal_frame.h"
+
+namespace quirval::hydro {
+
+/// The conserved quantities of the cells.
+struct ConservedState {
+  explicit ConservedState(int npoin) : h(npoin), qu(npoin), qv(npoin) {}
+
+  std::vector<double> h;       ///< m
+  std::vector<double> qu, qv;  ///< discharge per unit width, m²/s
+};
+
+/// One cell as the fluxes read it.
+struct CellState {
+  double h = 0.0, u = 0.0, v = 0.0, z = 0.0;
+  double root_h = root_of_depth(h);
+
+  SideState facing(const PlaneVector& n) const { return {h, u * n.x + v * n.y, v * n.x - u * n.y, z, root_h}; }
+};
+
+/// Water no deeper than `dry` is at rest.
+inline CellState cell_state(double h, double qu, double qv, double z, double dry) {
+  const double inverse = h > dry ? 1.0 / h : 0.0;
+  return {.h = h, .u = qu * inverse, .v = qv * inverse, .z = z};
+}
+
+void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry);
+
+/// What each cell gains per second.
+struct FluxBalance {
+  explicit FluxBalance(const FeMesh& mesh)
+      : volume(mesh.npoin), x_momentum(mesh.npoin), y_momentum(mesh.npoin), boundary_outflow(mesh.npbound) {}
+
+  void clear();
+  /// Sums over the subdomains. It comes before the boundary fluxes, which every subdomain adds whole.
+  void complete(const FeMesh& mesh);
+
+  void add(int node, const NormalFlux& flux, const PlaneVector& n, double length) {
+    volume[node] += length * flux.mass;
+    x_momentum[node] += length * (n.x * flux.normal - n.y * flux.tangential);
+    y_momentum[node] += length * (n.y * flux.normal + n.x * flux.tangential);
+  }
+
+  /// Books what leaves through the face of boundary point `k`.
+  void add_outflow(int k, const BoundaryFace& face, const NormalFlux& flux) {
+    add(face.node, flux, face.normal, -face.length);
+    boundary_outflow[k] = face.length * flux.mass;
+  }
+
+  std::vector<double> volume;                  ///< m³/s
+  std::vector<double> x_momentum, y_momentum;  ///< m⁴/s²
+  std::vector<double> boundary_outflow;        ///< [boundary point]: m³/s
+};
+
+/// Adds `flux(segment, left, right)`, an `InterfaceFlux`, of every face that has more than `dry` of water on one side.
+template <class Flux>
+[[gnu::flatten]] void add_interface_fluxes(FluxBalance& balance, const CellInterfaces& interfaces,
+                                           std::span<const CellState> cells, double dry, Flux flux) {
+  const int count = static_cast<int>(interfaces.faces.size());
+  for (int s = 0; s < count; ++s) {
+    const Interface face = interfaces.faces[s];
+    const CellState &left = cells[face.node[0]], &right = cells[face.node[1]];
+    if (left.h <= dry && right.h <= dry) continue;
+    const InterfaceFlux through = flux(s, left.facing(face.normal), right.facing(face.normal));
+    balance.add(face.node[0], through.leaving, face.normal, -face.length);
+    balance.add(face.node[1], through.entering, face.normal, face.length);
+  }
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,90 @@
+#include "hydro/finite_volumes/kinetic/reconstruction.h"
+
+#include "library/mesh/interfaces.h"
+
+namespace quirval::hydro {
+
+FieldGradients::FieldGradients(const CellInterfaces& interfaces)
+    : interfaces_(interfaces),
+      element_(interfaces.mesh.nelem),
+      nodal_x_(interfaces.mesh.npoin),
+      nodal_y_(interfaces.mesh.npoin) {}
+
+void FieldGradients::compute(std::span<const double> values) {
+  const FeMesh& mesh = interfaces_.mesh;
+  const DualCells& cells = *mesh.cells;
+  std::ranges::fill(nodal_x_, 0.0);
+  std::ranges::fill(nodal_y_, 0.0);
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+    const double rise1 = values[nodes[1]] - values[nodes[0]], rise2 = values[nodes[2]] - values[nodes[0]];
+    const PlaneVector gradient{cells.dpx(e, 1) * rise1 + cells.dpx(e, 2) * rise2,
+                               cells.dpy(e, 1) * rise1 + cells.dpy(e, 2) * rise2};
+    const double area = mesh.surfac[e];
+    element_[e] = gradient;
+    for (const int node : nodes) {
+      nodal_x_[node] += area * gradient.x;
+      nodal_y_[node] += area * gradient.y;
+    }
+  }
+  parcom_nodes({nodal_x_, nodal_y_}, InterfaceMode::sum, mesh);
+  for (int i = 0; i < mesh.npoin; ++i) {
+    const double scale = (1.0 / 3.0) / interfaces_.area[i];
+    nodal_x_[i] *= scale;
+    nodal_y_[i] *= scale;
+  }
+}
+
+void FieldGradients::add_diffusion(std::span<double> balance, std::span<const double> h, double diffusivity) const {
+  const FeMesh& mesh = interfaces_.mesh;
+  const DualCells& cells = *mesh.cells;
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const double depths = h[mesh.ikle(e, 0)] + h[mesh.ikle(e, 1)] + h[mesh.ikle(e, 2)];
+    const double weight = diffusivity * (1.0 / 3.0) * mesh.surfac[e] * depths;
+    for (int k = 0; k < 3; ++k)
+      balance[mesh.ikle(e, k)] -= weight * element_[e].dot({cells.dpx(e, k), cells.dpy(e, k)});
+  }
+}
+
+IncrementBalancer::IncrementBalancer(const CellInterfaces& interfaces)
+    : interfaces_(interfaces), positive_(interfaces.mesh.npoin), negative_(interfaces.mesh.npoin) {}
+
+void IncrementBalancer::balance_increments(std::span<EndValues> increments, std::span<const EndValues> depths) {
+  const FeMesh& mesh = interfaces_.mesh;
+  std::ranges::fill(positive_, 0.0);
+  std::ranges::fill(negative_, 0.0);
+  for (int s = 0; s < mesh.nsegment; ++s)
+    for (const int end : {0, 1}) {
+      const int node = interfaces_.faces[s].node[end];
+      const double amount =
+          interfaces_.sites[s].area[end] * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
+      positive_[node] += std::max(amount, 0.0);
+      negative_[node] += std::max(-amount, 0.0);
+    }
+  parcom_nodes({positive_, negative_}, InterfaceMode::sum, mesh);
+
+  // From here on the two arrays hold the share that each sign keeps.
+  for (int i = 0; i < mesh.npoin; ++i) {
+    const double up = positive_[i], down = negative_[i];
+    positive_[i] = up > down ? down / up : 1.0;
+    negative_[i] = down > up ? up / down : 1.0;
+  }
+  for (int s = 0; s < mesh.nsegment; ++s)
+    for (const int end : {0, 1}) {
+      const int node = interfaces_.faces[s].node[end];
+      double& increment = increments[s][end];
+      increment = std::max(increment, 0.0) * positive_[node] + std::min(increment, 0.0) * negative_[node];
+    }
+}
+
+std::vector<EndValues> gradz(const Vector& zf, const CellInterfaces& interfaces) {
+  FieldGradients gradients(interfaces);
+  gradients.compute(zf);
+  std::vector<EndValues> dsz(interfaces.faces.size());
+  for (int s = 0; s < std::ssize(dsz); ++s)
+    for (const int end : {0, 1}) dsz[s][end] = limit_level(gradients.slope(s, end));
+  IncrementBalancer(interfaces).balance_increments(dsz);
+  return dsz;
+}
+
+}  // namespace quirval::hydro

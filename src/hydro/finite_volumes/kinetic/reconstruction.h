@@ -1,0 +1,79 @@
+// Second order in space: gradients, and the limited increments from each node to the middles of its faces.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "hydro/finite_volumes/cell_interfaces.h"
+
+namespace quirval::hydro {
+
+/// One increment, as the gradient of the node and as that of a triangle give it.
+struct Slope {
+  double nodal = 0.0, element = 0.0;
+};
+
+enum class SlopeLimiter { minmod = 1, van_albada = 2 };
+
+/// Compares the triangle's increment with the one on the far side of the node, (1 + β) nodal − β element.
+inline double slope_limiter(SlopeLimiter limiter, double beta, const Slope& slope) {
+  const double near = slope.element, far = (1.0 + beta) * slope.nodal - beta * near;
+  if (limiter == SlopeLimiter::minmod) return std::clamp(far, std::min(near, 0.0), std::max(near, 0.0));
+  const double far_weight = far * far + 1e-12, near_weight = near * near + 1e-12;
+  return far * near < 0.0 ? 0.0 : (near * far_weight + slope.nodal * near_weight) / (far_weight + near_weight);
+}
+
+/// The limiter of the bottom and of the free surface.
+inline double limit_level(const Slope& slope) { return slope_limiter(SlopeLimiter::minmod, 1.0, slope); }
+/// The limiter of what the water carries: velocities and tracers.
+inline double limit_carried(const Slope& slope) { return slope_limiter(SlopeLimiter::van_albada, 0.3333, slope); }
+
+/// The gradient of a field on each triangle, and its mean by area around each node.
+class FieldGradients {
+ public:
+  explicit FieldGradients(const CellInterfaces& interfaces);
+
+  void compute(std::span<const double> values);
+
+  Slope slope(int segment, int end) const {
+    const int node = interfaces_.faces[segment].node[end];
+    const InterfaceSite& site = interfaces_.sites[segment];
+    return {site.offset[end].dot({nodal_x_[node], nodal_y_[node]}), site.offset[end].dot(element_[site.element])};
+  }
+
+  /// Adds the weak form of div(`diffusivity` h grad f) over this subdomain, with the mean depth of each triangle.
+  void add_diffusion(std::span<double> balance, std::span<const double> h, double diffusivity) const;
+
+ private:
+  const CellInterfaces& interfaces_;
+  std::vector<PlaneVector> element_;
+  std::vector<double> nodal_x_, nodal_y_;
+};
+
+/// Makes a reconstruction conservative.
+class IncrementBalancer {
+ public:
+  explicit IncrementBalancer(const CellInterfaces& interfaces);
+
+  /// Scales down the positive or the negative increments of each node until they cancel. Their weights are the areas
+  /// towards the faces, times `depths` if there are any.
+  void balance_increments(std::span<EndValues> increments, std::span<const EndValues> depths = {});
+
+ private:
+  const CellInterfaces& interfaces_;
+  std::vector<double> positive_, negative_;
+};
+
+/// The limited, balanced increments of the bottom.
+std::vector<EndValues> gradz(const Vector& zf, const CellInterfaces& interfaces);
+
+/// Whether a face is far enough under water for the second order. `dsz` holds the increments of its bottom.
+inline bool deep_enough(const Interface& face, std::span<const double> h, const Vector& zf, const EndValues& dsz) {
+  const auto [left, right] = face.node;
+  return zf[left] < zf[right] + h[right] && zf[right] < zf[left] + h[left] &&
+         std::min(h[left], h[right]) > 2.0 * std::max(std::abs(dsz[0]), std::abs(dsz[1]));
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,51 @@
+// The HLLC flux (Toro, 2001): two gravity waves, and the contact between them that carries the tangential velocity.
+#pragma once
+
+#include "hydro/finite_volumes/normal_frame.h"
+
+namespace quirval::hydro {
+
+/// m/s, along the normal.
+struct WaveSpeeds {
+  double left = 0.0, contact = 0.0, right = 0.0;
+};
+
+inline bool both_dry(const SideState& left, const SideState& right) {
+  return left.h < single_dry_depth && right.h < single_dry_depth;
+}
+
+inline WaveSpeeds wave_speeds(const SideState& left, const SideState& right, double gravity) {
+  if (both_dry(left, right)) return {left.un, 0.0, left.un};
+  const double root_g = std::sqrt(gravity), a_left = root_g * left.root_h, a_right = root_g * right.root_h;
+  const double depths = left.h + right.h, celerities = a_left + a_right;
+  const double contact = 0.5 * (left.un + right.un) - (right.h - left.h) * celerities / depths;
+  if (right.h <= single_dry_depth) return {left.un - a_left, contact, left.un + 2.0 * a_left};
+
+  const double middle = 0.5 * depths - depths * (right.un - left.un) / (4.0 * celerities);
+  // A wave into shallower water is a bore, and faster than the celerity there.
+  const auto bore_factor = [middle](double h) { return h > middle ? 1.0 : std::sqrt(0.5 * (h + middle) * middle) / h; };
+  return {left.h > single_dry_depth ? left.un - bore_factor(left.h) * a_left : right.un - 2.0 * a_right, contact,
+          right.un + bore_factor(right.h) * a_right};
+}
+
+/// The flux between the contact and the wave that leaves `side` behind at `speed`.
+inline NormalFlux star_flux(const SideState& side, double speed, double contact, double gravity) {
+  const double gap = speed - contact;
+  const double h = std::abs(gap) > single_dry_depth ? side.h * (speed - side.un) / gap : 0.0;
+  return physical_flux(side, gravity) +
+         speed * NormalFlux{h - side.h, h * contact - side.h * side.un, (h - side.h) * side.ut};
+}
+
+inline NormalFlux hllc_flux(const SideState& left, const SideState& right, const WaveSpeeds& speeds, double gravity) {
+  if (both_dry(left, right)) return {};
+  if (speeds.left >= 0.0) return physical_flux(left, gravity);
+  if (speeds.contact >= 0.0) return star_flux(left, speeds.left, speeds.contact, gravity);
+  if (speeds.right > 0.0) return star_flux(right, speeds.right, speeds.contact, gravity);
+  return physical_flux(right, gravity);
+}
+
+inline NormalFlux hllc_flux(const SideState& left, const SideState& right, double gravity) {
+  return hllc_flux(left, right, wave_speeds(left, right, gravity), gravity);
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,107 @@
+#include "hydro/finite_volumes/riemann/riemann_fluxes.h"
+
+#include "hydro/finite_volumes/boundary_states.h"
+#include "hydro/finite_volumes/riemann/roe.h"
+#include "hydro/finite_volumes/riemann/surface_fluxes.h"
+#include "hydro/finite_volumes/riemann/waf.h"
+
+namespace quirval::hydro {
+namespace {
+
+SideState at_rest_if_dry(SideState side, double dry) {
+  if (side.h <= dry) side.un = side.ut = 0.0;
+  return side;
+}
+
+}  // namespace
+
+RiemannFluxes::RiemannFluxes(const FlowSettings& settings, const CellInterfaces& interfaces)
+    : scheme_(settings.finite_volumes.scheme),
+      gravity_(settings.forcing.gravity),
+      interfaces_(interfaces),
+      cells_(interfaces.mesh.npoin) {
+  if (scheme_ == FiniteVolumeScheme::waf) far_nodes_ = seg_neighbors(interfaces);
+}
+
+/// Walls get nothing here: the force that they would exert lies along their normal, and the update projects it away.
+template <class InnerFlux, class BoundaryFlux>
+void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry,
+                               InnerFlux inner_flux, BoundaryFlux boundary_flux) {
+  fill_cell_states(cells_, water, state.flow.zf, dry.inner);
+  balance.clear();
+  add_interface_fluxes(balance, interfaces_, cells_, dry.inner, inner_flux);
+  balance.complete(interfaces_.mesh);
+
+  for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
+    const FaceCondition condition = face_condition(state, k);
+    if (condition.wall()) continue;
+    const BoundaryFace& face = interfaces_.boundary[k];
+    const int i = face.node;
+    const SideState inside = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, dry_depth).facing(face.normal);
+    const SideState outside = boundary_state(condition, inside, face.normal, gravity_);
+    if (inside.h <= dry.boundary && outside.h <= dry.boundary) continue;
+    balance.add_outflow(k, face,
+                        boundary_flux(k, at_rest_if_dry(inside, dry.boundary), at_rest_if_dry(outside, dry.boundary)));
+  }
+}
+
+template <InterfaceFlux (*flux)(const SideState&, const SideState&, double)>
+void RiemannFluxes::sum_two_sided_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state,
+                                         DryDepths dry) {
+  const double g = gravity_;
+  sum_fluxes(
+      balance, water, state, dry,
+      [g](int, const SideState& left, const SideState& right) { return flux(left, right, g); },
+      [g](int, const SideState& inside, const SideState& outside) { return flux(inside, outside, g).leaving; });
+}
+
+void RiemannFluxes::flux_roe(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
+  sum_two_sided_fluxes<roe_flux>(balance, water, state, {dry_depth, dry_depth});
+  for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
+    if (!face_condition(state, k).wall()) continue;
+    const BoundaryFace& face = interfaces_.boundary[k];
+    const int i = face.node;
+    const SideState side = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, 1e-100).facing(face.normal);
+    balance.add_outflow(k, face, {.normal = roe_wall_pressure(side, gravity_)});
+  }
+}
+
+void RiemannFluxes::flux_hllc(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
+  const double g = gravity_;
+  const auto level_flux = [g](const SideState& left, const SideState& right) { return hllc_flux(left, right, g); };
+  sum_fluxes(
+      balance, water, state, {},
+      [&](int, const SideState& left, const SideState& right) { return hydrostatic_flux(left, right, g, level_flux); },
+      [&](int, const SideState& inside, const SideState& outside) { return level_flux(inside, outside); });
+}
+
+void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
+  const double g = gravity_, dt = state.clock.flow_time_step;
+  const Vector& dthaut = interfaces_.dthaut;
+  const auto inner_flux = [&](int s, const SideState& left, const SideState& right) {
+    const Interface& face = interfaces_.faces[s];
+    const WafStencil stencil{cells_[far_nodes_[s][0]].facing(face.normal), cells_[far_nodes_[s][1]].facing(face.normal),
+                             2.0 * dt / (dthaut[face.node[0]] + dthaut[face.node[1]])};
+    return hydrostatic_flux(left, right, g,
+                            [&](const SideState& a, const SideState& b) { return waf_flux(a, b, stencil, g); });
+  };
+  const auto boundary_flux = [&](int k, const SideState& inside, const SideState& outside) {
+    WafStencil stencil{inside, outside, dt / dthaut[interfaces_.boundary[k].node]};
+    if (!face_condition(state, k).depth_imposed()) std::swap(stencil.far_left, stencil.far_right);
+    return waf_flux(inside, outside, stencil, g);
+  };
+  sum_fluxes(balance, water, state, {}, inner_flux, boundary_flux);
+}
+
+void RiemannFluxes::evaluate(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
+  switch (scheme_) {
+    case FiniteVolumeScheme::zokagoa:
+      return sum_two_sided_fluxes<zz_segment_flux>(balance, water, state, {zokagoa_dry_depth, zokagoa_dry_depth});
+    case FiniteVolumeScheme::tchamen: return sum_two_sided_fluxes<tch_segment_flux>(balance, water, state, {});
+    case FiniteVolumeScheme::hllc: return flux_hllc(balance, water, state);
+    case FiniteVolumeScheme::waf: return hyd_waf(balance, water, state);
+    default: return flux_roe(balance, water, state);
+  }
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,40 @@
+// The flux balance of the schemes of Roe, Zokagoa and Tchamen, and of HLLC and WAF.
+#pragma once
+
+#include "hydro/finite_volumes/flux_balance.h"
+#include "hydro/setup/flow_state.h"
+
+namespace quirval::hydro {
+
+class RiemannFluxes {
+ public:
+  /// The interfaces must outlive this object.
+  RiemannFluxes(const FlowSettings& settings, const CellInterfaces& interfaces);
+
+  /// The balance of `water`, with the bottom, the boundary conditions and the time step of `state`.
+  void evaluate(FluxBalance& balance, const ConservedState& water, const FlowState& state);
+
+ private:
+  /// A face that is no deeper than this on both sides, m, passes nothing.
+  struct DryDepths {
+    double inner = single_dry_depth;
+    double boundary = dry_depth;
+  };
+
+  template <class InnerFlux, class BoundaryFlux>
+  void sum_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry,
+                  InnerFlux inner_flux, BoundaryFlux boundary_flux);
+  template <InterfaceFlux (*flux)(const SideState&, const SideState&, double)>
+  void sum_two_sided_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry);
+  void flux_roe(FluxBalance& balance, const ConservedState& water, const FlowState& state);
+  void flux_hllc(FluxBalance& balance, const ConservedState& water, const FlowState& state);
+  void hyd_waf(FluxBalance& balance, const ConservedState& water, const FlowState& state);
+
+  FiniteVolumeScheme scheme_;
+  double gravity_;
+  const CellInterfaces& interfaces_;
+  std::vector<CellState> cells_;
+  std::vector<std::array<int, 2>> far_nodes_;  ///< for WAF only
+};
+
+}  // namespace quirval::hydro

@@ -1,0 +1,63 @@
+#include "hydro/finite_volumes/riemann/waf.h"
+
+namespace quirval::hydro {
+namespace {
+
+constexpr double least_length = 1e-5;  // m
+
+/// In the order in which the triangles meet them, which settles the ties.
+std::vector<std::vector<int>> point_neighbours(const FeMesh& mesh) {
+  std::vector<std::vector<int>> neighbours(mesh.npoin);
+  std::vector<bool> seen(mesh.nsegment, false);
+  for (int element = 0; element < mesh.nelem; ++element)
+    for (int side = 0; side < 3; ++side) {
+      const int segment = mesh.segments.eltseg(element, side);
+      if (seen[segment]) continue;
+      seen[segment] = true;
+      const int first = mesh.segments.gloseg(segment, 0), second = mesh.segments.gloseg(segment, 1);
+      neighbours[first].push_back(second);
+      neighbours[second].push_back(first);
+    }
+  return neighbours;
+}
+
+PlaneVector from_to(const FeMesh& mesh, int from, int to) {
+  return {mesh.x[to] - mesh.x[from], mesh.y[to] - mesh.y[from]};
+}
+
+/// Among the candidates that are nearer to `end` than to `other`, the one whose direction is closest to their line.
+int far_node(const FeMesh& mesh, int end, int other, const std::vector<int>& candidates) {
+  constexpr double rounding = 1e-9;
+  const PlaneVector along = from_to(mesh, end, other);
+  const double square = along.dot(along);
+  int best = other;
+  double least_sine = 1e10;
+  for (const int candidate : candidates) {
+    const PlaneVector to = from_to(mesh, end, candidate);
+    if (to.dot(along) > (0.5 + rounding) * square) continue;
+    const double off_line = std::abs(to.x * along.y - to.y * along.x) / std::sqrt(square);
+    const double sine = off_line / (std::sqrt(to.dot(to)) + least_length);
+    if (sine >= least_sine - rounding) continue;
+    least_sine = sine;
+    best = candidate;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::array<int, 2>> seg_neighbors(const CellInterfaces& interfaces) {
+  const FeMesh& mesh = interfaces.mesh;
+  const auto neighbours = point_neighbours(mesh);
+  std::vector<std::array<int, 2>> far_nodes(mesh.nsegment);
+  for (int s = 0; s < mesh.nsegment; ++s) {
+    const auto [left, right] = interfaces.faces[s].node;
+    if (const PlaneVector along = from_to(mesh, left, right); std::sqrt(along.dot(along)) <= least_length)
+      fail("PROBLEM: SEGMENT LENGTH =0\nWE ARE IN SEG_NEIGHBORS\nSEGMENT OF INTEREST  : {}\nNODES ARE  : {} {}", s + 1,
+           left + 1, right + 1);
+    far_nodes[s] = {far_node(mesh, left, right, neighbours[left]), far_node(mesh, right, left, neighbours[right])};
+  }
+  return far_nodes;
+}
+
+}  // namespace quirval::hydro

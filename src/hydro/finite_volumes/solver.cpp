@@ -1,0 +1,133 @@
+#include "hydro/finite_volumes/solver.h"
+
+#include "frame/stop.h"
+#include "hydro/finite_volumes/conservative_update.h"
+#include "hydro/finite_volumes/time_step.h"
+#include "library/objects/sums.h"
+
+namespace quirval::hydro {
+namespace {
+
+void print_banner(FiniteVolumeScheme scheme) {
+  const auto boxed = [](std::string_view title) {
+    const std::string stars(title.size(), '*');
+    say(" \n          {} \n          {} \n          {} \n ", stars, title, stars);
+  };
+  const auto kinetic = [](std::string_view order) {
+    const std::string stars(order.size(), '*');
+    say(" \n          {}\n          * *** KINETIC SCHEME *** *\n          {} \n          {}\n ", stars, order, stars);
+  };
+  switch (scheme) {
+    case FiniteVolumeScheme::roe: return boxed("*   ROE SCHEME  *");
+    case FiniteVolumeScheme::kinetic: return kinetic("*  FIRST ORDRE IN SPACE  *");
+    case FiniteVolumeScheme::kinetic_second_order: return kinetic("*  SECOND ORDRE IN SPACE *");
+    case FiniteVolumeScheme::zokagoa: return boxed("*   ZOKAGOA SCHEME    *");
+    case FiniteVolumeScheme::tchamen: return boxed("*   TCHAMEN SCHEME    *");
+    case FiniteVolumeScheme::hllc: return boxed("*     HLLC  SCHEME    *");
+    case FiniteVolumeScheme::waf: return boxed("*     WAF  SCHEME    *");
+  }
+}
+
+/// Roe's scheme may give a film an absurd speed. Its discharge is dropped.
+void stop_runaway_cells(ConservedState& water, const FlowFields& flow, double gravity) {
+  constexpr double top_speed = 50.0;  // m/s
+  for (int i = 0; i < std::ssize(water.h); ++i)
+    if (water.h[i] > dry_depth &&
+        std::sqrt(gravity * water.h[i]) + std::sqrt(flow.u[i] * flow.u[i] + flow.v[i] * flow.v[i]) >= top_speed)
+      water.qu[i] = water.qv[i] = 0.0;
+}
+
+}  // namespace
+
+FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMesh& mesh, FlowState& state)
+    : settings_(settings),
+      state_(state),
+      interfaces_(mesh, state.masses.v2dpar),
+      water_(mesh.npoin),
+      next_water_(mesh.npoin),
+      balance_(mesh),
+      fluold_(mesh) {
+  const FiniteVolumeScheme scheme = settings.finite_volumes.scheme;
+  if (scheme < FiniteVolumeScheme::roe || scheme > FiniteVolumeScheme::waf)
+    fail({.fr = "SCHEMA INCONNU : {}", .en = "UNKNOWN SCHEME: {}"}, scheme);
+  for (int i = 0; i < mesh.npoin; ++i) {
+    water_.qu[i] = state.flow.u[i] * state.flow.h[i];
+    water_.qv[i] = state.flow.v[i] * state.flow.h[i];
+  }
+  if (!is_kinetic(scheme)) {
+    riemann_.emplace(settings, interfaces_);
+    return;
+  }
+  kinetic_.emplace(settings, interfaces_, state.flow.zf);
+  if (!state.tracers.empty()) tracers_.emplace(settings, interfaces_, *kinetic_, state);
+}
+
+void FiniteVolumeSolver::volfin() {
+  if (first_step_) print_banner(settings_.finite_volumes.scheme);
+  std::ranges::copy(state_.flow.hn, water_.h.begin());
+  if (kinetic_)
+    kinetic_step();
+  else
+    riemann_step();
+  first_step_ = false;
+}
+
+void FiniteVolumeSolver::riemann_step() {
+  state_.clock.flow_time_step = caldt(state_.clock.flow_time_step, water_.h, state_, settings_, interfaces_);
+  riemann_->evaluate(balance_, water_, state_);
+  update_water();
+}
+
+void FiniteVolumeSolver::kinetic_step() {
+  FlowClock& clock = state_.clock;
+  if (!predicted_) {
+    evaluate_kinetic_fluxes(clock.flow_time_step);
+    if (tracers_) tracers_->tracer_flux_reset(water_.h);
+  }
+  clock.flow_time_step = std::min(kinetic_time_step_, clock.end_time - clock.flow_time);
+  if (tracers_) tracers_->tracer_flux_accumulate(balance_, state_);
+  update_water();
+  if (tracers_) move_tracers();
+}
+
+void FiniteVolumeSolver::evaluate_kinetic_fluxes(double fixed_step) {
+  const double dt = caldt(fixed_step, water_.h, state_, settings_, interfaces_);
+  kinetic_time_step_ = kinetic_->flux_kinetic(balance_, water_, state_, dt);
+}
+
+/// To know whether the tracers can wait, the fluxes of the next step are computed now.
+void FiniteVolumeSolver::move_tracers() {
+  const FlowClock& clock = state_.clock;
+  predicted_ = !clock.last_step() && clock.flow_time + clock.flow_time_step < clock.end_time;
+  if (predicted_) evaluate_kinetic_fluxes(kinetic_time_step_);
+  if (!predicted_ || !tracers_->testeur(balance_, kinetic_time_step_, state_)) tracers_->update(state_);
+  for (int k = 0; k < std::ssize(state_.tracers); ++k) state_.tracers[k].source_mass = tracers_->exchange(k).source;
+}
+
+void FiniteVolumeSolver::update_water() {
+  const bool roe = settings_.finite_volumes.scheme == FiniteVolumeScheme::roe;
+  const UpdateTerms terms{.start = water_, .balance = balance_, .fluold = first_step_ ? nullptr : &fluold_};
+  (roe ? roe_update : majzz)(next_water_, terms, state_, settings_, interfaces_);
+  std::swap(water_, next_water_);
+  publish_water();
+  std::swap(balance_, fluold_);
+  if (roe) stop_runaway_cells(water_, state_.flow, settings_.forcing.gravity);
+}
+
+void FiniteVolumeSolver::publish_water() {
+  FlowFields& flow = state_.flow;
+  for (int i = 0; i < std::ssize(water_.h); ++i) {
+    const double h = flow.h[i] = water_.h[i], inverse = h > dry_depth ? 1.0 / h : 0.0;
+    flow.u[i] = water_.qu[i] * inverse;
+    flow.v[i] = water_.qv[i] * inverse;
+    if (!std::isfinite(h + flow.u[i] + flow.v[i]))
+      fail({.fr = "VOLFIN : LE CALCUL A DIVERGE AU POINT {} : REDUIRE LE PAS DE TEMPS",
+            .en = "VOLFIN: THE COMPUTATION HAS DIVERGED AT NODE {}: REDUCE THE TIME STEP"},
+           i + 1);
+  }
+  std::ranges::copy(balance_.boundary_outflow, state_.fluxes.flbor.begin());
+  state_.fluxes.source_volume =
+      state_.forcing.point_sources_on ? state_.clock.flow_time_step * sum_values(state_.forcing.smh) : 0.0;
+}
+
+}  // namespace quirval::hydro

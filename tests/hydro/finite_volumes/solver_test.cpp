@@ -1,0 +1,343 @@
+#include "hydro/finite_volumes/solver.h"
+
+#include <numbers>
+
+#include "hydro/finite_volumes/conservative_update.h"
+#include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
+#include "hydro/finite_volumes/riemann/waf.h"
+#include "hydro/finite_volumes/tracer_balance.h"
+#include "hydro/monitoring/water_balance.h"
+#include "library/objects/sums.h"
+#include "support/listing_capture.h"
+#include "support/meshes/mesh_builders.h"
+
+namespace quirval::test {
+namespace {
+
+using namespace hydro;
+using enum FiniteVolumeScheme;
+using Field = std::function<double(double x, double y)>;
+
+constexpr double g = 9.81;
+constexpr Rectangle lake{.nx = 20, .ny = 10, .jitter = 0.25};
+constexpr Rectangle flume{.nx = 200, .ny = 4, .dx = 0.5, .dy = 0.5, .x0 = -50.0};
+
+Field constant(double value) {
+  return [value](double, double) { return value; };
+}
+
+/// Depths on either side of x = 0.
+Field dam(double upstream, double downstream) {
+  return [=](double x, double) { return x < 0.0 ? upstream : x > 0.0 ? downstream : 0.5 * (upstream + downstream); };
+}
+
+/// A basin with walls, and the little of a driver that the solver needs.
+struct Basin {
+  Basin(FiniteVolumeScheme scheme, const Triangulation& shape, const Field& depth, const Field& bottom = constant(0.0),
+        const Field& tracer = {})
+      : mesh(make_mesh(shape, {.finite_volumes = true})) {
+    settings.equations = Equations::finite_volumes;
+    settings.finite_volumes.scheme = scheme;
+    settings.time.variable_time_step = true;
+    settings.turbulence.velocity_diffusion = settings.tracers.tracer_diffusion = false;
+    if (tracer) settings.tracers.list.resize(1);
+    state = allocate_flow_state(settings, mesh);
+    state.clock.number_of_steps = 5000;
+    for (int e = 0; e < mesh.nelem; ++e)
+      for (int k = 0; k < 3; ++k) state.masses.v2dpar[mesh.ikle(e, k)] += mesh.surfac[e] / 3.0;
+    state.masses.volu2d = state.masses.v2dpar;
+    state.flow.h = at_nodes(depth);
+    state.flow.zf = at_nodes(bottom);
+    if (tracer) state.tracers[0].t = at_nodes(tracer);
+  }
+
+  Vector at_nodes(const Field& field) const { return sample(mesh, Discretisation::linear, field); }
+  double volume() const { return sum_xy(state.masses.v2dpar, state.flow.h); }
+  double tracer_mass() const { return sum_xyz(state.masses.v2dpar, state.flow.h, state.tracers[0].t); }
+
+  void run(
+      double duration, const std::function<void()>& after_step = [] {}) {
+    FlowClock& clock = state.clock;
+    clock.end_time = duration;
+    FiniteVolumeSolver solver(settings, mesh, state);
+    FiniteVolumeTracerBalance balance(settings, mesh, state, solver.tracers());
+    balance.bilant1();
+    while (clock.flow_time < duration && !clock.last_step()) {
+      ++clock.step_counter;
+      keep_old_values(state);
+      solver.volfin();
+      clock.flow_time += clock.flow_time_step;
+      if (clock.flow_time >= duration) clock.number_of_steps = clock.step_counter;
+      balance.bilant1();
+      after_step();
+    }
+    EXPECT_NEAR(clock.flow_time, duration, 1e-12);
+  }
+
+  double l1_error(const Vector& exact) const {
+    double sum = 0.0;
+    for (int i = 0; i < mesh.npoin; ++i) sum += std::abs(state.flow.h[i] - exact[i]) * state.masses.v2dpar[i];
+    return sum / sum_xy(state.masses.v2dpar, exact);
+  }
+
+  /// 1 m of water enters at x = 0 with the tracer value 3; all is free at x = 20.
+  void open_ends(double speed) {
+    for (int k = 0; k < mesh.npbound; ++k) {
+      const double x = mesh.x[mesh.boundary.nbor[k]];
+      if (x > 0.0 && x < 20.0) continue;
+      state.conditions.limpro.h[k] = state.conditions.limpro.u[k] =
+          x == 0.0 ? ConditionKind::dirichlet : ConditionKind::free;
+      if (x > 0.0) continue;
+      state.boundary.hbor[k] = 1.0;
+      state.boundary.ubor[k] = speed;
+      for (TracerFields& tracer : state.tracers) tracer.boundary.tbor[k] = 3.0;
+    }
+  }
+
+  ListingCapture listing;
+  FlowSettings settings;
+  FeMesh mesh;
+  FlowState state;
+};
+
+double largest_gap(const Vector& a, const Vector& b) {
+  double gap = 0.0;
+  for (int i = 0; i < a.size(); ++i) gap = std::max(gap, std::abs(a[i] - b[i]));
+  return gap;
+}
+
+/// Stoker's depth 5 s after the break; with a middle depth of 0 it is Ritter's.
+Field dam_break(double upstream, double middle, double downstream) {
+  const double c = std::sqrt(g * upstream), u = 2.0 * (c - std::sqrt(g * middle));
+  const double bore = middle > 0.0 ? u * middle / (middle - downstream) : u;
+  return [=](double x, double) {
+    const double fan = std::pow(2.0 * c - x / 5.0, 2) / (9.0 * g);
+    return x > 5.0 * bore ? downstream : std::clamp(fan, middle, upstream);
+  };
+}
+
+class EveryScheme : public testing::TestWithParam<FiniteVolumeScheme> {};
+INSTANTIATE_TEST_SUITE_P(FiniteVolumes, EveryScheme,
+                         testing::Values(roe, kinetic, kinetic_second_order, zokagoa, tchamen, hllc, waf));
+
+TEST_P(EveryScheme, KeepsALakeAtRest) {
+  const Field bump = [](double x, double y) {
+    return 0.8 * std::exp(-0.2 * (std::pow(x - 10, 2) + std::pow(y - 5, 2)));
+  };
+  const struct {
+    Field bottom;
+    double level, gravity, tolerance;
+  } lakes[] = {{bump, 1.0, g, 1e-12},
+               {bump, 1.0, 9.80665, 1e-12},
+               {[](double x, double) { return 0.1 * x; }, 1.23, g, 1e-8},
+               {[](double x, double) { return 100.0 + 0.1 * x; }, 101.23, g, 1e-8}};
+  for (const auto& still : lakes) {
+    const Field depth = [&](double x, double y) { return std::max(0.0, still.level - still.bottom(x, y)); };
+    Basin basin(GetParam(), triangulate(lake), depth, still.bottom);
+    basin.settings.forcing.gravity = still.gravity;
+    basin.run(10.0);
+    const FlowFields& flow = basin.state.flow;
+    double discharge = 0.0;
+    for (int i = 0; i < flow.h.size(); ++i)
+      discharge = std::max(discharge, flow.h[i] * std::hypot(flow.u[i], flow.v[i]));
+    EXPECT_LT(largest_gap(flow.h, basin.at_nodes(depth)), still.tolerance) << still.level;
+    EXPECT_LT(discharge, still.tolerance) << still.level;
+  }
+}
+
+TEST_P(EveryScheme, BreaksADamOnAWetBed) {
+  Basin basin(GetParam(), triangulate(flume), dam(2.0, 1.0), constant(0.0), constant(7.0));
+  const double volume = basin.volume();
+  basin.run(5.0);
+  EXPECT_LT(basin.l1_error(basin.at_nodes(dam_break(2.0, 1.4538, 1.0))), 0.02);
+  EXPECT_NEAR(basin.state.flow.h[2 * 201 + 104], 1.4538, 0.005);
+  EXPECT_NEAR(basin.volume() / volume, 1.0, 1e-12);
+  EXPECT_LT(largest_gap(basin.state.tracers[0].t, basin.at_nodes(constant(7.0))), 1e-10);
+}
+
+TEST_P(EveryScheme, BreaksADamOnADryBedAtAnyDatum) {
+  Basin low(GetParam(), triangulate(flume), dam(1.0, 0.0));
+  Basin high(GetParam(), triangulate(flume), dam(1.0, 0.0), constant(100.0));
+  low.run(5.0);
+  high.run(5.0);
+  EXPECT_LT(low.l1_error(low.at_nodes(dam_break(1.0, 0.0, 0.0))), 0.03);
+  EXPECT_LT(high.l1_error(low.state.flow.h), 1e-6);
+}
+
+TEST_P(EveryScheme, FollowsTheShoreOfThackersBowl) {
+  if (GetParam() == zokagoa) return;  // it does not keep the depths positive on a moving shore
+  const Field bowl = [](double x, double y) { return 0.1 * (x * x + y * y - 1.0); };
+  const auto tilted = [&](double slope) -> Field {
+    return [=](double x, double y) { return std::max(0.0, slope * x - 0.025 - bowl(x, y)); };
+  };
+  Basin basin(GetParam(), triangulate({.nx = 60, .ny = 60, .dx = 4.0 / 60, .dy = 4.0 / 60, .x0 = -2.0, .y0 = -2.0}),
+              tilted(0.1), bowl);
+  const double volume = basin.volume();
+  basin.run(std::numbers::pi / std::sqrt(0.2 * g));
+  EXPECT_LT(basin.state.clock.step_counter, 1000);
+  EXPECT_NEAR(basin.volume() / volume, 1.0, 1e-10);
+  EXPECT_LT(basin.l1_error(basin.at_nodes(tilted(-0.1))), 0.25);
+  EXPECT_GE(std::ranges::min(basin.state.flow.h), GetParam() == roe ? -0.005 : 0.0);
+}
+
+TEST_P(EveryScheme, DoesNotDependOnTheAxes) {
+  const Triangulation shape = triangulate(lake);
+  Triangulation turned = shape;
+  for (std::size_t i = 0; i < shape.x.size(); ++i) {
+    turned.x[i] = std::cos(0.7) * shape.x[i] - std::sin(0.7) * shape.y[i];
+    turned.y[i] = std::sin(0.7) * shape.x[i] + std::cos(0.7) * shape.y[i];
+  }
+  Basin first(GetParam(), shape, [](double x, double y) {
+    return 1.0 + 0.3 * std::exp(-0.2 * (std::pow(x - 8, 2) + std::pow(y - 4, 2)));
+  });
+  Basin second(GetParam(), turned, constant(0.0));
+  second.state.flow.h = first.state.flow.h;
+  first.run(3.0);
+  second.run(3.0);
+  EXPECT_LT(largest_gap(first.state.flow.h, second.state.flow.h), 1e-10);
+}
+
+TEST_P(EveryScheme, LetsATorrentThrough) {
+  const double speed = 1.5 * std::sqrt(g);
+  Basin basin(GetParam(), triangulate(lake), constant(1.0));
+  basin.state.flow.u.fill(speed);
+  basin.open_ends(speed);
+  basin.run(3.0);
+  EXPECT_LT(largest_gap(basin.state.flow.h, basin.at_nodes(constant(1.0))), 1e-10);
+  EXPECT_LT(largest_gap(basin.state.flow.u, basin.at_nodes(constant(speed))), 1e-10);
+}
+
+TEST_P(EveryScheme, AddsTwoSourcesOnOneNode) {
+  Basin basin(GetParam(), triangulate({.dx = 10.0, .dy = 10.0}), constant(1.0), constant(0.0), constant(0.0));
+  basin.settings.time.variable_time_step = false;
+  basin.state.clock = {.number_of_steps = 10, .flow_time_step = 0.1};
+  ForcingFields& forcing = basin.state.forcing;
+  forcing.point_sources = {{.node = 7, .discharge = 1.0, .tracer_values = {2.0}},
+                           {.node = 7, .discharge = 1.0, .tracer_values = {4.0}}};
+  forcing.smh[7] = 2.0;
+  forcing.point_sources_on = true;
+  basin.run(1.0);
+  EXPECT_NEAR(basin.volume(), 1202.0, 1e-10);
+  EXPECT_NEAR(basin.state.fluxes.source_volume, 0.2, 1e-12);
+  const bool moves_tracers = GetParam() == kinetic || GetParam() == kinetic_second_order;
+  EXPECT_NEAR(basin.tracer_mass(), moves_tracers ? 6.0 : 0.0, 1e-12);
+}
+
+TEST(KineticScheme, IsSharperAtSecondOrderAndBoundedAtFirst) {
+  Basin first(kinetic, triangulate(flume), dam(2.0, 1.0), constant(0.0), dam(5.0, 1.0));
+  Basin second(kinetic_second_order, triangulate(flume), dam(2.0, 1.0));
+  first.run(5.0);
+  second.run(5.0);
+  const Vector exact = first.at_nodes(dam_break(2.0, 1.4538, 1.0));
+  EXPECT_LT(second.l1_error(exact), first.l1_error(exact));
+  EXPECT_GT(std::ranges::min(first.state.tracers[0].t), 1.0 - 1e-10);
+  EXPECT_LT(std::ranges::max(first.state.tracers[0].t), 5.0 + 1e-10);
+}
+
+TEST(KineticScheme, ClosesItsBalancesWithOpenBoundaries) {
+  for (const auto scheme : {kinetic, kinetic_second_order}) {
+    Basin basin(scheme, triangulate(lake), constant(0.5), constant(0.0), constant(1.0));
+    basin.open_ends(4.0);
+    basin.state.flow.u.fill(4.0);
+    basin.state.boundary.liquid_boundary_count = 1;
+    std::ranges::fill(basin.state.boundary.numliq, 0);
+    WaterBalance water(basin.settings, basin.mesh, basin.state);
+    basin.run(2.0, [&] {
+      sum_boundary_discharges(basin.state.fluxes, basin.state.boundary);
+      EXPECT_LT(std::abs(water.bilan(basin.state).step_loss), 1e-12 * basin.volume());
+    });
+    EXPECT_GT(basin.tracer_mass(), 200.0);
+    const std::string& text = basin.listing.text();
+    ASSERT_TRUE(basin.listing.contains("TOTAL QUANTITY LOST"));
+    EXPECT_NEAR(std::stod(text.substr(text.rfind(':') + 1)), 0.0, 1e-9);
+  }
+}
+
+TEST(KineticScheme, DiffusesATracerInStillWater) {
+  for (const auto scheme : {kinetic, kinetic_second_order}) {
+    Basin basin(scheme, triangulate({.nx = 24, .ny = 24, .x0 = -12.0, .y0 = -12.0}), constant(1.0), constant(0.0),
+                [](double x, double y) { return std::exp(-(x * x + y * y) / 8.0); });
+    basin.settings.tracers.tracer_diffusion = true;
+    basin.settings.tracers.tracer_diffusivity = 0.2;
+    basin.run(8.0);
+    const Vector x_squared = basin.at_nodes([](double x, double) { return x * x; });
+    const double variance =
+        sum_xyz(basin.state.masses.v2dpar, basin.state.tracers[0].t, x_squared) / basin.tracer_mass();
+    EXPECT_NEAR((variance - 4.0) / (2.0 * 0.2 * 8.0), 1.0, 0.02);
+  }
+}
+
+TEST(KineticScheme, HalfFluxesAreTheMomentsOfTheBox) {
+  const double h = 1.7, c = std::sqrt(1.5 * g * h);
+  for (const double un : {-7.0, -1.0, 0.0, 2.0, 7.0}) {
+    constexpr int slices = 20000;
+    NormalFlux forward, backward;
+    for (int k = 0; k < slices; ++k) {
+      const double xi = un + c * ((2.0 * k + 1.0) / slices - 1.0);
+      NormalFlux& half = xi > 0.0 ? forward : backward;
+      half = half + h / slices * NormalFlux{xi, xi * xi};
+    }
+    const BoxDistribution box(g);
+    EXPECT_NEAR(box.outgoing({h, un}).mass, forward.mass, 1e-6);
+    EXPECT_NEAR(box.outgoing({h, un}).normal, forward.normal, 1e-6);
+    EXPECT_NEAR(box.incoming({h, un}).mass, backward.mass, 1e-6);
+    EXPECT_NEAR(box.incoming({h, un}).normal, backward.normal, 1e-6);
+  }
+}
+
+TEST(KineticScheme, PassesTheImposedDischarge) {
+  for (const double un : {-10.0, -1.0, 0.0, 0.5}) {
+    const FaceCondition imposed{.depth = ConditionKind::free, .velocity = ConditionKind::dirichlet, .vbor = un};
+    EXPECT_NEAR(kinetic_boundary_flux(imposed, {.h = 1.0}, {0.0, 1.0}, BoxDistribution(g)).flux.mass, un, 1e-9);
+  }
+}
+
+TEST(RiemannFluxes, StreamsThatMeetPassNoWater) { EXPECT_NEAR(hllc_flux({1.0, 1.0}, {1.0, -1.0}, g).mass, 0.0, 1e-14); }
+
+TEST(RiemannFluxes, WafLimiters) {
+  const double at_quarter[] = {0.8, 1.0 - 0.8 * 5.0 / 17.0, 0.68, 0.8, 0.6}, at_three[] = {-1.4, 0.04, -0.2, 0.2, -0.6};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(waf_limiter(WafLimiter(k + 1), -1.0, 0.2), 1.0);
+    EXPECT_NEAR(waf_limiter(WafLimiter(k + 1), 0.25, -0.2), at_quarter[k], 1e-11);
+    EXPECT_NEAR(waf_limiter(WafLimiter(k + 1), 3.0, 0.2), at_three[k], 1e-11);
+  }
+}
+
+TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
+  const auto decayed = [](FrictionLaw law, double coefficient) {
+    Basin basin(hllc, triangulate({}), constant(2.0));
+    basin.settings.friction.friction_data = true;
+    basin.state.friction.chestr.fill(coefficient);
+    std::ranges::fill(basin.state.friction.nkfrot, law);
+    basin.state.clock.flow_time_step = 5.0;
+    ConservedState water(basin.mesh.npoin), next = water;
+    water.h[7] = 2.0;
+    water.qu[7] = 3.0;
+    const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+    for (int step = 0; step < 10; ++step, water = next)
+      majzz(next, {water, FluxBalance(basin.mesh)}, basin.state, basin.settings, interfaces);
+    return 1.0 / water.qu[7];
+  };
+  const double exact = 1.0 / 3.0 + g * 50.0 / (900.0 * std::pow(2.0, 7.0 / 3.0));
+  EXPECT_NEAR(decayed(FrictionLaw::strickler, 30.0), exact, 1e-12);
+  EXPECT_NEAR(decayed(FrictionLaw::manning, 1.0 / 30.0), exact, 1e-12);
+  EXPECT_NEAR(decayed(FrictionLaw::chezy, 30.0 * std::pow(2.0, 1.0 / 6.0)), exact, 1e-12);
+  EXPECT_THROW(decayed(FrictionLaw::nikuradse, 0.01), Stop);
+}
+
+TEST(FiniteVolumeSolver, StopsOnBadSettings) {
+  Basin basin(FiniteVolumeScheme(7), triangulate(lake), [](double x, double) { return 1.0 + 0.1 * x; });
+  const auto run = [&] { basin.run(1e4); };
+  EXPECT_TRUE(stops_with("UNKNOWN SCHEME: 7", run));
+  basin.settings.finite_volumes = {tchamen, 1.5};
+  EXPECT_TRUE(stops_with("BE BETWEEN 0 AND 1: 1.5", run));
+  basin.settings.finite_volumes.newmark_coefficient = 1.0;
+  basin.settings.time.variable_time_step = false;
+  basin.state.clock.flow_time_step = 0.0;
+  EXPECT_TRUE(stops_with("PROBABLY DUE TO NIL WATER", run));
+  basin.state.clock.flow_time_step = 10.0;
+  EXPECT_TRUE(stops_with("HAS DIVERGED", run));
+}
+
+}  // namespace
+}  // namespace quirval::test
