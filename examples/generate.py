@@ -90,8 +90,27 @@ def dam_break(folder):
     grid.write_fields(folder / "Q2DPRE", fields)
 
 
+def dune(folder):
+    length, slope = 120, 1.6e-4
+
+    def bottom(x, y):
+        return slope * (length - x) + 0.25 * bump(x - 40, 10)
+
+    def depth(x, y):
+        return 2 + slope * (length - x) - bottom(x, y)
+
+    grid = Grid(length, 8, 120, 8)
+    grid.write(folder, bottom, lambda x, y: DISCHARGE if x == 0 else LEVEL if x == length else WALL)
+    fields = {("VELOCITY U", "M/S"): lambda x, y: 2 / depth(x, y), ("VELOCITY V", "M/S"): lambda x, y: 0}
+    fields |= {("WATER DEPTH", "M"): depth, ("BOTTOM", "M"): bottom}
+    grid.write_fields(folder / "Q2DPRE", fields)
+    for name in "GEO", "CLI":
+        (folder / f"DNR{name}").write_bytes((folder / f"Q2D{name}").read_bytes())
+
+
 EXAMPLES = {
     "dam-break": dam_break,
+    "dune": dune,
     "river": river,
 }
 
