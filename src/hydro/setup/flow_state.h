@@ -85,7 +85,7 @@ struct BoundaryValues {
   std::vector<int> numliq;  ///< its liquid boundary, from 0, or `no_liquid_boundary`
   int liquid_boundary_count = 0;
   /// The boundary points that face each other across the weirs of type 1; `no_point` lies in another subdomain.
-  std::vector<std::array<int, 2>> weir_pairs;
+  std::vector<std::array<int, 2>> weir_pairs = {};
 };
 
 /// One kind for each boundary point, or for the segment that starts there.
