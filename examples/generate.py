@@ -108,9 +108,27 @@ def dune(folder):
         (folder / f"DNR{name}").write_bytes((folder / f"Q2D{name}").read_bytes())
 
 
+def estuary(folder):
+    def bottom(x, y):
+        channel = bump(y - 1000 - 250 * math.sin(math.pi * x / 3000), 400)
+        return -1 + x / 2500 - (9 - x / 1000) * channel
+
+    Grid(6000, 2000, 60, 20).write(folder, bottom, lambda x, y: LEVEL if x == 0 and abs(y - 1000) <= 300 else WALL)
+
+
+def coastal_study(folder):
+    def bottom(x, y):
+        return -70 + 130 * y + 15 * bump(math.hypot(x - 0.25, y - 0.2), 0.08)
+
+    grid = Grid(0.56, 0.45, 14, 18, lambda x, y: (x - 5, y + 48.2))
+    grid.write(folder, bottom, lambda x, y: LEVEL if y == 0 else WALL)
+
+
 EXAMPLES = {
+    "coastal-study": coastal_study,
     "dam-break": dam_break,
     "dune": dune,
+    "estuary": estuary,
     "river": river,
 }
 
