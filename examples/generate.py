@@ -48,11 +48,11 @@ class Grid:
 
 
 def integers(values):
-    return struct.pack(f">{len(values)}i", *values)
+    return struct.pack(f"<{len(values)}i", *values)
 
 
 def reals(values):
-    return struct.pack(f">{len(values)}f", *values)
+    return struct.pack(f"<{len(values)}f", *values)
 
 
 def bump(distance, radius):
