@@ -8,6 +8,7 @@
 #include "hydro/setup/flow_steering.h"
 #include "run/banners.h"
 #include "run/coupled_sediment.h"
+#include "run/coupled_waves.h"
 
 namespace quirval {
 namespace {
@@ -50,9 +51,10 @@ void run(const Study& study) {
     coupled.sediment = &sediment.emplace(flow, study.sediment, units, tracing);
   }
 
+  std::optional<CoupledWaves> waves;
   if (coupling.with_waves()) {
     print_wave_banner();
-    not_built("ONDRAKE");
+    coupled.waves = &waves.emplace(study.waves, units, flow.mesh.npoin);
   }
 
   if (flow.settings.estimation.wanted())
@@ -60,6 +62,7 @@ void run(const Study& study) {
   else
     hydro::FlowDriver(flow, tracing, coupled).quirval2d();
 
+  if (waves) waves->close();
   close_files(flow.files, true);
   if (sediment) sediment->close();
   say({.fr = "\n\n\nFIN NORMALE DU PROGRAMME\n\n\n", .en = "\n\n\nCORRECT END OF RUN\n\n\n"});

@@ -15,6 +15,7 @@ Study coastal_study() {
     fail({.fr = "METEO : LE VENT ET LA PRESSION DEMANDENT LE FICHIER DE DONNEES BINAIRE 2",
           .en = "METEO: WIND AND PRESSURE NEED THE BINARY DATA FILE 2"});
   };
+  study.waves = {.corrxy = study.flow.mesh.corrxy, .to_file = coastal_degrees};
   return study;
 }
 

@@ -3,12 +3,14 @@
 
 #include "hydro/setup/flow_hooks.h"
 #include "sediment/setup/sediment_hooks.h"
+#include "waves/wave_hooks.h"
 
 namespace quirval {
 
 /// As it starts, it leaves coordinates, friction and prescribed levels as the user's files give them.
 struct Study {
   hydro::FlowHooks flow = {};
+  waves::WaveHooks waves = {};
   sediment::SedimentHooks sediment = {};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/numerics/constants.h"
 #include "waves/constants.h"
 
 namespace quirval::waves {
@@ -95,6 +96,54 @@ double FrequencySpectrum::mean_wavenumber(int node, const Vector& k) const {
   if (grid_.tail_exponent > 1.0)
     weighted += std::sqrt(gravity) / (two_pi * grid_.tail_exponent) * e_(node, grid_.nf - 1);
   return weighted < negligible * grid_.dtheta ? sum_of_k / grid_.nf : power<2>(spectrum_variance(node) / weighted);
+}
+
+double FrequencySpectrum::bottom_orbital_velocity(int node, const Vector& k, double depth) const {
+  double variance = 0.0;
+  for (int jf = 0; jf < grid_.nf; ++jf) {
+    const double twice_kd = std::min(2.0 * k(node, jf) * depth, largest_exponent);
+    variance += 2.0 * gravity * k(node, jf) / std::sinh(twice_kd) * e_(node, jf) * grid_.dfreq[jf];
+  }
+  return std::sqrt(variance);
+}
+
+double FrequencySpectrum::wave_power(int node, const Vector& cg, double water_density) const {
+  double flux = 0.0;
+  for (int jf = 0; jf < grid_.nf; ++jf) flux += cg(node, jf) * e_(node, jf) * grid_.dfreq[jf];
+  // The tail is in deep water, where cg = g / (4π f).
+  if (grid_.tail_exponent > 1.0) flux += gravity / (2.0 * two_pi * grid_.tail_exponent) * e_(node, grid_.nf - 1);
+  return flux * water_density * gravity / 1000.0;
+}
+
+void DirectionalMoments::integrate(const Spectrum& spectrum, const SpectralGrid& grid) {
+  const int npoin = spectrum.npoin();
+  sine_.assign(npoin, 0.0);
+  cosine_.assign(npoin, 0.0);
+  for (int jf = 0; jf < grid.nf; ++jf) {
+    double band = grid.dfreq[jf];
+    if (jf == grid.nf - 1 && grid.tail_exponent > 1.0) band += grid.freq[jf] / (grid.tail_exponent - 1.0);
+    for (int plane = 0; plane < grid.nplan; ++plane) {
+      const double sine = grid.sin_theta[plane] * band * grid.dtheta;
+      const double cosine = grid.cos_theta[plane] * band * grid.dtheta;
+      const std::span<const double> f = spectrum.bin(plane, jf);
+      for (int node = 0; node < npoin; ++node) {
+        sine_[node] += sine * f[node];
+        cosine_[node] += cosine * f[node];
+      }
+    }
+  }
+}
+
+double DirectionalMoments::mean_direction(int node) const {
+  if (std::max(std::abs(sine_[node]), std::abs(cosine_[node])) < 1e-10) return 0.0;
+  const double angle = std::atan2(sine_[node], cosine_[node]);
+  return angle < 0.0 ? angle + two_pi : angle;
+}
+
+double DirectionalMoments::directional_spread(int node, double m0) const {
+  if (m0 <= negligible) return negligible;
+  const double resultant = std::min(std::hypot(sine_[node], cosine_[node]) / m0, 1.0);
+  return std::sqrt(2.0 * (1.0 - resultant)) / radians_per_degree;
 }
 
 }  // namespace quirval::waves

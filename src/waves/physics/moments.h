@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "library/objects/vector.h"
 #include "waves/spectrum.h"
@@ -34,12 +35,34 @@ class FrequencySpectrum {
   /// (∫ E df / ∫ E / √k df)², rad/m, with a column of `k` for each frequency. The plain mean for an empty spectrum.
   double mean_wavenumber(int node, const Vector& k) const;
 
+  /// The standard deviation of the orbital velocity at the bottom, m/s, for a positive depth in m. It has no tail.
+  double bottom_orbital_velocity(int node, const Vector& k, double depth) const;
+
+  /// The flux of energy, kW per metre of crest, with a column of `cg` for each frequency and a density in kg/m³.
+  double wave_power(int node, const Vector& cg, double water_density) const;
+
  private:
   template <int n>
   double moment(int node, bool with_tail) const;
 
   const SpectralGrid& grid_;
   Vector e_;
+};
+
+/// ∫∫ (sin θ, cos θ) F df dθ at each node, m², with the tail where it converges.
+class DirectionalMoments {
+ public:
+  /// Takes the values of `spectrum`. Allocates only for more nodes than ever before.
+  void integrate(const Spectrum& spectrum, const SpectralGrid& grid);
+
+  /// In [0, 2π); 0 where the moments vanish.
+  double mean_direction(int node) const;
+
+  /// The circular standard deviation, degrees, for the node's variance `m0`.
+  double directional_spread(int node, double m0) const;
+
+ private:
+  std::vector<double> sine_, cosine_;
 };
 
 }  // namespace quirval::waves

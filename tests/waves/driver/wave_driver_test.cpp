@@ -1,0 +1,198 @@
+#include "waves/driver/wave_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/numerics/constants.h"
+#include "support/cases/flow_case.h"
+#include "support/listing_capture.h"
+
+namespace quirval::test {
+namespace {
+
+using namespace waves;
+namespace fs = std::filesystem;
+
+const std::string wind_sea =
+    "WIND = YES\nUNIFORM WIND X = 15.\nSOURCE TERMS = YES\nSVENT = 2\nLINEAR GROWTH OPTION = 1\n"
+    "WHITECAPPING OPTION = 1\nQUADRUPLET OPTION = 1\n";
+const std::string saved = "WRITE GLOBAL RESULT = YES\nGLOBAL RESULT FILE = 'end'\n";
+const std::string resumed = "NEXT COMPUTATION = YES\nPREVIOUS COMPUTATION FILE = 'end'\n";
+
+/// A basin with fewer nodes than frequencies, under a steady flow.
+class WaveRun : public testing::Test {
+ protected:
+  static constexpr int npoin = 12;
+
+  WaveRun() {
+    fs::copy("Q2DGEO", "ODKGEO");
+    fs::copy("Q2DCLI", "ODKCLI");
+  }
+
+  static WaveModule open(const std::string& steering) {
+    write_file("ODKCAS",
+               "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\nWAVE TIME STEP = 60.\n"
+               "NPLAN = 12\nFREQUENCY COUNT = 25\nMIN FREQUENCY = 0.08\nPROPAGATION = NO\n" +
+                   steering + "\n");
+    return open_wave_module();
+  }
+
+  FlowInput flow(double time, double time_step = 60.0) const { return {u, v, h, time, time_step}; }
+
+  /// The last spectrum.
+  std::vector<double> run(const std::string& steering, int calls, double time_step = 60.0, double start = 0.0) {
+    WaveModule module = open(steering);
+    WaveDriver driver(module, flow(start, time_step), output);
+    for (int call = 0; call < calls; ++call) driver.advance(flow(start + call * time_step, time_step), output);
+    driver.report_unfinished();
+    close_files(module.files);
+    const std::span<const double> values = driver.state().spectrum.values();
+    return {values.begin(), values.end()};
+  }
+
+  ListingCapture listing;
+  FlowCase files{triangulate({.nx = 3, .ny = 2, .dx = 100, .dy = 100}), [](double, double) { return -20.0; }};
+  std::vector<double> u = std::vector(npoin, 0.3), v = std::vector(npoin, 0.0), h = std::vector(npoin, 20.0);
+  WaveOutput output;
+};
+
+TEST_F(WaveRun, ARestartChangesNothing) {
+  const std::vector<double> whole = run(wind_sea, 10);
+  ASSERT_GT(std::ranges::max(whole), 1e-4);
+  run(wind_sea + saved + "NUMBER OF WAVE STEPS = 5", 5);
+  fs::rename("ODKRBI", "ODKPRE");
+  EXPECT_EQ(run(wind_sea + resumed, 5, 60.0, 300.0), whole);
+
+  const Results stored = read_results("ODKPRE");
+  EXPECT_EQ(stored.times, std::vector{300.0});
+  EXPECT_EQ(stored.last("FREQUENCY 025").size(), 12u * npoin);
+  EXPECT_EQ(stored.last("DEPTH")[npoin - 1], 20.0);
+  EXPECT_EQ(stored.last("CURRENT-WIND")[0], 0.3);
+  EXPECT_EQ(stored.last("CURRENT-WIND")[2 * npoin], 15.0);
+  EXPECT_TRUE(stops_with("BAD NUMBER OF PLANES", [&] { run(resumed + "NPLAN = 24", 0); }));
+  EXPECT_TRUE(stops_with("BAD NUMBER OF FREQUENCIES", [&] { run(resumed + "FREQUENCY COUNT = 24", 0); }));
+}
+
+TEST_F(WaveRun, EveryDueRecordIsWrittenWithThreeStepsInACall) {
+  const std::string steering =
+      wind_sea + saved + "NUMBER OF WAVE STEPS = 10\nFIRST GRAPHIC PRINTOUT STEP = 1\nGRAPHIC PRINTOUT PERIOD = 4\n";
+  run(steering, 5, 180.0);
+  EXPECT_EQ(read_results("ODKRES").times, (std::vector{60.0, 300.0, 540.0, 780.0}));
+  EXPECT_EQ(read_results("ODKRBI").times, std::vector{720.0});
+  EXPECT_FALSE(listing.contains("NO GLOBAL RESULT"));
+  run(steering, 3, 180.0);
+  EXPECT_TRUE(listing.contains("WAVE STEP 9 OF 10"));
+}
+
+TEST_F(WaveRun, TheSedimentGetsTheSameDirectionInBothConventions) {
+  std::vector<double> dirmoy(npoin), hm0(npoin), tpr5(npoin);
+  output = {.dirmoy = dirmoy, .hm0 = hm0, .tpr5 = tpr5};
+  h[5] = 0.0;
+  for (const bool trigonometric : {false, true}) {
+    run(wind_sea + "GRAPHIC VARIABLES = '****'\nTRIGONOMETRIC CONVENTION = " + (trigonometric ? "YES" : "NO"), 4);
+    const Results results = read_results("ODKRES");
+    EXPECT_NEAR(dirmoy[0], 90.0, 1e-6);
+    EXPECT_NEAR(results.last("MEAN DIRECTION")[0], trigonometric ? 0.0 : 90.0, 1e-6);
+    EXPECT_EQ(results.last("WAVE HEIGHT HM0"), hm0);
+    EXPECT_EQ(results.last("PEAK PERIOD TPR5"), tpr5);
+    EXPECT_DOUBLE_EQ(results.last("WATER DEPTH")[5], 0.09);
+    EXPECT_NEAR(results.last("CD")[0], (0.8 + 0.065 * 15.0) * 1e-3, 1e-9);
+    EXPECT_EQ(results.steps.back().size(), 35u);
+    for (const auto& [name, values] : results.steps.back())
+      EXPECT_TRUE(std::ranges::all_of(values, [](double value) { return std::isfinite(value); })) << name;
+  }
+}
+
+TEST_F(WaveRun, PointSpectraHaveTheirHeadersWhenTheFirstOutputStepIsJumped) {
+  u.assign(npoin, 0.0);
+  const std::vector<double> spectrum =
+      run(wind_sea +
+              "TITLE = 'BASIN'\nFIRST GRAPHIC PRINTOUT STEP = 1\nSPECTRUM POINT X = 190.\n"
+              "SPECTRUM POINT Y = 105.\nPOINT RESULTS FILE = 'a'\nPOINT RESULTS FILE FORMAT = 'MOREVAND'\n"
+              "SPECTRUM FILE = 'b'",
+          2, 60.0, 600.0);
+  const Results polar = read_results("ODKLEO");
+  EXPECT_EQ(polar.times, (std::vector{660.0, 720.0}));
+  EXPECT_NEAR(polar.x[12 + 3], 0.088, 1e-15);
+  const std::vector<double>& bins = polar.last("F01 PT2D000007");
+  ASSERT_EQ(bins.size(), 300u);
+  double last_density = 0.0;
+  for (int bin = 0; bin < 300; ++bin) {
+    EXPECT_EQ(bins[bin], spectrum[bin * npoin + 6]);
+    if (bin >= 288) last_density += bins[bin] * 30.0 * radians_per_degree;
+  }
+
+  const std::string text = read_file("ODKSPE");
+  EXPECT_TRUE(text.starts_with("/BASIN" + std::string(67, ' ') +
+                               "\n  1\nF01 PT2D000007  UNITE SI        \n0 0 0 0 0 0 0 0 0 0\n"
+                               "TIME  =     660.00000\n0.8000E-01  "));
+  EXPECT_NEAR(std::stod(text.substr(text.size() - 11)) / last_density, 1.0, 1e-3);
+}
+
+TEST_F(WaveRun, ASecondComputationStartsAfreshAndPassesTheValidation) {
+  run(wind_sea, 2);
+  fs::copy("ODKRES", "ODKREF");
+  WaveModule module = open(wind_sea + saved +
+                           "NUMBER OF WAVE STEPS = 2\nVALIDATION = YES\nREFERENCE FILE = 'r'\n"
+                           "REFERENCE FILE FORMAT = 'MOREVAND'");
+  for (const int calls : {3, 2}) {
+    WaveDriver driver(module, flow(0.0), output);
+    for (int call = 0; call < calls; ++call) driver.advance(flow(60.0 * call), output);
+  }
+  close_files(module.files);
+  EXPECT_EQ(read_file("ODKRES"), read_file("ODKREF"));
+  EXPECT_TRUE(listing.contains("VALIDATION PROCEDURE"));
+}
+
+TEST_F(WaveRun, CorrectsWhatDoesNotGoTogether) {
+  const WaveModule module = open(
+      "SVENT = 2\nCIMPLI = 1.2\nINFINITE DEPTH = YES\nGRAPHIC VARIABLES = 'HM0,VX,SXX,UWB'\n"
+      "TRIGONOMETRIC CONVENTION = YES\nBOUNDARY MAIN DIRECTION 1 = 30.");
+  EXPECT_EQ(module.settings.sources.wind_input.svent, WindInput::none);
+  EXPECT_EQ(module.settings.sources.cimpli, 0.5);
+  EXPECT_DOUBLE_EQ(module.settings.boundary_spectrum.main_direction_1, 1.0471975511965979);
+  EXPECT_EQ(module.settings.forcing.variable_names[2], "WIND ALONG X    M/S");
+  EXPECT_EQ(written_names(module.outputs),
+            (std::vector{variable_name("WAVE HEIGHT HM0", "M"), variable_name("BOTTOM VELOCITY", "M/S")}));
+  EXPECT_TRUE(listing.contains("RADIATION STRESSES ARE NOT COMPUTED"));
+  EXPECT_EQ(split_date(199912310745.0), (DateTime{1999, 12, 31, 7, 45, 0}));
+}
+
+TEST_F(WaveRun, ReadsAFrenchSteeringFile) {
+  set_language(Language::french);
+  write_file("ODKCAS",
+             "FORMAT DU FICHIER DE GEOMETRIE = 'MOREVAND'\nNOMBRE DE DIRECTIONS = 36\nHM0 AUX LIMITES = 2.5\n");
+  const WaveModule module = open_wave_module();
+  EXPECT_EQ(module.settings.grid.nplan, 36);
+  EXPECT_EQ(module.settings.boundary_spectrum.hm0, 2.5);
+  EXPECT_EQ(module.outputs[1].name, variable_name("HAUTEUR HM0", "M"));
+}
+
+TEST_F(WaveRun, Refusals) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"SPECTRUM POINT X = 1.;2.\nSPECTRUM POINT Y = 1.;2.;3.", "THERE ARE HERE 2 ABCISSAE"},
+      {"QUADRUPLET OPTION = 3", "INCOMPATIBILITY OF DEPTH AND"},
+      {"GRAPHIC PRINTOUT PERIOD = 0", "GRAPHIC PRINTOUT PERIOD"},
+      {"FREQUENCY RATIO = 1.", "FREQUENCY RATIO"},
+      {"NEXT COMPUTATION = YES", "NEEDS THE FILE ODKPRE"},
+      {"WRITE GLOBAL RESULT = YES", "NEEDS THE FILE ODKRBI"},
+      {"VALIDATION = YES", "NEEDS THE FILE ODKREF"},
+      {saved + "FREQUENCY COUNT = 201", "NFMAX"},
+      {saved + wind_sea + "NPLAN = 3", "NPLAN MUST BE GREATER THAN 3"},
+      {"TIDE = YES", "CURRENT/WATER LEVEL FILE CANNOT BE"},
+      {"WAVE TIME STEP = 25.", "TIME STEPS ARE NOT MULTIPLE"},
+      {"WIND = YES", "SVENT NOT CORRECT"},
+  };
+  for (const auto& [steering, message] : cases) EXPECT_TRUE(stops_with(message, [&] { run(steering, 1); })) << steering;
+
+  WaveModule module = open("MIN WATER DEPTH = 0.");
+  WaveDriver driver(module, flow(0.0), output);
+  h[3] = 0.0;
+  EXPECT_TRUE(stops_with("NEGATIVE WATER DEPTH", [&] { driver.advance(flow(0.0), output); }));
+  h.push_back(1.0);
+  EXPECT_TRUE(stops_with("12 POINTS AND THE FLOW MESH 13", [&] { driver.advance(flow(0.0), output); }));
+}
+
+}  // namespace
+}  // namespace quirval::test
