@@ -16,8 +16,12 @@
 #include "hydro/forcing/source_terms.h"
 #include "hydro/friction/friction_choice.h"
 #include "hydro/monitoring/flow_results.h"
+#include "hydro/monitoring/section_discharges.h"
 #include "hydro/monitoring/water_balance.h"
 #include "hydro/oil/oil_spill.h"
+#include "hydro/structures/breaches.h"
+#include "hydro/structures/conduits.h"
+#include "hydro/structures/weirs.h"
 #include "hydro/turbulence/k_epsilon.h"
 #include "hydro/turbulence/viscosity.h"
 #include "library/advection/characteristics/weak_form/weak_projection.h"
@@ -63,6 +67,7 @@ class FlowDriver {
   void start_clock();
   void extend_initial_fields();
   void start_forcing_and_structures();
+  void read_structures();
   void start_steps();
   void start_oil_spill();
   void report_initial_state();
@@ -77,6 +82,7 @@ class FlowDriver {
 
   // flow_pass.cpp
   void prepare_pass();
+  void open_breaches();
   void update_masks();
   void update_porosity();
   void apply_weirs();
@@ -157,11 +163,17 @@ class FlowDriver {
   std::optional<FiniteVolumeSolver> finite_volumes_;
   std::optional<FiniteVolumeTracerBalance> finite_volume_balance_;
 
+  std::vector<Breach> breaches_;
+  Weirs weirs_;
+  Conduits<Conduit> culverts_;
+  Conduits<Tube> tubes_;
+
   std::optional<Drogues> drogues_;
   std::optional<Drifts> drifts_;
   std::optional<OilSpill> oil_spill_;
 
   std::optional<FlowResults> results_;
+  std::optional<SectionDischarges> sections_;
   std::optional<WaterBalance> water_balance_;
   std::optional<DelwaqWriter> delwaq_;
 };

@@ -32,6 +32,10 @@ void point_quirval2d(FlowModule& module) {
                   .origin_y = geometry.origin_y != 0 ? geometry.origin_y : reader.header().origin_y,
                   .nplan = 1};
   module.state = allocate_flow_state(settings, module.mesh);
+  if (module.files.is_named(FlowFile::q2dsec))
+    say("POINT_QUIRVAL2D: SECTIONS DEFINED IN THE SECTIONS INPUT FILE");
+  else if (!settings.monitoring.ctrlsc.empty())
+    say("POINT_QUIRVAL2D: SECTIONS DEFINED IN THE PARAMETER FILE");
 
   if (settings.output.listing_printout)
     say_boxed({.fr = "* FIN DE L'ALLOCATION DE LA MEMOIRE  : *", .en = "*    END OF MEMORY ORGANIZATION:    *"}, 20);

@@ -3,6 +3,7 @@
 #include "hydro/driver/flow_driver.h"
 #include "library/advection/characteristics/charac.h"
 #include "library/mesh/bed/dry_masks.h"
+#include "library/mesh/bed/element_bottoms.h"
 #include "library/mesh/field_ops.h"
 
 namespace quirval::hydro {
@@ -30,6 +31,12 @@ void FlowDriver::prepare_pass() {
   prescribe_boundaries();
 }
 
+/// Masked elements have bottoms of their own, which would otherwise keep a breach shut.
+void FlowDriver::open_breaches() {
+  if (breach(breaches_, clock_.flow_time, flow_) && settings_.flats.option == TidalFlatsOption::masked_elements)
+    topogr(state_.masks.zfe, flow_.zf, mesh_);
+}
+
 void FlowDriver::update_masks() {
   DryMasks& masks = state_.masks;
   masks.maskel.fill(1.0);
@@ -51,7 +58,12 @@ void FlowDriver::update_porosity() {
   os<"X=X-Y">({.x = masks.porosity_loss, .y = masks.porosity});
 }
 
-void FlowDriver::apply_weirs() { not_built("CLSING"); }
+void FlowDriver::apply_weirs() {
+  if (settings_.structures.weir_type == WeirType::nodal_sources)
+    return traced("CALCUL_Q_WEIR", [&] { calcul_q_weir(weirs_, mesh_, state_); });
+  traced("CLSING", [&] { clsing(weirs_, settings_.forcing.gravity, mesh_, state_); });
+  weir_boundary_types(weirs_, state_);
+}
 
 void FlowDriver::classify_tracer_boundaries() { not_built("DIFFIN"); }
 
@@ -149,8 +161,9 @@ void FlowDriver::propagate() {
   if (settings_.forcing.wind || settings_.forcing.air_pressure) update_weather();
   if (settings_.forcing.density_effects) not_built("DENSITY_FROM_TRACER");
 
-  if (settings_.structures.culvert_count > 0) traced("SIPHON", [] { not_built("SIPHON"); });
-  if (settings_.structures.tube_count > 0) traced("BUSE", [] { not_built("BUSE"); });
+  if (settings_.structures.culvert_count > 0)
+    traced("SIPHON", [&] { siphon(culverts_, settings_.forcing.gravity, state_); });
+  if (settings_.structures.tube_count > 0) traced("BUSE", [&] { buse(tubes_, settings_.forcing.gravity, state_); });
 
   traced("PROSOU", [&] { source_terms_->prosou(); });
 

@@ -34,6 +34,8 @@ void FlowDriver::initialise() {
   results_.emplace(settings_, mesh_, state_);
 
   set_up_mesh();
+  if (!settings_.monitoring.ctrlsc.empty() || files_.is_named(FlowFile::q2dsec))
+    sections_.emplace(settings_, files_, mesh_);
   read_bed();
   create_results_file();
   number_boundaries();
@@ -183,10 +185,7 @@ void FlowDriver::start_forcing_and_structures() {
   const StructureSettings& structures = settings_.structures;
   if (settings_.forcing.wind || settings_.forcing.air_pressure) traced("METEO", [&] { update_weather(); });
 
-  if (structures.dyke_breaches) traced("BREACH", [] { not_built("BREACH"); });
-  if (structures.weir_count > 0) traced("LECSNG", [] { not_built("LECSNG"); });
-  if (structures.culvert_count > 0) traced("LECSIP", [] { not_built("LECSIP"); });
-  if (structures.tube_count > 0) traced("LECBUS", [] { not_built("LECBUS"); });
+  read_structures();
 
   if (settings_.turbulence.keps_on()) k_epsilon_.emplace(state_, settings_, mesh_, solver_workspace_);
   if (k_epsilon_ && !turbulence_continued_) {
@@ -204,6 +203,26 @@ void FlowDriver::start_forcing_and_structures() {
   traced("FRICTION_CHOICE", [&] { update_friction(); });
   update_viscosity();
   source_terms_.emplace(state_, settings_, files_, mesh_);
+}
+
+void FlowDriver::read_structures() {
+  const StructureSettings& structures = settings_.structures;
+  const auto input = [&](FlowFile file) -> TextInput& { return files_[file].text_input(); };
+  state_.forcing.structure_sources.clear();
+  state_.boundary.weir_pairs.clear();
+
+  if (structures.dyke_breaches)
+    traced("BREACH", [&] {
+      traced("LECBREACH", [&] { breaches_ = lecbreach(input(FlowFile::q2dbrc), mesh_, flow_.zf); });
+      say({.fr = "LECTURE DONNEES BRECHE = OK", .en = "READING BREACH DATA = OK"});
+      open_breaches();
+    });
+  if (structures.weir_count > 0)
+    traced("LECSNG", [&] { weirs_ = lecsng(input(FlowFile::q2dseu), structures, mesh_, state_); });
+  if (structures.culvert_count > 0)
+    traced("LECSIP", [&] { culverts_ = lecsip(input(FlowFile::q2dsip), structures.culvert_count, mesh_, state_); });
+  if (structures.tube_count > 0)
+    traced("LECBUS", [&] { tubes_ = lecbus(input(FlowFile::q2dbus), structures.tube_count, mesh_, state_); });
 }
 
 void FlowDriver::start_steps() {
@@ -256,7 +275,7 @@ void FlowDriver::start_oil_spill() {
 void FlowDriver::report_initial_state() {
   if (listing_printout_) step_header(clock_.step_counter, clock_.flow_time);
   if (settings_.output.output_initial_state && !clock_.adjoint_mode && !caller_.is_groundwater()) {
-    if (!settings_.monitoring.ctrlsc.empty() || files_.is_named(FlowFile::q2dsec)) not_built("FLUSEC_QUIRVAL2D");
+    if (sections_) sections_->flusec_quirval2d(state_, 0.0);
     traced("PRERES_QUIRVAL2D", [&] { results_->preres_quirval2d({}); });
     traced("DESIMP", [&] { ixor_desimp(files_[FlowFile::q2dres], clock_.flow_time, 0, results_->variables(), {}); });
   }

@@ -9,7 +9,7 @@
 namespace quirval::hydro {
 
 void FlowDriver::monitor() {
-  if (!settings_.monitoring.ctrlsc.empty() || files_.is_named(FlowFile::q2dsec)) not_built("FLUSEC_QUIRVAL2D");
+  if (sections_) sections_->flusec_quirval2d(state_, clock_.flow_time_step);
 
   sum_boundary_discharges(state_.fluxes, state_.boundary);
   if (water_balance_) {

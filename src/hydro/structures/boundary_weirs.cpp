@@ -1,0 +1,81 @@
+// Weirs of type 1: boundary conditions on both sides of the crest.
+#include "hydro/structures/weir_laws.h"
+#include "hydro/structures/weirs.h"
+
+namespace quirval::hydro {
+namespace {
+
+/// The speed across the crest, to the right of the rising point numbers when `q` is positive, m/s.
+double crossing_speed(double q, double depth) { return depth > 0.001 ? q / depth : 0.0; }
+
+/// Gives one side of point `i` the velocity of the unit discharge `q`, plus the flow along the crest.
+void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangential_flow, const FeMesh& mesh,
+                        FlowState& state) {
+  const FlowFields& flow = state.flow;
+  const int last = static_cast<int>(weir.points.size()) - 1;
+  const int before = weir.points[std::max(i - 1, 0)].sides[side].node;
+  const int after = weir.points[std::min(i + 1, last)].sides[side].node;
+  const Bearing tangent = bearing(mesh, before, after);
+  const double slope = (level_at(flow, before) - level_at(flow, after)) / tangent.length;
+
+  const WeirFace& face = weir.points[i].sides[side];
+  if (face.boundary_point == no_point) return;
+  const int node = face.node;
+  double along = 0.0;
+  if (tangential_flow) {
+    const double head = std::max(flow.zf[node] + flow.h[node] - weir.points[i].zdig, 0.0);
+    along = tangential_velocity(state.friction.nkfrot[node], state.friction.chestr[node], head, slope, "CLHUVT");
+    if (i == 0 || i == last) along = 0.0;
+  }
+  const double across = crossing_speed(q, flow.h[node]);
+  state.boundary.ubor[face.boundary_point] = across * tangent.y + along * tangent.x;
+  state.boundary.vbor[face.boundary_point] = along * tangent.y - across * tangent.x;
+}
+
+void set_flow_types(const WeirPoint& point, bool open, BoundaryValues& boundary) {
+  for (const WeirFace& face : point.sides) {
+    const int k = face.boundary_point;
+    if (k == no_point) continue;
+    boundary.lihbor[k] = open ? BoundaryType::free : BoundaryType::wall;
+    boundary.liubor[k] = boundary.livbor[k] = open ? BoundaryType::prescribed_velocity : BoundaryType::wall;
+  }
+}
+
+void set_tracer_types(const WeirPoint& point, const FlowFields& flow, TracerFields& tracer) {
+  const std::array levels{level_at(flow, point.sides[side_a].node), level_at(flow, point.sides[side_b].node)};
+  const int upstream = levels[side_a] > levels[side_b] ? side_a : side_b;
+  const double carried = value_at(tracer.t, point.sides[upstream].node);
+  for (const int side : {side_a, side_b}) {
+    const int k = point.sides[side].boundary_point;
+    if (k == no_point) continue;
+    if (levels[upstream] > point.zdig) {
+      tracer.boundary.litbor[k] = side == upstream ? BoundaryType::free : BoundaryType::prescribed;
+      tracer.boundary.tbor[k] = carried;
+    } else {
+      tracer.boundary.litbor[k] = BoundaryType::wall;
+    }
+  }
+}
+
+}  // namespace
+
+void clsing(const Weirs& weirs, double gravity, const FeMesh& mesh, FlowState& state) {
+  for (const Weir& weir : weirs.lines) {
+    for (int i = 0; i < std::ssize(weir.points); ++i) {
+      const WeirPoint& point = weir.points[i];
+      const int a = point.sides[side_a].node, b = point.sides[side_b].node;
+      const double q =
+          weir_unit_discharge(level_at(state.flow, a), level_at(state.flow, b), point.zdig, point.phidig, gravity);
+      for (const int side : {side_a, side_b}) prescribe_velocity(weir, i, side, q, weirs.tangential_flow, mesh, state);
+      set_flow_types(point, std::abs(crossing_speed(q, value_at(state.flow.h, a))) >= 1e-10, state.boundary);
+    }
+  }
+}
+
+void weir_boundary_types(const Weirs& weirs, FlowState& state) {
+  for (TracerFields& tracer : state.tracers)
+    for (const Weir& weir : weirs.lines)
+      for (const WeirPoint& point : weir.points) set_tracer_types(point, state.flow, tracer);
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,68 @@
+#include "hydro/structures/weir_laws.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/stop.h"
+#include "hydro/friction/friction_laws.h"
+
+namespace quirval::hydro {
+
+double weir_free_flow(double upstream, double crest, double mu, double gravity) {
+  const double head = std::max(upstream - crest, 0.0);
+  return mu * std::sqrt(2.0 * gravity) * head * std::sqrt(head);
+}
+
+double weir_submerged_flow(double upstream, double downstream, double crest, double mu, double gravity) {
+  if (crest > upstream && crest > downstream) return 0.0;
+  return 2.598 * mu * std::sqrt(2.0 * gravity) * (downstream - crest) * std::sqrt(upstream - downstream);
+}
+
+double weir_unit_discharge(double level_a, double level_b, double crest, double mu, double gravity) {
+  const auto [downstream, upstream] = std::minmax(level_a, level_b);
+  const double q = downstream < 2.0 * upstream / 3.0 + crest / 3.0
+                       ? weir_free_flow(upstream, crest, mu, gravity)
+                       : weir_submerged_flow(upstream, downstream, crest, mu, gravity);
+  return level_a > level_b ? q : -q;
+}
+
+double weir_segment_discharge(double upstream, double downstream, const std::array<double, 2>& crests, double length,
+                              double mu, double gravity) {
+  const double slope = std::abs(crests[0] - crests[1]) / length;
+  const bool sloping = slope > 1e-4;
+  const double base = sloping ? std::min(crests[0], crests[1]) : crests[0];
+  const double head = upstream - base;
+  if (head < 0.0) return 0.0;
+
+  // The crest is drowned where it lies below 3 Z₂ − 2 Z₁.
+  const double cover = 3.0 * downstream - 2.0 * upstream - base;
+  const double drowned_length = cover <= 0.0 ? 0.0 : cover > slope * length ? length : cover / slope;
+  const double drowned =
+      (downstream - base - 0.5 * slope * drowned_length) * drowned_length * std::sqrt(upstream - downstream);
+
+  const auto antiderivative = [&](double x) { return -0.4 / slope * std::pow(std::max(head - slope * x, 0.0), 2.5); };
+  const double free = sloping ? antiderivative(length) - antiderivative(drowned_length)
+                              : head * std::sqrt(head) * (length - drowned_length);
+  return std::sqrt(2.0 * gravity) * (drowned + mu * free);
+}
+
+double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, std::string_view routine) {
+  constexpr double tiny = 1e-9;
+  const double drive = slope < 0.0 ? -std::sqrt(-slope) : std::sqrt(slope);
+  switch (law) {
+    case FrictionLaw::chezy: return drive * std::sqrt(head) * coefficient;
+    case FrictionLaw::strickler: return drive * std::cbrt(head * head) * coefficient;
+    case FrictionLaw::manning: return drive * std::cbrt(head * head) / coefficient;
+    case FrictionLaw::nikuradse: {
+      const double depth = std::max(head, tiny);
+      const double profile = std::log(11.0 * depth / std::max(coefficient, tiny)) / karman_constant;
+      return drive * std::sqrt(depth) * std::max(profile, tiny);
+    }
+    default:
+      fail({.fr = "{} : OPTION INCONNUE :{I12}\n         POUR LA LOI DE FROTTEMENT",
+            .en = "{} : UNKNOWN OPTION:{I12}\n         FOR THE FRICTION LAW"},
+           routine, law);
+  }
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hydro/structures/conduits.h"
+#include "hydro/structures/weir_laws.h"
+#include "support/listing_capture.h"
+
+namespace quirval::test {
+namespace {
+
+using namespace hydro;
+constexpr double g = 9.81;
+
+TEST(WeirLaws, FreeAndDrownedFlowMeetAtTwoThirds) {
+  EXPECT_NEAR(weir_unit_discharge(2.9, 1.0, 2.0, 0.4, g), 1.5127712319, 1e-9);
+  EXPECT_NEAR(weir_unit_discharge(2.9, 2.75, 2.0, 0.4, g), 1.3370742730, 1e-9);
+  EXPECT_NEAR(weir_unit_discharge(2.75, 2.9, 2.0, 0.4, g), -1.3370742730, 1e-9);
+  EXPECT_NEAR(weir_submerged_flow(2.9, 2.6, 2.0, 0.4, g), weir_free_flow(2.9, 2.0, 0.4, g), 1e-4);
+  EXPECT_EQ(weir_unit_discharge(1.9, 1.8, 2.0, 0.4, g), 0.0);
+  EXPECT_EQ(weir_unit_discharge(2.5, 2.5, 2.0, 0.4, g), 0.0);
+}
+
+TEST(WeirLaws, SegmentDischargeIsTheIntegralAlongTheCrest) {
+  struct Case {
+    double upstream, downstream, first_crest, second_crest;
+  };
+  // The drowned parts end on a multiple of the quadrature step, since the integrand jumps there.
+  const Case cases[] = {{3.0, 1.0, 2.0, 2.0},  {3.0, 2.9, 2.0, 2.0}, {3.0, 1.0, 2.0, 2.5},  {3.0, 1.0, 4.0, 2.0},
+                        {3.0, 2.75, 2.0, 2.5}, {3.0, 2.8, 2.0, 4.0}, {3.0, 2.95, 2.5, 2.0}, {1.5, 1.0, 2.0, 2.5}};
+  constexpr double length = 10.0;
+  constexpr int steps = 200000;
+  for (const auto& [z1, z2, first, second] : cases) {
+    double sum = 0.0;
+    for (int k = 0; k < steps; ++k) {
+      const double crest = first + (second - first) * (k + 0.5) / steps;
+      sum +=
+          crest < 3 * z2 - 2 * z1 ? (z2 - crest) * std::sqrt(z1 - z2) : 0.4 * std::pow(std::max(z1 - crest, 0.0), 1.5);
+    }
+    EXPECT_NEAR(weir_segment_discharge(z1, z2, {first, second}, length, 0.4, g),
+                std::sqrt(2 * g) * sum * length / steps, 1e-8)
+        << z2 << ' ' << first << ' ' << second;
+  }
+}
+
+TEST(WeirLaws, FlowAlongTheCrestFollowsTheFrictionLaw) {
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::chezy, 50.0, 4.0, -1e-4, ""), -1.0, 1e-12);
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::strickler, 40.0, 8.0, 1e-4, ""), 1.6, 1e-12);
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::manning, 0.025, 8.0, 1e-4, ""), 1.6, 1e-12);
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::nikuradse, 44.0 / std::exp(2.0), 4.0, 1e-4, ""), 0.1, 1e-12);
+  EXPECT_TRUE(stops_with("FOR THE FRICTION LAW", [] { tangential_velocity(FrictionLaw::none, 1, 1, 1, "CLHUVT"); }));
+}
+
+constexpr ConduitEnd plain_end{.inlet_loss = 0.5, .outlet_loss = 1.0};
+
+TEST(ConduitLaws, CulvertRunsFromTheHigherLevelOnceItCoversBothEnds) {
+  Conduit culvert{.ends = {plain_end, plain_end}, .linear_loss = 0.5, .section = 2.0};
+  EXPECT_NEAR(culvert_discharge(culvert, {3.0, 2.0}, g), 6.2641839053, 1e-9);
+  EXPECT_NEAR(culvert_discharge(culvert, {2.0, 3.0}, g), -6.2641839053, 1e-9);
+  culvert.ends[1].elevation = 3.5;
+  EXPECT_EQ(culvert_discharge(culvert, {3.0, 2.0}, g), 0.0);
+}
+
+TEST(ConduitLaws, TubeRegimesAndValves) {
+  Tube tube{{.ends = {plain_end, plain_end}, .linear_loss = 0.5}, 2.0, 1.5};
+  struct Case {
+    double upstream, downstream, discharge, section;
+  };
+  const Case cases[] = {{1.0, 0.1, 3.4106741269, 2.0},
+                        {1.0, 0.9, 1.8 * std::sqrt(2 * g * 0.1 / 2.0), 1.8},
+                        {3.0, 2.0, 3.0 * std::sqrt(2 * g / 1.0), 3.0},
+                        {-0.1, -0.5, 0.0, 1.0}};
+  for (const auto& [high, low, discharge, section] : cases) {
+    EXPECT_NEAR(tube_flow(tube, {high, low}, g).discharge, discharge, 1e-9);
+    EXPECT_NEAR(tube_flow(tube, {low, high}, g).discharge, -discharge, 1e-7);
+    EXPECT_NEAR(tube_flow(tube, {high, low}, g).section, section, 1e-12);
+  }
+  for (const Valve valve : {Valve::forward_only, Valve::backward_only, Valve::closed}) {
+    tube.valve = valve;
+    EXPECT_EQ(tube_flow(tube, {3.0, 2.0}, g).discharge != 0.0, valve == Valve::forward_only);
+    EXPECT_EQ(tube_flow(tube, {2.0, 3.0}, g).discharge != 0.0, valve == Valve::backward_only);
+  }
+}
+
+}  // namespace
+}  // namespace quirval::test
