@@ -18,6 +18,17 @@ TEST(CoastalMesh, ProjectsDegreesAndRefusesMetres) {
   EXPECT_TRUE(stops_with("POINT 2 HAS THE LATITUDE", [&] { coastal_mesh_hooks().corrxy(x, y); }));
 }
 
+TEST(CoastalMesh, ReturnsToTheSameDegrees) {
+  const std::vector<double> longitudes{-4.5, 0.0, 151.2}, latitudes{48.3, 0.0, -33.9};
+  std::vector<double> x = longitudes, y = latitudes;
+  coastal_mesh_hooks().corrxy(x, y);
+  coastal_degrees(x, y);
+  for (std::size_t point = 0; point < x.size(); ++point) {
+    EXPECT_NEAR(x[point], longitudes[point], 1e-11);
+    EXPECT_NEAR(y[point], latitudes[point], 1e-11);
+  }
+}
+
 TEST(CoastalMesh, FrictionFollowsTheDepthWhileTheNeutralHookLeavesIt) {
   const std::vector<double> bottom{10, -40, -50, -65, -100}, expected{65, 65, 75, 90, 90};
   std::vector<double> friction(5);

@@ -1,13 +1,17 @@
 // The boundary conditions of one advected quantity.
 #pragma once
 
+#include <span>
 #include <vector>
 
+#include "library/advection/options.h"
 #include "library/mesh/boundary_type.h"
 #include "library/objects/vector.h"
 #include "library/solvers/condition_kind.h"
 
 namespace quirval {
+
+struct FeMesh;
 
 /// What the user prescribes, at each boundary point of the tracer's discretisation.
 struct TracerBoundaryValues {
@@ -31,5 +35,21 @@ struct TracerConditions {
   std::vector<ConditionKind> limtra = {};
   TracerMasks masktr = {};
 };
+
+/// The flow as the boundaries of a tracer see it.
+struct BoundaryFlow {
+  const Vector& u;
+  const Vector& v;
+  const Vector* maskel = nullptr;
+  std::span<const int> thompson_points = {};  ///< boundary points whose values come from Thompson's method
+};
+
+/// Frees the prescribed points where the water leaves, and prescribes its `old_value` at the free ones where it enters.
+/// Under the characteristics no point is left free.
+void diffin(TracerConditions& conditions, TracerBoundaryValues& boundary, const Vector& old_value,
+            const BoundaryFlow& flow, AdvectionScheme scheme, const FeMesh& mesh);
+
+/// Under the characteristics, gives the free points the value that has been `advected` to them.
+void diffcl(TracerBoundaryValues& boundary, const Vector& advected, AdvectionScheme scheme, const FeMesh& mesh);
 
 }  // namespace quirval

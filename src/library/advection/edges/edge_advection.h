@@ -1,0 +1,83 @@
+// The explicit upwind schemes that carry a field along the segments, with the water of the continuity equation. They
+// work on the vertices alone, and apply the sources and the boundary fluxes themselves.
+#pragma once
+
+#include "library/advection/edges/edge_fluxes.h"
+#include "library/advection/edges/positive_sweeps.h"
+
+namespace quirval {
+
+struct EdgeAdvectionOptions {
+  EdgeFluxOption fluxes = EdgeFluxOption::to_dominant;
+  bool conservative = false;  ///< keeps depth times value even if the flow does not satisfy the continuity equation
+  double lumping = 1.0;       ///< of the depth in that equation
+  SweepOptions sweeps = {};
+  bool listed = false;
+};
+
+constexpr EdgeFluxOption edge_fluxes_of(AdvectionScheme scheme) {
+  const bool psi = scheme == AdvectionScheme::conservative_psi || scheme == AdvectionScheme::positive_psi;
+  return psi ? EdgeFluxOption::limited : EdgeFluxOption::to_dominant;
+}
+
+/// Cuts the step so that no point ever loses more water than it holds; a dry point that loses some stops the run.
+class UpwindAdvection {
+ public:
+  /// The mesh must be complete, and outlive this object.
+  explicit UpwindAdvection(const FeMesh& mesh);
+
+  /// Returns the quantity that the implicit source has created.
+  double cvtrvf(const CarriedField& field, const CarryingFlow& flow, const Vector& flux_depth,
+                const EdgeAdvectionOptions& options);
+
+ private:
+  void smooth(Vector& smoothed, const Vector& depth, const CarryingFlow& flow, double lumping) const;
+  void find_segment_fluxes(const CarryingFlow& flow, EdgeFluxOption option);
+  double vf_stable_step(const CarryingFlow& flow, double time_left);
+  void vf_depth_update(const CarryingFlow& flow, double dt);
+  void tvf(const CarriedField& field, const CarryingFlow& flow, double dt, bool conservative);
+
+  const FeMesh& mesh_;
+  Vector element_fluxes_, computed_flbor_;
+  std::vector<double> flux_, whole_flux_;  ///< [segment]: in this subdomain, and in all; the second gives the direction
+  Vector boundary_flux_, sums_;
+  Vector smooth_h_, smooth_hn_;
+  Vector depth_;     ///< interpolated in time between the two
+  Vector fv_depth_;  ///< what the discharges make of it over one sub-step
+  Vector start_;     ///< the field at the start of the sub-step
+};
+
+/// For tidal flats: carries one or two fields on the sweeps that keep the depth positive, and creates no extremum.
+template <int fields>
+class PositiveAdvection {
+ public:
+  using Fields = std::array<CarriedField, fields>;
+
+  /// The mesh must be complete, and outlive this object.
+  explicit PositiveAdvection(const FeMesh& mesh);
+
+  /// Returns the quantity that the implicit sources have created.
+  double cvtrvf_pos(const Fields& carried, const CarryingFlow& flow, const Vector& flux_depth,
+                    const EdgeAdvectionOptions& options);
+
+ private:
+  void find_segment_fluxes(const CarryingFlow& flow, const Vector& flux_depth, EdgeFluxOption option);
+  void add_water(const Fields& carried, const CarryingFlow& flow);
+  void let_in(const Fields& carried, const CarryingFlow& flow);
+  void evaporate(const Fields& carried, const CarryingFlow& flow);
+  void let_out(const Fields& carried, const CarryingFlow& flow, const Vector& flbor);
+  double apply_conservative_sources(const CarriedField& field, const CarryingFlow& flow) const;
+  /// The share of a point's water that a layer of this depth makes.
+  double share_of(int point, double layer) const { return layer / std::max(depth_[point], 1e-4); }
+
+  const FeMesh& mesh_;
+  PositiveSweeps<fields> sweeps_;
+  std::vector<double> flux_;
+  Vector computed_flbor_, boundary_flux_;
+  Vector depth_;  ///< the depth that goes with the fields
+};
+
+/// Applies the explicit and the implicit source over the whole step. Returns the quantity that the second creates.
+double apply_field_sources(const CarriedField& field, const CarryingFlow& flow, const FeMesh& mesh);
+
+}  // namespace quirval

@@ -1,0 +1,116 @@
+#include "library/advection/edges/edge_fluxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/stop.h"
+#include "library/elements/vectors/vector.h"
+#include "library/mesh/interfaces.h"
+
+namespace quirval {
+namespace {
+
+/// One value for each vertex, or for each side: side k runs from vertex k to the next.
+using Triple = std::array<double, 3>;
+
+Triple centred(const Triple& w) { return {(w[0] - w[1]) / 3, (w[1] - w[2]) / 3, (w[2] - w[0]) / 3}; }
+
+Triple least_largest(const Triple& w) {
+  const Triple q = centred(w);
+  const double circulation = -(std::ranges::min(q) + std::ranges::max(q)) / 2;
+  return {q[0] + circulation, q[1] + circulation, q[2] + circulation};
+}
+
+Triple to_dominant(const Triple& w) {
+  const double a = std::abs(w[0]), b = std::abs(w[1]), c = std::abs(w[2]);
+  if (a >= b && a >= c) return {-w[1], 0.0, w[2]};
+  if (b >= c) return {w[0], -w[2], 0.0};
+  return {0.0, w[1], -w[0]};
+}
+
+Triple limited(const Triple& w, const Triple& f) {
+  const auto transfer = [&](int from, int to) { return std::max(0.0, std::min(w[from], -w[to])); };
+  Triple residual{};
+  for (int i = 0; i < 3; ++i)
+    for (const int j : {(i + 1) % 3, (i + 2) % 3}) residual[i] += transfer(j, i) * (f[i] - f[j]);
+  const double total = residual[0] + residual[1] + residual[2];
+  if (total == 0.0) return {};
+
+  Triple kept{}, sides{};
+  for (int i = 0; i < 3; ++i) {
+    const double ratio = residual[i] / total;
+    kept[i] = ratio < 0.0 ? 0.0 : ratio > 1.0 ? 1.0 / ratio : 1.0;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const int next = (k + 1) % 3;
+    sides[k] = kept[next] * transfer(k, next) - kept[k] * transfer(next, k);
+  }
+  return sides;
+}
+
+template <class Rule>
+void add_sides(std::span<double> flux, const Vector& w, const FeMesh& mesh, const Rule& rule) {
+  const MeshSegments& segments = mesh.segments;
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const Triple sides = rule(Triple{w(e, 0), w(e, 1), w(e, 2)}, e);
+    for (int k = 0; k < 3; ++k)
+      flux[segments.eltseg(e, k)] += segments.oriseg(e, k) == Orientation::forward ? sides[k] : -sides[k];
+  }
+}
+
+}  // namespace
+
+void flux_ef_vf(std::span<double> flux, const Vector& w, const FeMesh& mesh, bool zero_first, EdgeFluxOption option,
+                const Vector* advected) {
+  if (zero_first) std::fill_n(flux.begin(), mesh.nsegment, 0.0);
+  switch (option) {
+    case EdgeFluxOption::given: return add_sides(flux, w, mesh, [](const Triple& values, int) { return values; });
+    case EdgeFluxOption::centred:
+      return add_sides(flux, w, mesh, [](const Triple& values, int) { return centred(values); });
+    case EdgeFluxOption::least_largest:
+      return add_sides(flux, w, mesh, [](const Triple& values, int) { return least_largest(values); });
+    case EdgeFluxOption::to_dominant:
+      return add_sides(flux, w, mesh, [](const Triple& values, int) { return to_dominant(values); });
+    case EdgeFluxOption::limited:
+      if (advected == nullptr) break;
+      return add_sides(flux, w, mesh, [&f = *advected, &ikle = mesh.ikle](const Triple& values, int e) {
+        return limited(values, {f[ikle(e, 0)], f[ikle(e, 1)], f[ikle(e, 2)]});
+      });
+  }
+  say({.fr = "FLUX_EF_VF :\nOPTION INCONNUE : {}", .en = "FLUX_EF_VF:\nUNKNOWN OPTION: {}"}, option);
+  if (option == EdgeFluxOption::limited)
+    say({.fr = "OPTION 3 : FONCTION CONVECTEE REQUISE", .en = "OPTION 3: ADVECTED FUNCTION REQUIRED"});
+  plante();
+}
+
+void mult_interface_seg(std::span<double> values, double factor, const FeMesh& mesh) {
+  if (!mesh.parallel) return;
+  for (const ParallelTables::SideNeighbour& neighbour : mesh.parallel->side_neighbours)
+    for (const int segment : neighbour.nh_csg) values[segment] *= factor;
+}
+
+void share_interface_fluxes(std::span<double> flux, const FeMesh& mesh) {
+  parcom2_seg({flux}, InterfaceMode::sum, mesh);
+  mult_interface_seg(flux, 0.5, mesh);
+}
+
+void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh) {
+  vectos(flow.dm1 != nullptr ? "HUGRADP2" : "HUGRADP", Discretisation::linear,
+         {.xmul = -1.0, .f = flux_depth, .g = flow.dm1, .h = flow.zconv, .u = flow.u, .v = flow.v}, mesh, w);
+}
+
+const Vector& boundary_water_fluxes(const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh,
+                                    Vector& room) {
+  if (flow.flbor != nullptr) return *flow.flbor;
+  vector(room, '=', "FLUBDF", Discretisation::boundary_linear,
+         {.f = flux_depth, .u = flow.u, .v = flow.v, .maskel = flow.not_wall}, mesh);
+  return room;
+}
+
+void spread_boundary_values(Vector& at_points, std::span<const double> values, const FeMesh& mesh) {
+  at_points.fill(0.0);
+  for (int k = 0; k < mesh.npbound; ++k) at_points[mesh.boundary.nbor[k]] = values[k];
+  parcom(at_points, InterfaceMode::sum, mesh);
+}
+
+}  // namespace quirval

@@ -1,0 +1,137 @@
+#include <algorithm>
+
+#include "frame/listing.h"
+#include "frame/parallel.h"
+#include "library/advection/edges/edge_advection.h"
+
+namespace quirval {
+
+template <int fields>
+PositiveAdvection<fields>::PositiveAdvection(const FeMesh& mesh)
+    : mesh_(mesh),
+      sweeps_(mesh),
+      flux_(mesh.nsegment),
+      computed_flbor_(allvec("FLBOR", Discretisation::boundary_linear, mesh.disc_table)),
+      boundary_flux_(allvec("FLBOR", Discretisation::linear, mesh.disc_table)),
+      depth_(allvec("DEPTH", Discretisation::linear, mesh.disc_table)) {}
+
+template <int fields>
+double PositiveAdvection<fields>::cvtrvf_pos(const Fields& carried, const CarryingFlow& flow, const Vector& flux_depth,
+                                             const EdgeAdvectionOptions& options) {
+  find_segment_fluxes(flow, flux_depth, options.fluxes);
+  const Vector& flbor = boundary_water_fluxes(flow, flux_depth, mesh_, computed_flbor_);
+  spread_boundary_values(boundary_flux_, flbor, mesh_);
+
+  add_water(carried, flow);
+  let_in(carried, flow);
+  typename PositiveSweeps<fields>::Values values;
+  for (int k = 0; k < fields; ++k) values[k] = carried[k].value;
+  const int count = sweeps_.run(depth_, values, flux_, flow.unsv2d, flow.dt, options.sweeps);
+  if (flow.supply.pluie != nullptr) evaporate(carried, flow);
+  let_out(carried, flow, flbor);
+
+  double created = 0.0;
+  for (const CarriedField& field : carried) {
+    const bool conservative = fields == 1 && options.conservative && field.implicit_source != nullptr;
+    created += conservative ? apply_conservative_sources(field, flow) : apply_field_sources(field, flow, mesh_);
+  }
+  if (options.listed)
+    say({.fr = "{} (SCHEMA 13 OU 14) : {I3} ITERATIONS", .en = "{} (SCHEME 13 OR 14): {I3} ITERATIONS"},
+        fields == 1 ? "CVTRVF_POS" : "CVTRVF_POS_2", count);
+  return created;
+}
+
+template <int fields>
+void PositiveAdvection<fields>::find_segment_fluxes(const CarryingFlow& flow, const Vector& flux_depth,
+                                                    EdgeFluxOption option) {
+  if (flow.flodel != nullptr) {
+    std::copy_n(flow.flodel->begin(), mesh_.nsegment, flux_.begin());
+  } else {
+    element_water_fluxes(mesh_.work.w, flow, flux_depth, mesh_);
+    flux_ef_vf(flux_, mesh_.work.w, mesh_, true, option);
+    if (flow.flulim != nullptr)
+      for (int s = 0; s < mesh_.nsegment; ++s) flux_[s] *= (*flow.flulim)[s];
+  }
+  share_interface_fluxes(flux_, mesh_);
+}
+
+/// Starts from the old values, and mixes in the sources and the rain.
+template <int fields>
+void PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingFlow& flow) {
+  std::copy_n(flow.hn.begin(), mesh_.npoin, depth_.begin());
+  for (const CarriedField& field : carried) std::copy_n(field.old_value.begin(), mesh_.npoin, field.value.begin());
+  if (flow.supply.smh != nullptr)
+    for (int i = 0; i < mesh_.npoin; ++i) {
+      const double layer = flow.dt * flow.supply.source_rate(i, flow.unsv2d);
+      depth_[i] += layer;
+      for (const CarriedField& field : carried) field.value[i] += share_of(i, layer) * (*field.source_value)[i];
+    }
+  if (flow.supply.pluie != nullptr)
+    for (int i = 0; i < mesh_.npoin; ++i) {
+      const double layer = flow.dt * std::max(flow.supply.rain_rate(i), 0.0);
+      depth_[i] += layer;
+      for (const CarriedField& field : carried)
+        field.value[i] += share_of(i, layer) * (field.rain_value - field.value[i]);
+    }
+}
+
+template <int fields>
+void PositiveAdvection<fields>::let_in(const Fields& carried, const CarryingFlow& flow) {
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int i = mesh_.boundary.nbor[k];
+    const double layer = -flow.dt * flow.unsv2d[i] * std::min(boundary_flux_[i], 0.0);
+    depth_[i] += layer;
+    for (const CarriedField& field : carried)
+      if (field.kinds[k] == ConditionKind::dirichlet)
+        field.value[i] += share_of(i, layer) * (field.prescribed[k] - field.value[i]);
+  }
+}
+
+template <int fields>
+void PositiveAdvection<fields>::evaporate(const Fields& carried, const CarryingFlow& flow) {
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double layer = -flow.dt * std::min(flow.supply.rain_rate(i), 0.0);
+    depth_[i] -= layer;
+    for (const CarriedField& field : carried) field.value[i] += share_of(i, layer) * field.value[i];
+  }
+}
+
+template <int fields>
+void PositiveAdvection<fields>::let_out(const Fields& carried, const CarryingFlow& flow, const Vector& flbor) {
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int i = mesh_.boundary.nbor[k];
+    depth_[i] = std::max(depth_[i], 0.0);
+    const double layer = std::clamp(flow.dt * flow.unsv2d[i] * boundary_flux_[i], 0.0, depth_[i]);
+    depth_[i] -= layer;
+    for (const CarriedField& field : carried) {
+      double crossing = 0.0;
+      if (field.kinds[k] == ConditionKind::dirichlet) {
+        crossing = field.prescribed[k];
+        field.value[i] -= share_of(i, layer) * (crossing - field.value[i]);
+      } else if (field.kinds[k] == ConditionKind::free) {
+        crossing = boundary_flux_[i] > 0.0 ? field.value[i] : field.old_value[i];
+      }
+      if (!field.flbtra.empty()) field.flbtra[k] = flbor[k] * crossing;
+    }
+  }
+}
+
+/// The content that the sweeps have left is spread over the flow's own depth.
+template <int fields>
+double PositiveAdvection<fields>::apply_conservative_sources(const CarriedField& field,
+                                                             const CarryingFlow& flow) const {
+  double created = 0.0;
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double growth = flow.dt * (*field.implicit_source)[i];
+    if (flow.h[i] == growth) continue;
+    field.value[i] =
+        (field.value[i] * depth_[i] + flow.dt * field.explicit_source[i] * flow.h[i]) / (flow.h[i] - growth);
+    created += flow.v2dpar[i] * growth * field.value[i] * (mesh_.parallel ? mesh_.parallel->fac[i] : 1.0);
+  }
+  return global_sum(created);
+}
+
+template class PositiveAdvection<1>;
+template class PositiveAdvection<2>;
+
+}  // namespace quirval

@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <cmath>
+
+#include "frame/parallel.h"
+#include "frame/stop.h"
+#include "library/advection/edges/edge_advection.h"
+#include "library/elements/vectors/vector.h"
+#include "library/mesh/interfaces.h"
+#include "library/objects/vector_ops.h"
+
+namespace quirval {
+namespace {
+
+constexpr int too_many_substeps = 200;
+
+[[noreturn]] void refuse_substeps() {
+  fail({.fr = "CVTRVF : {I6} SOUS-ITERATIONS DEMANDEES POUR LE\n         SCHEMA VF. DIMINUER LE PAS DE TEMPS",
+        .en = "CVTRVF: {I6} SUB-ITERATIONS REQUIRED FOR THE\n         VF SCHEME. DECREASE THE TIME-STEP"},
+       too_many_substeps);
+}
+
+/// Adds the flux of the field through the boundary over a `share` of the step.
+void count_boundary_flux(const CarriedField& field, const Vector& values, const Vector& flbor, double share,
+                         const FeMesh& mesh) {
+  if (field.flbtra.empty()) return;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (field.kinds[k] == ConditionKind::dirichlet) field.flbtra[k] += share * flbor[k] * field.prescribed[k];
+    if (field.kinds[k] == ConditionKind::free) field.flbtra[k] += share * flbor[k] * values[mesh.boundary.nbor[k]];
+  }
+}
+
+}  // namespace
+
+double apply_field_sources(const CarriedField& field, const CarryingFlow& flow, const FeMesh& mesh) {
+  for (int i = 0; i < mesh.npoin; ++i) field.value[i] += flow.dt * field.explicit_source[i];
+  if (field.implicit_source == nullptr) return 0.0;
+  double created = 0.0;
+  for (int i = 0; i < mesh.npoin; ++i) {
+    const double before = field.value[i];
+    field.value[i] /= 1.0 - flow.dt * (*field.implicit_source)[i] / std::max(flow.h[i], 1e-15);
+    created += flow.v2dpar[i] * flow.h[i] * (field.value[i] - before) * (mesh.parallel ? mesh.parallel->fac[i] : 1.0);
+  }
+  return global_sum(created);
+}
+
+UpwindAdvection::UpwindAdvection(const FeMesh& mesh)
+    : mesh_(mesh),
+      computed_flbor_(allvec("FLBOR", Discretisation::boundary_linear, mesh.disc_table)),
+      flux_(mesh.nsegment) {
+  for (Vector* field : {&boundary_flux_, &sums_, &smooth_h_, &smooth_hn_, &depth_, &fv_depth_, &start_})
+    *field = zero_vector("CVTRVF", Discretisation::linear, mesh.disc_table);
+}
+
+double UpwindAdvection::cvtrvf(const CarriedField& field, const CarryingFlow& flow, const Vector& flux_depth,
+                               const EdgeAdvectionOptions& options) {
+  smooth(smooth_h_, flow.h, flow, options.lumping);
+  smooth(smooth_hn_, flow.hn, flow, options.lumping);
+  const Vector& flbor = boundary_water_fluxes(flow, flux_depth, mesh_, computed_flbor_);
+  spread_boundary_values(boundary_flux_, flbor, mesh_);
+  if (flow.maskpt != nullptr) ov<"X=XY">({.x = boundary_flux_, .y = *flow.maskpt});
+  element_water_fluxes(element_fluxes_, flow, flux_depth, mesh_);
+  std::ranges::fill(field.flbtra, 0.0);
+  ov<"X=Y">({.x = start_, .y = field.old_value});
+  ov<"X=Y">({.x = depth_, .y = smooth_hn_});
+
+  int count = 0;
+  for (double time_left = flow.dt; time_left > 0.0;) {
+    if (++count == 1 || options.fluxes == EdgeFluxOption::limited) find_segment_fluxes(flow, options.fluxes);
+    const double dt = global_min(vf_stable_step(flow, time_left));
+    if (count >= too_many_substeps || !(dt > 0.0)) refuse_substeps();
+    time_left -= dt;
+
+    if (options.conservative) vf_depth_update(flow, dt);
+    for (int i = 0; i < mesh_.npoin; ++i) {
+      const bool masked = flow.maskpt != nullptr && (*flow.maskpt)[i] < 0.5;
+      depth_[i] = smooth_h_[i] - (masked ? 0.0 : time_left / flow.dt * (smooth_h_[i] - smooth_hn_[i]));
+    }
+    tvf(field, flow, dt, options.conservative);
+    count_boundary_flux(field, start_, flbor, dt / flow.dt, mesh_);
+    ov<"X=Y">({.x = start_, .y = field.value});
+  }
+  if (options.listed)
+    say({.fr = "CVTRVF (IXOR) : {I6} SOUS-ITERATIONS", .en = "CVTRVF (IXOR): {I6} SUB-ITERATIONS"}, count);
+  return apply_field_sources(field, flow, mesh_);
+}
+
+/// The depth as the partly lumped continuity equation sees it.
+void UpwindAdvection::smooth(Vector& smoothed, const Vector& depth, const CarryingFlow& flow, double lumping) const {
+  if (std::abs(1.0 - lumping) <= 1e-8) return ov<"X=Y">({.x = smoothed, .y = depth});
+  vector(smoothed, '=', "MASVEC", Discretisation::linear, {.xmul = 1.0 - lumping, .f = depth, .maskel = flow.maskel},
+         mesh_);
+  parcom(smoothed, InterfaceMode::sum, mesh_);
+  for (int i = 0; i < mesh_.npoin; ++i) smoothed[i] = smoothed[i] * flow.unsv2d[i] + lumping * depth[i];
+}
+
+void UpwindAdvection::find_segment_fluxes(const CarryingFlow& flow, EdgeFluxOption option) {
+  flux_ef_vf(flux_, element_fluxes_, mesh_, true, option, &start_);
+  const IntVector& ends = mesh_.segments.gloseg;
+  if (flow.maskpt != nullptr)
+    for (int s = 0; s < mesh_.nsegment; ++s) flux_[s] *= (*flow.maskpt)[ends(s, 0)] * (*flow.maskpt)[ends(s, 1)];
+  whole_flux_ = flux_;
+  parcom2_seg({whole_flux_}, InterfaceMode::sum, mesh_);
+}
+
+double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_left) {
+  sums_.fill(0.0);
+  for (int s = 0; s < mesh_.nsegment; ++s) {
+    const bool forward = whole_flux_[s] > 0.0;
+    sums_[mesh_.segments.gloseg(s, forward ? 0 : 1)] += forward ? flux_[s] : -flux_[s];
+  }
+  parcom(sums_, InterfaceMode::sum, mesh_);
+
+  double dt = time_left;
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double supply = (flow.supply.source_rate(i, flow.unsv2d) + flow.supply.rain_rate(i)) * flow.v2dpar[i];
+    const double outflow = sums_[i] + std::max(boundary_flux_[i], 0.0) - std::min(supply, 0.0);
+    if (outflow > 1e-20) dt = std::min(dt, flow.v2dpar[i] * depth_[i] / outflow);
+  }
+  return dt;
+}
+
+void UpwindAdvection::vf_depth_update(const CarryingFlow& flow, double dt) {
+  sums_.fill(0.0);
+  for (int s = 0; s < mesh_.nsegment; ++s) {
+    sums_[mesh_.segments.gloseg(s, 0)] -= flux_[s];
+    sums_[mesh_.segments.gloseg(s, 1)] += flux_[s];
+  }
+  parcom(sums_, InterfaceMode::sum, mesh_);
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double supply = flow.supply.source_rate(i, flow.unsv2d) + flow.supply.rain_rate(i);
+    fv_depth_[i] = depth_[i] + dt * (supply + flow.unsv2d[i] * (sums_[i] - boundary_flux_[i]));
+    if (flow.maskpt != nullptr && fv_depth_[i] < 0.0) fv_depth_[i] = std::max(0.01, depth_[i]);
+  }
+}
+
+/// Every inflow draws the value of its point towards the value that it brings.
+void UpwindAdvection::tvf(const CarriedField& field, const CarryingFlow& flow, double dt, bool conservative) {
+  sums_.fill(0.0);
+  for (int s = 0; s < mesh_.nsegment; ++s) {
+    if (whole_flux_[s] == 0.0) continue;
+    const int first = mesh_.segments.gloseg(s, 0), second = mesh_.segments.gloseg(s, 1);
+    sums_[whole_flux_[s] > 0.0 ? second : first] += flux_[s] * (start_[first] - start_[second]);
+  }
+  parcom(sums_, InterfaceMode::sum, mesh_);
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (const int point = mesh_.boundary.nbor[k]; field.kinds[k] == ConditionKind::dirichlet)
+      sums_[point] -= boundary_flux_[point] * (field.prescribed[k] - start_[point]);
+
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double rain = flow.supply.rain_rate(i);
+    double gain = flow.unsv2d[i] * sums_[i] + rain * ((rain > 0.0 ? field.rain_value : 0.0) - start_[i]);
+    if (flow.supply.smh != nullptr)
+      gain += flow.supply.source_rate(i, flow.unsv2d) * ((*field.source_value)[i] + field.old_value[i] - start_[i]);
+    const double rescaling = conservative ? std::max(fv_depth_[i], 1e-8) / std::max(depth_[i], 1e-8) : 1.0;
+    field.value[i] = start_[i] * rescaling + (depth_[i] > 0.0 ? dt * gain / depth_[i] : 0.0);
+  }
+}
+
+}  // namespace quirval

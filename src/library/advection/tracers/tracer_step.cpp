@@ -1,0 +1,246 @@
+#include "library/advection/tracers/tracer_step.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/stop.h"
+#include "library/elements/vectors/vector.h"
+#include "library/matrix/lumping.h"
+#include "library/matrix/matrix.h"
+#include "library/matrix/matvec.h"
+#include "library/mesh/field_ops.h"
+#include "library/mesh/interfaces.h"
+#include "library/objects/sums.h"
+#include "library/solvers/dirichlet.h"
+#include "library/solvers/solve.h"
+
+namespace quirval {
+namespace {
+
+using enum AdvectionScheme;
+
+constexpr DivisionGuard zero_below(double divisor) { return {.option = DivOption::replace, .criterion = divisor}; }
+
+}  // namespace
+
+TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverWorkspace& workspace)
+    : options_(options),
+      mesh_(mesh),
+      workspace_(workspace),
+      system_(new_matrix("AM1", elm_, elm_, mesh.storage, mesh.disc_table)),
+      term_(new_matrix("AM2", elm_, elm_, mesh.storage, mesh.disc_table)),
+      wall_flux_(allvec("BTBOR", ielbor(elm_), mesh.disc_table)) {
+  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_}) *field = zero_vector("T", elm_, mesh.disc_table);
+  flux_depth_ = surface_ = allvec("H", Discretisation::linear, mesh.disc_table);
+  wet_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
+  if (!options.advection) return;
+  if (is_sub_stepped(options.scheme)) upwind_.emplace(mesh);
+  if (is_positive_edge_based(options.scheme)) positive_.emplace(mesh);
+  if (options.scheme == psi) psi_.emplace(mesh, elm_);
+}
+
+double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow) {
+  for (int i = 0; i < mesh_.npoin; ++i)
+    flux_depth_[i] = options_.depth_weight * flow.h[i] + (1.0 - options_.depth_weight) * flow.hn[i];
+  os<"X=Y">({.x = depth_, .y = at_own_points(flux_depth_, depth_)});
+  if (options_.start_from_old) os<"X=Y">({.x = tracer.value, .y = tracer.old_value});
+
+  const double created = by_edges_ ? advect_by_edges(tracer, flow) : 0.0;
+  if (by_edges_ && !options_.diffusion) return created;
+  build_mass(tracer, flow);
+  if (by_edges_)
+    matvec<"X=AY">({.x = right_side_, .a = system_, .y = tracer.value}, mesh_);
+  else
+    advect_by_elements(tracer, flow);
+  if (options_.diffusion) add_diffusion(tracer);
+
+  if (!by_edges_) {
+    if (flow.supply.smh != nullptr) add_water_sources(tracer, flow);
+    if (flow.supply.pluie != nullptr) add_rain(tracer, flow);
+    if (tracer.implicit_source != nullptr) add_implicit_source(*tracer.implicit_source, flow);
+  }
+  if (options_.scheme == characteristics && !options_.diffusion) os<"X=Y">({.x = tracer.value, .y = tracer.advected});
+  if (psi_) guess_explicitly(tracer.value);
+  if (!by_edges_ || options_.fv_dirichlet)
+    dirich(tracer.value, system_, right_side_, {tracer.boundary.tbor, tracer.conditions.limtra}, mesh_, workspace_,
+           flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
+  solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
+  return by_edges_ ? created : finish_fluxes(tracer, flow);
+}
+
+const Vector& TracerStep::at_own_points(const Vector& linear_field, Vector& room) const {
+  if (linear_field.elm() == elm_) return linear_field;
+  std::copy_n(linear_field.begin(), mesh_.npoin, room.begin());
+  if (elm_ != Discretisation::linear) chgdis(room, Discretisation::linear, elm_, mesh_);
+  return room;
+}
+
+void TracerStep::make_general(Matrix& matrix) const {
+  if (matrix.offdiag_kind != OffDiagonalKind::general) om<"M=X(M)">({.m = matrix}, mesh_);
+}
+
+void TracerStep::lump_partly(Matrix& mass) {
+  if (options_.lumping <= 1e-3) return;
+  lump(quotient_, mass, mesh_, options_.lumping);
+  om<"M=CN">({.m = mass, .n = mass, .c = 1.0 - options_.lumping}, mesh_);
+  om<"M=M+D">({.m = mass, .d = quotient_}, mesh_);
+}
+
+/// On tidal flats, the elements that are not wholly wet have a lumped mass and no diffusion.
+void TracerStep::build_mass(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const bool flats = options_.tidal_flats == TidalFlatsOption::corrected_gradient ||
+                     options_.tidal_flats == TidalFlatsOption::porosity;
+  diffusion_mask_ = flats ? &wet_ : flow.maskel;
+  if (flats) {
+    ov<"X=Y+Z">({.x = surface_, .y = flow.hn, .z = tracer.zf});
+    decvrt(wet_, surface_, tracer.zf, mesh_);
+    if (flow.maskel != nullptr) os<"X=XY">({.x = wet_, .y = *flow.maskel});
+  }
+  matrix<"M=N">(system_, flats ? "MSLUMP" : "MATMAS", elm_, elm_,
+                {.xmul = 1.0 / flow.dt, .f = wet_, .maskel = flow.maskel}, mesh_);
+  lump_partly(system_);
+}
+
+double TracerStep::advect_by_edges(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const CarriedField field{.value = tracer.value,
+                           .old_value = tracer.old_value,
+                           .explicit_source = tracer.explicit_source,
+                           .prescribed = tracer.boundary.tbor,
+                           .kinds = tracer.conditions.limtra,
+                           .implicit_source = tracer.implicit_source,
+                           .source_value = tracer.source_value,
+                           .rain_value = tracer.rain_value,
+                           .flbtra = tracer.flbtra};
+  const EdgeAdvectionOptions options{.fluxes = edge_fluxes_of(options_.scheme),
+                                     .conservative = options_.conservative,
+                                     .lumping = options_.lumping,
+                                     .sweeps = {.max_iterations = options_.max_iterations},
+                                     .listed = tracer.listed};
+  const double created = upwind_ ? upwind_->cvtrvf(field, flow, flux_depth_, options)
+                                 : positive_->cvtrvf_pos({field}, flow, flux_depth_, options);
+  if (elm_ != Discretisation::linear) chgdis(tracer.value, Discretisation::linear, elm_, mesh_);
+  return created;
+}
+
+void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const AdvectionScheme scheme = options_.advection ? options_.scheme : characteristics;
+  const AdvectionField field{flow.u, flow.v, flow.dt, flow.maskel};
+  const FormulaInputs velocity{.u = flow.u, .v = flow.v, .maskel = flow.maskel};
+  if (scheme == supg) {
+    // The upwinding belongs to the test functions, so it weights the time derivative too.
+    supg_advection_matrix(term_, elm_, field, options_.supg_option, kx_, ky_, mesh_);
+    make_general(system_);
+    if (options_.supg_option == SupgOption::classical)
+      matrix<"M=M+TN">(system_, "MATVGR", elm_, elm_,
+                       {.xmul = 1.0 / flow.dt, .u = kx_, .v = ky_, .maskel = flow.maskel}, mesh_);
+    if (options_.supg_option == SupgOption::modified)
+      matrix<"M=M+TN">(system_, "MATVGR", elm_, elm_, {.xmul = 0.5, .u = flow.u, .v = flow.v, .maskel = flow.maskel},
+                       mesh_);
+  } else if (scheme == implicit_n) {
+    matrix<"M=N">(term_, "MATVGR         N", elm_, elm_, velocity, mesh_);
+  } else if (scheme != characteristics && scheme != psi) {
+    fail({.fr = "CVDFTR : OPTION DE CONVECTION INCONNUE : {}", .en = "CVDFTR: UNKNOWN ADVECTION OPTION : {}"}, scheme);
+  }
+
+  const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
+  os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
+  matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
+  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value);
+  if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
+}
+
+/// Divides `term_` between the new time and the old.
+void TracerStep::add_weighted_term(const Vector& old_value) {
+  matvec<"X=X+CAY">({.x = right_side_, .a = term_, .y = old_value, .c = options_.theta - 1.0}, mesh_);
+  if (term_.offdiag_kind == OffDiagonalKind::general) make_general(system_);
+  om<"M=M+CN">({.m = system_, .n = term_, .c = options_.theta}, mesh_);
+}
+
+void TracerStep::add_diffusion(const TracerProblem& tracer) {
+  const bool weighted = options_.diffusion_option == DiffusionOption::depth_weighted;
+  if (weighted) {
+    weighted_diffusivity_ = tracer.diffusivity;
+    for (int k = 0; k < weighted_diffusivity_.columns(); ++k)
+      ov<"X=XY">({.x = weighted_diffusivity_.column(k), .y = depth_});
+  }
+  matrix<"M=N">(term_, "MATDIF       MON", elm_, elm_,
+                {.u = weighted ? weighted_diffusivity_ : tracer.diffusivity, .maskel = diffusion_mask_}, mesh_);
+  if (weighted) {
+    os<"X=1/Y">({.x = quotient_, .y = depth_}, zero_below(0.01));
+    make_general(term_);
+    om<"M=DM">({.m = term_, .d = quotient_}, mesh_);
+  }
+
+  const Discretisation side = ielbor(elm_);
+  const Vector& wall = tracer.conditions.masktr.wall;
+  matrix<"M=M+N">(term_, "FMATMA", side, side, {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = wall}, mesh_);
+  add_weighted_term(tracer.old_value);
+  vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = wall}, mesh_);
+  osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);
+}
+
+/// A rate at the points, or its integral against each basis function, over the depth.
+const Vector& TracerStep::per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow) {
+  if (integrate) vector(quotient_, '=', "MASVEC", elm_, {.f = rate, .maskel = flow.maskel}, mesh_);
+  os<"X=Y/Z">({.x = quotient_, .y = integrate ? quotient_ : rate, .z = depth_}, zero_below(1e-3));
+  return quotient_;
+}
+
+/// The implicit share of the dilution by water that enters at this rate.
+void TracerStep::add_dilution(const Vector& rate) {
+  os<"X=CY">({.x = quotient_, .y = rate, .c = options_.theta});
+  om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
+}
+
+void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const bool spread = flow.supply.source_option == SourceOption::spread;
+  const Vector& smh = at_own_points(*flow.supply.smh, field_);
+  add_dilution(per_depth(smh, spread, flow));
+  os<"X=YZ">({.x = field_, .y = smh, .z = *tracer.source_value});
+  os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
+}
+
+/// Rain brings its own value; evaporation takes nothing away.
+void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const Vector& rain = at_own_points(*flow.supply.pluie, field_);
+  add_dilution(per_depth(rain, true, flow));
+  for (int i = 0; i < field_.size(); ++i)
+    field_[i] = (options_.theta - 1.0) * rain[i] * tracer.old_value[i] + std::max(rain[i], 0.0) * tracer.rain_value;
+  os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
+}
+
+void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFlow& flow) {
+  matrix<"M=N">(term_, "MATMAS", elm_, elm_, {.xmul = -1.0, .maskel = flow.maskel}, mesh_);
+  lump_partly(term_);
+  const Vector &rate = at_own_points(coefficient, field_), &h = at_own_points(flow.h, quotient_);
+  const bool may_dry = options_.tidal_flats != TidalFlatsOption::none;
+  for (int i = 0; i < field_.size(); ++i)
+    field_[i] = rate[i] == 0.0 ? 0.0 : rate[i] / (may_dry ? std::max(h[i], 1e-4) : h[i]);
+  make_general(term_);
+  om<"M=MD">({.m = term_, .d = field_}, mesh_);
+  make_general(system_);
+  om<"M=M+N">({.m = system_, .n = term_}, mesh_);
+}
+
+void TracerStep::guess_explicitly(Vector& value) {
+  lump(quotient_, system_, mesh_);
+  os<"X=Y">({.x = field_, .y = right_side_});
+  parcom(quotient_, InterfaceMode::sum, mesh_);
+  parcom(field_, InterfaceMode::sum, mesh_);
+  os<"X=Y/Z">({.x = value, .y = field_, .z = quotient_}, zero_below(1e-6));
+}
+
+/// Sets the fluxes through the boundary, and returns what the implicit source has created.
+double TracerStep::finish_fluxes(const TracerProblem& tracer, const CarryingFlow& flow) {
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int i = mesh_.boundary.nbor[k];
+    tracer.flbtra[k] =
+        (*flow.flbor)[k] * (options_.theta * tracer.value[i] + (1.0 - options_.theta) * tracer.old_value[i]);
+  }
+  if (tracer.implicit_source == nullptr) return 0.0;
+  matvec<"X=AY">({.x = field_, .a = term_, .y = tracer.value}, mesh_);
+  parcom(field_, InterfaceMode::sum, mesh_);
+  return -flow.dt * (mesh_.parallel ? p_dots(field_, depth_, mesh_) : dots(field_, depth_));
+}
+
+}  // namespace quirval

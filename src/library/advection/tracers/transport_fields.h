@@ -1,0 +1,61 @@
+// What the advection schemes are given: the water that moves, and a quantity that it carries.
+#pragma once
+
+#include <span>
+
+#include "library/advection/options.h"
+#include "library/objects/vector.h"
+#include "library/solvers/condition_kind.h"
+
+namespace quirval {
+
+/// Water that enters or leaves inside the domain. A null pointer means that there is none.
+struct WaterSupply {
+  const Vector* smh = nullptr;
+  SourceOption source_option = SourceOption::spread;
+  const Vector* pluie = nullptr;  ///< rain, m/s; negative for evaporation
+
+  /// How fast the sources raise the depth at a point, m/s.
+  double source_rate(int point, const Vector& unsv2d) const {
+    if (smh == nullptr) return 0.0;
+    return source_option == SourceOption::at_node ? (*smh)[point] * unsv2d[point] : (*smh)[point];
+  }
+  double rain_rate(int point) const { return pluie != nullptr ? (*pluie)[point] : 0.0; }
+};
+
+/// The flow over one time step. Discharges at the boundary are positive when they leave.
+struct CarryingFlow {
+  const Vector& h;  ///< depth at the end of the step, m
+  const Vector& hn;
+  const Vector& u;  ///< the advection field, m/s
+  const Vector& v;
+  double dt;
+  const Vector& v2dpar;  ///< the area of each point, m²
+  const Vector& unsv2d;  ///< its inverse
+
+  const Vector* flbor = nullptr;     ///< [boundary point]; without it the discharges are computed on `not_wall`
+  const Vector* not_wall = nullptr;  ///< [boundary segment]
+  const Vector* dm1 = nullptr;       ///< if given, the advection field lacks dm1 · grad(zconv)
+  const Vector* zconv = nullptr;
+  const Vector* flodel = nullptr;  ///< [segment]: if given, the positive schemes take these discharges
+  const Vector* flulim = nullptr;  ///< [segment]: if given, the share that passes of those which they compute
+  WaterSupply supply = {};
+  const Vector* maskel = nullptr;  ///< both or neither
+  const Vector* maskpt = nullptr;
+};
+
+/// A tracer or a component of the velocity.
+struct CarriedField {
+  Vector& value;  ///< receives the result
+  const Vector& old_value;
+  const Vector& explicit_source;  ///< per second
+  const Vector& prescribed;       ///< [boundary point]
+  std::span<const ConditionKind> kinds;
+
+  const Vector* implicit_source = nullptr;  ///< the value grows at this rate over the depth
+  const Vector* source_value = nullptr;     ///< needed with `smh`, whose water carries the old value plus this
+  double rain_value = 0.0;
+  std::span<double> flbtra = {};  ///< [boundary point]: if not empty, receives the flux that leaves
+};
+
+}  // namespace quirval
