@@ -1,6 +1,5 @@
 #include "sediment/suspension/suspension_step.h"
 
-#include "frame/stop.h"
 #include "library/advection/characteristics/charac.h"
 #include "library/mesh/global_extremes.h"
 #include "library/objects/vector_ops.h"
@@ -12,6 +11,23 @@ namespace quirval::sediment {
 namespace {
 
 constexpr double thinnest_mixed_layer = 1e-4;  ///< m: a thinner one keeps its fractions
+
+/// A corrected velocity does not keep the volume of the water, so it needs the `conservative` form.
+TracerOptions tracer_options(const SedimentSettings& settings, bool conservative) {
+  const SuspensionSettings& suspension = settings.suspension;
+  return {.scheme = suspension.advection_scheme,
+          .supg_option = suspension.supg_option,
+          .conservative = conservative,
+          .fv_dirichlet = suspension.fv_dirichlet_option == FvDirichletOption::imposed_value,
+          .max_iterations = settings.positive_max_iter,
+          .diffusion = suspension.diffusion,
+          .diffusion_option = suspension.diffusion_option,
+          .tidal_flats = settings.tidal_flats_option,
+          .theta = suspension.implicitation,
+          .lumping = 1.0,
+          .depth_weight = 1.0 - suspension.implicitation,
+          .solver = suspension.solver};
+}
 
 void print_extreme(const Text& label, std::string_view unit, Extreme extreme) {
   say({.fr = "{A27}: {G16.7} {A1}, NOEUD = {I8}", .en = "{A25}: {G16.7} {A1}, NODE = {I8}"}, label.str(), extreme.value,
@@ -87,7 +103,9 @@ void SuspensionStep::choose_boundary_types(int grain) {
   boundary_values_.tbor = boundary.cbor[grain];
   boundary_values_.atbor = boundary.afbor;
   boundary_values_.btbor = boundary.bfbor;
-  not_built("DIFFIN");
+  // Whatever the scheme, the points where the water leaves stay free.
+  diffin(conditions_, boundary_values_, state_.cs[grain],
+         {.u = state_.water.u2d, .v = state_.water.v2d, .maskel = state_.masks.element_mask()}, AdvectionScheme::supg, mesh_);
 }
 
 /// The bed at the inflow gives back what settles on it.
@@ -122,7 +140,36 @@ void SuspensionStep::build_sources() {
   }
 }
 
-void SuspensionStep::advect_and_diffuse(const FlowFields&, int) { not_built("CVDFTR"); }
+void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
+  std::optional<TracerStep>& step = water_.corrected ? corrected_step_ : plain_step_;
+  if (!step) step.emplace(tracer_options(settings_, water_.corrected), mesh_, workspace_);
+  const bool wave_equation = water_.advection_system == LinearSystem::wave_equation;
+  step->cvdftr({.value = cst_,
+                .old_value = state_.cs[grain],
+                .advected = ctild_,
+                .explicit_source = explicit_source_,
+                .boundary = boundary_values_,
+                .conditions = conditions_,
+                .diffusivity = disp_,
+                .zf = state_.zf,
+                .flbtra = flbtra_,
+                .implicit_source = &implicit_source_,
+                .listed = state_.clock.last_subiteration,
+                .solver_info = state_.clock.last_subiteration},
+               {.h = state_.water.hn,
+                .hn = water_.start_depth,
+                .u = water_.uconv,
+                .v = water_.vconv,
+                .dt = state_.clock.subiteration_dt,
+                .v2dpar = state_.areas.v2dpar,
+                .unsv2d = state_.areas.unsv2d,
+                .flbor = &water_.flbors,
+                .dm1 = wave_equation ? flow.dm1 : nullptr,
+                .zconv = wave_equation ? flow.zconv : nullptr,
+                .flulim = water_.flux_limiter_in_use ? &water_.flulim : nullptr,
+                .maskel = state_.masks.element_mask(),
+                .maskpt = state_.masks.point_mask()});
+}
 
 void SuspensionStep::suspension_listing(int grain) {
   const Vector& evolution = state_.suspension.class_evolution[grain];
@@ -130,7 +177,9 @@ void SuspensionStep::suspension_listing(int grain) {
   print_extreme({.fr = "CONCENTRATION MINIMALE", .en = "MINIMAL CONCENTRATION"}, "%", global_minimum(cst_, mesh_));
   print_extreme({.fr = "EVOLUTION MAXIMALE", .en = "MAXIMAL EVOLUTION"}, "", global_maximum(evolution, mesh_));
   print_extreme({.fr = "EVOLUTION MINIMALE", .en = "MINIMAL EVOLUTION"}, "", global_minimum(evolution, mesh_));
-  not_built("CFLPSI");
+  cflpsi(courant_,
+         {.u = water_.uconv, .v = water_.vconv, .dt = state_.clock.subiteration_dt, .maskel = state_.masks.element_mask()},
+         Discretisation::linear, mesh_);
   print_extreme({.fr = "CFL MAX POUR LA SUSPENSION", .en = "MAX. CFL FOR SUSPENSION"}, "",
                 global_maximum(courant_, mesh_));
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/advection/characteristics/streamline.h"
-#include "library/advection/tracers/tracer_conditions.h"
+#include "library/advection/tracers/tracer_step.h"
 #include "sediment/balances/suspension_balance.h"
 #include "sediment/suspension/advecting_flow.h"
 #include "sediment/suspension/bed_exchange.h"
@@ -18,6 +18,8 @@ class SuspensionStep {
  public:
   /// All arguments must outlive this object, and the mesh must be complete.
   SuspensionStep(SedimentState& state, const SedimentSettings& settings, const FeMesh& mesh, TracingContext& tracing);
+  SuspensionStep(const SuspensionStep&) = delete;
+  SuspensionStep& operator=(const SuspensionStep&) = delete;
 
   /// One sub-iteration: renews `cs`, `suspension` and the layers of a mud or mixed bed. The caller moves the bottom.
   void suspension_main(const FlowFields& flow);
@@ -42,6 +44,8 @@ class SuspensionStep {
   TracerBoundaryValues boundary_values_;  ///< of the class in hand; its types are those of the direction of the flow
   TracerConditions conditions_;
   std::optional<Streamline> streamline_;
+  SolverWorkspace workspace_;
+  std::optional<TracerStep> plain_step_, corrected_step_;  ///< without and with the convection correction
   std::vector<SuspensionBalance> balances_;  ///< [class], from the first step on; empty without the mass balance
 
   Vector disp_;             ///< dispersion tensor, m²/s
