@@ -50,6 +50,9 @@ SuspensionStep::SuspensionStep(SedimentState& state, const SedimentSettings& set
       implicit_source_(zero_vector("SMI", Discretisation::linear, mesh.disc_table)),
       flbtra_(zero_vector("FLBTRA", Discretisation::boundary_linear, mesh.disc_table)),
       courant_(zero_vector("CFL", Discretisation::linear, mesh.disc_table)) {
+  const Vector no_segment = zero_vector("MASKTR", Discretisation::boundary_linear, mesh.disc_table);
+  conditions_ = {.limtra = std::vector(mesh.npbound, ConditionKind::neumann),
+                 .masktr = {no_segment, no_segment, no_segment, no_segment, no_segment}};
   if (settings.suspension.advection_scheme == AdvectionScheme::characteristics) streamline_.emplace(mesh, tracing);
 }
 
@@ -105,13 +108,14 @@ void SuspensionStep::choose_boundary_types(int grain) {
   boundary_values_.btbor = boundary.bfbor;
   // Whatever the scheme, the points where the water leaves stay free.
   diffin(conditions_, boundary_values_, state_.cs[grain],
-         {.u = state_.water.u2d, .v = state_.water.v2d, .maskel = state_.masks.element_mask()}, AdvectionScheme::supg, mesh_);
+         {.u = state_.water.u2d, .v = state_.water.v2d, .maskel = state_.masks.element_mask()}, AdvectionScheme::supg,
+         mesh_);
 }
 
 /// The bed at the inflow gives back what settles on it.
 void SuspensionStep::impose_equilibrium_inflow(int grain) {
   for (int k = 0; k < mesh_.npbound; ++k) {
-    if (boundary_values_.litbor[k] != BoundaryType::prescribed) continue;
+    if (conditions_.limtra[k] != ConditionKind::dirichlet) continue;
     const int point = mesh_.boundary.nbor[k];
     boundary_values_.tbor[k] = inflow_equilibrium(exchange_, settings_, grain, point);
     exchange_.fluer[point] = exchange_.fludpt[point] * state_.cs[grain][point];
@@ -177,9 +181,10 @@ void SuspensionStep::suspension_listing(int grain) {
   print_extreme({.fr = "CONCENTRATION MINIMALE", .en = "MINIMAL CONCENTRATION"}, "%", global_minimum(cst_, mesh_));
   print_extreme({.fr = "EVOLUTION MAXIMALE", .en = "MAXIMAL EVOLUTION"}, "", global_maximum(evolution, mesh_));
   print_extreme({.fr = "EVOLUTION MINIMALE", .en = "MINIMAL EVOLUTION"}, "", global_minimum(evolution, mesh_));
-  cflpsi(courant_,
-         {.u = water_.uconv, .v = water_.vconv, .dt = state_.clock.subiteration_dt, .maskel = state_.masks.element_mask()},
-         Discretisation::linear, mesh_);
+  cflpsi(
+      courant_,
+      {.u = water_.uconv, .v = water_.vconv, .dt = state_.clock.subiteration_dt, .maskel = state_.masks.element_mask()},
+      Discretisation::linear, mesh_);
   print_extreme({.fr = "CFL MAX POUR LA SUSPENSION", .en = "MAX. CFL FOR SUSPENSION"}, "",
                 global_maximum(courant_, mesh_));
 }

@@ -41,7 +41,7 @@ class SuspensionStep {
 
   BedExchange exchange_;
   AdvectingFlow water_;
-  TracerBoundaryValues boundary_values_;  ///< of the class in hand; its types are those of the direction of the flow
+  TracerBoundaryValues boundary_values_;  ///< of the class in hand
   TracerConditions conditions_;
   std::optional<Streamline> streamline_;
   SolverWorkspace workspace_;

@@ -27,7 +27,7 @@ class UpwindAdvection {
   explicit UpwindAdvection(const FeMesh& mesh);
 
   /// Returns the quantity that the implicit source has created.
-  double cvtrvf(const CarriedField& field, const CarryingFlow& flow, const Vector& flux_depth,
+  double cvtrvf(const AdvectedField& field, const CarryingFlow& flow, const Vector& flux_depth,
                 const EdgeAdvectionOptions& options);
 
  private:
@@ -35,7 +35,7 @@ class UpwindAdvection {
   void find_segment_fluxes(const CarryingFlow& flow, EdgeFluxOption option);
   double vf_stable_step(const CarryingFlow& flow, double time_left);
   void vf_depth_update(const CarryingFlow& flow, double dt);
-  void tvf(const CarriedField& field, const CarryingFlow& flow, double dt, bool conservative);
+  void tvf(const AdvectedField& field, const CarryingFlow& flow, double dt, bool conservative);
 
   const FeMesh& mesh_;
   Vector element_fluxes_, computed_flbor_;
@@ -51,7 +51,7 @@ class UpwindAdvection {
 template <int fields>
 class PositiveAdvection {
  public:
-  using Fields = std::array<CarriedField, fields>;
+  using Fields = std::array<AdvectedField, fields>;
 
   /// The mesh must be complete, and outlive this object.
   explicit PositiveAdvection(const FeMesh& mesh);
@@ -66,7 +66,7 @@ class PositiveAdvection {
   void let_in(const Fields& carried, const CarryingFlow& flow);
   void evaporate(const Fields& carried, const CarryingFlow& flow);
   void let_out(const Fields& carried, const CarryingFlow& flow, const Vector& flbor);
-  double apply_conservative_sources(const CarriedField& field, const CarryingFlow& flow) const;
+  double apply_conservative_sources(const AdvectedField& field, const CarryingFlow& flow) const;
   /// The share of a point's water that a layer of this depth makes.
   double share_of(int point, double layer) const { return layer / std::max(depth_[point], 1e-4); }
 
@@ -78,6 +78,6 @@ class PositiveAdvection {
 };
 
 /// Applies the explicit and the implicit source over the whole step. Returns the quantity that the second creates.
-double apply_field_sources(const CarriedField& field, const CarryingFlow& flow, const FeMesh& mesh);
+double apply_field_sources(const AdvectedField& field, const CarryingFlow& flow, const FeMesh& mesh);
 
 }  // namespace quirval

@@ -31,7 +31,7 @@ double PositiveAdvection<fields>::cvtrvf_pos(const Fields& carried, const Carryi
   let_out(carried, flow, flbor);
 
   double created = 0.0;
-  for (const CarriedField& field : carried) {
+  for (const AdvectedField& field : carried) {
     const bool conservative = fields == 1 && options.conservative && field.implicit_source != nullptr;
     created += conservative ? apply_conservative_sources(field, flow) : apply_field_sources(field, flow, mesh_);
   }
@@ -59,18 +59,18 @@ void PositiveAdvection<fields>::find_segment_fluxes(const CarryingFlow& flow, co
 template <int fields>
 void PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingFlow& flow) {
   std::copy_n(flow.hn.begin(), mesh_.npoin, depth_.begin());
-  for (const CarriedField& field : carried) std::copy_n(field.old_value.begin(), mesh_.npoin, field.value.begin());
+  for (const AdvectedField& field : carried) std::copy_n(field.old_value.begin(), mesh_.npoin, field.value.begin());
   if (flow.supply.smh != nullptr)
     for (int i = 0; i < mesh_.npoin; ++i) {
       const double layer = flow.dt * flow.supply.source_rate(i, flow.unsv2d);
       depth_[i] += layer;
-      for (const CarriedField& field : carried) field.value[i] += share_of(i, layer) * (*field.source_value)[i];
+      for (const AdvectedField& field : carried) field.value[i] += share_of(i, layer) * (*field.source_value)[i];
     }
   if (flow.supply.pluie != nullptr)
     for (int i = 0; i < mesh_.npoin; ++i) {
       const double layer = flow.dt * std::max(flow.supply.rain_rate(i), 0.0);
       depth_[i] += layer;
-      for (const CarriedField& field : carried)
+      for (const AdvectedField& field : carried)
         field.value[i] += share_of(i, layer) * (field.rain_value - field.value[i]);
     }
 }
@@ -81,7 +81,7 @@ void PositiveAdvection<fields>::let_in(const Fields& carried, const CarryingFlow
     const int i = mesh_.boundary.nbor[k];
     const double layer = -flow.dt * flow.unsv2d[i] * std::min(boundary_flux_[i], 0.0);
     depth_[i] += layer;
-    for (const CarriedField& field : carried)
+    for (const AdvectedField& field : carried)
       if (field.kinds[k] == ConditionKind::dirichlet)
         field.value[i] += share_of(i, layer) * (field.prescribed[k] - field.value[i]);
   }
@@ -92,7 +92,7 @@ void PositiveAdvection<fields>::evaporate(const Fields& carried, const CarryingF
   for (int i = 0; i < mesh_.npoin; ++i) {
     const double layer = -flow.dt * std::min(flow.supply.rain_rate(i), 0.0);
     depth_[i] -= layer;
-    for (const CarriedField& field : carried) field.value[i] += share_of(i, layer) * field.value[i];
+    for (const AdvectedField& field : carried) field.value[i] += share_of(i, layer) * field.value[i];
   }
 }
 
@@ -103,7 +103,7 @@ void PositiveAdvection<fields>::let_out(const Fields& carried, const CarryingFlo
     depth_[i] = std::max(depth_[i], 0.0);
     const double layer = std::clamp(flow.dt * flow.unsv2d[i] * boundary_flux_[i], 0.0, depth_[i]);
     depth_[i] -= layer;
-    for (const CarriedField& field : carried) {
+    for (const AdvectedField& field : carried) {
       double crossing = 0.0;
       if (field.kinds[k] == ConditionKind::dirichlet) {
         crossing = field.prescribed[k];
@@ -118,7 +118,7 @@ void PositiveAdvection<fields>::let_out(const Fields& carried, const CarryingFlo
 
 /// The content that the sweeps have left is spread over the flow's own depth.
 template <int fields>
-double PositiveAdvection<fields>::apply_conservative_sources(const CarriedField& field,
+double PositiveAdvection<fields>::apply_conservative_sources(const AdvectedField& field,
                                                              const CarryingFlow& flow) const {
   double created = 0.0;
   for (int i = 0; i < mesh_.npoin; ++i) {

@@ -20,7 +20,7 @@ constexpr int too_many_substeps = 200;
 }
 
 /// Adds the flux of the field through the boundary over a `share` of the step.
-void count_boundary_flux(const CarriedField& field, const Vector& values, const Vector& flbor, double share,
+void count_boundary_flux(const AdvectedField& field, const Vector& values, const Vector& flbor, double share,
                          const FeMesh& mesh) {
   if (field.flbtra.empty()) return;
   for (int k = 0; k < mesh.npbound; ++k) {
@@ -31,7 +31,7 @@ void count_boundary_flux(const CarriedField& field, const Vector& values, const 
 
 }  // namespace
 
-double apply_field_sources(const CarriedField& field, const CarryingFlow& flow, const FeMesh& mesh) {
+double apply_field_sources(const AdvectedField& field, const CarryingFlow& flow, const FeMesh& mesh) {
   for (int i = 0; i < mesh.npoin; ++i) field.value[i] += flow.dt * field.explicit_source[i];
   if (field.implicit_source == nullptr) return 0.0;
   double created = 0.0;
@@ -51,7 +51,7 @@ UpwindAdvection::UpwindAdvection(const FeMesh& mesh)
     *field = zero_vector("CVTRVF", Discretisation::linear, mesh.disc_table);
 }
 
-double UpwindAdvection::cvtrvf(const CarriedField& field, const CarryingFlow& flow, const Vector& flux_depth,
+double UpwindAdvection::cvtrvf(const AdvectedField& field, const CarryingFlow& flow, const Vector& flux_depth,
                                const EdgeAdvectionOptions& options) {
   smooth(smooth_h_, flow.h, flow, options.lumping);
   smooth(smooth_hn_, flow.hn, flow, options.lumping);
@@ -134,7 +134,7 @@ void UpwindAdvection::vf_depth_update(const CarryingFlow& flow, double dt) {
 }
 
 /// Every inflow draws the value of its point towards the value that it brings.
-void UpwindAdvection::tvf(const CarriedField& field, const CarryingFlow& flow, double dt, bool conservative) {
+void UpwindAdvection::tvf(const AdvectedField& field, const CarryingFlow& flow, double dt, bool conservative) {
   sums_.fill(0.0);
   for (int s = 0; s < mesh_.nsegment; ++s) {
     if (whole_flux_[s] == 0.0) continue;

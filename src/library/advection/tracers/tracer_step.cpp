@@ -102,15 +102,15 @@ void TracerStep::build_mass(const TracerProblem& tracer, const CarryingFlow& flo
 }
 
 double TracerStep::advect_by_edges(const TracerProblem& tracer, const CarryingFlow& flow) {
-  const CarriedField field{.value = tracer.value,
-                           .old_value = tracer.old_value,
-                           .explicit_source = tracer.explicit_source,
-                           .prescribed = tracer.boundary.tbor,
-                           .kinds = tracer.conditions.limtra,
-                           .implicit_source = tracer.implicit_source,
-                           .source_value = tracer.source_value,
-                           .rain_value = tracer.rain_value,
-                           .flbtra = tracer.flbtra};
+  const AdvectedField field{.value = tracer.value,
+                            .old_value = tracer.old_value,
+                            .explicit_source = tracer.explicit_source,
+                            .prescribed = tracer.boundary.tbor,
+                            .kinds = tracer.conditions.limtra,
+                            .implicit_source = tracer.implicit_source,
+                            .source_value = tracer.source_value,
+                            .rain_value = tracer.rain_value,
+                            .flbtra = tracer.flbtra};
   const EdgeAdvectionOptions options{.fluxes = edge_fluxes_of(options_.scheme),
                                      .conservative = options_.conservative,
                                      .lumping = options_.lumping,

@@ -45,7 +45,7 @@ struct CarryingFlow {
 };
 
 /// A tracer or a component of the velocity.
-struct CarriedField {
+struct AdvectedField {
   Vector& value;  ///< receives the result
   const Vector& old_value;
   const Vector& explicit_source;  ///< per second
