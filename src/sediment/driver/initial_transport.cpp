@@ -2,23 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/stop.h"
 #include "library/objects/vector_ops.h"
 #include "sediment/driver/sediment_module.h"
 #include "sediment/suspension/equilibrium.h"
 
 namespace quirval::sediment {
 namespace {
-
-/// Gives the discharge the direction of (u, v), and that of the x axis where the water is at rest.
-void direct_along(SolidDischarge& discharge, const Vector& u, const Vector& v) {
-  for (int point = 0; point < discharge.norm.size(); ++point) {
-    const double speed = std::hypot(u[point], v[point]);
-    const bool moving = speed > 1e-12;
-    discharge.x[point] = discharge.norm[point] * (moving ? u[point] / speed : 1.0);
-    discharge.y[point] = discharge.norm[point] * (moving ? v[point] / speed : 0.0);
-  }
-}
 
 /// The concentration at which settling balances the erosion of Partheniades: ws C = M (τ / τc − 1).
 void mud_equilibrium(SedimentState& state, const SedimentSettings& settings, int grain) {
@@ -36,7 +25,7 @@ void mud_equilibrium(SedimentState& state, const SedimentSettings& settings, int
 
 void SedimentModule::init_transport(bool concentrations_given) {
   const bool bedload = settings_.bedload.charr, suspension = settings_.suspension.on;
-  if (bedload) initial_bedload();
+  if (bedload) bedload_->initial_discharges(state_, flow_);
   if (suspension) initial_suspension(concentrations_given);
 
   const auto add_up = [&](Vector& sum, const SolidDischarge& on_bed, const SolidDischarge& suspended) {
@@ -52,21 +41,6 @@ void SedimentModule::init_transport(bool concentrations_given) {
   }
   say({.fr = "QS REINITIALISE DANS INIT_TRANSPORT", .en = "QS REINITIALISED IN INIT_TRANSPORT"});
   add_up(state_.transport.norm, state_.bedload.total, state_.suspension.total);
-}
-
-/// Without the effects of slope and hiding.
-void SedimentModule::initial_bedload() {
-  SolidDischarge& total = state_.bedload.total;
-  for (int grain = 0; grain < settings_.class_count(); ++grain) {
-    if (settings_.classes[grain].cohesive) continue;
-    Vector& discharge = state_.bedload.of_class[grain].norm;
-    not_built("BEDLOAD_FORMULA");
-    os<"X=X+Y">({.x = total.norm, .y = discharge});
-  }
-  if (settings_.caller == Caller::flow_3d)
-    direct_along(total, *flow_.bed_u, *flow_.bed_v);
-  else
-    direct_along(total, state_.water.u2d, state_.water.v2d);
 }
 
 void SedimentModule::initial_suspension(bool concentrations_given) {

@@ -136,6 +136,8 @@ void SedimentModule::start(const PreviousComputation& previous) {
 /// The mesh is complete and the bed has its layers; the shear stress and the concentrations are still to come.
 void SedimentModule::start_processes() {
   boundary_forcing_.emplace(settings_, mesh_, state_.boundary, files_[SedimentFile::dnrliq]);
+  if (settings_.bedload.charr) bedload_.emplace(settings_, mesh_);
+  if (settings_.sorting.on && settings_.graded_bed()) sorting_.emplace(state_, settings_, mesh_, hooks_.to_file);
   if (settings_.suspension.on) suspension_.emplace(state_, settings_, mesh_, tracing_);
   if (settings_.coupling.constant_flow)
     constant_flow_test_.emplace(state_.water.hn, settings_.coupling.constant_flow_ratio);
@@ -153,7 +155,7 @@ void SedimentModule::report_initial_state() {
   step_header(0, state_.clock.time);
   results_->write(0, schedule_);
   if (settings_.coupling.dredging) {
-    not_built("GRUNDLOX_COUPLING");
+    grundlox_coupling(DredgingCall::start);
     say({.fr = "DUNARIS COUPLE AVEC GRUNDLOX", .en = "DUNARIS COUPLED WITH GRUNDLOX"});
   }
   if (settings_.flow_coupled())

@@ -53,7 +53,7 @@ bool SedimentModule::step(const FlowFields& flow, const CoupledStep& call) {
   end_step(validation_step(call));
 
   settings_.trace("END_TIME_LOOP");
-  if (settings_.coupling.dredging && clock.step == clock.number_of_steps) not_built("GRUNDLOX_COUPLING");
+  if (settings_.coupling.dredging && clock.step == clock.number_of_steps) grundlox_coupling(DredgingCall::end);
   return frozen;
 }
 
@@ -90,7 +90,7 @@ void SedimentModule::run_stand_alone() {
     }
   }
   settings_.trace("END_TIME_LOOP");
-  if (settings_.coupling.dredging) not_built("GRUNDLOX_COUPLING");
+  if (settings_.coupling.dredging) grundlox_coupling(DredgingCall::end);
 }
 
 void SedimentModule::enter_time_loop() const {

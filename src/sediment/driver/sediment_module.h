@@ -6,6 +6,8 @@
 #include "library/mesh/control_sections.h"
 #include "sediment/balances/bed_balance.h"
 #include "sediment/balances/section_fluxes.h"
+#include "sediment/bed/sorting/sorting_profiles.h"
+#include "sediment/bedload/bedload_step.h"
 #include "sediment/driver/input/boundary_values.h"
 #include "sediment/driver/input/flow_records.h"
 #include "sediment/driver/output/bed_watch.h"
@@ -65,7 +67,6 @@ class SedimentModule {
 
   // initial_transport.cpp
   void init_transport(bool concentrations_given);
-  void initial_bedload();
   void initial_suspension(bool concentrations_given);
   void equilibrium_concentrations();
 
@@ -108,6 +109,8 @@ class SedimentModule {
   std::optional<BoundaryForcing> boundary_forcing_;
   std::optional<FlowRecords> flow_records_;
   std::optional<ConstantFlowTest> constant_flow_test_;
+  std::optional<BedloadStep> bedload_;
+  std::optional<SortingProfiles> sorting_;
   std::optional<SuspensionStep> suspension_;
   std::optional<BedBalance> bed_balance_;
   std::optional<SectionFluxes> section_fluxes_;

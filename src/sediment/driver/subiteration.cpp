@@ -1,7 +1,9 @@
 // One sub-iteration: the stress on the bed, the processes that move it, and their balances.
-#include "frame/stop.h"
 #include "library/objects/vector_ops.h"
 #include "library/results/step_header.h"
+#include "sediment/bed/graded_bed.h"
+#include "sediment/bed/slide.h"
+#include "sediment/bedload/shear_stress.h"
 #include "sediment/driver/input/water_fields.h"
 #include "sediment/driver/sediment_module.h"
 #include "sediment/setup/initial_bed.h"
@@ -49,8 +51,8 @@ void SedimentModule::begin_subiteration(int subiteration) {
 void SedimentModule::update_shear_stress() {
   WaterFields& water = state_.water;
   os<"X=N(Y,Z)">({.x = water.unorm, .y = water.u2d, .z = water.v2d});
-  if (settings_.wave_effects && !is_given(state_.waves.uw)) not_built("CALCUW");
-  not_built("TOB_DUNARIS");
+  if (settings_.wave_effects && !is_given(state_.waves.uw)) calcuw(state_.waves, water.hn, settings_.physics.gravity);
+  tob_dunaris(state_, settings_, flow_);
 }
 
 void SedimentModule::move_sediment() {
@@ -64,7 +66,7 @@ void SedimentModule::move_sediment() {
 }
 
 void SedimentModule::move_bedload() {
-  traced("BEDLOAD_MAIN", "END_BEDLOAD_MAIN", [&] { not_built("BEDLOAD_MAIN"); });
+  traced("BEDLOAD_MAIN", "END_BEDLOAD_MAIN", [&] { bedload_->bedload_main(state_, flow_); });
   add_evolution(state_, state_.bedload.evolution, !settings_.bed.static_bed);
   update_layers(state_.bedload.class_evolution, "LAYER AFTER BEDLOAD");
 }
@@ -78,7 +80,7 @@ void SedimentModule::move_suspension() {
 void SedimentModule::slide() {
   if (state_.clock.listing_step)
     stage_header({.fr = "     GLISSEMENT DU SEDIMENT     ", .en = "         SEDIMENT SLIDE         "});
-  traced("APPEL DE MAXSLOPE", "RETOUR DE MAXSLOPE", [&] { not_built("MAXSLOPE"); });
+  traced("APPEL DE MAXSLOPE", "RETOUR DE MAXSLOPE", [&] { maxslope(state_, settings_.bed.friction_angle, mesh_); });
   add_evolution(state_, state_.evolution.slide, true);
   update_layers(state_.evolution.zfcl_ms, "LAYER AFTER SLIDE");
 }
@@ -94,16 +96,16 @@ void SedimentModule::consolidate() {
   add_evolution(state_, state_.evolution.settlement, !settings_.bed.static_bed);
 }
 
-void SedimentModule::update_layers([[maybe_unused]] const PerClass& evolution, std::string_view trace) {
+void SedimentModule::update_layers(const PerClass& evolution, std::string_view trace) {
   if (!settings_.graded_bed()) {
     set_erodible_thickness(state_);
     return;
   }
   traced(trace, "END_LAYER", [&] {
     if (settings_.sorting.on)
-      not_built("CVSP_LAYER_UPDATE");
+      sorting_->cvsp_layer_update(evolution, state_);
     else
-      not_built("LAYER");
+      layer(evolution, state_, settings_.bed);
   });
 }
 

@@ -26,9 +26,8 @@ double shields_curve(double dstar, double coarse_limit) {
   return coarse_limit;
 }
 
-CriticalVelocity::CriticalVelocity(const GrainClass& grain)
-    : scale_(grain.diameter < double{0.0005F} ? 0.19 * std::pow(grain.diameter, 0.1)
-                                              : 8.5 * std::pow(grain.diameter, 0.6)),
+CriticalVelocity::CriticalVelocity(const GrainClass& grain, double coarse_from)
+    : scale_(grain.diameter < coarse_from ? 0.19 * std::pow(grain.diameter, 0.1) : 8.5 * std::pow(grain.diameter, 0.6)),
       d90_(grain.d90) {}
 
 GrainClass grain_class(double diameter, const PhysicalConstants& physics) {

@@ -18,7 +18,8 @@ double shields_curve(double dstar, double coarse_limit = 0.045);
 /// a = 0.19 d^0.1 up to 0.5 mm and 8.5 d^0.6 above.
 class CriticalVelocity {
  public:
-  explicit CriticalVelocity(const GrainClass& grain);
+  /// `coarse_from` is the diameter at which the second law takes over: by default, just above 0.5 mm.
+  explicit CriticalVelocity(const GrainClass& grain, double coarse_from = double{0.0005F});
   double at(double depth) const { return scale_ * std::log10(4.0 * depth / d90_); }
 
  private:
