@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "hydro/boundaries/prescribed_values.h"
+#include "hydro/boundaries/thompson.h"
 #include "hydro/delwaq/delwaq_writer.h"
 #include "hydro/driver/coupling.h"
 #include "hydro/driver/flow_module.h"
@@ -19,9 +20,11 @@
 #include "hydro/monitoring/section_discharges.h"
 #include "hydro/monitoring/water_balance.h"
 #include "hydro/oil/oil_spill.h"
+#include "hydro/propagation/propagation_step.h"
 #include "hydro/structures/breaches.h"
 #include "hydro/structures/conduits.h"
 #include "hydro/structures/weirs.h"
+#include "hydro/tidal_flats/depth_treatment.h"
 #include "hydro/turbulence/k_epsilon.h"
 #include "hydro/turbulence/viscosity.h"
 #include "library/advection/characteristics/weak_form/weak_projection.h"
@@ -84,6 +87,7 @@ class FlowDriver {
   void prepare_pass();
   void open_breaches();
   void update_masks();
+  void compute_porosity(const Vector& depth);
   void update_porosity();
   void apply_weirs();
   void classify_tracer_boundaries();
@@ -94,6 +98,7 @@ class FlowDriver {
   void solve_flow();
   void advect_by_characteristics();
   void propagate();
+  void propagate_adjoint();
   void transport_tracers();
   void advance_turbulence();
 
@@ -160,6 +165,9 @@ class FlowDriver {
   std::optional<WeatherFile> weather_file_;
   TurbulentViscosity viscosity_{settings_.turbulence, mesh_};
   std::optional<KEpsilon> k_epsilon_;
+  std::optional<ThompsonBoundaries> thompson_;
+  std::optional<PropagationStep> propagation_;
+  std::optional<DepthTreatment> depth_treatment_;
   std::optional<FiniteVolumeSolver> finite_volumes_;
   std::optional<FiniteVolumeTracerBalance> finite_volume_balance_;
 

@@ -1,6 +1,9 @@
 // One pass of a time step: its preparation, the flow itself, the tracers and the turbulence.
 #include "frame/stop.h"
+#include "hydro/boundaries/boundary_types.h"
 #include "hydro/driver/flow_driver.h"
+#include "hydro/propagation/step_inputs.h"
+#include "hydro/tidal_flats/dry_elements.h"
 #include "library/advection/characteristics/charac.h"
 #include "library/mesh/bed/dry_masks.h"
 #include "library/mesh/bed/element_bottoms.h"
@@ -11,15 +14,16 @@ namespace quirval::hydro {
 void FlowDriver::prepare_pass() {
   if (settings_.flats.masking) update_masks();
   if (settings_.flats.option == TidalFlatsOption::porosity) update_porosity();
-  if (settings_.schemes.advection_step) traced("CHPCON", [] { not_built("CHPCON"); });
-  if (settings_.propagation.propagation_step) traced("HPROPA", [] { not_built("HPROPA"); });
+  if (settings_.schemes.advection_step)
+    traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
+  if (settings_.propagation.propagation_step) traced("HPROPA", [&] { hpropa(flow_, settings_); });
 
   if (settings_.structures.weir_count > 0) apply_weirs();
 
   if (k_epsilon_) k_epsilon_->kepsin();
   if (!state_.tracers.empty()) traced("DIFFIN", [&] { classify_tracer_boundaries(); });
 
-  traced("PROPIN", [] { not_built("PROPIN"); });
+  traced("PROPIN", [&] { propin(state_, settings_, mesh_, false); });
 
   traced("CORSTR", [&] { module_.hooks.corstr(state_, mesh_); });
   if (flow_.u.elm() != Discretisation::linear)
@@ -47,12 +51,17 @@ void FlowDriver::update_masks() {
   if (mesh_.richest != Discretisation::linear) chgdis(masks.maskpt, Discretisation::linear, mesh_.richest, mesh_);
 }
 
+void FlowDriver::compute_porosity(const Vector& depth) {
+  poros(state_.masks.porosity, flow_.zf, depth, mesh_);
+  module_.hooks.porosity_hook(state_, mesh_);
+  if (settings_.flats.masking) os<"X=XY">({.x = state_.masks.porosity, .y = state_.masks.maskel});
+}
+
 void FlowDriver::update_porosity() {
   constexpr double relaxation = 0.05;
   DryMasks& masks = state_.masks;
   os<"X=Y">({.x = masks.porosity_loss, .y = masks.porosity});
-  not_built("POROS");
-  if (settings_.flats.masking) os<"X=XY">({.x = masks.porosity, .y = masks.maskel});
+  compute_porosity(flow_.hn);
   os<"X=CX">({.x = masks.porosity, .c = relaxation});
   os<"X=X+CY">({.x = masks.porosity, .y = masks.porosity_loss, .c = 1.0 - relaxation});
   os<"X=X-Y">({.x = masks.porosity_loss, .y = masks.porosity});
@@ -90,17 +99,16 @@ void FlowDriver::update_viscosity() {
 }
 
 void FlowDriver::prescribe_boundaries() {
-  const bool thompson = settings_.boundaries.thompson_boundaries();
-  if (thompson) not_built("BOUNDARY_VALUES_FROM_INTERIOR");
+  if (thompson_) thompson_->boundary_values_from_interior();
 
   traced("BORD", [&] { prescribed_->bord(); });
 
-  traced("PROPIN", [] { not_built("PROPIN"); });
+  traced("PROPIN", [&] { propin(state_, settings_, mesh_, clock_.step_listed); });
 
   traced("WALL_FRICTION", [&] { wall_friction(state_, settings_, mesh_); });
   if (k_epsilon_) k_epsilon_->kepscl();
 
-  if (thompson) traced("THOMPS", [] { not_built("THOMPS"); });
+  if (thompson_) traced("THOMPS", [&] { thompson_->thomps(); });
   bound_vector(state_.boundary.hbor, {.min = 0.0});
 }
 
@@ -120,9 +128,10 @@ void FlowDriver::solve_flow() {
     }
     if (settings_.uses_finite_volumes()) end_finite_volume_step();
 
-    not_built("FLATS_FLUX_CORRECTION");
-    if (propagates && clock_.isousi + 1 < subiterations) traced("HPROPA", [] { not_built("HPROPA"); });
-    if (settings_.schemes.advection_step) traced("CHPCON", [] { not_built("CHPCON"); });
+    if (depth_treatment_) depth_treatment_->flats_flux_correction();
+    if (propagates && clock_.isousi + 1 < subiterations) traced("HPROPA", [&] { hpropa(flow_, settings_); });
+    if (settings_.schemes.advection_step)
+      traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
   }
 }
 
@@ -159,7 +168,8 @@ void FlowDriver::advect_by_characteristics() {
 void FlowDriver::propagate() {
   announce({.fr = " ETAPE DE DIFFUSION-PROPAGATION", .en = "  DIFFUSION-PROPAGATION STEP"});
   if (settings_.forcing.wind || settings_.forcing.air_pressure) update_weather();
-  if (settings_.forcing.density_effects) not_built("DENSITY_FROM_TRACER");
+  if (settings_.forcing.density_effects)
+    density_from_tracer(state_.forcing.ro, state_.tracers.front().t, settings_.forcing.water_density);
 
   if (settings_.structures.culvert_count > 0)
     traced("SIPHON", [&] { siphon(culverts_, settings_.forcing.gravity, state_); });
@@ -169,9 +179,21 @@ void FlowDriver::propagate() {
 
   if (settings_.uses_finite_volumes()) return traced("VOLFIN", [&] { finite_volumes_->volfin(); });
 
-  traced("PROPAG", [] { not_built("PROPAG"); });
+  traced("PROPAG", [&] { propagation_->propag(); });
+  if (clock_.adjoint_mode) traced("PROPAG_ADJ", [&] { propagate_adjoint(); });
+}
 
-  if (clock_.adjoint_mode) traced("PROPAG_ADJ", [] { not_built("PROPAG_ADJ"); });
+void FlowDriver::propagate_adjoint() {
+  FrictionFields friction = state_.friction;
+  FlowFields level;
+  const auto implicit_friction = [&](const Vector& h, const Vector& u, const Vector& v, Vector& coefficient) {
+    level.h = h;
+    level.u = u;
+    level.v = v;
+    friction_->friction_choice(friction, level);
+    propagation_->friction_term().fricti(friction.cf, h, u, v, coefficient);
+  };
+  estimation_.adjoint->propag_adj(state_, propagation_->mat(), implicit_friction, solver_workspace_);
 }
 
 void FlowDriver::transport_tracers() {

@@ -2,7 +2,9 @@
 #include "frame/parallel.h"
 #include "frame/stop.h"
 #include "frame/text/text_output.h"
+#include "hydro/boundaries/boundary_types.h"
 #include "hydro/driver/flow_driver.h"
+#include "hydro/propagation/step_inputs.h"
 #include "hydro/setup/boundary_setup.h"
 #include "hydro/setup/initial_state.h"
 #include "library/mesh/bed/bottom.h"
@@ -198,7 +200,7 @@ void FlowDriver::start_forcing_and_structures() {
   if (structures.weir_count > 0) apply_weirs();
   if (!state_.tracers.empty()) classify_tracer_boundaries();
 
-  traced("PROPIN", [] { not_built("PROPIN"); });
+  traced("PROPIN", [&] { propin(state_, settings_, mesh_, clock_.step_listed); });
 
   traced("FRICTION_CHOICE", [&] { update_friction(); });
   update_viscosity();
@@ -245,6 +247,11 @@ void FlowDriver::start_steps() {
   if (!settings_.uses_finite_volumes() || settings_.boundaries.thompson_boundaries() || particles.max_floats > 0 ||
       particles.lagrangian_drifts > 0)
     streamline_.emplace(mesh_, tracing_);
+  if (settings_.boundaries.thompson_boundaries()) thompson_.emplace(settings_, mesh_, state_, *streamline_);
+  if (!settings_.uses_finite_volumes()) {
+    propagation_.emplace(settings_, module_.hooks, mesh_, state_, solver_workspace_);
+    depth_treatment_.emplace(settings_, mesh_, state_);
+  }
   if (!ftild_.empty() && schemes.characteristics_option > 1)
     weak_projection_.emplace(
         mesh_,
@@ -283,12 +290,12 @@ void FlowDriver::report_initial_state() {
     traced("QVL4DEL", [&] { delwaq_.emplace(settings_, files_, mesh_, state_); });
   module_.hooks.utimp_quirval2d(state_, mesh_);
 
-  traced("HPROPA", [] { not_built("HPROPA"); });
+  traced("HPROPA", [&] { hpropa(flow_, settings_); });
   trace("CALLING DE CHPCON");
   os<"X=Y">({.x = flow_.uconv, .y = flow_.u});
   os<"X=Y">({.x = flow_.vconv, .y = flow_.v});
   trace("BACK FROM CHPCON");
-  if (settings_.flats.option == TidalFlatsOption::porosity) not_built("POROS");
+  if (settings_.flats.option == TidalFlatsOption::porosity) compute_porosity(flow_.h);
 
   if (!settings_.monitoring.mass_balance) return;
   traced("BILAN", [&] { water_balance_.emplace(settings_, mesh_, state_); });

@@ -9,6 +9,7 @@
 #include "hydro/forcing/meteo.h"
 #include "hydro/friction/zone_file.h"
 #include "hydro/oil/oil_release.h"
+#include "hydro/propagation/friction_term.h"
 #include "hydro/setup/flow_files.h"
 #include "hydro/setup/flow_state.h"
 #include "library/advection/particles/particle_hooks.h"
@@ -42,12 +43,16 @@ struct FlowHooks {
   std::function<std::optional<StudyTide>(FlowFiles&, const FlowSettings&)> read_tide = no_study_tide;
   /// Sets the wind and the pressure when no file gives them.
   std::function<void(ForcingFields&, const ForcingSettings&)> weather_without_file = steady_weather;
+  /// Gives the drag of vertical structures at the points of the velocity, 1/s, if the keyword asks for it.
+  std::function<void(Vector& drag_u, Vector& drag_v, const FlowState&, const FeMesh&)> dragfo = hydro::dragfo;
 
   StateHook masking_user_hook = leave_state;    ///< may clear `masks.maskel`, if the keyword asks for it
   StateHook after_bottom_hook = leave_state;    ///< when the bottom is ready, before the initial state
   StateHook corstr = leave_state;               ///< may change the friction coefficient, in every pass
   StateHook before_sources_hook = leave_state;  ///< in every pass
-  StateHook utimp_quirval2d = leave_state;      ///< may print, at the start and after every step
+  StateHook incident_wave = leave_state;    ///< may set `boundary.cotond`, which starts at 0, in every sub-iteration
+  StateHook porosity_hook = leave_state;    ///< may change `masks.porosity` whenever it has been computed
+  StateHook utimp_quirval2d = leave_state;  ///< may print, at the start and after every step
 };
 
 }  // namespace quirval::hydro

@@ -1,0 +1,175 @@
+#include "hydro/boundaries/boundary_types.h"
+
+#include <array>
+#include <optional>
+
+#include "frame/parallel.h"
+#include "frame/stop.h"
+
+namespace quirval::hydro {
+namespace {
+
+using enum BoundaryType;
+
+constexpr BoundaryType incident_wave = replaced;
+/// Of a segment that lies in another subdomain.
+constexpr ConditionKind no_condition{0};
+
+enum class Unknown : char { h = 'H', u = 'U', v = 'V' };
+
+[[noreturn]] void refuse_type(int k, Unknown unknown) {
+  fail({.fr = "PROPIN : POINT DE BORD{I5} CAS NON PREVU SUR {}",
+        .en = "PROPIN: BOUNDARY POINT{I5} UNKNOWN PARAMETER FOR {}"},
+       k + 1, static_cast<char>(unknown));
+}
+
+void prescribe_thompson_points(FlowState& state, const BoundarySettings& settings, const FeMesh& mesh) {
+  constexpr double wet_depth = 1e-3;
+  PropagationConditions& conditions = state.conditions;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (!settings.is_thompson(state.boundary.numliq[k]) || !(state.flow.h[mesh.boundary.nbor[k]] > wet_depth)) continue;
+    conditions.clh[k] = prescribed;
+    conditions.clu[k] = conditions.clv[k] = prescribed_velocity;
+  }
+}
+
+/// The last boundary point with each fault.
+struct IllPosedPoints {
+  std::optional<int> free_velocity, free_depth;
+};
+
+IllPosedPoints follow_regime(PropagationConditions& conditions, const FlowFields& flow, double gravity,
+                             const FeMesh& mesh) {
+  constexpr double entering_speed = -0.01;
+  IllPosedPoints ill_posed;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    const int node = mesh.boundary.nbor[k];
+    const double u = flow.u[node], v = flow.v[node];
+    const double froude_squared = (u * u + v * v) / gravity / std::max(flow.h[node], 1e-8);
+    const bool enters = mesh.boundary.xnebor[k] * u + mesh.boundary.ynebor[k] * v <= entering_speed;
+    const bool depth_is_free = conditions.clh[k] == free;
+    BoundaryType &clu = conditions.clu[k], &clv = conditions.clv[k];
+
+    if (clu == incident_wave && clv == incident_wave && froude_squared >= 1.0) clu = clv = free;
+    if (depth_is_free && clu == free && clv == free && froude_squared <= 1.0) clu = clv = incident_wave;
+    if (clu == free && clv == free && enters) ill_posed.free_velocity = k;
+    if (depth_is_free && froude_squared >= 1.0 && enters) ill_posed.free_depth = k;
+  }
+  return ill_posed;
+}
+
+void warn(const IllPosedPoints& points) {
+  if (points.free_velocity)
+    say({.fr = "PROBLEME MAL POSE, VITESSE LIBRE ENTRANTE\nPAR EXEMPLE AU POINT DE BORD NUMERO {}",
+         .en = "ILL-POSED PROBLEM, ENTERING FREE VELOCITY\nFOR EXAMPLE AT BOUNDARY POINT NUMBER {}"},
+        *points.free_velocity + 1);
+  if (points.free_depth)
+    say({.fr = "PROBLEME MAL POSE, HAUTEUR LIBRE\nSUR FRONTIERE AVEC VITESSE ENTRANTE\nET ECOULEMENT TORRENTIEL\n"
+               "PAR EXEMPLE AU POINT DE BORD NUMERO {}",
+         .en = "ILL-POSED PROBLEM, FREE DEPTH\nON BOUNDARY WITH ENTERING VELOCITY\nAND SUPERCRITICAL FLOW\n"
+               "FOR EXAMPLE AT BOUNDARY POINT NUMBER {}"},
+        *points.free_depth + 1);
+}
+
+bool is_known(BoundaryType type, Unknown unknown) {
+  if (type == wall || type == free || type == prescribed) return true;
+  return unknown != Unknown::h && (type == adhesion || type == incident_wave || type == prescribed_velocity);
+}
+
+bool is_solid(BoundaryType type) { return type == wall || type == adhesion; }
+
+ConditionKind point_kind(BoundaryType type, Unknown unknown) {
+  if (prescribes_velocity(type) || type == adhesion) return ConditionKind::dirichlet;
+  return type == wall && unknown == Unknown::h ? ConditionKind::neumann : ConditionKind::free;
+}
+
+ConditionKind segment_kind(BoundaryType start, BoundaryType end, Unknown unknown) {
+  if (is_solid(start) || end == wall) return ConditionKind::neumann;
+  if (start == incident_wave || end == incident_wave) return ConditionKind::incident_wave;
+  if (start == free) return end == adhesion && unknown == Unknown::u ? ConditionKind::neumann : ConditionKind::free;
+  return end == free ? ConditionKind::free : ConditionKind::dirichlet;
+}
+
+/// The arrays of one unknown.
+struct Column {
+  Unknown unknown;
+  const std::vector<BoundaryType>& types;
+  std::vector<ConditionKind>&points, &segments;
+  Vector &dirichlet, &free, &wall;
+};
+
+void classify(int k, const Column& column, BoundaryMasks& masks, const FeMesh& mesh) {
+  const BoundaryType type = column.types[k];
+  if (!is_known(type, column.unknown)) refuse_type(k, column.unknown);
+  column.points[k] = point_kind(type, column.unknown);
+
+  const int next = mesh.boundary.next(k);
+  if (next == k) return;
+  if (!is_solid(type) && !is_known(column.types[next], column.unknown)) refuse_type(k, column.unknown);
+  switch (segment_kind(type, column.types[next], column.unknown)) {
+    case ConditionKind::dirichlet: column.dirichlet[k] = 1.0; break;
+    case ConditionKind::free: column.free[k] = 1.0; break;
+    case ConditionKind::neumann: column.wall[k] = 1.0; break;
+    // The current still crosses such a segment, whichever component says so.
+    case ConditionKind::incident_wave: masks.incident_wave[k] = masks.free_u[k] = 1.0; break;
+  }
+}
+
+ConditionKind kind_from_masks(int k, const Column& column, const BoundaryMasks& masks) {
+  if (column.dirichlet[k] > 0.5) return ConditionKind::dirichlet;
+  if (column.free[k] > 0.5) return ConditionKind::free;
+  if (column.wall[k] > 0.5) return ConditionKind::neumann;
+  if (masks.incident_wave[k] > 0.5) return ConditionKind::incident_wave;
+  if (!several_processors()) refuse_type(k, column.unknown);
+  return no_condition;
+}
+
+std::array<Vector*, 11> members(BoundaryMasks& masks) {
+  return {&masks.dirichlet_u,   &masks.dirichlet_v, &masks.free_u,      &masks.free_v, &masks.wall_u, &masks.wall_v,
+          &masks.incident_wave, &masks.not_wall,    &masks.dirichlet_h, &masks.wall_h, &masks.free_h};
+}
+
+void classify_points_and_segments(PropagationConditions& conditions, const FeMesh& mesh) {
+  auto& [clh, clu, clv, points, segments, masks] = conditions;
+  const Column columns[] = {{Unknown::h, clh, points.h, segments.h, masks.dirichlet_h, masks.free_h, masks.wall_h},
+                            {Unknown::u, clu, points.u, segments.u, masks.dirichlet_u, masks.free_u, masks.wall_u},
+                            {Unknown::v, clv, points.v, segments.v, masks.dirichlet_v, masks.free_v, masks.wall_v}};
+  for (Vector* mask : members(masks)) mask->fill(0.0);
+  for (int k = 0; k < mesh.npbound; ++k) {
+    for (const Column& column : columns) classify(k, column, masks, mesh);
+    if (mesh.boundary.next(k) != k) masks.not_wall[k] = 1.0 - masks.wall_u[k];
+    for (const Column& column : columns) column.segments[k] = kind_from_masks(k, column, masks);
+  }
+}
+
+void classify_middles(PropagationConditions& conditions, const FeMesh& mesh) {
+  for (int k = 0; k < mesh.npbound; ++k) {
+    const int start = mesh.boundary.iklbor(k, 0), middle = mesh.boundary.iklbor(k, 2);
+    conditions.limpro.u[middle] = conditions.segment_limpro.u[start];
+    conditions.limpro.v[middle] = conditions.segment_limpro.v[start];
+  }
+}
+
+void mask_dry_segments(BoundaryMasks& masks, const Vector& maskel, const FeMesh& mesh) {
+  for (Vector* mask : members(masks))
+    for (int k = 0; k < mesh.npbound; ++k)
+      if (const int element = mesh.boundary.nelbor[k]; element != no_element) (*mask)[k] *= maskel[element];
+}
+
+}  // namespace
+
+void propin(FlowState& state, const FlowSettings& settings, const FeMesh& mesh, bool listing) {
+  PropagationConditions& conditions = state.conditions;
+  conditions.clh = state.boundary.lihbor;
+  conditions.clu = state.boundary.liubor;
+  conditions.clv = state.boundary.livbor;
+  if (settings.boundaries.thompson_boundaries()) prescribe_thompson_points(state, settings.boundaries, mesh);
+  const IllPosedPoints ill_posed = follow_regime(conditions, state.flow, settings.forcing.gravity, mesh);
+  if (listing) warn(ill_posed);
+
+  classify_points_and_segments(conditions, mesh);
+  if (state.flow.u.elm() == Discretisation::quadratic) classify_middles(conditions, mesh);
+  if (const Vector* maskel = state.masks.element_mask()) mask_dry_segments(conditions.mask, *maskel, mesh);
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,59 @@
+// Thompson's boundary conditions: the values on a liquid boundary follow from the three families of characteristics.
+#pragma once
+
+#include <vector>
+
+#include "hydro/setup/flow_state.h"
+#include "library/advection/characteristics/streamline.h"
+
+namespace quirval::hydro {
+
+class ThompsonBoundaries {
+ public:
+  /// The liquid boundaries must be numbered. All arguments must outlive this object.
+  ThompsonBoundaries(const FlowSettings& settings, const FeMesh& mesh, FlowState& state, Streamline& streamline);
+
+  /// Before the prescribed values are set: what is not prescribed is that of the flow. Also keeps the depth.
+  void boundary_values_from_interior();
+
+  /// After them: replaces `hbor`, `ubor`, `vbor` and `tbor` at the Thompson points.
+  void thomps();
+
+ private:
+  struct Direction {
+    double x = 0.0, y = 0.0;
+  };
+  /// Depth times a velocity, m²/s: what each family brings to one point.
+  struct Invariants {
+    double tangential = 0.0, plus = 0.0, minus = 0.0;
+  };
+  /// The fields that are traced, in their order. The tracers follow.
+  enum Carried { carried_u, carried_v, carried_depth, carried_bottom, first_tracer };
+
+  void prepare_fields();
+  Direction flow_direction(int node) const;
+  Direction flow_or_slope_direction(int node) const;
+  void trace(int field_count);
+  void follow_flow();
+  void follow_wave(double sign, double Invariants::*invariant);
+  void set_boundary_values();
+
+  const FeMesh& mesh_;
+  FlowState& state_;
+  Streamline& streamline_;
+  double gravity_;
+
+  std::vector<int> points_;  ///< boundary numbers; the arrays below that say [traced] are in this order
+  Vector saved_depth_, celerity_, surface_;
+  Vector downhill_x_, downhill_y_;  ///< the integral of minus the gradient of the free surface
+  Vector u_, v_, depth_;            ///< the flow, with the prescribed values in place
+  Vector advecting_u_, advecting_v_;
+  Vector shared_;  ///< [boundary point]: for the exchange between subdomains
+  TracedPoints feet_;
+  std::vector<CarriedField> fields_;
+  std::vector<std::vector<double>> at_feet_;            ///< [Carried][traced]
+  std::vector<Invariants> invariants_;                  ///< [traced]
+  std::vector<std::vector<double>> tracer_invariants_;  ///< [tracer][traced]
+};
+
+}  // namespace quirval::hydro

@@ -1,0 +1,149 @@
+// The continuity equation, ∂h/∂t + div(h u) = sources, with its boundary terms.
+#include <cmath>
+
+#include "frame/parallel.h"
+#include "hydro/propagation/propagation_step.h"
+#include "library/elements/vectors/vector.h"
+#include "library/matrix/matrix.h"
+#include "library/matrix/matvec.h"
+#include "library/mesh/field_ops.h"
+#include "library/objects/sums.h"
+
+namespace quirval::hydro {
+namespace {
+
+/// What leaves on one side of a weir enters on the other.
+void balance_weir_pairs(Vector& flbor, std::span<const std::array<int, 2>> pairs) {
+  constexpr double smallest_flux = 1e-4;
+  const auto total = [&](int k) { return global_sum(k == no_point ? 0.0 : flbor[k]); };
+  for (const auto [first, second] : pairs) {
+    const double out_first = total(first), out_second = total(second);
+    const bool flows = std::abs(out_first) > smallest_flux && std::abs(out_second) > smallest_flux;
+    const double mean = 0.5 * (out_first - out_second);
+    if (first != no_point) flbor[first] = flows ? mean * flbor[first] / out_first : 0.0;
+    if (second != no_point) flbor[second] = flows ? -mean * flbor[second] / out_second : 0.0;
+  }
+}
+
+}  // namespace
+
+void PropagationStep::assemble_continuity() {
+  build_divergence();
+  build_mass(am1_, ielmh_, water_share_);
+  build_momentum_mass();  // which may copy that matrix, unlumped
+  lump_partly(am1_, options_.depth_mass_lumping);
+
+  cv1_.fill(0.0);
+  if (const double explicit_ratio = -(1.0 - theta_u_) / theta_u_; std::abs(explicit_ratio) > 1e-4)
+    for (const Component& c : components_)
+      matvec<"X=X+CAY">({.x = cv1_, .a = c.divergence, .y = c.old_velocity, .c = explicit_ratio}, mesh_);
+  add_water_sources();
+  if (porous_) add_porosity_change();
+}
+
+/// −θu ∫ h u · ∇φ, with the upwinding of the advection of the depth.
+void PropagationStep::build_divergence() {
+  FormulaInputs inputs{.xmul = theta_u_, .f = flow_.hprop, .maskel = water_share_};
+  for (Component& c : components_) matrix<"M=N">(c.divergence, c.along("MATFGR"), ielmh_, ielmu_, inputs, mesh_);
+
+  switch (settings_.schemes.depth.supg_option) {
+    case SupgOption::classical:
+      ksupg(upwind_x_, upwind_y_, 1.0, flow_.uconv, flow_.vconv, mesh_);
+      inputs.u = upwind_x_;
+      inputs.v = upwind_y_;
+      break;
+    case SupgOption::modified:
+      inputs.xmul *= 0.5 * dt();
+      inputs.u = flow_.uconv;
+      inputs.v = flow_.vconv;
+      break;
+    default: return;
+  }
+  for (Component& c : components_) matrix<"M=M+N">(c.divergence, c.along("MATUGH"), ielmh_, ielmu_, inputs, mesh_);
+}
+
+void PropagationStep::add_water_sources() {
+  const ForcingFields& forcing = state_.forcing;
+  const auto add = [&](const Vector& discharges) {
+    os<"X=X+Y">({.x = cv1_, .y = discharges});
+    return settings_.monitoring.mass_balance ? dt() * global_sum(ixor_sum(discharges)) : 0.0;
+  };
+  const auto add_rate = [&](const Vector& rate) {
+    matvec<"X=CAY">({.x = pointwise_, .a = am1_, .y = rate, .c = dt()}, mesh_);
+    return add(pointwise_);
+  };
+
+  WaterFluxes& fluxes = state_.fluxes;
+  fluxes.source_volume = 0.0;
+  if (forcing.point_sources_on)
+    fluxes.source_volume =
+        settings_.schemes.source_option == SourceOption::spread ? add_rate(forcing.smh) : add(forcing.smh);
+  fluxes.rain_volume = settings_.forcing.rain ? add_rate(forcing.pluie) : 0.0;
+  fluxes.source_volume += fluxes.rain_volume;
+}
+
+/// The water that no longer fits in an element whose porosity has fallen.
+void PropagationStep::add_porosity_change() {
+  build_mass(term_, ielmh_, &state_.masks.porosity_loss);
+  lump_partly(term_, options_.depth_mass_lumping);
+  matvec<"X=X+AY">({.x = cv1_, .a = term_, .y = flow_.hn}, mesh_);
+}
+
+void PropagationStep::compute_boundary_fluxes() {
+  const BoundaryValues& boundary = state_.boundary;
+  const BoundaryMasks& mask = state_.conditions.mask;
+  Vector& flbor = state_.fluxes.flbor;
+  const auto add_flux = [&](double weight, const Vector& u, const Vector& v, const Vector& segments) {
+    vector(flbor, '+', "FLUBDF", ielbor(ielmh_), {.xmul = weight, .f = flow_.hprop, .u = u, .v = v, .maskel = segments},
+           mesh_);
+  };
+  flbor.fill(0.0);
+  add_flux(1.0 - theta_u_, flow_.un, flow_.vn, mask.not_wall);
+  add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
+  add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
+  apply_porosity(flbor);
+  if (settings_.structures.weir_type == WeirType::boundary_conditions) balance_weir_pairs(flbor, boundary.weir_pairs);
+  osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
+}
+
+void PropagationStep::apply_porosity(Vector& boundary_values) const {
+  if (!porous_) return;
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (const int element = mesh_.boundary.nelbor[k]; element != no_element)
+      boundary_values[k] *= state_.masks.porosity[element];
+}
+
+/// The outflow gains c (dh − ζ) + 2 h (√(g hn) − c0), where ζ is the level of the incident wave.
+void PropagationStep::add_incident_waves() {
+  const BoundaryValues& boundary = state_.boundary;
+  const Vector& segments = state_.conditions.mask.incident_wave;
+  hooks_.incident_wave(state_, mesh_);
+  if (std::ranges::all_of(segments, [](double mask) { return mask == 0.0; })) return;
+
+  const auto celerity = [&](double depth) { return std::sqrt(std::max(gravity_ * depth, 0.0)); };
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int node = mesh_.boundary.nbor[k];
+    boundary_celerity_[k] = celerity(flow_.hprop[node]);
+    wave_source_[k] = boundary_celerity_[k] * boundary.cotond[k] -
+                      2.0 * flow_.hprop[node] * (celerity(flow_.hn[node]) - boundary.c0[k]);
+  }
+  const Discretisation elm = ielbor(ielmh_);
+  vector(wave_source_, '=', "MASVEC", elm, {.f = wave_source_, .maskel = segments}, mesh_);
+  apply_porosity(wave_source_);
+  apply_porosity(boundary_celerity_);
+  osdb<"X=X+Y">({.x = cv1_, .y = wave_source_}, mesh_);
+  matrix<"M=M+N">(am1_, "FMATMA", elm, elm, {.f = boundary_celerity_, .maskel = segments}, mesh_);
+}
+
+/// Where the depth is prescribed the equation was not solved: its residual is water that crosses the boundary.
+void PropagationStep::correct_boundary_fluxes() {
+  matvec<"X=X-AY">({.x = residual_, .a = kept_am1_, .y = dh_}, mesh_);
+  if (coupled_)
+    for (const Component& c : components_)
+      matvec<"X=X-AY">({.x = residual_, .a = c.kept_divergence, .y = c.velocity}, mesh_);
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (state_.conditions.limpro.h[k] == ConditionKind::dirichlet)
+      state_.fluxes.flbor[k] += residual_[mesh_.boundary.nbor[k]];
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,30 @@
+// Bottom friction and the drag of vertical structures, as coefficients of the velocity in the momentum equations.
+#pragma once
+
+#include "hydro/setup/flow_state.h"
+
+namespace quirval::hydro {
+
+class FrictionTerm {
+ public:
+  /// The mesh and the state must outlive this object. Of the state it reads the masses and the mask.
+  FrictionTerm(FrictionDepth hfrot, const FeMesh& mesh, const FlowState& state);
+
+  /// Sets `coefficient` to −cf |u| / (2h), 1/s, at every point of the velocity. Below 3 cm of water the speed has a
+  /// floor, so that a thin film at rest is held too.
+  void fricti(const Vector& cf, const Vector& h, const Vector& u, const Vector& v, Vector& coefficient);
+
+ private:
+  const Vector& friction_depth(const Vector& h, Discretisation elm);
+
+  FrictionDepth hfrot_;
+  const FeMesh& mesh_;
+  const FlowState& state_;
+  Vector depth_;
+};
+
+/// The usual drag hook: one structure, with the drag −1.34 |u| u, spread over the zone |x| < 10 m, |y| < 21 m. Stops if
+/// the mesh has no point there.
+void dragfo(Vector& drag_u, Vector& drag_v, const FlowState& state, const FeMesh& mesh);
+
+}  // namespace quirval::hydro

@@ -1,0 +1,132 @@
+// The momentum equations, ∂u/∂t + u · ∇u = −g ∇z + forces + diffusion + friction, without the gradient of dh.
+#include "hydro/propagation/propagation_step.h"
+#include "library/elements/vectors/vector.h"
+#include "library/matrix/couplings.h"
+#include "library/matrix/matrix.h"
+#include "library/matrix/matvec.h"
+#include "library/mesh/bed/slopes.h"
+#include "library/mesh/field_ops.h"
+
+namespace quirval::hydro {
+
+/// Both components share one matrix until the friction, so it is built for x and then copied.
+void PropagationStep::assemble_momentum() {
+  start_with_gradients();
+  advect_velocities();
+  if (settings_.turbulence.velocity_diffusion) {
+    build_diffusion();
+    add_diffusion();
+  }
+  om<"M=N">({.m = y_.momentum, .n = x_.momentum}, mesh_);
+  add_friction();
+}
+
+void PropagationStep::start_with_gradients() {
+  const ForcingSettings& forcing = settings_.forcing;
+  const Vector* wet_elements = corrects_flats_ ? &wet_ : maskel_;
+  if (forcing.density_effects) os<"X=Y+C">({.x = pointwise_, .y = state_.forcing.ro, .c = -forcing.water_density});
+
+  for (Component& c : components_) {
+    vector(c.rhs, '=', c.along("GRADF"), ielmu_, {.xmul = -gravity_, .f = driving_surface(), .maskel = maskel_}, mesh_);
+    if (forcing.air_pressure)
+      vector(c.rhs, '+', c.along("GRADF"), ielmu_,
+             {.xmul = -1.0 / forcing.water_density, .f = state_.forcing.patmos, .maskel = wet_elements}, mesh_);
+    if (forcing.density_effects)
+      vector(c.rhs, '+', c.along("GGRADF"), ielmu_,
+             {.xmul = -0.5 * gravity_ / forcing.water_density, .f = pointwise_, .g = flow_.hn, .maskel = wet_elements},
+             mesh_);
+  }
+}
+
+void PropagationStep::build_momentum_mass() {
+  Matrix& mass = x_.momentum;
+  if (!coupled_) {
+    shape_diagonal(mass, DiagonalKind::general, mesh_);
+    shape_off_diagonal(mass, OffDiagonalKind::zero, mesh_);
+    if (maskel_ != nullptr && ielmu_ != ielmh_)
+      vector(mass.diag, '=', "MASBAS", ielmu_, {.xmul = 1.0 / dt(), .maskel = maskel_}, mesh_);
+    else
+      ov<"X=CY">({.x = mass.diag, .y = basis_, .c = 1.0 / dt()});
+    return;
+  }
+  if (ielmu_ == ielmh_ && !porous_)
+    om<"M=N">({.m = mass, .n = am1_}, mesh_);
+  else
+    build_mass(mass, ielmu_, maskel_);
+  lump_partly(mass, options_.velocity_mass_lumping);
+}
+
+/// −div(ν ∇u), or −div(h ν ∇u) / h, with the friction of the walls.
+void PropagationStep::build_diffusion() {
+  const Vector& visc = state_.turbulence.visc;
+  if (settings_.turbulence.velocity_diffusion_option == DiffusionOption::depth_weighted) {
+    constexpr double wet_depth = 0.01;
+    weighted_viscosity_ = visc;
+    for (int k = 0; k < visc.columns(); ++k) ov<"X=XY">({.x = weighted_viscosity_.column(k), .y = flow_.hprop});
+    matrix<"M=N">(diffusion_, "MATDIF", ielmu_, ielmu_, {.u = weighted_viscosity_, .maskel = maskel_}, mesh_);
+
+    cpstvc(flow_.hprop, pointwise_);
+    std::ranges::transform(flow_.hprop, pointwise_.begin(), [](double h) { return h > wet_depth ? 1.0 / h : 0.0; });
+    if (ielmh_ != ielmu_) chgdis(pointwise_, ielmh_, ielmu_, mesh_);
+    make_general(diffusion_);
+    om<"M=DM">({.m = diffusion_, .d = pointwise_}, mesh_);
+  } else {
+    matrix<"M=N">(diffusion_, "MATDIF", ielmu_, ielmu_, {.u = visc, .maskel = maskel_}, mesh_);
+  }
+  if (mesh_.npbound > 0)
+    matrix<"M=M+N">(diffusion_, "FMATMA", ielbor(ielmu_), ielbor(ielmu_),
+                    {.xmul = -1.0, .f = state_.friction.aubor, .maskel = state_.conditions.mask.wall_u}, mesh_);
+}
+
+void PropagationStep::add_diffusion() {
+  const double theta = options_.diffusion_implicitation;
+  const auto add_explicit = [&](double share) {
+    for (Component& c : components_)
+      matvec<"X=X+CAY">({.x = c.rhs, .a = diffusion_, .y = c.old_velocity, .c = -share}, mesh_);
+  };
+  if (!coupled_) {
+    // Only the diagonal can be implicit.
+    ov<"X=X+CY">({.x = x_.momentum.diag, .y = diffusion_.diag, .c = theta});
+    ov<"X=CX">({.x = diffusion_.diag, .c = 1.0 - theta});
+    return add_explicit(1.0);
+  }
+
+  const bool fully_implicit = theta >= 0.9999;
+  if (theta > 1e-4) {
+    if (diffusion_.offdiag_kind == OffDiagonalKind::general) make_general(x_.momentum);
+    om<"M=M+CN">({.m = x_.momentum, .n = diffusion_, .c = fully_implicit ? 1.0 : theta}, mesh_);
+  }
+  if (!fully_implicit) add_explicit(1.0 - theta);
+}
+
+void PropagationStep::add_friction() {
+  const FrictionSettings& friction = settings_.friction;
+  if (!friction.active() && !friction.vertical_structures) {
+    if (settings_.flats.option == TidalFlatsOption::corrected_gradient) brake_dry_points();
+    return;
+  }
+
+  if (!std::ranges::equal(flow_.zf, bed_of_area_)) {
+    bed_of_area_ = flow_.zf;
+    slopes(slope_, flow_.zf, mesh_);
+    vector(bed_area_, '=', "MASBAS", ielmu_, {.maskel = slope_}, mesh_);
+  }
+  friction_term_.fricti(state_.friction.cf, flow_.hn, flow_.un, flow_.vn, friction_);
+  for (Component& c : components_) ov<"X=X-YZ">({.x = c.momentum.diag, .y = friction_, .z = bed_area_});
+
+  if (!friction.vertical_structures) return;
+  hooks_.dragfo(x_.drag, y_.drag, state_, mesh_);
+  for (Component& c : components_) ov<"X=X-YZ">({.x = c.momentum.diag, .y = c.drag, .z = basis_});
+}
+
+/// Without friction nothing else would hold the velocity of a point that has no water.
+void PropagationStep::brake_dry_points() {
+  constexpr double dry_depth = 1e-3, braking = 10.0;
+  os<"X=Y">({.x = pointwise_, .y = flow_.hprop});
+  if (ielmh_ != ielmu_) chgdis(pointwise_, ielmh_, ielmu_, mesh_);
+  for (Component& c : components_)
+    for (int i = 0; i < basis_.size(); ++i)
+      if (pointwise_[i] < dry_depth) c.momentum.diag[i] += braking * basis_[i] / dt();
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,80 @@
+// The advection of the velocities, and the mass term that carries its result and the forces into the system.
+#include <cmath>
+
+#include "frame/stop.h"
+#include "hydro/propagation/propagation_step.h"
+#include "library/matrix/matrix.h"
+#include "library/matrix/matvec.h"
+#include "library/mesh/field_ops.h"
+
+namespace quirval::hydro {
+
+void PropagationStep::advect_velocities() {
+  using enum AdvectionScheme;
+  const VariableScheme& velocity = settings_.schemes.velocity;
+  // A velocity that is not advected has been copied to where the characteristics leave theirs.
+  const AdvectionScheme scheme = velocity.advect_variable ? velocity.advection_type : characteristics;
+
+  if (is_finite_volume(scheme))
+    advect_by_edges(scheme);
+  else
+    for (Component& c : components_)
+      os<"X=Y+CZ">(
+          {.x = c.carried, .y = scheme == characteristics ? c.advected : c.old_velocity, .z = c.force, .c = dt()});
+  for (Component& c : components_) matvec<"X=X+AY">({.x = c.rhs, .a = x_.momentum, .y = c.carried}, mesh_);
+
+  const AdvectionField field{flow_.uconv, flow_.vconv, dt(), maskel_};
+  if (scheme == supg) {
+    supg_advection_matrix(term_, ielmu_, field, velocity.supg_option, upwind_x_, upwind_y_, mesh_);
+    add_advection_matrix();
+  } else if (scheme == implicit_n) {
+    matrix<"M=N">(term_, "MATVGR         N", ielmu_, ielmu_, {.u = flow_.uconv, .v = flow_.vconv, .maskel = maskel_},
+                  mesh_);
+    add_advection_matrix();
+  } else if (scheme == psi) {
+    for (Component& c : components_) psi_->vgfpsi(c.rhs, c.old_velocity, field, -1.0);
+  } else if (scheme != characteristics && !is_finite_volume(scheme)) {
+    fail({.fr = "PROPAG : FORME DE LA CONVECTION DE U INCONNUE :{I6}",
+          .en = "PROPAG : UNKNOWN TYPE OF ADVECTION FOR U: {I6}"},
+         scheme);
+  }
+}
+
+void PropagationStep::add_advection_matrix() {
+  if (std::abs((1.0 - theta_u_) / theta_u_) > 1e-4)
+    for (Component& c : components_)
+      matvec<"X=X+CAY">({.x = c.rhs, .a = term_, .y = c.old_velocity, .c = theta_u_ - 1.0}, mesh_);
+  make_general(x_.momentum);
+  om<"M=M+CN">({.m = x_.momentum, .n = term_, .c = theta_u_}, mesh_);
+}
+
+/// These schemes apply the forces themselves, and know the vertices only.
+void PropagationStep::advect_by_edges(AdvectionScheme scheme) {
+  const CarryingFlow water{.h = flow_.h,
+                           .hn = flow_.hn,
+                           .u = flow_.uconv,
+                           .v = flow_.vconv,
+                           .dt = dt(),
+                           .v2dpar = state_.masses.v2dpar,
+                           .unsv2d = state_.masses.unsv2d,
+                           .not_wall = &state_.conditions.mask.not_wall,
+                           .supply = {.pluie = settings_.forcing.rain ? &state_.forcing.pluie : nullptr},
+                           .maskel = maskel_,
+                           .maskpt = state_.masks.point_mask()};
+  const EdgeAdvectionOptions options{.fluxes = edge_fluxes_of(scheme),
+                                     .lumping = options_.depth_mass_lumping,
+                                     .sweeps = {settings_.schemes.max_positive_depth_iterations},
+                                     .listed = reports_solver()};
+  const auto field_of = [](Component& c) {
+    return AdvectedField{c.carried, c.old_velocity, c.force, c.prescribed, c.kinds};
+  };
+  if (positive_)
+    positive_->cvtrvf_pos({field_of(x_), field_of(y_)}, water, flow_.hprop, options);
+  else
+    for (Component& c : components_) upwind_->cvtrvf(field_of(c), water, flow_.hprop, options);
+
+  if (ielmu_ != Discretisation::linear)
+    for (Component& c : components_) chgdis(c.carried, Discretisation::linear, ielmu_, mesh_);
+}
+
+}  // namespace quirval::hydro

@@ -1,0 +1,178 @@
+#include "hydro/propagation/propagation_step.h"
+
+#include "frame/stop.h"
+#include "hydro/tidal_flats/dry_elements.h"
+#include "library/elements/vectors/vector.h"
+#include "library/matrix/lumping.h"
+#include "library/matrix/matrix.h"
+#include "library/mesh/field_ops.h"
+#include "library/mesh/interfaces.h"
+
+namespace quirval::hydro {
+namespace {
+
+void check_guess(std::string_view name, InitialGuess guess) {
+  if (guess < InitialGuess::zero || guess > InitialGuess::extrapolated)
+    fail({.fr = "PROPAG : {}={I6} VALEUR NON PREVUE", .en = "PROPAG : {}={I6} VALUE OUT OF RANGE"}, name, guess);
+}
+
+}  // namespace
+
+Formula PropagationStep::Component::along(std::string_view name) const {
+  std::array<char, Formula::length> letters;
+  std::ranges::copy(Formula(name).text(), letters.begin());
+  letters.back() = axis;
+  return std::string_view(letters.data(), letters.size());
+}
+
+PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& hooks, const FeMesh& mesh,
+                                 FlowState& state, SolverWorkspace& workspace)
+    : settings_(settings),
+      hooks_(hooks),
+      mesh_(mesh),
+      state_(state),
+      workspace_(workspace),
+      components_{{{'X', flow_.u, flow_.un, flow_.utild, state.forcing.fu, state.boundary.ubor,
+                    state.conditions.limpro.u, state.fluxes.udel},
+                   {'Y', flow_.v, flow_.vn, flow_.vtild, state.forcing.fv, state.boundary.vbor,
+                    state.conditions.limpro.v, state.fluxes.vdel}}},
+      mat_("MAT", {&am1_, &x_.divergence, &y_.divergence, &x_.gradient, &x_.momentum, &x_.cross, &y_.gradient,
+                   &y_.cross, &y_.momentum}),
+      unk_("UNK", {&dh_, &flow_.u, &flow_.v}),
+      rhs_("RHS", {&cv1_, &x_.rhs, &y_.rhs}),
+      friction_term_(settings.friction.hfrot, mesh, state) {
+  check_guess("IORDRH", options_.iordrh);
+  check_guess("IORDRU", options_.iordru);
+  if (!coupled_ && options_.solsys != LinearSystem::wave_equation)
+    fail({.fr = "PROPAG : MAUVAIS CHOIX POUR SOLSYS", .en = "PROPAG : WRONG CHOICE FOR SOLSYS"});
+
+  // A matrix takes the room for its off-diagonal terms when it first gets some.
+  const auto make_matrix = [&](const std::string& name, Discretisation rows, Discretisation columns) {
+    return new_matrix(name, rows, columns, mesh.storage, mesh.disc_table, DiagonalKind::general, OffDiagonalKind::zero);
+  };
+  const auto field = [&](const std::string& name, Discretisation elm) {
+    return zero_vector(name, elm, mesh.disc_table);
+  };
+
+  am1_ = kept_am1_ = make_matrix("AM1", ielmh_, ielmh_);
+  diffusion_ = term_ = make_matrix("TM1", ielmu_, ielmu_);
+  for (Component& c : components_) {
+    const bool first = &c == &x_;
+    c.divergence = c.kept_divergence = make_matrix(first ? "BM1" : "BM2", ielmh_, ielmu_);
+    c.gradient = make_matrix(first ? "CM1" : "CM2", ielmu_, ielmh_);
+    c.momentum = make_matrix(first ? "AM2" : "AM3", ielmu_, ielmu_);
+    c.cross = make_matrix(first ? "A23" : "A32", ielmu_, ielmu_);
+    c.rhs = field(first ? "CV2" : "CV3", ielmu_);
+    c.carried = c.increment = c.drag = c.predicted = c.inverse_diagonal = field(first ? "DU" : "DV", ielmu_);
+  }
+  dh_ = dhn_ = field("DH", ielmh_);
+  cv1_ = residual_ = field("CV1", ielmh_);
+  surface_ = celerity_ = field("SURFAC", ielmh_);
+  dh_prescribed_ = boundary_celerity_ = wave_source_ = field("HBOR", ielbor(ielmh_));
+  wet_ = slope_ = upwind_x_ = upwind_y_ = field("TE", Discretisation::per_triangle);
+  basis_ = bed_area_ = friction_ = field("MASBAS", ielmu_);
+  pointwise_ = field("T", mesh.richest);
+
+  const AdvectionScheme scheme = settings.schemes.velocity.advection_type;
+  if (scheme == AdvectionScheme::psi) psi_.emplace(mesh, ielmu_);
+  if (is_sub_stepped(scheme)) upwind_.emplace(mesh);
+  if (is_positive_edge_based(scheme)) positive_.emplace(mesh);
+
+  vector(basis_, '=', "MASBAS", ielmu_, {}, mesh);
+  whole_basis_ = basis_;
+  parcom(whole_basis_, InterfaceMode::sum, mesh);
+}
+
+void PropagationStep::propag() {
+  assemble();
+  if (!state_.clock.adjoint_mode) solve();
+}
+
+void PropagationStep::assemble() {
+  correct_surface();
+  assemble_continuity();
+  assemble_momentum();
+  if (mesh_.npbound > 0) {
+    compute_boundary_fluxes();
+    add_incident_waves();
+  }
+  if (dispersive_) boussinesq_terms();
+  guess_depth();
+  guess_velocities();
+  if (coupled_)
+    complete_coupled_system();
+  else
+    eliminate_velocities();
+}
+
+void PropagationStep::solve() {
+  os<"X=Y">({.x = dh_prescribed_, .y = state_.boundary.hbor});
+  osbd<"X=X-Y">({.x = dh_prescribed_, .y = flow_.hn}, mesh_);
+  if (corrects_continuity()) {
+    om<"M=N">({.m = kept_am1_, .n = am1_}, mesh_);
+    os<"X=Y">({.x = residual_, .y = cv1_});
+  }
+
+  if (coupled_)
+    solve_coupled_system();
+  else
+    solve_wave_equation();
+
+  if (corrects_continuity()) correct_boundary_fluxes();
+  os<"X=Y+Z">({.x = flow_.h, .y = dh_, .z = flow_.hn});
+  if (options_.iordru == InitialGuess::extrapolated)
+    for (Component& c : components_) os<"X=Y-Z">({.x = c.increment, .y = c.velocity, .z = c.old_velocity});
+}
+
+bool PropagationStep::corrects_continuity() const {
+  return options_.continuity_correction && state_.boundary.liquid_boundary_count > 0;
+}
+
+void PropagationStep::set_continuity_velocity(Component& c, const Vector& new_velocity) const {
+  os<"X=CY">({.x = c.continuity_velocity, .y = new_velocity, .c = theta_u_});
+  os<"X=X+CY">({.x = c.continuity_velocity, .y = c.old_velocity, .c = 1.0 - theta_u_});
+}
+
+void PropagationStep::correct_surface() {
+  os<"X=Y+Z">({.x = surface_, .y = flow_.hn, .z = flow_.zf});
+  if (!corrects_flats_) return;
+  decvrt(wet_, surface_, flow_.zf, mesh_);
+  corrsl(zflats_, surface_, flow_.zf, mesh_);
+}
+
+/// The mass matrix over Δt. On tidal flats it is lumped in the elements that are not wholly wet.
+void PropagationStep::build_mass(Matrix& mass, Discretisation elm, const Vector* weights) {
+  matrix<"M=N">(mass, corrects_flats_ ? "MSLUMP" : "MATMAS", elm, elm,
+                {.xmul = 1.0 / dt(), .f = wet_, .maskel = weights}, mesh_);
+}
+
+void PropagationStep::lump_partly(Matrix& mass, double share) {
+  if (share <= 1e-3) return;
+  lump(pointwise_, mass, mesh_, share);
+  om<"M=CN">({.m = mass, .n = mass, .c = 1.0 - share}, mesh_);
+  om<"M=M+D">({.m = mass, .d = pointwise_}, mesh_);
+}
+
+void PropagationStep::make_general(Matrix& matrix) const {
+  if (matrix.offdiag_kind != OffDiagonalKind::general) om<"M=X(M)">({.m = matrix}, mesh_);
+}
+
+/// Both increments are 0 when the run starts.
+void PropagationStep::guess_depth() {
+  if (options_.iordrh == InitialGuess::zero) dh_.fill(0.0);
+  if (options_.iordrh != InitialGuess::extrapolated) return;
+  if (state_.clock.step_counter > 2) os<"X=CX">({.x = dh_, .c = 2.0});
+  os<"X=X-Y">({.x = dh_, .y = dhn_});
+  os<"X=X+Y">({.x = dhn_, .y = dh_});
+  os<"X=CX">({.x = dhn_, .c = 0.5});
+}
+
+void PropagationStep::guess_velocities() {
+  for (Component& c : components_) {
+    if (options_.iordru == InitialGuess::zero) c.velocity.fill(0.0);
+    if (options_.iordru == InitialGuess::extrapolated && state_.clock.isousi == 0)
+      os<"X=Y+Z">({.x = c.velocity, .y = c.old_velocity, .z = c.increment});
+  }
+}
+
+}  // namespace quirval::hydro

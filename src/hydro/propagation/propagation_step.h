@@ -1,0 +1,169 @@
+// The diffusion-propagation step: the new depth and velocities, by finite elements. With dh = h − hn, the system is
+//
+//   am1 dh + bm1 u + bm2 v = cv1      continuity
+//   cm1 dh + am2 u + a23 v = cv2      momentum along x
+//   cm2 dh + a32 u + am3 v = cv3      momentum along y
+//
+// It is solved as it stands, or, with `am2` and `am3` reduced to their diagonals, as a wave equation for dh alone.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "hydro/propagation/friction_term.h"
+#include "hydro/setup/flow_hooks.h"
+#include "library/advection/edges/edge_advection.h"
+#include "library/advection/tracers/upwinding.h"
+#include "library/elements/core/formula.h"
+#include "library/solvers/workspace.h"
+
+namespace quirval::hydro {
+
+class PropagationStep {
+ public:
+  /// The mesh must be complete. All arguments must outlive the step.
+  PropagationStep(const FlowSettings& settings, const FlowHooks& hooks, const FeMesh& mesh, FlowState& state,
+                  SolverWorkspace& workspace);
+  PropagationStep(const PropagationStep&) = delete;
+
+  /// One sub-iteration: sets `h`, `u`, `v` and the fluxes that go with them. An adjoint run only assembles.
+  void propag();
+
+  /// Builds the system, the boundary fluxes and the volumes of the sources, and makes the first guess.
+  void assemble();
+  /// Imposes the prescribed values and solves. The matrices are spoilt.
+  void solve();
+
+  /// The nine matrices of the coupled system, row by row.
+  const MatrixBlock& mat() const { return mat_; }
+  FrictionTerm& friction_term() { return friction_term_; }
+
+ private:
+  /// What belongs to one component of the velocity.
+  struct Component {
+    char axis;
+    Vector& velocity;
+    const Vector& old_velocity;
+    const Vector& advected;  ///< by the characteristics
+    const Vector& force;
+    const Vector& prescribed;
+    const std::vector<ConditionKind>& kinds;
+    Vector& continuity_velocity;
+
+    Matrix divergence = {};        ///< bm1 or bm2
+    Matrix gradient = {};          ///< cm1 or cm2
+    Matrix momentum = {};          ///< am2 or am3
+    Matrix cross = {};             ///< a23 or a32
+    Matrix kept_divergence = {};   ///< as it was before the prescribed values
+    Vector rhs = {};               ///< cv2 or cv3
+    Vector carried = {};           ///< the advected velocity plus Δt times the force
+    Vector increment = {};         ///< of the last step, for the first guess
+    Vector drag = {};              ///< 1/s
+    Vector predicted = {};         ///< wave equation: the velocity without the gradient of dh
+    Vector inverse_diagonal = {};  ///< wave equation: of `momentum`
+
+    /// The formula with this axis in its last column.
+    Formula along(std::string_view name) const;
+  };
+
+  // propagation_step.cpp
+  void correct_surface();
+  void build_mass(Matrix& mass, Discretisation elm, const Vector* weights);
+  void lump_partly(Matrix& mass, double share);
+  void make_general(Matrix& matrix) const;
+  void guess_depth();
+  void guess_velocities();
+  const Vector& driving_surface() const { return corrects_flats_ ? zflats_ : surface_; }
+  double dt() const { return state_.clock.flow_time_step; }
+  bool corrects_continuity() const;
+  bool reports_solver() const { return settings_.output.solver_info && state_.clock.step_listed; }
+  void set_continuity_velocity(Component& component, const Vector& new_velocity) const;
+
+  // continuity.cpp
+  void assemble_continuity();
+  void build_divergence();
+  void add_water_sources();
+  void add_porosity_change();
+  void compute_boundary_fluxes();
+  void apply_porosity(Vector& boundary_values) const;
+  void add_incident_waves();
+  void correct_boundary_fluxes();
+
+  // momentum.cpp
+  void assemble_momentum();
+  void start_with_gradients();
+  void build_momentum_mass();
+  void build_diffusion();
+  void add_diffusion();
+  void add_friction();
+  void brake_dry_points();
+
+  // momentum_advection.cpp
+  void advect_velocities();
+  void add_advection_matrix();
+  void advect_by_edges(AdvectionScheme scheme);
+
+  // coupled_system.cpp
+  void boussinesq_terms();
+  void complete_coupled_system();
+  void scale_by_celerity();
+  void solve_coupled_system();
+
+  // wave_equation.cpp
+  void eliminate_velocities();
+  void predict_velocity(Component& component);
+  void impose_velocity(Vector& velocity, const Component& component) const;
+  void solve_wave_equation();
+  void store_wave_surface();
+
+  const FlowSettings& settings_;
+  const PropagationSettings& options_ = settings_.propagation;
+  const FlowHooks& hooks_;
+  const FeMesh& mesh_;
+  FlowState& state_;
+  FlowFields& flow_ = state_.flow;
+  SolverWorkspace& workspace_;
+
+  const Discretisation ielmh_ = flow_.h.elm(), ielmu_ = flow_.u.elm();
+  const double gravity_ = settings_.forcing.gravity;
+  const double theta_u_ = options_.velocity_implicitation, theta_h_ = options_.depth_implicitation;
+  const bool coupled_ = options_.solsys == LinearSystem::coupled;
+  const bool dispersive_ = settings_.equations == Equations::boussinesq;
+  const bool porous_ = settings_.flats.option == TidalFlatsOption::porosity;
+  const bool corrects_flats_ = porous_ || settings_.flats.option == TidalFlatsOption::corrected_gradient;
+  const Vector* const maskel_ = state_.masks.element_mask();
+  /// The weight of each element in the continuity equation.
+  const Vector* const water_share_ = porous_ ? &state_.masks.porosity : maskel_;
+
+  Matrix am1_;
+  Vector dh_, cv1_;
+  std::array<Component, 2> components_;
+  Component &x_ = components_[0], &y_ = components_[1];
+  MatrixBlock mat_;
+  Block unk_, rhs_;
+
+  Vector dhn_;            ///< the increment before the last, for the first guess
+  Vector dh_prescribed_;  ///< [boundary point]
+  Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
+  Vector residual_;
+
+  Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element
+  Vector wet_;                  ///< [element]: 1 where all of it is under water
+  Vector basis_;                ///< integrals of the velocity's basis functions over this subdomain, m²
+  Vector whole_basis_;          ///< and over the whole domain
+  Vector bed_area_;             ///< `basis_` measured along the slope of the bed
+  Vector bed_of_area_;          ///< the bottom for which it holds
+  Vector slope_;                ///< [element]
+  Vector friction_;             ///< the implicit coefficient, 1/s
+  Vector upwind_x_, upwind_y_;  ///< [element]
+  Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
+  Matrix diffusion_;
+  Matrix term_;       ///< one matrix on its way into the system
+  Vector pointwise_;  ///< one field on its way into the system
+  FrictionTerm friction_term_;
+  std::optional<PsiAdvection> psi_;
+  std::optional<UpwindAdvection> upwind_;
+  std::optional<PositiveAdvection<2>> positive_;
+};
+
+}  // namespace quirval::hydro

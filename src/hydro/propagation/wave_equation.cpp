@@ -1,0 +1,88 @@
+// With diagonal momentum matrices, u = predicted − (g θh / diagonal) ∫ ∇dh φ. Put into the continuity equation, this
+// leaves one symmetric system for dh.
+#include <cmath>
+
+#include "hydro/propagation/propagation_step.h"
+#include "library/elements/vectors/vector.h"
+#include "library/matrix/matrix.h"
+#include "library/matrix/matvec.h"
+#include "library/mesh/field_ops.h"
+#include "library/mesh/interfaces.h"
+#include "library/solvers/dirichlet.h"
+#include "library/solvers/solve.h"
+
+namespace quirval::hydro {
+namespace {
+
+/// The share of the old surface gradient that stays out of the predicted velocity. Taken element by element instead,
+/// it damps the wiggles that nodal gradients cannot see.
+double elementwise_share(const PropagationSettings& options) {
+  const double share = 1.0 - options.wave_equation_theta;
+  return std::abs(share) > 1e-6 ? share : 0.0;
+}
+
+}  // namespace
+
+void PropagationStep::eliminate_velocities() {
+  for (Component& c : components_) {
+    ov<"X=Y">({.x = c.inverse_diagonal, .y = c.momentum.diag});
+    parcom(c.inverse_diagonal, InterfaceMode::sum, mesh_);
+    os<"X=1/Y">({.x = c.inverse_diagonal, .y = c.inverse_diagonal}, {.option = DivOption::replace, .criterion = 1e-6});
+    predict_velocity(c);
+    matvec<"X=X-AY">({.x = cv1_, .a = c.divergence, .y = c.predicted}, mesh_);
+    set_continuity_velocity(c, c.predicted);
+  }
+
+  Vector& dm1 = state_.fluxes.dm1;
+  os<"X=CYZ">({.x = dm1, .y = whole_basis_, .z = x_.inverse_diagonal, .c = -theta_u_ * gravity_ * theta_h_});
+  if (ielmu_ != ielmh_) chgdis(dm1, ielmu_, ielmh_, mesh_);
+  matrix<"M=M+N">(am1_, "MATDIFUV", ielmh_, ielmh_, {.xmul = -1.0, .u = dm1, .v = flow_.hprop, .maskel = maskel_},
+                  mesh_);
+  if (const double share = elementwise_share(options_); share != 0.0)
+    vector(cv1_, '+', "HUGRADP3", ielmh_,
+           {.xmul = share / theta_h_, .f = flow_.hprop, .g = dm1, .h = driving_surface(), .maskel = maskel_}, mesh_);
+}
+
+void PropagationStep::predict_velocity(Component& c) {
+  os<"X=Y">({.x = c.predicted, .y = c.rhs});
+  if (const double share = elementwise_share(options_); share != 0.0)
+    vector(c.predicted, '+', c.along("GRADF"), ielmu_,
+           {.xmul = gravity_ * share, .f = driving_surface(), .maskel = maskel_}, mesh_);
+  os<"X=XY">({.x = c.predicted, .y = c.inverse_diagonal});
+  parcom(c.predicted, InterfaceMode::sum, mesh_);
+  impose_velocity(c.predicted, c);
+}
+
+void PropagationStep::impose_velocity(Vector& velocity, const Component& c) const {
+  for (int k = 0; k < c.prescribed.size(); ++k)
+    if (c.kinds[k] == ConditionKind::dirichlet) velocity[mesh_.boundary.nbor[k]] = c.prescribed[k];
+}
+
+void PropagationStep::solve_wave_equation() {
+  dirich(dh_, am1_, cv1_, {dh_prescribed_, state_.conditions.limpro.h}, mesh_, workspace_, state_.masks.maskpt);
+  quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
+  store_wave_surface();
+
+  for (Component& c : components_) {
+    vector(c.rhs, '+', c.along("GRADF"), ielmu_, {.xmul = -gravity_ * theta_h_, .f = dh_, .maskel = maskel_}, mesh_);
+    parcom(c.rhs, InterfaceMode::sum, mesh_);
+    os<"X=YZ">({.x = c.velocity, .y = c.rhs, .z = c.inverse_diagonal});
+    impose_velocity(c.velocity, c);
+  }
+}
+
+/// The level whose gradient, times `dm1`, the velocity of the continuity equation lacks.
+void PropagationStep::store_wave_surface() {
+  const double weight = elementwise_share(options_) / theta_h_;
+  for (int k = 0; k < 3; ++k) {
+    const std::span<double> zconv = state_.fluxes.zconv.column(k);
+    ovbd<"X=Y">({.x = zconv, .y = dh_}, mesh_.ikle.column(k));
+    if (weight == 0.0) continue;
+    if (corrects_flats_)
+      ov<"X=X+CY">({.x = zconv, .y = zflats_.column(k), .c = weight});
+    else
+      ovbd<"X=X+CY">({.x = zconv, .y = surface_, .c = weight}, mesh_.ikle.column(k));
+  }
+}
+
+}  // namespace quirval::hydro
