@@ -86,8 +86,10 @@ void FlowDriver::begin_step() {
 }
 
 void FlowDriver::adapt_time_step() {
-  double courant_max = 0.0;
-  not_built("CFLPSI");
+  if (courant_.empty()) courant_ = allvec("COURANT", Discretisation::linear, mesh_.disc_table);
+  cflpsi(courant_, {flow_.u, flow_.v, clock_.flow_time_step, state_.masks.element_mask()}, Discretisation::linear,
+         mesh_);
+  const double courant_max = std::ranges::max(courant_);
   const double ratio = std::clamp(settings_.time.desired_courant / std::max(courant_max, 1e-6), 0.5, 2.0);
   clock_.flow_time_step = global_min(std::min(ratio * clock_.flow_time_step, dt_max_));
   if (clock_.step_listed)

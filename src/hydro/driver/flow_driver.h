@@ -25,6 +25,7 @@
 #include "hydro/structures/conduits.h"
 #include "hydro/structures/weirs.h"
 #include "hydro/tidal_flats/depth_treatment.h"
+#include "hydro/tracers/flow_tracers.h"
 #include "hydro/turbulence/k_epsilon.h"
 #include "hydro/turbulence/viscosity.h"
 #include "library/advection/characteristics/weak_form/weak_projection.h"
@@ -90,7 +91,6 @@ class FlowDriver {
   void compute_porosity(const Vector& depth);
   void update_porosity();
   void apply_weirs();
-  void classify_tracer_boundaries();
   void update_friction();
   void update_weather();
   void update_viscosity();
@@ -149,6 +149,7 @@ class FlowDriver {
   bool listing_printout_ = settings_.output.listing_printout;
   bool turbulence_continued_ = false;  ///< k and ε come from the previous computation
   double dt_max_ = 0.0;                ///< s: a variable time step never exceeds it
+  Vector courant_;
   StopReason stop_reason_ = StopReason::none;
   SedimentControl sediment_;
   int bedload_graphic_period_ = 1;
@@ -168,6 +169,7 @@ class FlowDriver {
   std::optional<ThompsonBoundaries> thompson_;
   std::optional<PropagationStep> propagation_;
   std::optional<DepthTreatment> depth_treatment_;
+  std::optional<FlowTracers> tracers_;
   std::optional<FiniteVolumeSolver> finite_volumes_;
   std::optional<FiniteVolumeTracerBalance> finite_volume_balance_;
 

@@ -21,7 +21,7 @@ void FlowDriver::prepare_pass() {
   if (settings_.structures.weir_count > 0) apply_weirs();
 
   if (k_epsilon_) k_epsilon_->kepsin();
-  if (!state_.tracers.empty()) traced("DIFFIN", [&] { classify_tracer_boundaries(); });
+  if (!state_.tracers.empty()) traced("DIFFIN", [&] { classify_tracer_boundaries(state_, settings_, mesh_); });
 
   traced("PROPIN", [&] { propin(state_, settings_, mesh_, false); });
 
@@ -73,8 +73,6 @@ void FlowDriver::apply_weirs() {
   traced("CLSING", [&] { clsing(weirs_, settings_.forcing.gravity, mesh_, state_); });
   weir_boundary_types(weirs_, state_);
 }
-
-void FlowDriver::classify_tracer_boundaries() { not_built("DIFFIN"); }
 
 void FlowDriver::update_friction() { friction_->friction_choice(state_.friction, flow_); }
 
@@ -202,7 +200,7 @@ void FlowDriver::transport_tracers() {
   if (count > 0) announce({.fr = "ETAPE DE DIFFUSION DES TRACEURS", .en = "   DIFFUSION OF TRACERS STEP"});
   for (int k = 0; k < count; ++k) {
     trace("CALLING DIFFCL POUR ITRAC={}", k + 1);
-    not_built("DIFFCL");
+    diffcl(state_.tracers[k].boundary, state_.tracers[k].ttild, settings_.schemes.tracers.advection_type, mesh_);
     trace("BACK FROM DIFFCL");
   }
 
@@ -212,9 +210,9 @@ void FlowDriver::transport_tracers() {
 
   for (int k = 0; k < count; ++k) {
     trace("CALLING CVDFTR SOLSYS={}", settings_.propagation.solsys);
-    not_built("CVDFTR");
+    tracers_->advance(k);
     trace("BACK FROM CVDFTR");
-    if (settings_.monitoring.mass_balance) traced("BILANT", [] { not_built("BILANT"); });
+    if (settings_.monitoring.mass_balance) traced("BILANT", [&] { tracers_->balance(k); });
   }
 }
 

@@ -198,7 +198,10 @@ void FlowDriver::start_forcing_and_structures() {
   extend(state_.turbulence.ep, mesh_);
 
   if (structures.weir_count > 0) apply_weirs();
-  if (!state_.tracers.empty()) classify_tracer_boundaries();
+  if (!state_.tracers.empty()) {
+    classify_tracer_boundaries(state_, settings_, mesh_);
+    if (!settings_.uses_finite_volumes()) tracers_.emplace(settings_, mesh_, state_, solver_workspace_);
+  }
 
   traced("PROPIN", [&] { propin(state_, settings_, mesh_, clock_.step_listed); });
 
@@ -304,7 +307,9 @@ void FlowDriver::report_initial_state() {
     traced("BILANT1",
            [&] { finite_volume_balance_.emplace(settings_, mesh_, state_, finite_volumes_->tracers()).bilant1(); });
   else
-    traced("BILANT", [] { not_built("BILANT"); });
+    traced("BILANT", [&] {
+      for (int k = 0; k < settings_.tracers.count(); ++k) tracers_->balance(k);
+    });
 }
 
 }  // namespace quirval::hydro

@@ -5,6 +5,7 @@
 #include "frame/numerics/extremes.h"
 #include "frame/parallel.h"
 #include "frame/stop.h"
+#include "library/advection/tracers/upwinding.h"
 #include "library/objects/vector_ops.h"
 
 namespace quirval::hydro {
@@ -118,7 +119,8 @@ void FlowResults::derive(OutputRow row) {
     case friction_velocity:
       return set([&](int i) { return std::sqrt(0.5 * state_.friction.cf[i]) * speed_at(flow, i); });
     default:
-      not_built("CFLPSI");
+      cflpsi(values, {flow.u, flow.v, state_.clock.flow_time_step, state_.masks.element_mask()}, Discretisation::linear,
+             mesh_);
       say({.fr = "PRERES : NOMBRE DE COURANT MAXIMUM :{G16.7}", .en = "PRERES: MAXIMUM COURANT NUMBER: {G16.7}"},
           global_max(max_and_index(values).value));
   }

@@ -4,6 +4,7 @@
 
 #include "frame/stop.h"
 #include "hydro/friction/friction_laws.h"
+#include "library/advection/tracers/upwinding.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
@@ -129,18 +130,9 @@ const Vector& KEpsilon::at_own_points(const Vector& field, Vector& room) const {
 }
 
 void KEpsilon::build_advection() {
-  FormulaInputs inputs{.u = state_.flow.uconv, .v = state_.flow.vconv, .maskel = state_.masks.element_mask()};
-  matrix<"M=N">(advection_, "MATVGR", elm_, elm_, inputs, mesh_);
-  const SupgOption option = settings_.schemes.k_epsilon.supg_option;
-  if (option == SupgOption::classical) {
-    not_built("KSUPG");
-    inputs.f = upwind_x_;
-    inputs.g = upwind_y_;
-    matrix<"M=M+N">(advection_, "MASUPG", elm_, elm_, inputs, mesh_);
-  } else if (option == SupgOption::modified) {
-    inputs.xmul = 0.5 * state_.clock.flow_time_step;
-    matrix<"M=M+N">(advection_, "MAUGUG", elm_, elm_, inputs, mesh_);
-  }
+  const AdvectionField field{state_.flow.uconv, state_.flow.vconv, state_.clock.flow_time_step,
+                             state_.masks.element_mask()};
+  supg_advection_matrix(advection_, elm_, field, settings_.schemes.k_epsilon.supg_option, upwind_x_, upwind_y_, mesh_);
 }
 
 /// The productions are explicit, and those of the bottom are limited to half the present value in one step. The
