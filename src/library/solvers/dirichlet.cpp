@@ -31,7 +31,7 @@ void check_on_boundary(const Vector& values, const Vector& unknown) {
 }
 
 /// B = B − A·F, where F is 0 except for the prescribed values. `field` is scratch.
-void move_to_right_side(const LinearSystem& system, std::span<const PrescribedValues> prescribed, Block& field,
+void move_to_right_side(const EquationSystem& system, std::span<const PrescribedValues> prescribed, Block& field,
                         const FeMesh& mesh) {
   for (int j = 0; j < system.unknowns(); ++j) {
     bool any = false;
@@ -46,7 +46,7 @@ void move_to_right_side(const LinearSystem& system, std::span<const PrescribedVa
 }
 
 /// `DIRICH_ZERO_ROWS`: sets X and B at the prescribed points, where `keep` becomes 0; it is 1 elsewhere.
-void impose_values(const LinearSystem& system, int i, const PrescribedValues& prescribed, Vector& keep,
+void impose_values(const EquationSystem& system, int i, const PrescribedValues& prescribed, Vector& keep,
                    const FeMesh& mesh) {
   keep.fill(1.0);
   for_each_prescribed(prescribed, system.b[i], mesh, [&](int point, double value) {
@@ -61,7 +61,7 @@ void apply_mask(std::span<double> values, std::span<const double> mask) {
 }
 
 /// Multiplies rows and columns by `keep`, except on the diagonal of the system: a scaling skips one marked as zero.
-void clear_couplings(const LinearSystem& system, const Block& keep, const FeMesh& mesh) {
+void clear_couplings(const EquationSystem& system, const Block& keep, const FeMesh& mesh) {
   std::array<DiagonalKind, 3> kinds{};
   for (int i = 0; i < system.unknowns(); ++i)
     kinds[i] = std::exchange(system.member(i, i).diag_kind, DiagonalKind::zero);
@@ -69,7 +69,7 @@ void clear_couplings(const LinearSystem& system, const Block& keep, const FeMesh
   for (int i = 0; i < system.unknowns(); ++i) system.member(i, i).diag_kind = kinds[i];
 }
 
-void eliminate(const LinearSystem& system, std::span<const PrescribedValues> prescribed, const FeMesh& mesh,
+void eliminate(const EquationSystem& system, std::span<const PrescribedValues> prescribed, const FeMesh& mesh,
                WorkBlocks& work, std::span<const double> point_mask) {
   work.release();
   Block& scratch = work.take(system.b);

@@ -18,7 +18,7 @@ constexpr int plain_matrix = 0;
 
 /// One call of `solve`.
 struct Request {
-  LinearSystem system;
+  EquationSystem system;
   int block_size;  ///< S
   const SolverOptions& options;
   bool info;
@@ -31,7 +31,7 @@ struct Request {
   fail({.fr = "SOLVE (IXOR) : S={I6} CAS NON PREVU", .en = "SOLVE (IXOR): S={I6} CASE NOT IMPLEMENTED"}, block_size);
 }
 
-void check_members(const LinearSystem& system, const FeMesh& mesh) {
+void check_members(const EquationSystem& system, const FeMesh& mesh) {
   for (int i = 0; i < system.unknowns(); ++i) {
     const Matrix& a = system.member(i, i);
     const int points = ixor_nbpts(a.elmlin, mesh.disc_table);
@@ -119,7 +119,7 @@ int scaling_code(int code) {
 /// Null unless the code asks for factors. Only the first of its kinds is prepared.
 const LduFactors* prepare_factors(const Request& request) {
   const int code = request.options.precond_code;
-  const LinearSystem& system = request.system;
+  const EquationSystem& system = request.system;
   LduFactors& factors = request.workspace.factors;
   if (includes(code, Preconditioning::crout))
     factors.dcpldu(system.a, system.unknowns(), request.aux, request.mesh);

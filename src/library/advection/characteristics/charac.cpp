@@ -22,7 +22,7 @@ Discretisation richest_of(const CarriedFields& fields) {
 void complete_interfaces(const FeMesh& mesh, const CarriedFields& fields, int nplan) {
   constexpr auto mode = InterfaceMode::largest_magnitude;
   for (int k = 0; mesh.parallel && k < fields.size(); ++k) {
-    const InterpolatedField field = fields[k];
+    const CarriedField field = fields[k];
     parcom_nodes({field.at_feet}, mode, mesh, nplan);
     if (field.elm == Discretisation::quadratic) parcom2_seg({field.at_feet.subspan(mesh.npoin)}, mode, mesh);
   }

@@ -35,17 +35,17 @@ CarriedFields::CarriedFields(const Block& vars, Block& vars_feet, int nomb)
          vars.size(), vars_feet.size());
 }
 
-InterpolatedField CarriedFields::operator[](int k) const {
+CarriedField CarriedFields::operator[](int k) const {
   if (vars_) return pair((*vars_)[k], (*vars_feet_)[k]);
   return list_.empty() ? one_ : list_[k];
 }
 
-InterpolatedField CarriedFields::pair(const Vector& vars, Vector& vars_feet) {
+CarriedField CarriedFields::pair(const Vector& vars, Vector& vars_feet) {
   return {vars, vars_feet, vars.elm() == Discretisation::none ? Discretisation::linear : vars.elm()};
 }
 
-void ixor_interp(const TracingMesh& mesh, const InterpolatedField& field, std::span<const Foot> feet,
-                 const PrismGrid* grid, int first) {
+void ixor_interp(const TracingMesh& mesh, const CarriedField& field, std::span<const Foot> feet, const PrismGrid* grid,
+                 int first) {
   const std::span<const double> values = field.values;
   const int count = static_cast<int>(std::min(std::ssize(feet), std::ssize(field.at_feet) - first));
   const auto write = [&](auto value_of) {

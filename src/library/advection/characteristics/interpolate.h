@@ -11,7 +11,7 @@
 namespace quirval {
 
 /// A field on the mesh, and where its values at the feet go. The two must not overlap.
-struct InterpolatedField {
+struct CarriedField {
   std::span<const double> values{};
   /// Gets one value for each point; if it is shorter, the last points are left out.
   std::span<double> at_feet{};
@@ -26,24 +26,24 @@ class CarriedFields {
   /// The first `nomb` members. Stops if a block has fewer.
   CarriedFields(const Block& vars, Block& vars_feet, int nomb);
   CarriedFields(const Block& vars, Block& vars_feet) : CarriedFields(vars, vars_feet, vars_feet.size()) {}
-  CarriedFields(const InterpolatedField& field) : one_(field), size_(1) {}
-  explicit CarriedFields(std::span<const InterpolatedField> list) : list_(list), size_(static_cast<int>(list.size())) {}
+  CarriedFields(const CarriedField& field) : one_(field), size_(1) {}
+  explicit CarriedFields(std::span<const CarriedField> list) : list_(list), size_(static_cast<int>(list.size())) {}
 
   int size() const { return size_; }
-  InterpolatedField operator[](int k) const;
+  CarriedField operator[](int k) const;
 
  private:
-  static InterpolatedField pair(const Vector& vars, Vector& vars_feet);
+  static CarriedField pair(const Vector& vars, Vector& vars_feet);
 
-  InterpolatedField one_;
-  std::span<const InterpolatedField> list_;
+  CarriedField one_;
+  std::span<const CarriedField> list_;
   const Block* vars_ = nullptr;
   Block* vars_feet_ = nullptr;
   int size_ = 0;
 };
 
 /// Writes the field's value at `feet[i]` to `field.at_feet[first + i]`. With a grid the field is on prisms.
-void ixor_interp(const TracingMesh& mesh, const InterpolatedField& field, std::span<const Foot> feet,
+void ixor_interp(const TracingMesh& mesh, const CarriedField& field, std::span<const Foot> feet,
                  const PrismGrid* grid = nullptr, int first = 0);
 
 /// The value of a field on triangles at one place.

@@ -74,7 +74,7 @@ void Tracebacks::interp_recvchar(const Cycle& cycle) {
          max_basket_size);
   guest_values_.resize(guests_.size());
   for (int k = 0; k < cycle.fields.size(); ++k) {
-    InterpolatedField field = cycle.fields[k];
+    CarriedField field = cycle.fields[k];
     field.at_feet = guest_values_;
     ixor_interp(cycle.mesh, field, guests_.feet, cycle.grid);
     for (int i = 0; i < guests_.size(); ++i) exchange_.received[i].basket[k] = guest_values_[i];

@@ -12,7 +12,7 @@
 
 namespace quirval {
 
-void scale_members(const LinearSystem& system, const Block& d, const FeMesh& mesh) {
+void scale_members(const EquationSystem& system, const Block& d, const FeMesh& mesh) {
   for (int i = 0; i < system.unknowns(); ++i) {
     for (int j = 0; j < system.unknowns(); ++j) {
       if (i == j) {
@@ -25,7 +25,7 @@ void scale_members(const LinearSystem& system, const Block& d, const FeMesh& mes
   }
 }
 
-Scaling::Scaling(const LinearSystem& system, int precond_code, const FeMesh& mesh, WorkBlocks& work)
+Scaling::Scaling(const EquationSystem& system, int precond_code, const FeMesh& mesh, WorkBlocks& work)
     : system_(system), mesh_(mesh) {
   using enum Preconditioning;
   const auto asked = [&](Preconditioning factor) { return includes(precond_code, factor); };

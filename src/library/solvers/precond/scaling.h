@@ -12,7 +12,7 @@ namespace quirval {
 struct FeMesh;
 
 /// A·X = B with 1 to 3 unknowns.
-struct LinearSystem {
+struct EquationSystem {
   Block& x;
   MatrixBlock& a;
   Block& b;
@@ -23,7 +23,7 @@ struct LinearSystem {
 };
 
 /// Replaces A by D·A·D, with one vector of D for each unknown. Diagonal members keep their symmetry.
-void scale_members(const LinearSystem& system, const Block& d, const FeMesh& mesh);
+void scale_members(const EquationSystem& system, const Block& d, const FeMesh& mesh);
 
 /// Gives the system a unit diagonal, as the preconditioning code asks, and later turns its solution back.
 ///
@@ -32,7 +32,7 @@ void scale_members(const LinearSystem& system, const Block& d, const FeMesh& mes
 ///   becomes (L⁻¹·A·U⁻¹)·(U·X) = L⁻¹·B, and is then scaled with D = P^(−½).
 class Scaling {
  public:
-  Scaling(const LinearSystem& system, int precond_code, const FeMesh& mesh, WorkBlocks& work);
+  Scaling(const EquationSystem& system, int precond_code, const FeMesh& mesh, WorkBlocks& work);
 
   /// Turns X back. A and B stay as they are.
   void restore_unknowns() const;
@@ -46,7 +46,7 @@ class Scaling {
   /// At every point, the term (i, j) of L or of U.
   Vector& ratio(int i, int j) const { return (*ratios_[i])[j]; }
 
-  LinearSystem system_;
+  EquationSystem system_;
   const FeMesh& mesh_;
   Block* d_ = nullptr;
   std::array<Block*, 3> ratios_{};

@@ -80,7 +80,7 @@ TEST(PeriodicPrisms, StoredFeetInterpolateAcrossTheSeamAndAWallGivesZero) {
     for (int i = 0; i < spectrum.npoin3(); ++i)
       field.push_back(spectrum.mesh.x[i % npoin] + i / npoin + 100 * frequency);
   const PrismGrid grid = spectrum.grid();
-  spectrum.streamline.post_interp(InterpolatedField{field, result}, feet, &grid);
+  spectrum.streamline.post_interp(CarriedField{field, result}, feet, &grid);
 
   for (int i = 0; i < spectrum.npoin3(); ++i) {
     const double x = spectrum.mesh.x[i % npoin];
@@ -190,7 +190,7 @@ TEST(LayeredPrisms, TheNodesOfEveryPlaneStartAtTheirOwnHeight) {
   for (const ThirdAxis axis : {ThirdAxis::elevation, ThirdAxis::sigma}) {
     const PrismGrid grid{.axis = axis, .nplan = 4, .levels = column.levels, .elevations = column.elevations};
     charac(column.streamline, {.grid = grid, .vel_x = zero, .vel_y = zero, .vel_z = w, .dt = 25.0},
-           InterpolatedField{column.elevations, result});
+           CarriedField{column.elevations, result});
     for (std::size_t i = 0; i < result.size(); ++i)
       ASSERT_NEAR(result[i], std::max(column.elevations[i] - 2.5, 0.0), 1e-12);
   }

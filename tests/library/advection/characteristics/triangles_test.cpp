@@ -156,7 +156,7 @@ TEST(Triangles, BadInputStopsWithAMessage) {
   EXPECT_TRUE(stops_with("WRONG DISCRETISATION OF VELOCITY:10", [&] {
     charac(basin.streamline, {.u = zero_vector("U", per_triangle, basin.mesh.disc_table), .v = one}, {});
   }));
-  const InterpolatedField mixed[] = {{bubble, result, quasi_bubble}, {bubble, result, quadratic}};
+  const CarriedField mixed[] = {{bubble, result, quasi_bubble}, {bubble, result, quadratic}};
   EXPECT_TRUE(
       stops_with("CANNOT BE MIXED", [&] { charac(basin.streamline, {.u = one, .v = one}, CarriedFields(mixed)); }));
   Block none("NONE"), single("SINGLE", {&result});

@@ -85,7 +85,7 @@ TEST(WeakForm, AtRestInPrismsOfUnevenHeight) {
 
   Projector projector(prisms, 6, 0.0);
   const PrismGrid grid{.axis = ThirdAxis::sigma, .nplan = 3, .levels = levels, .elevations = prisms.z};
-  charac(streamline, PrismTracing{grid, still, still, still, {}, 1.0}, InterpolatedField{field, result},
+  charac(streamline, PrismTracing{grid, still, still, still, {}, 1.0}, CarriedField{field, result},
          projector.projection, false);
   for (int i = 0; i < prisms.npoin; ++i) ASSERT_NEAR(result[i], field[i], 1e-10);
 }

@@ -155,7 +155,7 @@ TEST(Exchange, PeriodicTracesKeepTheirDirectionAndFrequency) {
     std::vector<double> field, result(npoin3);
     for (int i = 0; i < 3 * npoin3; ++i) field.push_back(10 * frequencies[i / npoin3] + i % npoin3 / mesh.npoin % 2);
     const PrismTracing tracing{{.nplan = 4, .levels = levels, .frequencies = frequencies}, u, v, rate, rate, 13.0};
-    streamline.scaract(tracing, PrismPoints(streamline.mesh(), tracing, 2), InterpolatedField{field, result});
+    streamline.scaract(tracing, PrismPoints(streamline.mesh(), tracing, 2), CarriedField{field, result});
     for (int i = 0; i < npoin3; ++i) {
       const double shift = 0.1 * std::min(13.0, mesh.x[i % mesh.npoin]);
       EXPECT_NEAR(result[i], 10 * (3 - shift) + std::abs(std::remainder(i / mesh.npoin - shift, 2.0)), 1e-9);

@@ -98,7 +98,7 @@ void WeakProjection::build_mass_matrix() {
   om<"M=M+D">({.m = mass_, .d = lumped_}, mesh_);
 }
 
-void WeakProjection::char_weak(std::span<const double> at_gauss, const InterpolatedField& result, bool listing) {
+void WeakProjection::char_weak(std::span<const double> at_gauss, const CarriedField& result, bool listing) {
   assemble(at_gauss);
   build_mass_matrix();
 

@@ -34,7 +34,7 @@ class WeakProjection {
 
   /// Solves ((1 − λ) M + λ lumped M) F = ∫ f φ into `result.at_feet`. The points of a quasi-bubble or quadratic
   /// result that are not vertices follow linearly.
-  void char_weak(std::span<const double> at_gauss, const InterpolatedField& result, bool listing);
+  void char_weak(std::span<const double> at_gauss, const CarriedField& result, bool listing);
 
  private:
   void add_triangle(int element, std::span<const double> values);
@@ -47,7 +47,7 @@ class WeakProjection {
   SolverWorkspace& workspace_;
   std::span<const GaussPoint> rule_;
   std::vector<double> ftiwea_;  ///< the values at the feet of the Gauss points, field after field
-  std::vector<InterpolatedField> gauss_fields_;
+  std::vector<CarriedField> gauss_fields_;
   Matrix mass_;
   Vector lumped_;
   Vector rhs_;
