@@ -98,7 +98,8 @@ TEST(WaveKinematics, MomentsMatchAQuadratureOverThePeriod) {
     const VelocityMoments moments = velocity_moments(0.5, 0.8, phi);
     EXPECT_NEAR(moments.along, mean.along, 1e-12);
     EXPECT_NEAR(moments.across, mean.across, 1e-12);
-    EXPECT_NEAR(phi == 0.0 ? moments.fourth : mean.fourth, mean.fourth, 1e-12);
+    if (phi != 0.0) continue;
+    EXPECT_NEAR(moments.fourth, mean.fourth, 1e-12);
   }
 }
 
