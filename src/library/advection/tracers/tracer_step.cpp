@@ -11,7 +11,6 @@
 #include "library/mesh/field_ops.h"
 #include "library/mesh/interfaces.h"
 #include "library/objects/sums.h"
-#include "library/solvers/dirichlet.h"
 #include "library/solvers/solve.h"
 
 namespace quirval {
@@ -62,7 +61,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   if (options_.scheme == characteristics && !options_.diffusion) os<"X=Y">({.x = tracer.value, .y = tracer.advected});
   if (psi_) guess_explicitly(tracer.value);
   if (!by_edges_ || options_.fv_dirichlet)
-    dirich(tracer.value, system_, right_side_, {tracer.boundary.tbor, tracer.conditions.limtra}, mesh_, workspace_,
+    dirich(tracer.value, system_, right_side_, prescribed_values(tracer), mesh_, workspace_,
            flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
   solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
   return by_edges_ ? created : finish_fluxes(tracer, flow);
@@ -220,6 +219,23 @@ void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFl
   om<"M=MD">({.m = term_, .d = field_}, mesh_);
   make_general(system_);
   om<"M=M+N">({.m = system_, .n = term_}, mesh_);
+}
+
+/// The boundary conditions are kept up to date at the vertices only. The middle of a quadratic segment between two
+/// prescribed points takes the mean of their values.
+PrescribedValues TracerStep::prescribed_values(const TracerProblem& tracer) {
+  if (elm_ != Discretisation::quadratic) return {tracer.boundary.tbor, tracer.conditions.limtra};
+  quadratic_values_ = tracer.boundary.tbor;
+  quadratic_kinds_ = tracer.conditions.limtra;
+  quadratic_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);
+  const auto imposed = [&](int k) { return quadratic_kinds_[k] == ConditionKind::dirichlet; };
+  for (int k = 0; k < mesh_.npbound && mesh_.npbound + k < quadratic_values_.size(); ++k) {
+    const int next = mesh_.boundary.next(k), middle = mesh_.npbound + k;
+    if (next == k || !imposed(k) || !imposed(next)) continue;
+    quadratic_kinds_[middle] = ConditionKind::dirichlet;
+    quadratic_values_[middle] = 0.5 * (quadratic_values_[k] + quadratic_values_[next]);
+  }
+  return {quadratic_values_, quadratic_kinds_};
 }
 
 void TracerStep::guess_explicitly(Vector& value) {

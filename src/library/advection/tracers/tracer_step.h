@@ -11,6 +11,7 @@
 #include "library/advection/edges/edge_advection.h"
 #include "library/advection/tracers/tracer_conditions.h"
 #include "library/advection/tracers/upwinding.h"
+#include "library/solvers/dirichlet.h"
 #include "library/solvers/solver_options.h"
 #include "library/solvers/workspace.h"
 
@@ -75,6 +76,7 @@ class TracerStep {
   const Vector& per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow);
   void add_dilution(const Vector& rate);
   void add_implicit_source(const Vector& coefficient, const CarryingFlow& flow);
+  PrescribedValues prescribed_values(const TracerProblem& tracer);
   void guess_explicitly(Vector& value);
   double finish_fluxes(const TracerProblem& tracer, const CarryingFlow& flow);
 
@@ -95,6 +97,8 @@ class TracerStep {
   Vector wet_;         ///< [element]
   const Vector* diffusion_mask_ = nullptr;
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
+  Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
+  std::vector<ConditionKind> quadratic_kinds_;
   Vector field_, quotient_;  ///< fields on their way into the system
 };
 
