@@ -61,11 +61,12 @@ void FlowDriver::exchange_with_sediment() {
     trace("FIN APPEL DUNARIS, CHARRIAGE");
   }
   if (sediment_.suspension_on && !together) {
+    const bool forced = clock_.stopping || (settings_.uses_finite_volumes() && clock_.last_step());
     trace("CALLING DUNARIS, SUSPENSION");
     coupled_.sediment->advance(state_,
                                {.suspension = true,
                                 .time_step = clock_.flow_time_step,
-                                .graphic_period = clock_.stopping ? 1 : settings_.output.graphic_period,
+                                .graphic_period = forced ? 1 : settings_.output.graphic_period,
                                 .listing_period = listing_period},
                                sediment_);
     trace("FIN APPEL DE DUNARIS, SUSPENSION");

@@ -46,7 +46,9 @@ void FlowDriver::run_time_loop() {
 void FlowDriver::advance_step() {
   begin_step();
   const bool frozen = sediment_.hydro_frozen_mode && sediment_.hydro_skip;
-  const int passes = frozen ? 0 : sediment_.inner_count;
+  int passes = frozen ? 0 : sediment_.inner_count;
+  // A second pass of the finite volumes would join the old depth to the new discharges, and advance the time again.
+  if (settings_.uses_finite_volumes()) passes = std::min(passes, 1);
   for (int pass = 0; pass < passes; ++pass) {
     prepare_pass();
     solve_flow();
@@ -115,8 +117,9 @@ void FlowDriver::say_why_stopped() const {
       return say({.fr = "\nETAT PERMANENT ATTEINT, ARRET DE QUIRVAL-2D\n",
                   .en = "\nSTEADY STATE REACHED, QUIRVAL-2D IS STOPPED\n"});
     case StopReason::user:
+      if (lng() == Language::french) say("");
       step_header(clock_.step_counter, clock_.flow_time);
-      return say({.fr = "\nQUIRVAL-2D ARRETE PAR L'UTILISATEUR\nAVEC SIGNAL 16\n",
+      return say({.fr = "QUIRVAL-2D ARRETE PAR L'UTILISATEUR\nAVEC SIGNAL 16\n",
                   .en = "\nQUIRVAL-2D CHECKPOINTED BY THE USER\nUSING SIGNAL 16\n"});
     case StopReason::none:
       if (listing_printout_) say({.fr = "\nFIN DE LA BOUCLE EN TEMPS\n\n\n\n", .en = "\nEND OF TIME LOOP\n\n\n\n"});

@@ -65,6 +65,9 @@ void complim(FlowState& state, const FeMesh& mesh) {
     boundary.ubor(k, 1) = boundary.ubor[k];
     boundary.vbor(k, 1) = boundary.vbor[k];
   }
+  for (TracerFields& tracer : state.tracers)
+    for (int k = 0; k < mesh.npbound; ++k)
+      if (tracer.boundary.litbor[k] != prescribed) tracer.boundary.tbor[k] = 0.0;
 }
 
 void cornor(MeshBoundary& boundary, std::span<const BoundaryType> lihbor) {
