@@ -2,10 +2,12 @@
 
 namespace quirval {
 
-CoupledWaves::CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, int flow_points)
-    : module_(waves::open_wave_module(hooks, &units)), flow_points_(flow_points) {}
+CoupledWaves::CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, TracingContext& tracing, int flow_points)
+    : module_(waves::open_wave_module(hooks, &units)), tracing_(tracing), flow_points_(flow_points) {}
 
-void CoupledWaves::initialise(hydro::FlowState& flow) { driver_.emplace(module_, input_from(flow), output_to(flow)); }
+void CoupledWaves::initialise(hydro::FlowState& flow) {
+  driver_.emplace(module_, tracing_, input_from(flow), output_to(flow));
+}
 
 void CoupledWaves::advance(hydro::FlowState& flow) { driver_->advance(input_from(flow), output_to(flow)); }
 

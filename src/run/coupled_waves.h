@@ -11,7 +11,7 @@ namespace quirval {
 class CoupledWaves : public hydro::WaveCoupling {
  public:
   /// Sets the module up from its steering file. `flow_points` counts the vertices of the flow's mesh.
-  CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, int flow_points);
+  CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, TracingContext& tracing, int flow_points);
 
   /// Starts a new computation, each time that it is called.
   void initialise(hydro::FlowState& flow) override;
@@ -25,6 +25,7 @@ class CoupledWaves : public hydro::WaveCoupling {
   waves::WaveOutput output_to(hydro::FlowState& state) const;
 
   waves::WaveModule module_;
+  TracingContext& tracing_;
   std::optional<waves::WaveDriver> driver_;
   int flow_points_;
 };

@@ -54,7 +54,7 @@ void run(const Study& study) {
   std::optional<CoupledWaves> waves;
   if (coupling.with_waves()) {
     print_wave_banner();
-    coupled.waves = &waves.emplace(study.waves, units, flow.mesh.npoin);
+    coupled.waves = &waves.emplace(study.waves, units, tracing, flow.mesh.npoin);
   }
 
   if (flow.settings.estimation.wanted())

@@ -23,7 +23,7 @@ DateTime split_date(double start_date) {
   return date;
 }
 
-WaveDriver::WaveDriver(WaveModule& module, const FlowInput& flow, const WaveOutput& output)
+WaveDriver::WaveDriver(WaveModule& module, TracingContext& tracing, const FlowInput& flow, const WaveOutput& output)
     : module_(module),
       settings_(module.settings),
       mesh_(module.mesh),
@@ -32,16 +32,20 @@ WaveDriver::WaveDriver(WaveModule& module, const FlowInput& flow, const WaveOutp
       state_(mesh_.npoin, settings_.grid, settings_.private_array_count),
       absolute_(mesh_.npoin, state_.grid),
       sea_(settings_, state_, gradient_),
-      results_(module.outputs, mesh_.npoin) {
-  if (settings_.diffraction.wanted()) announce_diffraction();
+      results_(module.outputs, mesh_.npoin),
+      forcing_(settings_, module.files, module.hooks.forcing, mesh_, gradient_),
+      boundary_spectra_(settings_, module.files, module.hooks.forcing, mesh_, boundary_) {
+  if (settings_.propagation || settings_.diffraction.wanted())
+    propagator_.emplace(settings_, state_.grid, mesh_, tracing, RayAxes::four_d);
+  if (settings_.diffraction.wanted()) prepare_diffraction();
   read_bottom();
   create_results_file();
   set_initial_state(flow);
   sources_.emplace(settings_, state_.grid, mesh_.npoin);
   initialise_wind_state(settings_, state_.wind);
-  step("INITAB", [&] { initab(); });
+  step("INITAB", [&] { forcing_.initab(state_.medium); });
   step("IMPR", [&] { announce(Stage::time_step, wave_step_number_); });
-  step("LIMODK", [&] { limodk(); });
+  impose_boundary_spectra();
   step("INIPHY", [&] { iniphy(settings_, state_.grid, state_.medium); });
   empty_dry_points();
   step("PROXIM", [&] { locate_spectrum_points(); });
@@ -71,14 +75,18 @@ std::vector<BoundaryRow> WaveDriver::prepare_meshes(const FlowInput& flow) {
   return rows;
 }
 
-void WaveDriver::announce_diffraction() {
+void WaveDriver::prepare_diffraction() {
   const DiffractionSettings& diffraction = settings_.diffraction;
   const std::string rule(40, '*');
   say("{}\nDIFFRACTION IS TAKEN INTO ACCOUNT\nSTARTING FROM TIME STEP {}\n{}\n{}", rule, diffraction.start_step,
       diffraction.option == Diffraction::mild_slope ? "MILD SLOPE EQUATION FORMULATION"
                                                     : "REVISED MILD SLOPE EQUATION FORMULATION",
       rule);
-  if (diffraction.optder == SecondDerivatives::free_mesh) step("FREEMESH", [&] { freemesh(); });
+  const auto build = [&] { diffraction_.emplace(settings_, mesh_, gradient_); };
+  if (diffraction.optder == SecondDerivatives::free_mesh)
+    step("FREEMESH", build);
+  else
+    build();
 }
 
 void WaveDriver::read_bottom() {
@@ -102,9 +110,10 @@ void WaveDriver::create_results_file() {
 void WaveDriver::set_initial_state(const FlowInput& flow) {
   if (settings_.next_computation) {
     step("LECSUI", [&] { lecsui(module_.files[WaveFile::odkpre], {.wind = settings_.forcing.wind}, state_); });
-    resume_forcing();
+    forcing_.resume(state_);
   } else {
-    step("CONDIW", [&] { condiw(flow); });
+    const FlowFields fields{flow.u, flow.v, flow.h};
+    step("CONDIW", [&] { forcing_.condiw(&fields, state_); });
     raise_dry_depths();
   }
   wave_start_time_ = state_.wave_time;

@@ -77,8 +77,12 @@ void WaveDriver::begin_step() {
   state_.wave_time += settings_.wave_time_step;
   wave_step_number_ = steps_in(state_.wave_time - wave_start_time_, settings_.wave_time_step);
   announce(Stage::time_step, wave_step_number_);
-  step("LIMODK", [&] { limodk(); });
+  impose_boundary_spectra();
   empty_dry_points();
+}
+
+void WaveDriver::impose_boundary_spectra() {
+  step("LIMODK", [&] { boundary_spectra_.limodk(wave_step_number_, state_); });
 }
 
 void WaveDriver::empty_dry_points() {
@@ -87,7 +91,8 @@ void WaveDriver::empty_dry_points() {
 }
 
 void WaveDriver::follow_flow(const FlowInput& flow) {
-  step("CORMAR", [&] { cormar(flow); });
+  const FlowFields fields{flow.u, flow.v, flow.h};
+  step("CORMAR", [&] { forcing_.cormar(state_.wave_time, &fields, state_.medium); });
   raise_dry_depths();
   check_depths();
   step("INIPHY", [&] { iniphy(settings_, state_.grid, state_.medium); });
@@ -111,24 +116,24 @@ void WaveDriver::check_depths() const {
 void WaveDriver::trace_characteristics(std::string_view name) {
   if (!settings_.propagation) return;
   announce(Stage::tracing, wave_step_number_);
-  step(name, [&] { prepro(); });
+  step(name, [&] { propagator_->prepro(state_.medium); });
 }
 
 void WaveDriver::diffract() {
   const std::string rule(33, '*');
   const int start = settings_.diffraction.start_step;
   if (wave_step_number_ == start) say("{}\nDIFFRACTION IS TAKEN INTO ACCOUNT\n{}", rule, rule);
-  if (wave_step_number_ >= start) step("PREDIF", [&] { predif(); });
+  if (wave_step_number_ >= start) step("PREDIF", [&] { propagator_->predif(state_, *diffraction_); });
 }
 
 void WaveDriver::propagate() {
   announce(Stage::interpolation, wave_step_number_);
-  step("PROPA", [&] { propa(); });
+  step("PROPA", [&] { propagator_->propa(state_.medium, state_.spectrum); });
 }
 
 void WaveDriver::integrate_sources() {
   announce(Stage::sources, wave_step_number_);
-  const WindUpdate wind_at = [this](double time, WindState& wind) { update_wind(time, wind); };
+  const WindUpdate wind_at = [this](double time, WindState& wind) { forcing_.update_wind(time, wind); };
   step("SEMIMP", [&] { sources_->semimp(state_.wave_time, state_.medium, wind_at, state_.wind, state_.spectrum); });
   std::ranges::copy(sources_->sbeta, state_.sbeta.begin());
 }

@@ -7,9 +7,13 @@
 
 #include "library/mesh/boundary_file.h"
 #include "waves/driver/wave_module.h"
+#include "waves/forcing/boundary_spectra.h"
+#include "waves/forcing/wave_forcing.h"
 #include "waves/output/point_spectra.h"
 #include "waves/output/progress.h"
 #include "waves/output/wave_results.h"
+#include "waves/propagation/diffraction.h"
+#include "waves/propagation/propagator.h"
 #include "waves/sources/integration.h"
 #include "waves/trace.h"
 
@@ -39,7 +43,7 @@ DateTime split_date(double start_date);
 class WaveDriver {
  public:
   /// Builds or reads the initial state and writes it if it is due. Of `output` it fills `dirmoy`, `hm0` and `tpr5`.
-  WaveDriver(WaveModule& module, const FlowInput& flow, const WaveOutput& output);
+  WaveDriver(WaveModule& module, TracingContext& tracing, const FlowInput& flow, const WaveOutput& output);
   WaveDriver(const WaveDriver&) = delete;
 
   /// From the time of the flow, makes one wave step, or as many as fit in the flow's step.
@@ -53,7 +57,7 @@ class WaveDriver {
  private:
   // initialisation.cpp
   std::vector<BoundaryRow> prepare_meshes(const FlowInput& flow);
-  void announce_diffraction();
+  void prepare_diffraction();
   void read_bottom();
   void create_results_file();
   void set_initial_state(const FlowInput& flow);
@@ -62,6 +66,7 @@ class WaveDriver {
   // wave_driver.cpp
   void check_coupling(const FlowInput& flow) const;
   void begin_step();
+  void impose_boundary_spectra();
   void empty_dry_points();
   void follow_flow(const FlowInput& flow);
   void raise_dry_depths();
@@ -77,18 +82,6 @@ class WaveDriver {
   void finish_if_due();
   void announce(Stage stage, int step) const;
 
-  // wave_field.cpp
-  void freemesh();
-  void condiw(const FlowInput& flow);
-  void resume_forcing();
-  void initab();
-  void limodk();
-  void cormar(const FlowInput& flow);
-  void prepro();
-  void predif();
-  void propa();
-  void update_wind(double time, WindState& wind);
-
   template <class Action>
   void step(std::string_view routine, Action action) {
     traced(settings_.debug_level, routine, action);
@@ -103,6 +96,10 @@ class WaveDriver {
   Spectrum absolute_;  ///< the spectrum as an observer at rest sees it
   SeaAnalysis sea_;
   WaveResults results_;
+  WaveForcing forcing_;
+  BoundarySpectra boundary_spectra_;
+  std::optional<Propagator> propagator_;
+  std::optional<DiffractionCorrection> diffraction_;
   std::optional<SourceIntegrator> sources_;
   std::optional<PointSpectra> point_spectra_;
   double wave_start_time_ = 0.0;  ///< s

@@ -43,7 +43,7 @@ class WaveRun : public testing::Test {
   /// The last spectrum.
   std::vector<double> run(const std::string& steering, int calls, double time_step = 60.0, double start = 0.0) {
     WaveModule module = open(steering);
-    WaveDriver driver(module, flow(start, time_step), output);
+    WaveDriver driver(module, tracing, flow(start, time_step), output);
     for (int call = 0; call < calls; ++call) driver.advance(flow(start + call * time_step, time_step), output);
     driver.report_unfinished();
     close_files(module.files);
@@ -55,6 +55,7 @@ class WaveRun : public testing::Test {
   FlowCase files{triangulate({.nx = 3, .ny = 2, .dx = 100, .dy = 100}), [](double, double) { return -20.0; }};
   std::vector<double> u = std::vector(npoin, 0.3), v = std::vector(npoin, 0.0), h = std::vector(npoin, 20.0);
   WaveOutput output;
+  TracingContext tracing;
 };
 
 TEST_F(WaveRun, ARestartChangesNothing) {
@@ -137,7 +138,7 @@ TEST_F(WaveRun, ASecondComputationStartsAfreshAndPassesTheValidation) {
                            "NUMBER OF WAVE STEPS = 2\nVALIDATION = YES\nREFERENCE FILE = 'r'\n"
                            "REFERENCE FILE FORMAT = 'MOREVAND'");
   for (const int calls : {3, 2}) {
-    WaveDriver driver(module, flow(0.0), output);
+    WaveDriver driver(module, tracing, flow(0.0), output);
     for (int call = 0; call < calls; ++call) driver.advance(flow(60.0 * call), output);
   }
   close_files(module.files);
@@ -187,7 +188,7 @@ TEST_F(WaveRun, Refusals) {
   for (const auto& [steering, message] : cases) EXPECT_TRUE(stops_with(message, [&] { run(steering, 1); })) << steering;
 
   WaveModule module = open("MIN WATER DEPTH = 0.");
-  WaveDriver driver(module, flow(0.0), output);
+  WaveDriver driver(module, tracing, flow(0.0), output);
   h[3] = 0.0;
   EXPECT_TRUE(stops_with("NEGATIVE WATER DEPTH", [&] { driver.advance(flow(0.0), output); }));
   h.push_back(1.0);
