@@ -124,11 +124,23 @@ def coastal_study(folder):
     grid.write(folder, bottom, lambda x, y: LEVEL if y == 0 else WALL)
 
 
+def polder(folder):
+    def bottom(x, y):
+        return 4 if 190 <= x <= 210 else 0
+
+    grid = Grid(600, 200, 60, 20)
+    grid.write(folder, bottom, lambda x, y: LEVEL if x == 0 else WALL)
+    fields = {("VELOCITY U", "M/S"): lambda x, y: 0, ("VELOCITY V", "M/S"): lambda x, y: 0}
+    fields |= {("WATER DEPTH", "M"): lambda x, y: 3 if x < 190 else 0.5 if x > 210 else 0, ("BOTTOM", "M"): bottom}
+    grid.write_fields(folder / "Q2DPRE", fields)
+
+
 EXAMPLES = {
     "coastal-study": coastal_study,
     "dam-break": dam_break,
     "dune": dune,
     "estuary": estuary,
+    "polder": polder,
     "river": river,
 }
 

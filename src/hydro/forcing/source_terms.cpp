@@ -58,7 +58,7 @@ void SourceTerms::prosou() {
   extend(forcing_.fu);
   extend(forcing_.fv);
   sources_.add_to_flow();
-  if (wanted.rain) forcing_.pluie.fill(wanted.rain_rate / one_metre_per_second);
+  if (wanted.rain) add_rain();
   if (wanted.wave_driven_currents) add_wave_forces();
   groundwater_.groundwater_add_infiltration(forcing_, state_.masses.unsv2d);
 }
@@ -77,6 +77,18 @@ void SourceTerms::add_wind() {
     const double rate = wind_drag_coefficient(speed) * speed / hn[i];
     forcing_.fu[i] += rate * wx;
     forcing_.fv[i] += rate * wy;
+  }
+}
+
+void SourceTerms::add_rain() {
+  forcing_.pluie.fill(settings_.forcing.rain_rate / one_metre_per_second);
+  if (!settings_.uses_finite_volumes()) return;
+
+  // The finite volumes know sources only, and nothing evaporates that is not there.
+  forcing_.point_sources_on = true;
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double drying_rate = std::max(state_.flow.hn[i], 0.0) / settings_.time.flow_time_step;
+    forcing_.smh[i] += std::max(forcing_.pluie[i], -drying_rate) * state_.masses.v2dpar[i];
   }
 }
 

@@ -21,6 +21,7 @@ class SourceTerms {
 
  private:
   void add_wind();
+  void add_rain();
   void add_coriolis();
   void add_wave_forces();
   void read_wave_forces();

@@ -52,8 +52,8 @@ FlowCase::FlowCase(Triangulation triangulation, const Field& bottom,
   write_file("Q2DCLI", lines);
 }
 
-void FlowCase::write_fields(const std::string& file, const NamedFields& fields,
-                            const std::vector<double>& times) const {
+void FlowCase::write_fields(const std::string& file, const NamedFields& fields, const std::vector<double>& times,
+                            bool single_precision) const {
   const auto& [x, y, triangles] = triangulation_;
   std::vector<int> ikles;
   for (const auto& triangle : triangles) ikles.insert(ikles.end(), triangle.begin(), triangle.end());
@@ -66,10 +66,11 @@ void FlowCase::write_fields(const std::string& file, const NamedFields& fields,
   }
 
   RecordFile records(file, FileAction::write);
-  create_dataset_morevan(records, "TEST", "MOREVAND", names);
-  write_mesh_morevan(records, Precision::r8, {.ikles = ikles, .nbor = boundary_, .x = x, .y = y});
+  const Precision precision = single_precision ? Precision::r4 : Precision::r8;
+  create_dataset_morevan(records, "TEST", single_precision ? "MOREVAN" : "MOREVAND", names);
+  write_mesh_morevan(records, precision, {.ikles = ikles, .nbor = boundary_, .x = x, .y = y});
   const std::vector<std::span<const double>> spans(values.begin(), values.end());
-  for (const double time : times) write_step_morevan(records, Precision::r8, time, spans);
+  for (const double time : times) write_step_morevan(records, precision, time, spans);
 }
 
 Outcome FlowCase::run(const std::string& steering, const std::string& program) const {

@@ -46,8 +46,9 @@ class FlowCase {
   FlowCase(Triangulation triangulation, const Field& bottom,
            const std::function<BoundaryCodes(double x, double y)>& boundary = {});
 
-  /// A double-precision file on the same mesh, such as Q2DPRE, with the same fields at each of the times.
-  void write_fields(const std::string& file, const NamedFields& fields, const std::vector<double>& times = {0.0}) const;
+  /// A file on the same mesh, such as Q2DPRE, with the same fields at each of the times.
+  void write_fields(const std::string& file, const NamedFields& fields, const std::vector<double>& times = {0.0},
+                    bool single_precision = false) const;
 
   /// Writes Q2DCAS, from lines that ask for double-precision files and then `steering`, and runs the program. A keyword
   /// that is given twice takes its last value.

@@ -97,6 +97,8 @@ void check_finite_volumes(FlowSettings& settings) {
     fail({.fr = "SCHEMA DES VOLUMES FINIS = {} : SEULS LES SCHEMAS 1 ET 2 TRANSPORTENT DES TRACEURS",
           .en = "FINITE VOLUME SCHEME = {}: ONLY THE SCHEMES 1 AND 2 CARRY TRACERS"},
          scheme);
+  if (settings.tracers.count() > 0 && settings.forcing.rain)
+    fail({.fr = "PAS DE PLUIE AVEC DES TRACEURS EN VOLUMES FINIS", .en = "NO RAIN WITH TRACERS IN FINITE VOLUMES"});
   if (settings.coupling.with_delwaq())
     fail({.fr = "PAS DE COUPLAGE DELWAQ EN VOLUMES FINIS", .en = "NO COUPLING WITH DELWAQ IN FINITE VOLUMES"});
   // The scheme takes its sources in m³/s, and each of its calls advances the time.

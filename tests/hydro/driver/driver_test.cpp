@@ -1,0 +1,68 @@
+#include "hydro/delwaq/exchanges.h"
+#include "hydro/driver/flow_driver.h"
+#include "hydro/setup/flow_steering.h"
+#include "support/cases/flow_case.h"
+#include "support/listing_capture.h"
+
+namespace quirval::test {
+namespace {
+
+using hydro::FlowState;
+
+struct RecordedWaves : hydro::WaveCoupling {
+  void initialise(FlowState&) override {}
+  void advance(FlowState& flow) override { steps.push_back(flow.clock.step_counter); }
+
+  std::vector<int> steps;
+};
+
+struct RecordedBedload : hydro::SedimentCoupling {
+  void initialise(FlowState&, const hydro::SedimentCall&, hydro::SedimentControl& control) override {
+    control.bedload_on = true;
+  }
+  void advance(FlowState& flow, const hydro::SedimentCall& call, hydro::SedimentControl&) override {
+    calls.emplace_back(flow.clock.step_counter, call.time_step);
+  }
+
+  std::vector<std::pair<int, double>> calls;
+};
+
+TEST(FlowDriver, CallsTheCoupledModulesAndWritesOnSchedule) {
+  const FlowCase pond(triangulate({}), [](double, double) { return -1.0; });
+  write_file(
+      "Q2DCAS",
+      "GEOMETRY FILE FORMAT = 'MOREVAND'\nLAW OF BOTTOM FRICTION = 0\nTIME STEP = 2.\nNUMBER OF TIME STEPS = 10\n"
+      "GRAPHIC PERIOD = 4\nCOUPLING WITH = 'DUNARIS,ONDRAKE'\nSEDIMENT COUPLING PERIOD = 3\n"
+      "WAVE COUPLING PERIOD = 3\n");
+  const ListingCapture listing;
+  hydro::FlowFiles files(hydro::flow_module_name, hydro::flow_file_slots);
+  hydro::FlowSettings settings = hydro::lecdon_quirval2d(files);
+  hydro::FlowModule flow{.files = std::move(files), .settings = std::move(settings)};
+  open_files(flow.files, nullptr);
+  point_quirval2d(flow);
+
+  TracingContext tracing;
+  RecordedWaves waves;
+  RecordedBedload bedload;
+  hydro::FlowDriver(flow, tracing, {&waves, &bedload}).quirval2d();
+  close_files(flow.files, true);
+
+  EXPECT_EQ(read_results("Q2DRES", "MOREVAN").times, (std::vector<double>{0, 8, 16, 20}));
+  EXPECT_EQ(waves.steps, (std::vector{1, 4, 7, 10}));
+  EXPECT_EQ(bedload.calls, (std::vector<std::pair<int, double>>{{3, 6}, {6, 6}, {9, 6}}));
+}
+
+TEST(NearestPoints, AgreesWithAFullScanEvenOnTies) {
+  const Triangulation grid = triangulate({.nx = 7, .ny = 5, .shuffle = true});
+  const hydro::NearestPoints finder(grid.x, grid.y);
+  for (double x = -1; x <= 8; x += 0.5)
+    for (double y = -1; y <= 6; y += 0.5) {
+      std::vector<double> squares;
+      for (std::size_t p = 0; p < grid.x.size(); ++p)
+        squares.push_back((grid.x[p] - x) * (grid.x[p] - x) + (grid.y[p] - y) * (grid.y[p] - y));
+      EXPECT_EQ(finder.nearest_points(x, y), std::ranges::min_element(squares) - squares.begin());
+    }
+}
+
+}  // namespace
+}  // namespace quirval::test

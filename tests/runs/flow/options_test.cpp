@@ -1,0 +1,111 @@
+// Every main option runs, alone and with those that share its code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "frame/format.h"
+#include "reach.h"
+
+namespace quirval::test {
+namespace {
+
+const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+const std::string smoothed = "TREATMENT OF NEGATIVE DEPTHS = 1\n";
+const std::string volumes = "EQUATIONS = 'SAINT-VENANT FV'\nTIME STEP = 0.2\nDURATION = 2.4\n";
+const std::string dye =
+    "NUMBER OF TRACERS = 1\nINITIAL VALUES OF THE TRACERS = 1.\nPRESCRIBED TRACER VALUES = 3.;3.\n"
+    "TRACER DIFFUSIVITY = 0.1\nGRAPHIC VARIABLES = 'U,V,H,T1'\n";
+
+std::vector<std::string> for_values(const std::string& pattern, std::initializer_list<int> values) {
+  std::vector<std::string> rows;
+  for (const int value : values) rows.push_back(compose(pattern, value));
+  return rows;
+}
+
+/// The flow has started, and nothing has run away.
+void expect_sound(const FlowCase& reach, const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) {
+    const Outcome outcome = reach.run(small_reach_steering + row);
+    EXPECT_TRUE(outcome.correct()) << row << outcome.tail();
+    if (!outcome.correct()) continue;
+    const Results results = read_results();
+    for (const auto& [name, values] : results.steps.back())
+      EXPECT_TRUE(std::ranges::all_of(values, [](double value) { return std::abs(value) < 5; })) << row << "\n" << name;
+    EXPECT_GT(std::ranges::max(results.last("VELOCITY U")), 0.05) << row;
+  }
+}
+
+TEST(Options, AdvectionSchemes) {
+  const FlowCase reach = small_reach(0.5);
+  expect_sound(reach, for_values("TYPE OF ADVECTION = {};5;1;1", {1, 3, 4, 5, 6, 13, 14}));
+  expect_sound(reach, for_values(coupled + "TYPE OF ADVECTION = {};5;1;1", {1, 2, 3, 5, 6, 7, 14}));
+  expect_sound(reach, for_values(dye + "TYPE OF ADVECTION = 1;5;{};1", {1, 2, 3, 4, 5, 6, 7, 13, 14}));
+  expect_sound(reach,
+               for_values(coupled + smoothed + "TYPE OF ADVECTION = 2;5;1;1\nSUPG OPTION = {};1;1;1", {0, 1, 2}));
+  expect_sound(reach, {dye + "CHARACTERISTICS OPTION = 2", "NUMBER OF SUB-ITERATIONS = 3", "ADVECTION = NO",
+                       "VARIABLE TIME STEP = YES\nDURATION = 12.", "LIQUID BOUNDARY OPTIONS = 2;2"});
+}
+
+TEST(Options, EquationsAndDiscretisations) {
+  const FlowCase reach = small_reach(0.5);
+  expect_sound(reach, for_values(coupled + smoothed + "DISCRETISATIONS OF THE UNKNOWNS = {};11;11;11", {12, 13}));
+  const std::string quadratic_dye = dye + "DISCRETISATIONS OF THE UNKNOWNS = 11;11;13;11\n";
+  expect_sound(reach,
+               {dye + "DISCRETISATIONS OF THE UNKNOWNS = 11;11;12;11",
+                quadratic_dye + "MASS BALANCE = NO\nDIFFUSION OF TRACERS = NO\nMASS-LUMPING ON H = 0.\n" + smoothed});
+  EXPECT_TRUE(reach.run(small_reach_steering + quadratic_dye).says("VECTOR NOT IMPLEMENTED:MASVEC"));
+  expect_sound(reach, {coupled + "EQUATIONS = 'BOUSSINESQ'", coupled + "CELERITY SCALING = YES",
+                       smoothed + "LINEARISED PROPAGATION = YES\nLINEARISATION DEPTH = 2.",
+                       "INITIAL GUESS FOR DEPTH = 2\nINITIAL GUESS FOR VELOCITY = 2", "VELOCITY DIFFUSION OPTION = 2"});
+}
+
+TEST(Options, FrictionTurbulenceAndForcing) {
+  const FlowCase reach = small_reach();
+  expect_sound(reach, for_values("LAW OF BOTTOM FRICTION = {}\nFRICTION COEFFICIENT = 0.03", {0, 1, 4, 5, 7}));
+  expect_sound(reach, for_values("LAW OF WALL FRICTION = {}\nWALL FRICTION COEFFICIENT = 0.03", {1, 4, 5, 6, 7}));
+  expect_sound(reach, for_values(dye + "TURBULENCE MODEL = {}", {1, 2, 3, 4}));
+  expect_sound(reach, for_values("VELOCITY PROFILES = 1;{}", {4, 5}));
+  expect_sound(reach, {"LAW OF BOTTOM FRICTION = 2", "WALL TURBULENCE REGIME = 1", "VEGETATION FRICTION = YES",
+                       "DEPTH IN THE FRICTION TERM = 2", "CORIOLIS = YES\nCORIOLIS COEFFICIENT = 1.E-4",
+                       dye + "DENSITY EFFECTS = YES", "BOTTOM SMOOTHINGS = 2"});
+}
+
+TEST(Options, TidalFlats) {
+  const FlowCase reach = small_reach();
+  expect_sound(reach, for_values(dye + smoothed + "TIDAL FLATS OPTION = {}", {1, 2, 3}));
+  expect_sound(reach, for_values(coupled + smoothed + "TIDAL FLATS OPTION = {}", {1, 2, 3}));
+  expect_sound(reach, for_values(dye + "TYPE OF ADVECTION = 14;5;{};1", {13, 14}));
+  expect_sound(reach, {"TREATMENT OF NEGATIVE DEPTHS = 0", "THIN LAYER THRESHOLD = 0.05",
+                       smoothed + "DEPTH CLIPPING = YES\nMINIMUM DEPTH = 0.01"});
+}
+
+TEST(Options, FiniteVolumeSchemes) {
+  const FlowCase reach = small_reach();
+  expect_sound(reach, for_values(volumes + "FINITE VOLUME SCHEME = {}", {0, 1, 2, 3, 4, 5, 6}));
+  expect_sound(reach, for_values(volumes + dye + "FINITE VOLUME SCHEME = {}", {1, 2}));
+  EXPECT_TRUE(reach.run(small_reach_steering + volumes + dye + "RAIN = YES").says("NO RAIN WITH TRACERS"));
+}
+
+TEST(Options, TheWayOfSolvingDoesNotChangeTheAnswer) {
+  const FlowCase reach = small_reach(0.5);
+  for (const std::string& system : {smoothed, smoothed + coupled}) {
+    ASSERT_TRUE(reach.run(small_reach_steering + system).correct());
+    const Results expected = read_results();
+    std::vector<std::string> rows = for_values("SOLVER = {}", {3, 4, 6});
+    if (system == smoothed) rows.emplace_back("SOLVER = 8");  // the direct solver takes one unknown
+    rows.insert(rows.end(), {"MATRIX STORAGE = 1", "PRECONDITIONING = 14", "PRECONDITIONING = 0", "MASS BALANCE = NO"});
+    for (const std::string& row : rows) {
+      const Outcome outcome = reach.run(small_reach_steering + system + row);
+      ASSERT_TRUE(outcome.correct()) << system << row << outcome.tail();
+      const Results results = read_results();
+      double gap = 0;
+      for (const char* name : {"WATER DEPTH", "VELOCITY U"})
+        for (std::size_t p = 0; p < results.x.size(); ++p)
+          gap = std::max(gap, std::abs(results.last(name)[p] - expected.last(name)[p]));
+      EXPECT_LT(gap, 1e-8) << system << row;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quirval::test
