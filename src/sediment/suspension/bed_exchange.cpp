@@ -109,12 +109,12 @@ double inflow_equilibrium(const BedExchange& exchange, const SedimentSettings& s
 }
 
 void exchange_with_bed(SedimentState& state, const SedimentSettings& settings, const BedExchange& exchange,
-                       const Vector& cst, int grain) {
+                       const Vector& settling, int grain) {
   Vector& evolution = state.suspension.class_evolution[grain];
   const double dt = state.clock.subiteration_dt, solid_share = settings.bed.one_minus_porosity();
   const bool layered = settings.mud_bed();
   for (int point = 0; point < evolution.size(); ++point) {
-    const double deposit = dt * (exchange.fludpt[point] * cst[point] - exchange.fluer[point]);
+    const double deposit = dt * (exchange.fludpt[point] * settling[point] - exchange.fluer[point]);
     evolution[point] =
         layered ? suspension_evol_coh(state.mud, settings, grain, point, deposit) : deposit / solid_share;
   }

@@ -27,8 +27,9 @@ void suspension_depot(BedExchange& exchange, const SedimentState& state, const S
 /// The depth-mean concentration with which water enters in equilibrium with the bed at a point.
 double inflow_equilibrium(const BedExchange& exchange, const SedimentSettings& settings, int grain, int point);
 
-/// Sets the evolution of the class from its new concentration `cst`, and updates the masses of a mud or mixed bed.
+/// Sets the evolution of the class, and updates the masses of a mud or mixed bed. `settling` must be the concentration
+/// at which the water has lost its deposit, or sediment is created.
 void exchange_with_bed(SedimentState& state, const SedimentSettings& settings, const BedExchange& exchange,
-                       const Vector& cst, int grain);
+                       const Vector& settling, int grain);
 
 }  // namespace quirval::sediment

@@ -46,6 +46,7 @@ SuspensionStep::SuspensionStep(SedimentState& state, const SedimentSettings& set
       disp_(zero_vector("DISP", Discretisation::linear, mesh.disc_table, 3)),
       ctild_(zero_vector("CTILD", Discretisation::linear, mesh.disc_table)),
       cst_(zero_vector("CST", Discretisation::linear, mesh.disc_table)),
+      settling_(zero_vector("CDEP", Discretisation::linear, mesh.disc_table)),
       explicit_source_(zero_vector("SM", Discretisation::linear, mesh.disc_table)),
       implicit_source_(zero_vector("SMI", Discretisation::linear, mesh.disc_table)),
       flbtra_(zero_vector("FLBTRA", Discretisation::boundary_linear, mesh.disc_table)),
@@ -88,7 +89,7 @@ void SuspensionStep::suspension_computation(const FlowFields& flow, int grain) {
   water_.take_water_balance(state_, settings_, flow, conditions_.masktr.not_wall);
   settings_.traced("APPEL DE CVDFTR", "END_CVDFTR", [&] { advect_and_diffuse(flow, grain); });
 
-  exchange_with_bed(state_, settings_, exchange_, cst_, grain);
+  exchange_with_bed(state_, settings_, exchange_, settling_, grain);
   os<"X=Y">({.x = state_.cs[grain], .y = cst_});
   report(grain);
 
@@ -159,7 +160,8 @@ void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
                 .flbtra = flbtra_,
                 .implicit_source = &implicit_source_,
                 .listed = state_.clock.last_subiteration,
-                .solver_info = state_.clock.last_subiteration},
+                .solver_info = state_.clock.last_subiteration,
+                .reacted = &settling_},
                {.h = state_.water.hn,
                 .hn = water_.start_depth,
                 .u = water_.uconv,

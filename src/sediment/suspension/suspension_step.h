@@ -51,6 +51,7 @@ class SuspensionStep {
   Vector disp_;             ///< dispersion tensor, m²/s
   Vector ctild_;            ///< concentration at the feet of the characteristics
   Vector cst_;              ///< concentration at the end of the sub-iteration
+  Vector settling_;         ///< concentration from which the deposit was taken
   Vector explicit_source_;  ///< 1/s
   Vector implicit_source_;  ///< m/s
   Vector flbtra_;           ///< [boundary point]: grains that leave, m³/s

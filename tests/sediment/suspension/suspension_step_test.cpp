@@ -40,13 +40,9 @@ TEST(SuspensionStep, KeepsAUniformChannelAtEquilibrium) {
   for (const AdvectionScheme scheme :
        {characteristics, supg, upwind, conservative_psi, psi, implicit_n, positive_upwind})
     for (const bool corrected : {false, true}) {
-      // The PSI fluxes of a uniform field vanish inside, so the conservative form sees only those of the boundary.
-      if (scheme == conservative_psi && corrected) continue;
       SCOPED_TRACE(compose("scheme {}, corrected {}", scheme, corrected));
       SedimentSettings settings = fine_sand();
       settings.suspension.advection_scheme = scheme;
-      // Upwinding weights the erosion and not the deposition, which upsets their balance at the outflow.
-      settings.suspension.supg_option = SupgOption::none;
       settings.suspension.convection_correction = corrected;
       settings.suspension.equilibrium_inflow = true;
       Channel channel(settings);

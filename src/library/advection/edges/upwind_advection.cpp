@@ -47,7 +47,7 @@ UpwindAdvection::UpwindAdvection(const FeMesh& mesh)
     : mesh_(mesh),
       computed_flbor_(allvec("FLBOR", Discretisation::boundary_linear, mesh.disc_table)),
       flux_(mesh.nsegment) {
-  for (Vector* field : {&boundary_flux_, &sums_, &smooth_h_, &smooth_hn_, &depth_, &fv_depth_, &start_})
+  for (Vector* field : {&boundary_flux_, &sums_, &net_inflow_, &smooth_h_, &smooth_hn_, &depth_, &fv_depth_, &start_})
     *field = zero_vector("CVTRVF", Discretisation::linear, mesh.disc_table);
 }
 
@@ -62,6 +62,7 @@ double UpwindAdvection::cvtrvf(const AdvectedField& field, const CarryingFlow& f
   std::ranges::fill(field.flbtra, 0.0);
   ov<"X=Y">({.x = start_, .y = field.old_value});
   ov<"X=Y">({.x = depth_, .y = smooth_hn_});
+  if (options.conservative) find_net_inflow(flow, options.fluxes);
 
   int count = 0;
   for (double time_left = flow.dt; time_left > 0.0;) {
@@ -119,16 +120,23 @@ double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_lef
   return dt;
 }
 
-void UpwindAdvection::vf_depth_update(const CarryingFlow& flow, double dt) {
-  sums_.fill(0.0);
+/// Limited fluxes do not carry the water: they vanish where the field is uniform. Those of the N scheme do, and they
+/// move as much of the field in each triangle.
+void UpwindAdvection::find_net_inflow(const CarryingFlow& flow, EdgeFluxOption option) {
+  find_segment_fluxes(flow, option == EdgeFluxOption::limited ? EdgeFluxOption::to_dominant : option);
+  net_inflow_.fill(0.0);
   for (int s = 0; s < mesh_.nsegment; ++s) {
-    sums_[mesh_.segments.gloseg(s, 0)] -= flux_[s];
-    sums_[mesh_.segments.gloseg(s, 1)] += flux_[s];
+    net_inflow_[mesh_.segments.gloseg(s, 0)] -= flux_[s];
+    net_inflow_[mesh_.segments.gloseg(s, 1)] += flux_[s];
   }
-  parcom(sums_, InterfaceMode::sum, mesh_);
+  parcom(net_inflow_, InterfaceMode::sum, mesh_);
+  ov<"X=X-Y">({.x = net_inflow_, .y = boundary_flux_});
+}
+
+void UpwindAdvection::vf_depth_update(const CarryingFlow& flow, double dt) {
   for (int i = 0; i < mesh_.npoin; ++i) {
     const double supply = flow.supply.source_rate(i, flow.unsv2d) + flow.supply.rain_rate(i);
-    fv_depth_[i] = depth_[i] + dt * (supply + flow.unsv2d[i] * (sums_[i] - boundary_flux_[i]));
+    fv_depth_[i] = depth_[i] + dt * (supply + flow.unsv2d[i] * net_inflow_[i]);
     if (flow.maskpt != nullptr && fv_depth_[i] < 0.0) fv_depth_[i] = std::max(0.01, depth_[i]);
   }
 }

@@ -45,6 +45,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   if (options_.start_from_old) os<"X=Y">({.x = tracer.value, .y = tracer.old_value});
 
   const double created = by_edges_ ? advect_by_edges(tracer, flow) : 0.0;
+  if (by_edges_ && tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
   if (by_edges_ && !options_.diffusion) return created;
   build_mass(tracer, flow);
   if (by_edges_)
@@ -64,7 +65,9 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
     dirich(tracer.value, system_, right_side_, prescribed_values(tracer), mesh_, workspace_,
            flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
   solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
-  return by_edges_ ? created : finish_fluxes(tracer, flow);
+  if (by_edges_) return created;
+  if (tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
+  return finish_fluxes(tracer, flow);
 }
 
 const Vector& TracerStep::at_own_points(const Vector& linear_field, Vector& room) const {
@@ -126,15 +129,8 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   const AdvectionField field{flow.u, flow.v, flow.dt, flow.maskel};
   const FormulaInputs velocity{.u = flow.u, .v = flow.v, .maskel = flow.maskel};
   if (scheme == supg) {
-    // The upwinding belongs to the test functions, so it weights the time derivative too.
     supg_advection_matrix(term_, elm_, field, options_.supg_option, kx_, ky_, mesh_);
-    make_general(system_);
-    if (options_.supg_option == SupgOption::classical)
-      matrix<"M=M+TN">(system_, "MATVGR", elm_, elm_,
-                       {.xmul = 1.0 / flow.dt, .u = kx_, .v = ky_, .maskel = flow.maskel}, mesh_);
-    if (options_.supg_option == SupgOption::modified)
-      matrix<"M=M+TN">(system_, "MATVGR", elm_, elm_, {.xmul = 0.5, .u = flow.u, .v = flow.v, .maskel = flow.maskel},
-                       mesh_);
+    upwind_mass(system_, 1.0 / flow.dt, flow);
   } else if (scheme == implicit_n) {
     matrix<"M=N">(term_, "MATVGR         N", elm_, elm_, velocity, mesh_);
   } else if (scheme != characteristics && scheme != psi) {
@@ -146,6 +142,17 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
   if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value);
   if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
+}
+
+/// The upwinding belongs to the test functions, so it weights the time derivative and both sources too. `xmul` is the
+/// factor that the mass matrix already holds.
+void TracerStep::upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const {
+  make_general(mass);
+  if (options_.supg_option == SupgOption::classical)
+    matrix<"M=M+TN">(mass, "MATVGR", elm_, elm_, {.xmul = xmul, .u = kx_, .v = ky_, .maskel = flow.maskel}, mesh_);
+  if (options_.supg_option == SupgOption::modified)
+    matrix<"M=M+TN">(mass, "MATVGR", elm_, elm_,
+                     {.xmul = 0.5 * flow.dt * xmul, .u = flow.u, .v = flow.v, .maskel = flow.maskel}, mesh_);
 }
 
 /// Divides `term_` between the new time and the old.
@@ -211,6 +218,7 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
 void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFlow& flow) {
   matrix<"M=N">(term_, "MATMAS", elm_, elm_, {.xmul = -1.0, .maskel = flow.maskel}, mesh_);
   lump_partly(term_);
+  if (options_.advection && options_.scheme == supg) upwind_mass(term_, -1.0, flow);
   const Vector &rate = at_own_points(coefficient, field_), &h = at_own_points(flow.h, quotient_);
   const bool may_dry = options_.tidal_flats != TidalFlatsOption::none;
   for (int i = 0; i < field_.size(); ++i)

@@ -52,6 +52,8 @@ struct TracerProblem {
   double rain_value = 0.0;
   bool listed = false;
   bool solver_info = false;
+  /// Receives the values that the implicit source has acted on: the edge schemes apply it before the diffusion.
+  Vector* reacted = nullptr;
 };
 
 class TracerStep {
@@ -69,6 +71,7 @@ class TracerStep {
   void build_mass(const TracerProblem& tracer, const CarryingFlow& flow);
   double advect_by_edges(const TracerProblem& tracer, const CarryingFlow& flow);
   void advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow);
+  void upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const;
   void add_weighted_term(const Vector& old_value);
   void add_diffusion(const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
