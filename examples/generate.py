@@ -39,9 +39,9 @@ class Grid:
         records += [reals([0.0])] + [reals([field(x, y) for x, y in self.plain]) for field in fields.values()]
         path.write_bytes(b"".join(integers([len(r)]) + r + integers([len(r)]) for r in records))
 
-    def write(self, folder, bottom, boundary=lambda x, y: WALL):
-        self.write_fields(folder / "Q2DGEO", {("BOTTOM", "M"): bottom})
-        with open(folder / "Q2DCLI", "w") as file:
+    def write(self, folder, bottom, boundary=lambda x, y: WALL, module="Q2D"):
+        self.write_fields(folder / f"{module}GEO", {("BOTTOM", "M"): bottom})
+        with open(folder / f"{module}CLI", "w") as file:
             for rank, point in enumerate(self.boundary, 1):
                 h, u, v, tracer = boundary(*self.plain[point])
                 print(h, u, v, "0. 0. 0. 0.", tracer, "0. 0. 0.", point + 1, rank, file=file)
@@ -108,6 +108,16 @@ def dune(folder):
         (folder / f"DNR{name}").write_bytes((folder / f"Q2D{name}").read_bytes())
 
 
+def beach(folder):
+    def bottom(x, y):
+        return -5 + 4.5 * x / 200
+
+    grid = Grid(200, 600, 25, 30)
+    for module in "Q2D", "DNR":
+        grid.write(folder, bottom, lambda x, y: LEVEL if x == 0 else WALL, module)
+    grid.write(folder, bottom, lambda x, y: (5 if x == 0 else 4, 4, 4, 4), "ODK")
+
+
 def estuary(folder):
     def bottom(x, y):
         channel = bump(y - 1000 - 250 * math.sin(math.pi * x / 3000), 400)
@@ -136,6 +146,7 @@ def polder(folder):
 
 
 EXAMPLES = {
+    "beach": beach,
     "coastal-study": coastal_study,
     "dam-break": dam_break,
     "dune": dune,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "frame/morevan/writer.h"
 #include "frame/numerics/constants.h"
 #include "support/cases/flow_case.h"
 #include "support/listing_capture.h"
@@ -73,6 +74,42 @@ TEST_F(WaveRun, ARestartChangesNothing) {
   EXPECT_EQ(stored.last("CURRENT-WIND")[2 * npoin], 15.0);
   EXPECT_TRUE(stops_with("BAD NUMBER OF PLANES", [&] { run(resumed + "NPLAN = 24", 0); }));
   EXPECT_TRUE(stops_with("BAD NUMBER OF FREQUENCIES", [&] { run(resumed + "FREQUENCY COUNT = 24", 0); }));
+}
+
+TEST_F(WaveRun, ARestartChangesNothingWithPropagationAndAVaryingWind) {
+  RecordFile winds("ODKVEB", FileAction::write);
+  create_dataset_morevan(winds, "GUST", "MOREVAN",
+                         std::vector{variable_name("WIND ALONG X", "M/S"), variable_name("WIND ALONG Y", "M/S")});
+  write_mesh_morevan(winds, Precision::r4, {.ikles = std::array{0, 1, 4}, .x = u, .y = v});
+  for (const double time : {0.0, 130.0, 250.0, 400.0, 700.0}) {
+    const std::vector east(npoin, 20.0 - time / 100.0), north(npoin, time * time / 4e4);
+    write_step_morevan(winds, Precision::r4, time, std::array<std::span<const double>, 2>{east, north});
+  }
+  winds.close();
+  u[5] = 0.5;
+
+  for (const std::string depth : {"INFINITE DEPTH = NO\n", "INFINITE DEPTH = YES\n"}) {
+    const std::string gust = wind_sea + depth +
+                             "PROPAGATION = YES\nSTATIONARY WIND = NO\nBINARY WINDS FILE = 'w'\n"
+                             "INITIAL SPECTRUM TYPE = 1\n";
+    const std::vector<double> whole = run(gust, 10);
+    ASSERT_GT(std::ranges::max(whole), 1e-6);
+    run(gust + saved + "NUMBER OF WAVE STEPS = 5", 5);
+    fs::rename("ODKRBI", "ODKPRE");
+    EXPECT_EQ(run(gust + resumed, 5, 60.0, 300.0), whole) << depth;
+  }
+}
+
+TEST_F(WaveRun, TheInitialSpectrumHasTheGivenDirectionInBothConventions) {
+  std::vector<double> dirmoy(npoin), hm0(npoin), tpr5(npoin);
+  output = {.dirmoy = dirmoy, .hm0 = hm0, .tpr5 = tpr5};
+  for (const bool trigonometric : {false, true}) {
+    run(std::string("INITIAL SPECTRUM TYPE = 6\nINITIAL MAIN DIRECTION 1 = 30.\nTRIGONOMETRIC CONVENTION = ") +
+            (trigonometric ? "YES" : "NO"),
+        0);
+    EXPECT_NEAR(read_results("ODKRES").last("MEAN DIRECTION")[0], 30.0, 1e-6);
+    EXPECT_NEAR(dirmoy[0], trigonometric ? 60.0 : 30.0, 1e-6);
+  }
 }
 
 TEST_F(WaveRun, EveryDueRecordIsWrittenWithThreeStepsInACall) {
@@ -183,6 +220,7 @@ TEST_F(WaveRun, Refusals) {
       {saved + wind_sea + "NPLAN = 3", "NPLAN MUST BE GREATER THAN 3"},
       {"TIDE = YES", "CURRENT/WATER LEVEL FILE CANNOT BE"},
       {"WAVE TIME STEP = 25.", "TIME STEPS ARE NOT MULTIPLE"},
+      {"DIFFRACTION = 1", "DIFFRACTION IS NOT TAKEN"},
       {"WIND = YES", "SVENT NOT CORRECT"},
   };
   for (const auto& [steering, message] : cases) EXPECT_TRUE(stops_with(message, [&] { run(steering, 1); })) << steering;
