@@ -13,6 +13,7 @@ double courant_time_step(std::span<const double> h, const FlowState& state, cons
                          const Vector& dthaut) {
   const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
   const Vector &u = state.flow.u, &v = state.flow.v;
+  const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
   bool warning_due = state.clock.step_listed;
   double dt = 1e12F;
   for (int i = 0; i < dthaut.size(); ++i) {
@@ -22,7 +23,7 @@ double courant_time_step(std::span<const double> h, const FlowState& state, cons
       continue;
     }
     const double speed = std::sqrt(gravity * std::abs(h[i])) + std::sqrt(u[i] * u[i] + v[i] * v[i]);
-    dt = std::min(dt, dthaut[i] * settings.time.desired_courant / std::max(least_wave_speed, speed));
+    dt = std::min(dt, dthaut[i] * courant / std::max(least_wave_speed, speed));
   }
   return dt;
 }
@@ -37,12 +38,15 @@ void require_positive(double dt, bool listed) {
 
 double variable_step(double dt, double courant, const FlowClock& clock) {
   if (clock.end_time > 0.0) dt = std::min(dt, clock.end_time);
-  if (courant >= 1.0) dt *= 0.9 / courant;
   const double remaining = clock.end_time - clock.flow_time;
   if (remaining < 0.0)
     fail({.fr = "CALDT: MAUVAIS CHOIX DE PARAMETRES DE TEMPS \nTEMPS ET TEMPS MAX {} {}",
           .en = "CALDT: BAD TIME PARAMETERS\nTIME AND TMAX {} {}"},
          clock.flow_time, clock.end_time);
+  if (dt < 1e-12 * remaining)
+    fail({.fr = "CALDT: LE PAS DE TEMPS {} EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL",
+          .en = "CALDT: THE TIME-STEP {} IS TOO SMALL EVER TO REACH THE END OF THE RUN"},
+         dt);
   dt = global_min(remaining > 0.0 ? std::min(dt, remaining) : dt);
 
   if (!clock.step_listed) return dt;

@@ -182,7 +182,9 @@ void OilSpill::dissolve(FlowState& state) {
   }
   for (int k = 0; k < oil_.ncomp_sol(); ++k) {
     parcom(gains_[k], InterfaceMode::sum, mesh());
-    for (int i = 0; i < mesh().npoin; ++i) state.tracers[k].tn[i] += gains_[k][i];
+    // The characteristics have already run, and their tracer step starts from `ttild`.
+    for (Vector* start : {&state.tracers[k].tn, &state.tracers[k].ttild})
+      for (int i = 0; i < mesh().npoin; ++i) (*start)[i] += gains_[k][i];
   }
 }
 

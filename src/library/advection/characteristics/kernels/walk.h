@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "library/advection/characteristics/kernels/kernels.h"
@@ -22,6 +21,8 @@ inline constexpr double epsilo = -1e-6;        ///< a weight below it is outside
 inline constexpr int no_side = -1;
 /// Sliding into a very sharp corner takes thousands of moves; this many mean that the walk goes round in circles.
 inline constexpr int max_moves = 10'000'000;
+/// A trace that wants more in one time step belongs to a flow that has blown up, and would seem never to end.
+inline constexpr int max_substeps = 1'000'000;
 
 struct Trace {
   Coordinates position{};
@@ -150,7 +151,7 @@ template <class Walker>
     Trace trace{.position = batch.points.positions[i], .foot = foot, .point = batch.first + i};
     const Coordinates velocity = walker.velocity(trace);
     const double substeps = walker.substeps(trace, velocity);
-    if (!(std::abs(substeps) < std::numeric_limits<int>::max())) refuse_blown_up_trace(trace.point);
+    if (!(std::abs(substeps) < max_substeps)) refuse_blown_up_trace(trace.point);
     trace.nsp = std::max(1, static_cast<int>(substeps));
     trace.h = duration / trace.nsp;
     nspmax = std::max(nspmax, trace.nsp);

@@ -1,0 +1,84 @@
+// Absurd values, a full disk and a cut results file: what scripts/damage found, and what must survive a bad end.
+#include <gtest/gtest.h>
+
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+const std::string still_water =
+    "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nTIME STEP = 1.\nNUMBER OF TIME STEPS = 3\n"
+    "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.\n";
+const std::string volumes = "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\n";
+
+double flat(double, double) { return 0.0; }
+
+/// 200 m by 40 m, with its south-west corner at (west, south).
+Triangulation basin(double west = 0.0, double south = 0.0) {
+  return triangulate({.nx = 10, .ny = 4, .dx = 20.0, .dy = 10.0, .x0 = west, .y0 = south});
+}
+
+TEST(AbsurdValues, ABlownUpFlowStopsInsteadOfTracingForHours) {
+  const FlowCase flow(basin(), flat, [](double x, double) {
+    return x == 0.0 ? discharge_codes : x == 200.0 ? level_codes : wall_codes;
+  });
+  const Outcome outcome = flow.run(still_water + "PRESCRIBED ELEVATIONS = 2.E9 ; 0.\nPRESCRIBED FLOWRATES = 0. ; 20.");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.says("THE COMPUTATION HAS DIVERGED")) << outcome.tail();
+}
+
+TEST(AbsurdValues, AHugeCourantNumberCountsAsNineTenths) {
+  const FlowCase flow(basin(), flat);
+  ASSERT_TRUE(flow.run(still_water + volumes + "DESIRED COURANT NUMBER = 0.9").correct());
+  const std::vector<double> times = read_results().times;
+  ASSERT_TRUE(flow.run(still_water + volumes + "DESIRED COURANT NUMBER = 1.E300").correct());
+  EXPECT_EQ(read_results().times, times);
+}
+
+TEST(AbsurdValues, AVanishingTimeStepIsRefused) {
+  const Outcome outcome = FlowCase(basin(), flat).run(still_water + volumes + "DESIRED COURANT NUMBER = 1.E-300");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.says("TOO SMALL")) << outcome.tail();
+}
+
+TEST(BadEnd, AFullDiskIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+  for (const std::string file : {"Q2DRES", "Q2DSEO"}) {
+    const FlowCase flow(basin(), flat);
+    write_file("Q2DSEC", "Sections\n1 0\nMIDDLE\n100. 40. 100. 0.\n");
+    std::filesystem::create_symlink("/dev/full", file);
+    const Outcome outcome = flow.run(still_water + "SECTIONS INPUT FILE = 'in'\nSECTIONS OUTPUT FILE = 'out'");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.says("WRITE ERROR IN FILE " + file)) << outcome.tail();
+    EXPECT_FALSE(outcome.says("CORRECT END OF RUN"));
+  }
+}
+
+TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
+  const FlowCase flow(basin(), flat);
+  ASSERT_TRUE(flow.run(still_water).correct());
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+  std::filesystem::resize_file("Q2DPRE", std::filesystem::file_size("Q2DPRE") - 101);
+  const Outcome outcome = flow.run(still_water + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'cut'");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_EQ(read_results().times.back(), 2.0 + 3.0);
+}
+
+/// The built-in release is at step 10000, at (336000, 371000).
+TEST(OilSpill, WhatDissolvesReachesTheTracer) {
+  const FlowCase flow(basin(335950.0, 370980.0), flat);
+  write_file("Q2DMIG",
+             "-\n1\n-\n0.9 500.\n-\n1\n-\n0.1 400. 0.02 1.E-5 0.\n-\n850.\n-\n1.E-5\n-\n10.\n-\n288.\n-\n1\n");
+  const Outcome outcome = flow.run(still_water +
+                                   "NUMBER OF TIME STEPS = 10020\nGRAPHIC PERIOD = 10020\nLISTING PERIOD = 10020\n"
+                                   "GRAPHIC VARIABLES = 'T1'\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'OIL'\n"
+                                   "DIFFUSION OF TRACERS = NO\nOIL SPILL = YES\nBRENNOVAL STEERING FILE = 'oil'\n"
+                                   "MAXIMUM NUMBER OF FLOATS = 9\nFLOATS FILE = 'floats'\nFLOAT PRINTOUT PERIOD = 10");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const double dissolved = outcome.value_after("DISSOLVED MASS");
+  EXPECT_GT(dissolved, 0.0);
+  EXPECT_NEAR(2.0 * flow.integral(read_results().last("OIL")), dissolved, 1e-6 * dissolved);
+}
+
+}  // namespace
+}  // namespace quirval::test
