@@ -16,8 +16,4 @@ void stop_gracefully() {
   throw Stop(0);
 }
 
-void not_built(std::string_view routine) {
-  fail({.fr = "{} N'EST PAS ENCORE PROGRAMME", .en = "{} IS NOT BUILT YET"}, routine);
-}
-
 }  // namespace quirval

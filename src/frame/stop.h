@@ -40,7 +40,4 @@ template <class... Values>
 /// Ends the run with the exit status 0.
 [[noreturn]] void stop_gracefully();
 
-/// Stands for a routine that does not exist yet.
-[[noreturn]] void not_built(std::string_view routine);
-
 }  // namespace quirval

@@ -4,6 +4,7 @@
 #include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
 #include "library/elements/vectors/vector.h"
+#include "library/matrix/lumping.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
 #include "library/mesh/field_ops.h"
@@ -31,7 +32,7 @@ void PropagationStep::assemble_continuity() {
   build_divergence();
   build_mass(am1_, ielmh_, water_share_);
   build_momentum_mass();  // which may copy that matrix, unlumped
-  lump_partly(am1_, options_.depth_mass_lumping);
+  lump_partly(am1_, options_.depth_mass_lumping, pointwise_, mesh_);
 
   cv1_.fill(0.0);
   if (const double explicit_ratio = -(1.0 - theta_u_) / theta_u_; std::abs(explicit_ratio) > 1e-4)
@@ -85,7 +86,7 @@ void PropagationStep::add_water_sources() {
 /// The water that no longer fits in an element whose porosity has fallen.
 void PropagationStep::add_porosity_change() {
   build_mass(term_, ielmh_, &state_.masks.porosity_loss);
-  lump_partly(term_, options_.depth_mass_lumping);
+  lump_partly(term_, options_.depth_mass_lumping, pointwise_, mesh_);
   matvec<"X=X+AY">({.x = cv1_, .a = term_, .y = flow_.hn}, mesh_);
 }
 

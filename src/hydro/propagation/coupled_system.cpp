@@ -54,7 +54,7 @@ void PropagationStep::boussinesq_terms() {
                      {.xmul = 1.0 / (dt() * divisor), .f = flow_.h0, .maskel = maskel_}, mesh_);
       matvec<"X=X+AY">({.x = equation.rhs, .a = block, .y = components_[j].old_velocity}, mesh_);
     }
-    make_general(equation.momentum);
+    make_general(equation.momentum, mesh_);
     om<"M=M+N">({.m = equation.momentum, .n = term_}, mesh_);
   }
 }
@@ -77,7 +77,7 @@ void PropagationStep::scale_by_celerity() {
     cv1_[i] *= row_factor[i];
     dh_[i] /= celerity_[i];
   }
-  make_general(am1_);
+  make_general(am1_, mesh_);
   om<"M=DM">({.m = am1_, .d = row_factor}, mesh_);
   om<"M=MD">({.m = am1_, .d = celerity_}, mesh_);
   for (Component& c : components_) {
@@ -98,7 +98,7 @@ void PropagationStep::solve_coupled_system() {
   if (!dispersive_ && includes(options_.solver.precond_code, Preconditioning::block_diagonal))
     for (Component& c : components_) {
       set_to_zero(c.cross, true, mesh_);
-      make_general(c.momentum);
+      make_general(c.momentum, mesh_);
     }
   quirval::solve(unk_, mat_, rhs_, options_.solver, reports_solver(), mesh_, workspace_);
   if (options_.celerity_scaling) os<"X=XY">({.x = dh_, .y = celerity_});

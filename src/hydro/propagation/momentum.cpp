@@ -2,6 +2,7 @@
 #include "hydro/propagation/propagation_step.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/couplings.h"
+#include "library/matrix/lumping.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
 #include "library/mesh/bed/slopes.h"
@@ -53,7 +54,7 @@ void PropagationStep::build_momentum_mass() {
     om<"M=N">({.m = mass, .n = am1_}, mesh_);
   else
     build_mass(mass, ielmu_, maskel_);
-  lump_partly(mass, options_.velocity_mass_lumping);
+  lump_partly(mass, options_.velocity_mass_lumping, pointwise_, mesh_);
 }
 
 /// −div(ν ∇u), or −div(h ν ∇u) / h, with the friction of the walls.
@@ -68,7 +69,7 @@ void PropagationStep::build_diffusion() {
     cpstvc(flow_.hprop, pointwise_);
     std::ranges::transform(flow_.hprop, pointwise_.begin(), [](double h) { return h > wet_depth ? 1.0 / h : 0.0; });
     if (ielmh_ != ielmu_) chgdis(pointwise_, ielmh_, ielmu_, mesh_);
-    make_general(diffusion_);
+    make_general(diffusion_, mesh_);
     om<"M=DM">({.m = diffusion_, .d = pointwise_}, mesh_);
   } else {
     matrix<"M=N">(diffusion_, "MATDIF", ielmu_, ielmu_, {.u = visc, .maskel = maskel_}, mesh_);
@@ -93,7 +94,7 @@ void PropagationStep::add_diffusion() {
 
   const bool fully_implicit = theta >= 0.9999;
   if (theta > 1e-4) {
-    if (diffusion_.offdiag_kind == OffDiagonalKind::general) make_general(x_.momentum);
+    if (diffusion_.offdiag_kind == OffDiagonalKind::general) make_general(x_.momentum, mesh_);
     om<"M=M+CN">({.m = x_.momentum, .n = diffusion_, .c = fully_implicit ? 1.0 : theta}, mesh_);
   }
   if (!fully_implicit) add_explicit(1.0 - theta);

@@ -44,7 +44,7 @@ void PropagationStep::add_advection_matrix() {
   if (std::abs((1.0 - theta_u_) / theta_u_) > 1e-4)
     for (Component& c : components_)
       matvec<"X=X+CAY">({.x = c.rhs, .a = term_, .y = c.old_velocity, .c = theta_u_ - 1.0}, mesh_);
-  make_general(x_.momentum);
+  make_general(x_.momentum, mesh_);
   om<"M=M+CN">({.m = x_.momentum, .n = term_, .c = theta_u_}, mesh_);
 }
 

@@ -146,17 +146,6 @@ void PropagationStep::build_mass(Matrix& mass, Discretisation elm, const Vector*
                 {.xmul = 1.0 / dt(), .f = wet_, .maskel = weights}, mesh_);
 }
 
-void PropagationStep::lump_partly(Matrix& mass, double share) {
-  if (share <= 1e-3) return;
-  lump(pointwise_, mass, mesh_, share);
-  om<"M=CN">({.m = mass, .n = mass, .c = 1.0 - share}, mesh_);
-  om<"M=M+D">({.m = mass, .d = pointwise_}, mesh_);
-}
-
-void PropagationStep::make_general(Matrix& matrix) const {
-  if (matrix.offdiag_kind != OffDiagonalKind::general) om<"M=X(M)">({.m = matrix}, mesh_);
-}
-
 /// Both increments are 0 when the run starts.
 void PropagationStep::guess_depth() {
   if (options_.iordrh == InitialGuess::zero) dh_.fill(0.0);

@@ -69,8 +69,6 @@ class PropagationStep {
   // propagation_step.cpp
   void correct_surface();
   void build_mass(Matrix& mass, Discretisation elm, const Vector* weights);
-  void lump_partly(Matrix& mass, double share);
-  void make_general(Matrix& matrix) const;
   void guess_depth();
   void guess_velocities();
   const Vector& driving_surface() const { return corrects_flats_ ? zflats_ : surface_; }

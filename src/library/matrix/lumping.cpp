@@ -17,6 +17,13 @@ void lump(Vector& diag, const Matrix& a, const FeMesh& mesh, double xmul) {
   matvec<"X=AY">({.x = diag, .a = a, .y = diag}, mesh);
 }
 
+void lump_partly(Matrix& mass, double share, Vector& row_sums, const FeMesh& mesh) {
+  if (share <= 1e-3) return;
+  lump(row_sums, mass, mesh, share);
+  om<"M=CN">({.m = mass, .n = mass, .c = 1.0 - share}, mesh);
+  om<"M=M+D">({.m = mass, .d = row_sums}, mesh);
+}
+
 void mass_smoothing(Vector& field, int passes, const FeMesh& mesh, SmoothingWorkspace& work,
                     const SmoothingWeights& weights) {
   if (passes < 1) return;

@@ -11,6 +11,9 @@ struct FeMesh;
 /// diag(i) = xmul · Σⱼ a(i, j). `diag` takes the discretisation of the square matrix `a`.
 void lump(Vector& diag, const Matrix& a, const FeMesh& mesh, double xmul = 1.0);
 
+/// Moves that share of each row to the diagonal, unless it is 0.001 or less. `row_sums` is overwritten.
+void lump_partly(Matrix& mass, double share, Vector& row_sums, const FeMesh& mesh);
+
 /// What `mass_smoothing` keeps between its passes. It starts empty and takes the room that it needs.
 struct SmoothingWorkspace {
   Matrix am = {};

@@ -24,7 +24,7 @@ constexpr OperationSet layer_additions =
     set_of({add_on_floor, add_transposed_on_floor, add_on_surface, add_transposed_on_surface});
 constexpr OperationSet basic = copies | set_of({add, add_scaled, scale_columns, scale_rows, mask});
 constexpr OperationSet rectangular = basic | set_of({add_diagonal, clear});
-constexpr OperationSet two_points = basic | set_of({add_transposed, scale_both, make_general});
+constexpr OperationSet two_points = basic | set_of({add_transposed, scale_both, generalise});
 constexpr OperationSet six_points = two_points | rectangular;
 constexpr OperationSet four_points = six_points | set_of({add_scaled_transposed});
 constexpr OperationSet three_points = four_points | set_of({subtract_dn, subtract_nd});
@@ -153,7 +153,7 @@ void OperationRequest::refuse_off_diagonal_kinds() const {
 }
 
 OperationRequest choose_kernel(MatrixOperation operation, Matrix& m, const Matrix& n, const FeMesh& mesh) {
-  if (operation == make_general && !is_square(m))
+  if (operation == generalise && !is_square(m))
     fail({.fr = "OM (IXOR) : M (NOM REEL : {A6}) NON CARREE\n            EST DEJA NON SYMETRIQUE",
           .en = "OM (IXOR) : M (REAL NAME: {A6}) NOT SQUARE\n            IS ALREADY NON SYMMETRICAL"},
          m.name);

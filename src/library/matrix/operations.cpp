@@ -163,7 +163,7 @@ void apply_to_alike(const OperationRequest& request, std::span<const double> d, 
     case subtract_nd: return subtract_scaled(request, mesh, by_column);
     case add_diagonal: return add_to_diagonal(request, d, mesh);
     case clear: return clear_matrix(request, mesh);
-    case make_general: return store_both_directions(request, mesh);
+    case generalise: return store_both_directions(request, mesh);
     case mask: return mask_terms(request.m, d);
     default: return add_matrix(request, c, mesh);
   }

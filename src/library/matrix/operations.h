@@ -30,7 +30,7 @@ inline constexpr std::array<std::string_view, 20> matrix_operation_codes{
 /// In the order of the codes.
 enum class MatrixOperation {
   copy, copy_scaled, copy_transposed, add, add_scaled, add_transposed, add_scaled_transposed, scale_columns, scale_rows,
-  scale_both, subtract_dn, subtract_nd, add_diagonal, clear, make_general, mask, add_on_floor, add_transposed_on_floor,
+  scale_both, subtract_dn, subtract_nd, add_diagonal, clear, generalise, mask, add_on_floor, add_transposed_on_floor,
   add_on_surface, add_transposed_on_surface,
 };
 
@@ -65,6 +65,11 @@ void om(const MatrixOperands<code>& operands, const FeMesh& mesh) {
   if constexpr (requires { operands.d; }) d = operands.d;
   if constexpr (requires { operands.c; }) c = operands.c;
   apply_matrix_operation(matrix_operation<code>(), operands.m, *n, d, c, mesh);
+}
+
+/// Stores both (i, j) and (j, i), unless the matrix already does.
+inline void make_general(Matrix& matrix, const FeMesh& mesh) {
+  if (matrix.offdiag_kind != OffDiagonalKind::general) om<"M=X(M)">({.m = matrix}, mesh);
 }
 
 /// Gives `y` the discretisations and the kinds of `x`, or of its transpose, but not its values.

@@ -19,37 +19,49 @@ struct RecordedWaves : hydro::WaveCoupling {
 struct RecordedBedload : hydro::SedimentCoupling {
   void initialise(FlowState&, const hydro::SedimentCall&, hydro::SedimentControl& control) override {
     control.bedload_on = true;
+    control.inner_count = passes;
   }
   void advance(FlowState& flow, const hydro::SedimentCall& call, hydro::SedimentControl&) override {
     calls.emplace_back(flow.clock.step_counter, call.time_step);
   }
 
+  int passes = 1;
   std::vector<std::pair<int, double>> calls;
 };
 
-TEST(FlowDriver, CallsTheCoupledModulesAndWritesOnSchedule) {
-  const FlowCase pond(triangulate({}), [](double, double) { return -1.0; });
+/// Runs a pond for ten steps of 2 s, and returns the times of its records.
+std::vector<double> run_pond(const std::string& steering, hydro::CoupledModules coupled) {
+  const FlowCase pond(triangulate({.dx = 100, .dy = 100}), [](double, double) { return -1.0; });
   write_file(
       "Q2DCAS",
       "GEOMETRY FILE FORMAT = 'MOREVAND'\nLAW OF BOTTOM FRICTION = 0\nTIME STEP = 2.\nNUMBER OF TIME STEPS = 10\n"
-      "GRAPHIC PERIOD = 4\nCOUPLING WITH = 'DUNARIS,ONDRAKE'\nSEDIMENT COUPLING PERIOD = 3\n"
-      "WAVE COUPLING PERIOD = 3\n");
+      "GRAPHIC PERIOD = 4\nCOUPLING WITH = 'DUNARIS,ONDRAKE'\n" +
+          steering + "\n");
   const ListingCapture listing;
   hydro::FlowFiles files(hydro::flow_module_name, hydro::flow_file_slots);
   hydro::FlowSettings settings = hydro::lecdon_quirval2d(files);
   hydro::FlowModule flow{.files = std::move(files), .settings = std::move(settings)};
   open_files(flow.files, nullptr);
   point_quirval2d(flow);
-
   TracingContext tracing;
+  hydro::FlowDriver(flow, tracing, coupled).quirval2d();
+  close_files(flow.files, true);
+  return read_results("Q2DRES", "MOREVAN").times;
+}
+
+TEST(FlowDriver, CallsTheCoupledModulesAndWritesOnSchedule) {
   RecordedWaves waves;
   RecordedBedload bedload;
-  hydro::FlowDriver(flow, tracing, {&waves, &bedload}).quirval2d();
-  close_files(flow.files, true);
-
-  EXPECT_EQ(read_results("Q2DRES", "MOREVAN").times, (std::vector<double>{0, 8, 16, 20}));
+  EXPECT_EQ(run_pond("SEDIMENT COUPLING PERIOD = 3\nWAVE COUPLING PERIOD = 3", {&waves, &bedload}),
+            (std::vector<double>{0, 8, 16, 20}));
   EXPECT_EQ(waves.steps, (std::vector{1, 4, 7, 10}));
   EXPECT_EQ(bedload.calls, (std::vector<std::pair<int, double>>{{3, 6}, {6, 6}, {9, 6}}));
+}
+
+TEST(FlowDriver, FiniteVolumesAdvanceOnceHoweverManyPassesTheSedimentAsks) {
+  RecordedBedload bedload;
+  bedload.passes = 3;
+  EXPECT_EQ(run_pond("EQUATIONS = 'SAINT-VENANT FV'", {.sediment = &bedload}), (std::vector<double>{0, 8, 16, 20}));
 }
 
 TEST(NearestPoints, AgreesWithAFullScanEvenOnTies) {

@@ -81,17 +81,22 @@ TEST_P(Analytic, AChannelReachesItsNormalDepth) {
   const std::string steering =
       "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = 2.\nPRESCRIBED FLOWRATES = 301.188;301.188\n"
       "PRESCRIBED ELEVATIONS = 2.;2.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 30.\nGRAPHIC PERIOD = 1000\n";
+  const auto expect_normal = [&](const std::string& variant) {
+    const Results results = run(channel, 0.6, 1000, 5, steering + variant);
+    EXPECT_LT(largest_gap(results.last("WATER DEPTH"), 2), 1e-5) << variant;
+    EXPECT_LT(largest_gap(results.last("VELOCITY U"), 1.50594), 1e-5) << variant;
+    return results.last("WATER DEPTH");
+  };
+  const std::vector<double> plain = expect_normal("");
+  expect_normal("DISCRETISATIONS OF THE UNKNOWNS = 12;11;11;11");
+
   std::string zones;
   for (int point = 1; point <= 41 * 5; ++point) zones += compose("{} 7\n", point);
   write_file("Q2DFO1", zones);
   write_file("Q2DCOF", "7 STRICKLER 30.\nEND\n");
-  for (const char* variant :
-       {"", "DISCRETISATIONS OF THE UNKNOWNS = 12;11;11;11",
-        "FRICTION COEFFICIENT = 60.\nFRICTION DATA = YES\nFRICTION DATA FILE = 'Z'\nFORMATTED DATA FILE 1 = 'N'"}) {
-    const Results results = run(channel, 0.6, 1000, 5, steering + variant);
-    EXPECT_LT(largest_gap(results.last("WATER DEPTH"), 2), 1e-5) << variant;
-    EXPECT_LT(largest_gap(results.last("VELOCITY U"), 1.50594), 1e-5) << variant;
-  }
+  const std::vector<double> zoned = expect_normal(
+      "FRICTION COEFFICIENT = 60.\nFRICTION DATA = YES\nFRICTION DATA FILE = 'Z'\nFORMATTED DATA FILE 1 = 'N'");
+  EXPECT_LT(largest_gap(zoned, [&](auto p) { return plain[p]; }), 1e-8);
 
   const Results turbulent = run(
       channel, 0.6, 1000, 5, steering + "TURBULENCE MODEL = 3\nDIFFUSION OF VELOCITY = YES\nGRAPHIC VARIABLES = 'D'");

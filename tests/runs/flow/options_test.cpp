@@ -59,6 +59,20 @@ TEST(Options, EquationsAndDiscretisations) {
                        "INITIAL GUESS FOR DEPTH = 2\nINITIAL GUESS FOR VELOCITY = 2", "VELOCITY DIFFUSION OPTION = 2"});
 }
 
+TEST(Options, AQuadraticTracerEntersThroughTheWholeInlet) {
+  const FlowCase reach = small_reach(0.5);
+  ASSERT_TRUE(reach
+                  .run(small_reach_steering + dye + smoothed +
+                       "DISCRETISATIONS OF THE UNKNOWNS = 11;11;13;11\nMASS BALANCE = NO\nDIFFUSION OF TRACERS = NO\n"
+                       "MASS-LUMPING ON H = 0.\nTIME STEP = 10.\nNUMBER OF TIME STEPS = 100")
+                  .correct());
+  const Results results = read_results();
+  for (std::size_t p = 0; p < results.x.size(); ++p)
+    if (results.x[p] < 30) {
+      EXPECT_NEAR(results.last("TRACER 1")[p], 3, 0.01);
+    }
+}
+
 TEST(Options, FrictionTurbulenceAndForcing) {
   const FlowCase reach = small_reach();
   expect_sound(reach, for_values("LAW OF BOTTOM FRICTION = {}\nFRICTION COEFFICIENT = 0.03", {0, 1, 4, 5, 7}));

@@ -77,17 +77,6 @@ const Vector& TracerStep::at_own_points(const Vector& linear_field, Vector& room
   return room;
 }
 
-void TracerStep::make_general(Matrix& matrix) const {
-  if (matrix.offdiag_kind != OffDiagonalKind::general) om<"M=X(M)">({.m = matrix}, mesh_);
-}
-
-void TracerStep::lump_partly(Matrix& mass) {
-  if (options_.lumping <= 1e-3) return;
-  lump(quotient_, mass, mesh_, options_.lumping);
-  om<"M=CN">({.m = mass, .n = mass, .c = 1.0 - options_.lumping}, mesh_);
-  om<"M=M+D">({.m = mass, .d = quotient_}, mesh_);
-}
-
 /// On tidal flats, the elements that are not wholly wet have a lumped mass and no diffusion.
 void TracerStep::build_mass(const TracerProblem& tracer, const CarryingFlow& flow) {
   const bool flats = options_.tidal_flats == TidalFlatsOption::corrected_gradient ||
@@ -100,7 +89,7 @@ void TracerStep::build_mass(const TracerProblem& tracer, const CarryingFlow& flo
   }
   matrix<"M=N">(system_, flats ? "MSLUMP" : "MATMAS", elm_, elm_,
                 {.xmul = 1.0 / flow.dt, .f = wet_, .maskel = flow.maskel}, mesh_);
-  lump_partly(system_);
+  lump_partly(system_, options_.lumping, quotient_, mesh_);
 }
 
 double TracerStep::advect_by_edges(const TracerProblem& tracer, const CarryingFlow& flow) {
@@ -147,7 +136,7 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
 /// The upwinding belongs to the test functions, so it weights the time derivative and both sources too. `xmul` is the
 /// factor that the mass matrix already holds.
 void TracerStep::upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const {
-  make_general(mass);
+  make_general(mass, mesh_);
   if (options_.supg_option == SupgOption::classical)
     matrix<"M=M+TN">(mass, "MATVGR", elm_, elm_, {.xmul = xmul, .u = kx_, .v = ky_, .maskel = flow.maskel}, mesh_);
   if (options_.supg_option == SupgOption::modified)
@@ -158,7 +147,7 @@ void TracerStep::upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow
 /// Divides `term_` between the new time and the old.
 void TracerStep::add_weighted_term(const Vector& old_value) {
   matvec<"X=X+CAY">({.x = right_side_, .a = term_, .y = old_value, .c = options_.theta - 1.0}, mesh_);
-  if (term_.offdiag_kind == OffDiagonalKind::general) make_general(system_);
+  if (term_.offdiag_kind == OffDiagonalKind::general) make_general(system_, mesh_);
   om<"M=M+CN">({.m = system_, .n = term_, .c = options_.theta}, mesh_);
 }
 
@@ -173,7 +162,7 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
                 {.u = weighted ? weighted_diffusivity_ : tracer.diffusivity, .maskel = diffusion_mask_}, mesh_);
   if (weighted) {
     os<"X=1/Y">({.x = quotient_, .y = depth_}, zero_below(0.01));
-    make_general(term_);
+    make_general(term_, mesh_);
     om<"M=DM">({.m = term_, .d = quotient_}, mesh_);
   }
 
@@ -217,15 +206,15 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
 
 void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFlow& flow) {
   matrix<"M=N">(term_, "MATMAS", elm_, elm_, {.xmul = -1.0, .maskel = flow.maskel}, mesh_);
-  lump_partly(term_);
+  lump_partly(term_, options_.lumping, quotient_, mesh_);
   if (options_.advection && options_.scheme == supg) upwind_mass(term_, -1.0, flow);
   const Vector &rate = at_own_points(coefficient, field_), &h = at_own_points(flow.h, quotient_);
   const bool may_dry = options_.tidal_flats != TidalFlatsOption::none;
   for (int i = 0; i < field_.size(); ++i)
     field_[i] = rate[i] == 0.0 ? 0.0 : rate[i] / (may_dry ? std::max(h[i], 1e-4) : h[i]);
-  make_general(term_);
+  make_general(term_, mesh_);
   om<"M=MD">({.m = term_, .d = field_}, mesh_);
-  make_general(system_);
+  make_general(system_, mesh_);
   om<"M=M+N">({.m = system_, .n = term_}, mesh_);
 }
 

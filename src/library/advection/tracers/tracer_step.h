@@ -66,8 +66,6 @@ class TracerStep {
 
  private:
   const Vector& at_own_points(const Vector& linear_field, Vector& room) const;
-  void make_general(Matrix& matrix) const;
-  void lump_partly(Matrix& mass);
   void build_mass(const TracerProblem& tracer, const CarryingFlow& flow);
   double advect_by_edges(const TracerProblem& tracer, const CarryingFlow& flow);
   void advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow);
