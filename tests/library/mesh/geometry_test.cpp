@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "frame/numerics/mercator.h"
 #include "library/mesh/field_ops.h"
 #include "library/objects/sums.h"
 #include "support/listing_capture.h"
@@ -59,6 +60,16 @@ TEST(Geometry, TipOfAThinWallTakesTheDirectionOfItsSegment) {
   ASSERT_EQ(mesh.boundary.nbor[tip], 0);
   EXPECT_DOUBLE_EQ(mesh.boundary.xnebor[tip], 1.0);
   EXPECT_DOUBLE_EQ(mesh.boundary.ynebor[tip], 0.0);
+}
+
+TEST(Geometry, AProjectedMeshFindsItsLatitudesAgain) {
+  constexpr double degree = std::numbers::pi / 180;
+  Triangulation grid =
+      triangulate({.nx = 2, .ny = 2, .dx = degree, .dy = degree, .x0 = -5 * degree, .y0 = 47 * degree});
+  const std::vector<double> latitudes = grid.y;
+  project_mercator(grid.x, grid.y, {.latitude = 48.0, .longitude = -4.0});
+  const FeMesh mesh = make_mesh(grid, {.origin_latitude = 48.0});
+  for (int i = 0; i < mesh.npoin; ++i) EXPECT_NEAR(std::atan2(mesh.sinlat[i], mesh.coslat[i]), latitudes[i], 1e-12);
 }
 
 TEST(Geometry, SphericalMeshesAreScaledByTheCosineOfTheLatitude) {

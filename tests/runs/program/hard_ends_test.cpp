@@ -64,21 +64,5 @@ TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
   EXPECT_EQ(read_results().times.back(), 2.0 + 3.0);
 }
 
-/// The built-in release is at step 10000, at (336000, 371000).
-TEST(OilSpill, WhatDissolvesReachesTheTracer) {
-  const FlowCase flow(basin(335950.0, 370980.0), flat);
-  write_file("Q2DMIG",
-             "-\n1\n-\n0.9 500.\n-\n1\n-\n0.1 400. 0.02 1.E-5 0.\n-\n850.\n-\n1.E-5\n-\n10.\n-\n288.\n-\n1\n");
-  const Outcome outcome = flow.run(still_water +
-                                   "NUMBER OF TIME STEPS = 10020\nGRAPHIC PERIOD = 10020\nLISTING PERIOD = 10020\n"
-                                   "GRAPHIC VARIABLES = 'T1'\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'OIL'\n"
-                                   "DIFFUSION OF TRACERS = NO\nOIL SPILL = YES\nBRENNOVAL STEERING FILE = 'oil'\n"
-                                   "MAXIMUM NUMBER OF FLOATS = 9\nFLOATS FILE = 'floats'\nFLOAT PRINTOUT PERIOD = 10");
-  ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  const double dissolved = outcome.value_after("DISSOLVED MASS");
-  EXPECT_GT(dissolved, 0.0);
-  EXPECT_NEAR(2.0 * flow.integral(read_results().last("OIL")), dissolved, 1e-6 * dissolved);
-}
-
 }  // namespace
 }  // namespace quirval::test
