@@ -26,8 +26,10 @@ CellInterfaces::CellInterfaces(const FeMesh& complete_mesh, const Vector& cell_a
     faces[s].length = share[s] * cells.vnoin(s, 2);
     sites[s].element = cells.jmi[s];
     for (const int end : {0, 1}) {
-      const int node = faces[s].node[end] = cells.nubo(s, end);
-      sites[s].offset[end] = {cells.cmi(s, 0) - mesh.x[node], cells.cmi(s, 1) - mesh.y[node]};
+      const int node = faces[s].node[end] = cells.nubo(s, end), other = cells.nubo(s, 1 - end);
+      // Half the segment, not the way to `cmi` between the two centroids: on the cells of the linear elements only
+      // the middle of the segment makes the fluxes exact for linear data. Elsewhere the second order falls to first.
+      sites[s].offset[end] = {0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};
       sites[s].area[end] = share[s] * cells.airst(s, end);
     }
   }

@@ -26,7 +26,7 @@ struct Interface {
 
 /// Where the second order reconstructs its values on a face.
 struct InterfaceSite {
-  std::array<PlaneVector, 2> offset = {};  ///< from each end to the middle of the face, m
+  std::array<PlaneVector, 2> offset = {};  ///< from each end to the middle of the segment, m
   EndValues area = {};                     ///< of the triangle between each end and the face, m²
   int element = 0;                         ///< the triangle whose gradient limits the reconstruction
 };

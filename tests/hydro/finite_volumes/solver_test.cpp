@@ -234,6 +234,35 @@ TEST(KineticScheme, IsSharperAtSecondOrderAndBoundedAtFirst) {
   EXPECT_LT(std::ranges::max(first.state.tracers[0].t), 5.0 + 1e-10);
 }
 
+/// A standing wave of a ten-thousandth of the depth between walls 20 m apart, an eighth of a period after its start,
+/// on diagonals that alternate, so that the middle of a segment is not that of its two centroids. The time step is
+/// small enough for the spatial error to show.
+double seiche_error(FiniteVolumeScheme scheme, int cells) {
+  constexpr double length = 20.0, amplitude = 1e-4;
+  const double omega = std::numbers::pi * std::sqrt(g) / length;
+  const double dx = length / cells, duration = std::numbers::pi / 4.0 / omega;
+  const auto wave = [&](double x, double time) { return amplitude * std::cos(std::numbers::pi * x / length) * time; };
+  Basin basin(scheme, triangulate({.nx = cells, .ny = 2, .dx = dx, .dy = dx, .alternate = true}),
+              [&](double x, double) { return 1.0 + wave(x, 1.0); });
+  basin.settings.time.variable_time_step = false;
+  basin.state.clock.flow_time_step = duration / 4000.0;
+  basin.run(duration);
+  const Vector exact = basin.at_nodes([&](double x, double) { return wave(x, std::cos(omega * duration)); });
+  double error = 0.0, size = 0.0;
+  for (int i = 0; i < basin.mesh.npoin; ++i) {
+    error += basin.state.masses.v2dpar[i] * std::abs(basin.state.flow.h[i] - 1.0 - exact[i]);
+    size += basin.state.masses.v2dpar[i] * std::abs(exact[i]);
+  }
+  return error / size;
+}
+
+TEST(KineticScheme, ConvergesAtItsOrderOnASmoothWave) {
+  for (const auto& [scheme, least_order] : {std::pair{kinetic, 0.8}, {kinetic_second_order, 1.8}}) {
+    const double coarse = seiche_error(scheme, 10), fine = seiche_error(scheme, 20);
+    EXPECT_GT(std::log2(coarse / fine), least_order) << coarse << " then " << fine;
+  }
+}
+
 TEST(KineticScheme, ClosesItsBalancesWithOpenBoundaries) {
   for (const auto scheme : {kinetic, kinetic_second_order}) {
     Basin basin(scheme, triangulate(lake), constant(0.5), constant(0.0), constant(1.0));
