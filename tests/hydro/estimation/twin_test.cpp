@@ -155,6 +155,34 @@ TEST(TwinExperiment, TheAdjointGradientIsCloseToACentralDifference) {
     }
 }
 
+/// With one parameter for each point, the cost along the gradient must rise at the rate |g|².
+TEST(TwinExperiment, EachPointHasItsOwnGradient) {
+  for (const Ends ends : {Ends::levels, Ends::walls}) {
+    Twin twin(Twin::settings_for(IdentificationMethod::gradient, ends), ends);
+    const int npoin = twin.mesh.npoin;
+    Comparison comparison = twin.compare_at(50.0);
+    AdjointSweep sweep(twin.flow.settings, twin.mesh, Zones{0, std::vector(npoin, 0)}, comparison);
+    twin.run({.reads_bed = false, .adjoint = &sweep});
+    const ParameterSet& gradj = sweep.gradj();
+    ASSERT_EQ(std::ssize(gradj), npoin);
+    double norm = 0.0;
+    for (const double g : gradj) norm += g * g;
+
+    const auto cost_along = [&](double step) {
+      twin.state.friction.chestr.fill(50.0);
+      for (int i = 0; i < npoin; ++i) twin.state.friction.chestr[i] += step * gradj[i];
+      twin.run({.reads_bed = false});
+      return Comparison(twin.flow.settings, twin.mesh, twin.state.masks, twin.flow.files,
+                        twin.state.clock.number_of_steps)
+          .misfit()
+          .cost;
+    };
+    const double step = 1e-3 / std::sqrt(norm);  // a thousandth of a Strickler unit
+    const double slope = (cost_along(step) - cost_along(-step)) / (2.0 * step);
+    EXPECT_NEAR(slope / norm, 1.0, 0.01) << static_cast<int>(ends);
+  }
+}
+
 TEST(TwinExperiment, EachDescentFindsTheFrictionOfTheMeasurements) {
   using enum IdentificationMethod;
   for (const IdentificationMethod method : {gradient, conjugate_gradient, interpolation}) {
