@@ -237,7 +237,9 @@ TEST(Inference, TheMatrixSpreadsAMajorOverItsColumn) {
   only_two[4] = only_two[8] = 1.0;  // n2 and 2n2
   const std::vector index{4, unknown_constituent};
   const Complex n2 = std::polar(0.954, 6.05072124295143), two_n2 = std::polar(0.954, 4.08669963304672);
-  const InferenceMatrix whole = tpxo_inference_matrix(), reduced = tpxo_inference_matrix(std::vector{8, 20});
+  // A database that holds n2, 2n2, m4 and an unknown constituent infers none of them.
+  const InferenceMatrix whole = tpxo_inference_matrix(),
+                        reduced = tpxo_inference_matrix(std::vector{4, 8, 20, unknown_constituent});
   const auto factors = tpxo_prediction_factors(index, 0.0, only_two, {.inference = &whole});
   EXPECT_LT(std::abs(factors[0] - n2 - 0.30859 * two_n2), 1e-14);
   EXPECT_EQ(factors[1], 0.0);
