@@ -120,6 +120,54 @@ TEST(Astronomy, LegosSpeedsAreThePublishedOnes) {
   EXPECT_NEAR(omega[find_legos_wave("M2").value()] / radians_per_degree * 3600, 28.9841042, 5e-8);
 }
 
+// A compound wave turns at the sum of the arguments of its parts, and takes the product of their nodal factors.
+TEST(Astronomy, LegosCompoundWavesAreSumsOfTheirParts) {
+  const struct {
+    const char* compound;
+    std::vector<std::pair<const char*, int>> parts;
+    bool factors_multiply = true;  // the elliptic waves have factors of their own
+  } waves[] = {
+      {"M4", {{"M2", 2}}},
+      {"M6", {{"M2", 3}}},
+      {"MS4", {{"M2", 1}, {"S2", 1}}},
+      {"MN4", {{"M2", 1}, {"N2", 1}}},
+      {"MK3", {{"M2", 1}, {"K1", 1}}},
+      {"MO3", {{"M2", 1}, {"O1", 1}}},
+      {"MK4", {{"M2", 1}, {"K2", 1}}},
+      {"2MS6", {{"M2", 2}, {"S2", 1}}},
+      {"2MN6", {{"M2", 2}, {"N2", 1}}},
+      {"2MK6", {{"M2", 2}, {"K2", 1}}},
+      {"MSN6", {{"M2", 1}, {"S2", 1}, {"N2", 1}}},
+      {"MSK6", {{"M2", 1}, {"S2", 1}, {"K2", 1}}},
+      {"2SM6", {{"S2", 2}, {"M2", 1}}},
+      {"SN4", {{"S2", 1}, {"N2", 1}}},
+      {"SK4", {{"S2", 1}, {"K2", 1}}},
+      {"S4", {{"S2", 2}}},
+      {"2SM2", {{"S2", 2}, {"M2", -1}}},
+      {"MSN2", {{"M2", 1}, {"S2", 1}, {"N2", -1}}},
+      {"MKS2", {{"M2", 1}, {"K2", 1}, {"S2", -1}}},
+      {"2N2", {{"N2", 2}, {"M2", -1}}, false},
+      {"2Q1", {{"Q1", 2}, {"O1", -1}}, false},
+  };
+  const DateTime date{1997, 3, 9, 17, 40};
+  const LegosArguments arguments = legos_astronomical_arguments(date);
+  const LegosValues factors = legos_nodal_factors(date, 0);
+  const auto at = [](const LegosValues& values, const char* name) { return values[find_legos_wave(name).value()]; };
+  for (const auto& wave : waves) {
+    double argument = 0.0, omega = 0.0, factor = 1.0;
+    for (const auto& [part, times] : wave.parts) {
+      argument += times * at(arguments.v0u, part);
+      omega += times * at(arguments.omega, part);
+      factor *= std::pow(at(factors, part), std::abs(times));
+    }
+    EXPECT_LT(angle_between(at(arguments.v0u, wave.compound) - argument, 0), 1e-9) << wave.compound;
+    EXPECT_NEAR(at(arguments.omega, wave.compound), omega, 1e-18) << wave.compound;
+    if (wave.factors_multiply) {
+      EXPECT_NEAR(at(factors, wave.compound), factor, 1e-12) << wave.compound;
+    }
+  }
+}
+
 TEST(Astronomy, TpxoFrequenciesAndPhasesFollowTheSky) {
   // In the order of the table, with an hour angle of 0 at midnight.
   const Argument arguments[] = {{2, -2, 2},
@@ -237,7 +285,9 @@ TEST(Inference, TheMatrixSpreadsAMajorOverItsColumn) {
   only_two[4] = only_two[8] = 1.0;  // n2 and 2n2
   const std::vector index{4, unknown_constituent};
   const Complex n2 = std::polar(0.954, 6.05072124295143), two_n2 = std::polar(0.954, 4.08669963304672);
-  const InferenceMatrix whole = tpxo_inference_matrix(), reduced = tpxo_inference_matrix(std::vector{8, 20});
+  // A database that holds n2, 2n2, m4 and an unknown constituent infers none of them.
+  const InferenceMatrix whole = tpxo_inference_matrix(),
+                        reduced = tpxo_inference_matrix(std::vector{4, 8, 20, unknown_constituent});
   const auto factors = tpxo_prediction_factors(index, 0.0, only_two, {.inference = &whole});
   EXPECT_LT(std::abs(factors[0] - n2 - 0.30859 * two_n2), 1e-14);
   EXPECT_EQ(factors[1], 0.0);

@@ -109,12 +109,12 @@ bool tpxo_infer_minor(std::span<Complex> factors, std::span<const std::string> i
   return true;
 }
 
-InferenceMatrix tpxo_inference_matrix(std::span<const int> left_out) {
+InferenceMatrix tpxo_inference_matrix(std::span<const int> held) {
   InferenceMatrix matrix{};
   for (int major = 0; major < matrix_majors; ++major) matrix[major][major] = 1.0;
   std::ranges::copy(tpxo_inference_table, matrix.begin() + matrix_majors);
-  for (const int constituent : left_out)
-    if (constituent != unknown_constituent && constituent < std::ssize(matrix)) matrix[constituent] = {};
+  for (const int constituent : held)
+    if (constituent >= matrix_majors && constituent < std::ssize(matrix)) matrix[constituent] = {};
   return matrix;
 }
 

@@ -13,8 +13,9 @@ namespace quirval::tides {
 /// [constituent][major]: the first 17 of `tpxo_constituents` as combinations of the first 8.
 using InferenceMatrix = std::array<std::array<double, 8>, 17>;
 
-/// The rows of the constituents in `left_out` are 0.
-InferenceMatrix tpxo_inference_matrix(std::span<const int> left_out = {});
+/// The rows of the constituents in `held`, those that a database holds, are 0: they are not inferred. The majors keep
+/// their own.
+InferenceMatrix tpxo_inference_matrix(std::span<const int> held = {});
 
 struct FactorOptions {
   const InferenceMatrix* inference = nullptr;  ///< with it, a major stands for its whole column
