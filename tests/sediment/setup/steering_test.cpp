@@ -77,6 +77,7 @@ TEST_F(SedimentSteering, AMixedSedimentHasTwoClassesInSuspension) {
 TEST_F(SedimentSteering, RefusesWhatCannotBeComputed) {
   const std::pair<std::string, std::string> cases[] = {
       {"TETA = 1.0001", "BAD VALUE FOR TETA"},
+      {"DEPTH THRESHOLD = 0.", "DEPTH THRESHOLD: VALUE 0"},
       {"NUMBER OF CLASSES = 11", "MAXIMUM NUMBER OF SEDIMENT CLASSES"},
       {"NUMBER OF CLASSES = 0", "FRACTIONS IS NOT 1"},
       {"NUMBER OF CLASSES = 2", "GRAIN DIAMETERS"},
