@@ -49,7 +49,7 @@ void SedimentModule::read_control_sections() {
     chain_ = read_sections(files_[SedimentFile::dnrsec].text_input(), mesh_, "READ_SECTIONS_DUNARIS");
   } else if (!settings_.output.ctrlsc.empty()) {
     say("POINT_DUNARIS: SECTIONS DEFINED IN THE PARAMETER FILE");
-    chain_ = sections_between(settings_.output.ctrlsc, mesh_, "FLUSEC_DUNARIS");
+    chain_ = sections_between(settings_.output.ctrlsc, mesh_, "FLUSEC");
   }
 }
 

@@ -63,6 +63,47 @@ TEST(BedloadFormulas, RefuseWhatCannotBeComputed) {
   EXPECT_TRUE(stops_with("COEFRO AU POINT 5", [&] { basin.set_flow(constant(1.0)); }));
 }
 
+TEST(BedShearStress, LawsAgreeAndTheGrainsTakeTheirShare) {
+  SedimentSettings settings = sands({5e-4});
+  Basin basin(settings);
+  ShearFields& shear = basin.state.shear;
+  const double depth = 2.0, ksp = 3.0 * 5e-4;
+  const auto friction_with = [&](FrictionLaw law, double coefficient) {
+    basin.settings.friction.friction_law = law;
+    shear.chestr.fill(coefficient);
+    basin.set_flow(constant(1.0));
+    return shear.cf[1];
+  };
+  // Chezy's C is Strickler's K times h^(1/6), and Manning's n is 1 / K. Below the depth threshold the laws take it.
+  const double strickler = friction_with(FrictionLaw::strickler, 50.0);
+  EXPECT_NEAR(friction_with(FrictionLaw::chezy, 50.0 * std::pow(depth, 1.0 / 6.0)) / strickler, 1.0, 1e-14);
+  EXPECT_NEAR(friction_with(FrictionLaw::manning, 1.0 / 50.0) / strickler, 1.0, 1e-14);
+  basin.state.water.hn[1] = 1e-3;
+  const double shallow = friction_with(FrictionLaw::manning, 1.0 / 50.0);
+  EXPECT_NEAR(shallow / strickler, std::cbrt(depth / 0.01), 1e-14);
+
+  // A roughness of 12 / 11.036 times that of the grains makes the whole friction that of the grains.
+  basin.state.water.hn.fill(depth);
+  for (const SkinFriction option : {SkinFriction::flat_bed, SkinFriction::ripples}) {
+    basin.settings.friction.skin_friction_option = option;
+    friction_with(FrictionLaw::nikuradse, ksp * 11.036 / 12.0);
+    EXPECT_NEAR(shear.ks[1], ksp, 1e-15);
+    EXPECT_NEAR(shear.mu[1], 1.0, 1e-13);
+    friction_with(FrictionLaw::nikuradse, 10.0 * ksp * 11.036 / 12.0);
+    EXPECT_NEAR(shear.ks[1], 10.0 * ksp, 1e-14);
+    EXPECT_LT(shear.mu[1], 0.8);
+    basin.state.water.hn[1] = 0.5 * ksp;
+    friction_with(FrictionLaw::nikuradse, 0.1);
+    EXPECT_NEAR(shear.cf[1], 2.0 * std::pow(0.4 / std::log(1.001), 2), 1e-6);
+    EXPECT_EQ(shear.mu[1], 0.0);
+    basin.state.water.hn.fill(depth);
+  }
+  EXPECT_TRUE(stops_with("UNKNOWN LAW OF BOTTOM FRICTION:      6", [&] { friction_with(FrictionLaw{6}, 1.0); }));
+  basin.settings.friction.roughness_predictor = true;
+  basin.settings.friction.roughness_predictor_option = 2;
+  EXPECT_TRUE(stops_with("UNEXPECTED VALUE:     2", [&] { friction_with(FrictionLaw::nikuradse, 1.0); }));
+}
+
 TEST(BijkerTable, HoldsThePublishedValuesAndInterpolates) {
   const BijkerTable table;
   for (const auto& [a, b, f] : std::initializer_list<std::array<double, 3>>{{0.0, 0.75, 0.4806},

@@ -148,6 +148,10 @@ TEST_F(SedimentRun, TheRecordsOfAnUnsteadyFlowSetTheStepsOfEachCycle) {
   EXPECT_TRUE(stops_with("NOT LONG ENOUGH", [&] { run_alone(cycles, {0, 7, 14, 21, 28}); }));
 }
 
+TEST_F(SedimentRun, RefusesASectionThatLeadsNowhere) {
+  EXPECT_TRUE(stops_with("FLUSEC : ALGORITHM FAILED", [&] { run_alone("CONTROL SECTIONS = 5;5"); }));
+}
+
 TEST_F(SedimentRun, TooMuchEvolutionSavesALastRecord) {
   EXPECT_TRUE(stops_with("TOO MUCH EVOLUTION", [&] {
     run_alone("STEADY FLOW = YES\nCRITICAL EVOLUTION RATIO = 1.E-9\nTIME STEP = 20.\nGRAPHIC PERIOD = 9");

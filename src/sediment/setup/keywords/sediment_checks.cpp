@@ -95,6 +95,10 @@ void check_formula(const SedimentSettings& settings) {
                 "CHOISIR  : PERCOU = 1 ET\nCHARRIAGE=OUI",
           .en = "FOR THE BIJKER REFERENCE CONCENTRATION{I3}\nBEDLOAD MUST BE COMPUTED, CHOOSE:\nBEDLOAD = YES"},
          settings.suspension.icq);
+  // Talmon's deviation divides by β: a zero would turn every direction into NaN.
+  if (bedload.deviation_formula == DeviationFormula::talmon && bedload.deviation_beta == 0.0)
+    fail({.fr = "FORMULE POUR LA DEVIATION = 2 (TALMON) : BETA DE DEVIATION NE PEUT ETRE NUL",
+          .en = "FORMULA FOR DEVIATION = 2 (TALMON): DEVIATION BETA CANNOT BE ZERO"});
   if (bedload.slope_formula == SlopeFormula::soulsby && icf != meyer_peter)
     say({.fr = "LA LOI DE TRANSPORT SOLIDE, ICI ICF={I3}\nDOIT ETRE UNE FORMULE A SEUIL\n"
                "SI FORMULE POUR EFFET DE PENTE=2 (SOULSBY)",

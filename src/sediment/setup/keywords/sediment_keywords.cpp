@@ -38,7 +38,7 @@ void bind_general(const Keywords& keywords, SedimentSettings& settings) {
                         {8, physics.gravity, above(0)},
                         {9, physics.sed_zero, at_least(0)},
                         {10, physics.water_viscosity, above(0)},
-                        {11, physics.depth_threshold, at_least(0)},
+                        {11, physics.depth_threshold, above(0)},
                         {24, friction.skin_roughness_ratio, above(0)}});
   bind_logicals(keywords, {{10, settings.wave_effects}, {14, settings.continued}, {26, friction.roughness_predictor}});
   if (!keywords.logical(3)) settings.tidal_flats_option = TidalFlatsOption::none;
