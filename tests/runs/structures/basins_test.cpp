@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "support/cases/flow_case.h"
 
@@ -10,6 +11,22 @@ namespace {
 
 double ridge(double x, double) { return std::abs(x - 50.0) < 11.0 ? 10.0 : 0.0; }
 double depth(double x, double y) { return ridge(x, y) > 0.0 ? 0.0 : x < 50.0 ? 5.0 : 4.0; }
+
+/// Frictionless basins at rest, continued from Q2DPRE, with a dye that is only carried.
+const std::string dyed_basins = R"(COMPUTATION CONTINUED = YES
+PREVIOUS COMPUTATION FILE = 'p'
+LAW OF BOTTOM FRICTION = 0
+TIME STEP = 0.5
+DURATION = 100.
+GRAPHIC PERIOD = 200
+GRAPHIC VARIABLES = 'H,T1'
+NUMBER OF TRACERS = 1
+NAMES OF THE TRACERS = 'DYE             G/L'
+DIFFUSION OF TRACERS = NO
+TYPE OF ADVECTION = 1 ; 5 ; 14 ; 1
+SOLVER = 1
+SOLVER ACCURACY = 1.E-12
+)";
 
 TEST(TwoBasins, StructuresBringTheLevelsTogetherAndKeepWaterAndTracer) {
   struct Case {
@@ -30,20 +47,7 @@ TEST(TwoBasins, StructuresBringTheLevelsTogetherAndKeepWaterAndTracer) {
                                    {"BOTTOM          M", ridge},
                                    {"DYE             G/L", [](double x, double) { return x < 50.0 ? 1.0 : 0.0; }}});
     write_file(file, data);
-    const Outcome outcome = basins.run(std::string(keywords) + R"(COMPUTATION CONTINUED = YES
-PREVIOUS COMPUTATION FILE = 'p'
-LAW OF BOTTOM FRICTION = 0
-TIME STEP = 0.5
-DURATION = 100.
-GRAPHIC PERIOD = 200
-GRAPHIC VARIABLES = 'H,T1'
-NUMBER OF TRACERS = 1
-NAMES OF THE TRACERS = 'DYE             G/L'
-DIFFUSION OF TRACERS = NO
-TYPE OF ADVECTION = 1 ; 5 ; 14 ; 1
-SOLVER = 1
-SOLVER ACCURACY = 1.E-12
-)");
+    const Outcome outcome = basins.run(keywords + dyed_basins);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
     const Results results = read_results();
@@ -80,23 +84,8 @@ TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
                                  {"DYE             G/L", [&](double x, double) { return west(x) ? 1.0 : 0.0; }}});
   // Points 6, 17 and 28 run north along x = 50 m, which puts their partners 7, 18 and 29 on their right.
   write_file("Q2DSEU", "#\n1 0\n#\n#\n3\n#\n6 17 28\n#\n7 18 29\n#\n3*4.5\n#\n3*0.4\n");
-  const Outcome outcome = basins.run(R"(NUMBER OF WEIRS = 1
-TYPE OF WEIRS = 1
-WEIRS FILE = 'w'
-COMPUTATION CONTINUED = YES
-PREVIOUS COMPUTATION FILE = 'p'
-LAW OF BOTTOM FRICTION = 0
-TIME STEP = 0.5
-DURATION = 20.
-GRAPHIC PERIOD = 2
-GRAPHIC VARIABLES = 'H,T1'
-NUMBER OF TRACERS = 1
-NAMES OF THE TRACERS = 'DYE             G/L'
-DIFFUSION OF TRACERS = NO
-TYPE OF ADVECTION = 1 ; 5 ; 14 ; 1
-SOLVER = 1
-SOLVER ACCURACY = 1.E-12
-)");
+  const Outcome outcome = basins.run("NUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\nWEIRS FILE = 'w'\n" + dyed_basins +
+                                     "DURATION = 20.\nGRAPHIC PERIOD = 2\n");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
