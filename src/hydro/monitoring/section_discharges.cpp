@@ -93,13 +93,17 @@ double SectionDischarges::compatible_discharge(int section, const FlowState& sta
 void SectionDischarges::flusec_quirval2d(const FlowState& state, double dt) {
   if (chain_.empty() || !(state.clock.step_listed || settings_.monitoring.section_fluxes_always)) return;
   const FlowFields& flow = state.flow;
-  for (int n = 0; n < std::ssize(chain_); ++n) {
+  for (int n = 0; n < std::ssize(chain_); ++n)
     flows_[n].book(
         msksec_.empty() ? section_discharge(chain_[n], flow.h, flow.u, flow.v, mesh_) : compatible_discharge(n, state),
         dt);
-    if (state.clock.step_listed) print_section(n);
-  }
-  if (from_file_) write_record(state.clock.flow_time);
+  fluxpr_quirval2d(state.clock.step_listed, state.clock.flow_time);
+}
+
+void SectionDischarges::fluxpr_quirval2d(bool listed, double time) const {
+  if (listed)
+    for (int n = 0; n < std::ssize(chain_); ++n) print_section(n);
+  if (from_file_) write_record(time);
 }
 
 void SectionDischarges::print_section(int section) const {

@@ -30,6 +30,8 @@ class SectionDischarges {
 
   SideMask side_mask(const ControlSection& section) const;
   double compatible_discharge(int section, const FlowState& state);
+  /// Lists the discharges, and the volumes if they are wanted, on a listed step; writes them to the file at every call.
+  void fluxpr_quirval2d(bool listed, double time) const;
   void print_section(int section) const;
   void write_header() const;
   void write_record(double time) const;

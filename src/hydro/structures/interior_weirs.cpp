@@ -44,13 +44,14 @@ void add_velocities(const Bank& bank, double q, double crest, bool tangential_fl
                     const FlowState& state) {
   const int from = bank.start.node, to = bank.end.second_node;
   const Bearing tangent = bearing(mesh, from, to);
-  const double rise = (level_at(state.flow, to) - level_at(state.flow, from)) / tangent.length;
+  // The water runs down the level along the crest, as over a weir of the other type.
+  const double fall = (level_at(state.flow, from) - level_at(state.flow, to)) / tangent.length;
   const double head = std::max(bank.level() - crest, 0.0);
   const auto add = [&](WeirFace& face, int node) {
     const FrictionFields& friction = state.friction;
     const double along =
         tangential_flow && node != no_point
-            ? tangential_velocity(friction.nkfrot[node], friction.chestr[node], head, rise, "CALCUL_TANG_W2")
+            ? tangential_velocity(friction.nkfrot[node], friction.chestr[node], head, fall, "CALCUL_TANG_W2")
             : 0.0;
     if (q == 0.0 || bank.depth <= least_depth) return;
     face.u += along * tangent.x - q / bank.depth * tangent.y;

@@ -127,6 +127,20 @@ TEST_F(Structures, InteriorWeirKeepsAUniformTracerWhereTheFlowTurns) {
   EXPECT_NEAR(sources[3].tracer_values[0], 4.0, 1e-12);
 }
 
+TEST_F(Structures, InteriorWeirWaterRunsDownTheCrest) {
+  std::string text = interior_weir;
+  text.replace(text.find("1 0"), 3, "1 1");
+  Weirs weirs = read_weirs(WeirType::nodal_sources, text);
+  state.friction.nkfrot.assign(mesh.npoin, FrictionLaw::strickler);
+  state.friction.chestr.fill(40.0);
+  state.flow.h[6] = 2.99;  // side A falls northwards from its first point, 1 mm in 10 m; side B is level
+  calcul_q_weir(weirs, mesh, state);
+  // Strickler on the head of 2.995 m over the crest of 2.1 m: 40 · 0.895^(2/3) · √0.001, and no crossing part in y.
+  const auto& [a, b] = weirs.lines[0].points[0].sides;
+  EXPECT_NEAR(a.v, 40.0 * std::cbrt(0.895 * 0.895) * std::sqrt(0.001), 1e-12);
+  EXPECT_EQ(b.v, 0.0);
+}
+
 TEST_F(Structures, BreachSinksLinearlyFromTimeZeroAndOnlyInItsBand) {
   state.flow.zf.fill(5.0);
   auto breaches = read_breach("1\n#\n0\n#\n100\n#\n1");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "support/cases/flow_case.h"
 
@@ -10,6 +11,22 @@ namespace {
 
 double ridge(double x, double) { return std::abs(x - 50.0) < 11.0 ? 10.0 : 0.0; }
 double depth(double x, double y) { return ridge(x, y) > 0.0 ? 0.0 : x < 50.0 ? 5.0 : 4.0; }
+
+/// Frictionless basins at rest, continued from Q2DPRE, with a dye that is only carried.
+const std::string dyed_basins = R"(COMPUTATION CONTINUED = YES
+PREVIOUS COMPUTATION FILE = 'p'
+LAW OF BOTTOM FRICTION = 0
+TIME STEP = 0.5
+DURATION = 100.
+GRAPHIC PERIOD = 200
+GRAPHIC VARIABLES = 'H,T1'
+NUMBER OF TRACERS = 1
+NAMES OF THE TRACERS = 'DYE             G/L'
+DIFFUSION OF TRACERS = NO
+TYPE OF ADVECTION = 1 ; 5 ; 14 ; 1
+SOLVER = 1
+SOLVER ACCURACY = 1.E-12
+)";
 
 TEST(TwoBasins, StructuresBringTheLevelsTogetherAndKeepWaterAndTracer) {
   struct Case {
@@ -30,20 +47,7 @@ TEST(TwoBasins, StructuresBringTheLevelsTogetherAndKeepWaterAndTracer) {
                                    {"BOTTOM          M", ridge},
                                    {"DYE             G/L", [](double x, double) { return x < 50.0 ? 1.0 : 0.0; }}});
     write_file(file, data);
-    const Outcome outcome = basins.run(std::string(keywords) + R"(COMPUTATION CONTINUED = YES
-PREVIOUS COMPUTATION FILE = 'p'
-LAW OF BOTTOM FRICTION = 0
-TIME STEP = 0.5
-DURATION = 100.
-GRAPHIC PERIOD = 200
-GRAPHIC VARIABLES = 'H,T1'
-NUMBER OF TRACERS = 1
-NAMES OF THE TRACERS = 'DYE             G/L'
-DIFFUSION OF TRACERS = NO
-TYPE OF ADVECTION = 1 ; 5 ; 14 ; 1
-SOLVER = 1
-SOLVER ACCURACY = 1.E-12
-)");
+    const Outcome outcome = basins.run(keywords + dyed_basins);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
     const Results results = read_results();
@@ -64,6 +68,52 @@ SOLVER ACCURACY = 1.E-12
       EXPECT_NEAR((1.0 - std::sqrt(difference)) / (100.0 / 700.0 * std::sqrt(9.81)), 1.0, 0.05);
     }
   }
+}
+
+// The same levels of 5 m and 4 m in two basins apart, 50 m and 40 m long and 20 m wide, whose facing ends are the two
+// sides of a weir of crest 4.5 m: it runs free, and its law is the only way across.
+TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
+  const Field zero = [](double, double) { return 0.0; };
+  const auto west = [](double x) { return x < 55.0; };
+  const FlowCase basins(triangulate({.nx = 10, .ny = 2, .dx = 10.0, .dy = 10.0, .island = CellBlock{5, 0, 1, 2}}),
+                        zero);
+  basins.write_fields("Q2DPRE", {{"VELOCITY U      M/S", zero},
+                                 {"VELOCITY V      M/S", zero},
+                                 {"WATER DEPTH     M", [&](double x, double) { return west(x) ? 5.0 : 4.0; }},
+                                 {"BOTTOM          M", zero},
+                                 {"DYE             G/L", [&](double x, double) { return west(x) ? 1.0 : 0.0; }}});
+  // Points 6, 17 and 28 run north along x = 50 m, which puts their partners 7, 18 and 29 on their right.
+  write_file("Q2DSEU", "#\n1 0\n#\n#\n3\n#\n6 17 28\n#\n7 18 29\n#\n3*4.5\n#\n3*0.4\n");
+  const Outcome outcome = basins.run("NUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\nWEIRS FILE = 'w'\n" + dyed_basins +
+                                     "DURATION = 20.\nGRAPHIC PERIOD = 2\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  const auto content = [&](std::size_t step, bool dye, bool western) {
+    std::vector<double> values = results.steps[step].at("WATER DEPTH");
+    for (std::size_t i = 0; i < values.size(); ++i)
+      values[i] *= (west(results.x[i]) == western ? 1.0 : 0.0) * (dye ? results.steps[step].at("DYE")[i] : 1.0);
+    return basins.integral(values);
+  };
+  // q = μ √(2g) (Z − Zc)^1.5 at each point of the western side, integrated along its 20 m.
+  const auto weir_discharge = [&](std::size_t step) {
+    const auto q = [&](int point) {
+      const double head = std::max(results.steps[step].at("WATER DEPTH")[point - 1] - 4.5, 0.0);
+      return 0.4 * std::sqrt(2.0 * 9.81) * head * std::sqrt(head);
+    };
+    return 5.0 * (q(6) + 2.0 * q(17) + q(28));
+  };
+  double passed = 0.0;
+  for (std::size_t step = 1; step < results.steps.size(); ++step)
+    passed += 0.5 * (weir_discharge(step - 1) + weir_discharge(step)) * (results.times[step] - results.times[step - 1]);
+
+  const std::size_t last = results.steps.size() - 1;
+  const double gained = content(last, false, false) - content(0, false, false);
+  EXPECT_GT(gained, 150.0);
+  EXPECT_NEAR(content(0, false, true) - content(last, false, true), gained, 1e-9 * gained);
+  EXPECT_NEAR(gained / passed, 1.0, 0.01);
+  EXPECT_NEAR(content(last, true, false), gained, 1e-9 * gained);
+  EXPECT_NEAR(content(0, true, true) - content(last, true, true), gained, 1e-9 * gained);
 }
 
 }  // namespace
