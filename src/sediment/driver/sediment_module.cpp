@@ -39,8 +39,9 @@ bool SedimentModule::step(const FlowFields& flow, const CoupledStep& call) {
   schedule_ = {.graphic_period = call.graphic_period, .listing_period = call.listing_period};
   enter_time_loop();
 
+  const bool first_call = clock.step == 0;  // the initial state is step 0; the flow counts its steps from 1
   begin_step(call.step_counter, call.time_step * settings_.coupling.coupled_step_factor);
-  if (!settings_.stand_alone.steady_flow || clock.step == 1)
+  if (!settings_.stand_alone.steady_flow || first_call)
     traced("CONDIM_DUNARIS", "END_CONDIM_DUNARIS", [&] { hooks_.condim_dunaris(state_, settings_, mesh_); });
   take_flow(state_, flow_, settings_);
   mask_dry_elements();

@@ -34,7 +34,7 @@ class SedimentRun : public testing::Test {
     std::filesystem::copy("Q2DCLI", "DNRCLI");
   }
 
-  SedimentModule& open(const std::string& steering, Caller caller) {
+  SedimentModule& open(const std::string& steering, Caller caller, SedimentHooks hooks = {}) {
     std::string formats;
     for (const char* file : {"GEOMETRY", "RESULTS", "HYDRODYNAMIC", "PREVIOUS COMPUTATION", "WAVE"})
       formats += compose("{} FILE FORMAT = 'MOREVAND'\n", file);
@@ -43,7 +43,7 @@ class SedimentRun : public testing::Test {
     SedimentFiles files = empty_sediment_files();
     SedimentSettings settings = lecdon_dunaris(files, caller);
     open_files(files);
-    return module.emplace(std::move(files), std::move(settings), SedimentHooks{}, tracing);
+    return module.emplace(std::move(files), std::move(settings), std::move(hooks), tracing);
   }
 
   Results finish() {
@@ -64,7 +64,8 @@ class SedimentRun : public testing::Test {
   }
 
   /// Calls the module as the flow does, with a flow that never changes.
-  Results run_coupled(const std::string& steering, int steps, int percou, const Results* previous = nullptr) {
+  Results run_coupled(const std::string& steering, int steps, int percou, const Results* previous = nullptr,
+                      SedimentHooks hooks = {}) {
     const auto field = [&](const Field& f) { return sample(mesh, Discretisation::linear, f); };
     Vector u = field(constant(1.0)), v = field(constant(0.0)), h = field(constant(2.0)), cf = field(constant(0.006));
     Vector zf = field(bump), chestr = field(constant(50.0));
@@ -92,9 +93,12 @@ class SedimentRun : public testing::Test {
                              .zconv = &v};
 
     constexpr double dt = 0.5;
-    open(steering, Caller::flow_2d).initialise(flow, {.number_of_steps = steps, .time_step = dt, .percou = percou});
+    const SedimentSettings& settings = open(steering, Caller::flow_2d, std::move(hooks)).settings();
+    module->initialise(flow, {.number_of_steps = steps, .time_step = dt, .percou = percou});
+    const bool bedload_on = settings.bedload.charr, suspension_on = settings.suspension.on;
+    const bool together = suspension_on && percou == 1;
     for (int step = 1; step <= steps; ++step) {
-      const auto call = [&](int covered, bool bedload, bool suspension) {
+      const auto call = [&](int covered, bool bedload, bool suspension, int graphic_period) {
         module->step(flow, {.step_counter = step,
                             .number_of_steps = steps,
                             .flow_time = step * dt,
@@ -102,11 +106,12 @@ class SedimentRun : public testing::Test {
                             .percou = covered,
                             .bedload = bedload,
                             .suspension = suspension,
-                            .graphic_period = suspension ? steps : steps + percou,
+                            .graphic_period = graphic_period,
                             .listing_period = steps});
       };
-      if (step % percou == 0) call(percou, true, percou == 1);
-      if (percou != 1) call(1, false, true);
+      if (together || (bedload_on && step % percou == 0))
+        call(percou, bedload_on, together, bedload_on && suspension_on && !together ? steps + percou : steps);
+      if (suspension_on && !together) call(1, false, true, steps);
     }
     EXPECT_TRUE(std::ranges::equal(zf, module->state().zf));
     return finish();
@@ -195,6 +200,16 @@ TEST_F(CoupledSedimentRun, TheCouplingPeriodHardlyChangesTheBedload) {
   EXPECT_NEAR(flow_case.integral(every_fifth.last("QS BEDLOAD")) / flow_case.integral(every_step.last("QS BEDLOAD")),
               1.0, 0.02);
   EXPECT_EQ(every_fifth.times, every_step.times);
+}
+
+TEST_F(SedimentRun, AFlowHeldSteadyIsSetOnceAfterTheInitialState) {
+  for (const int percou : {1, 5}) {
+    int calls = 0;
+    SedimentHooks hooks;
+    hooks.condim_dunaris = [&calls](SedimentState&, const SedimentSettings&, const FeMesh&) { ++calls; };
+    run_coupled("STEADY FLOW = YES", 10, percou, nullptr, hooks);
+    EXPECT_EQ(calls, 1 + 1) << percou;  // the fresh start, then the first step whichever it is
+  }
 }
 
 TEST_F(CoupledSedimentRun, RefusesAFlowThatDoesNotSuitIt) {
