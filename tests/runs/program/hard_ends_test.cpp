@@ -1,7 +1,14 @@
-// Absurd values, a full disk and a cut results file: what scripts/damage found, and what must survive a bad end.
+// Absurd values, a full disk, a cut results file and a killed run: what must survive a bad end.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame/format.h"
 #include "support/cases/flow_case.h"
+#include "support/project_paths.h"
 
 namespace quirval::test {
 namespace {
@@ -25,6 +32,19 @@ TEST(AbsurdValues, ABlownUpFlowStopsInsteadOfTracingForHours) {
   const Outcome outcome = flow.run(still_water + "PRESCRIBED ELEVATIONS = 2.E9 ; 0.\nPRESCRIBED FLOWRATES = 0. ; 20.");
   EXPECT_EQ(outcome.status, 2);
   EXPECT_TRUE(outcome.says("THE COMPUTATION HAS DIVERGED")) << outcome.tail();
+}
+
+TEST(AbsurdValues, AValueBeyondSinglePrecisionStopsTheRunAndLeavesTheMeshReadable) {
+  const FlowCase flow(basin(), flat);
+  const Outcome outcome = flow.run(still_water + "INITIAL ELEVATION = 1.E300\nRESULTS FILE FORMAT = 'MOREVAN'");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(
+      outcome.says("THE COMPUTATION HAS DIVERGED AT TIME 0 S: WATER DEPTH IS 1e+300 AT POINT 1, WHICH FILE "
+                   "Q2DRES CANNOT STORE"))
+      << outcome.tail();
+  const Results results = read_results("Q2DRES", "MOREVAN");
+  EXPECT_EQ(results.x.size(), 55u);
+  EXPECT_TRUE(results.times.empty());
 }
 
 TEST(AbsurdValues, AHugeCourantNumberCountsAsNineTenths) {
@@ -62,6 +82,25 @@ TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
   const Outcome outcome = flow.run(still_water + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'cut'");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   EXPECT_EQ(read_results().times.back(), 2.0 + 3.0);
+}
+
+TEST(BadEnd, AKilledRunLeavesWholeStepsToContinueFrom) {
+  const FlowCase flow(basin(), flat);
+  const std::string endless =
+      still_water + "NUMBER OF TIME STEPS = 100000000\nGRAPHIC PERIOD = 500\nLISTING PERIOD = 100000\n";
+  write_file("Q2DCAS", "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n" + endless);
+  const int ending =
+      std::system(compose("timeout -s KILL 2 '{}' > listing 2>&1", (program_directory() / "quirval").string()).c_str());
+  ASSERT_TRUE(WIFEXITED(ending) && WEXITSTATUS(ending) == 128 + 9) << read_file("listing");
+  const Results killed = read_results();
+  ASSERT_GE(killed.times.size(), 2u);
+  for (const auto& step : killed.steps)
+    for (const double h : step.at("WATER DEPTH")) ASSERT_NEAR(h, 2.0, 1e-9);
+
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+  const Outcome outcome = flow.run(still_water + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'cut'");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_EQ(read_results().times.back(), killed.times.back() + 3.0);
 }
 
 }  // namespace
