@@ -1,9 +1,10 @@
 // Runs one module without the flow, on the files of the working directory, as the program would if it could: the
 // sediment from its file of flow results, or the wave forcing from its files of currents, levels and winds. This is
 // how scripts/damage reaches the readers that a coupled run never calls. The exit status is the program's.
-#include <cstdio>
-#include <new>
+#include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "frame/config.h"
 #include "frame/listing.h"
@@ -53,9 +54,9 @@ void run_wave_forcing() {
 
 int main(int argc, char** argv) {
   using namespace quirval;
-  try {
+  const std::string_view module = argc == 2 ? argv[1] : "";
+  return exit_status_of([&] {
     init_library();
-    const std::string_view module = argc == 2 ? argv[1] : "";
     if (module == "sediment")
       run_sediment();
     else if (module == "wave-forcing")
@@ -63,13 +64,5 @@ int main(int argc, char** argv) {
     else
       fail("USAGE: stand_alone sediment | wave-forcing");
     say({.fr = "\n\n\nFIN NORMALE DU PROGRAMME\n\n\n", .en = "\n\n\nCORRECT END OF RUN\n\n\n"});
-    return std::ferror(stdout) != 0 ? error_exit_status : 0;
-  } catch (const Stop& stop) {
-    return stop.exit_status();
-  } catch (const std::bad_alloc&) {
-    say({.fr = "MEMOIRE INSUFFISANTE", .en = "NOT ENOUGH MEMORY"});
-  } catch (const std::exception& error) {
-    say({.fr = "ERREUR INTERNE : {}", .en = "INTERNAL ERROR: {}"}, error.what());
-  }
-  return error_exit_status;
+  });
 }

@@ -25,6 +25,15 @@ Triangulation basin(double west = 0.0, double south = 0.0) {
   return triangulate({.nx = 10, .ny = 4, .dx = 20.0, .dy = 10.0, .x0 = west, .y0 = south});
 }
 
+/// Runs the program as `FlowCase::run` does, behind a command such as timeout, with the listing sent where it is
+/// told. Returns the exit status.
+int run_in_shell(const std::string& steering, const std::string& wrapper, const std::string& listing) {
+  write_file("Q2DCAS", "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n" + steering);
+  const std::string program = (program_directory() / "quirval").string();
+  const int ending = std::system(compose("{} '{}' > {} 2>&1", wrapper, program, listing).c_str());
+  return WIFEXITED(ending) ? WEXITSTATUS(ending) : 128 + WTERMSIG(ending);
+}
+
 TEST(AbsurdValues, ABlownUpFlowStopsInsteadOfTracingForHours) {
   const FlowCase flow(basin(), flat, [](double x, double) {
     return x == 0.0 ? discharge_codes : x == 200.0 ? level_codes : wall_codes;
@@ -72,6 +81,7 @@ TEST(BadEnd, AFullDiskIsAnError) {
     EXPECT_TRUE(outcome.says("WRITE ERROR IN FILE " + file)) << outcome.tail();
     EXPECT_FALSE(outcome.says("CORRECT END OF RUN"));
   }
+  EXPECT_EQ(run_in_shell(still_water, "", "/dev/full"), 2);
 }
 
 TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
@@ -84,14 +94,33 @@ TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
   EXPECT_EQ(read_results().times.back(), 2.0 + 3.0);
 }
 
+TEST(BadEnd, ARunStoppedByAnErrorContinuesFromItsLastStep) {
+  const FlowCase flow(basin(), flat, [](double x, double) {
+    return x == 0.0 ? discharge_codes : x == 200.0 ? level_codes : wall_codes;
+  });
+  const std::string series = "T Q(2) SL(1)\ns m3/s m\n0. 0. 2.\n2. 5. 2.\n";
+  write_file("Q2DIMP", series);
+  const std::string steering = still_water + "LIQUID BOUNDARIES FILE = 'Q2DIMP'\n";
+  const Outcome stopped = flow.run(steering);
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_TRUE(stopped.says("T=3 OUT OF RANGE")) << stopped.tail();
+  const Results first = read_results();
+  ASSERT_EQ(first.times, (std::vector{0.0, 1.0, 2.0}));
+
+  write_file("Q2DIMP", series + "90. 5. 2.\n");
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+  const Outcome outcome = flow.run(steering + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results second = read_results();
+  EXPECT_EQ(second.times, (std::vector{2.0, 3.0, 4.0, 5.0}));
+  EXPECT_EQ(second.steps[0].at("VELOCITY U"), first.last("VELOCITY U"));
+}
+
 TEST(BadEnd, AKilledRunLeavesWholeStepsToContinueFrom) {
   const FlowCase flow(basin(), flat);
   const std::string endless =
       still_water + "NUMBER OF TIME STEPS = 100000000\nGRAPHIC PERIOD = 500\nLISTING PERIOD = 100000\n";
-  write_file("Q2DCAS", "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n" + endless);
-  const int ending =
-      std::system(compose("timeout -s KILL 2 '{}' > listing 2>&1", (program_directory() / "quirval").string()).c_str());
-  ASSERT_TRUE(WIFEXITED(ending) && WEXITSTATUS(ending) == 128 + 9) << read_file("listing");
+  ASSERT_EQ(run_in_shell(endless, "timeout -s KILL 2", "listing"), 128 + 9) << read_file("listing");
   const Results killed = read_results();
   ASSERT_GE(killed.times.size(), 2u);
   for (const auto& step : killed.steps)
