@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "frame/format.h"
@@ -137,16 +136,30 @@ TEST(Options, TheWayOfSolvingDoesNotChangeTheAnswer) {
   }
 }
 
+/// The text quoted after `key` = at or after `at`, with its doubled quotes made single; `at` moves past it.
+std::string quoted_after(const std::string& text, const std::string& key, std::size_t& at) {
+  at = text.find(key + " = '", at);
+  if (at == std::string::npos) return {};
+  std::string value;
+  for (at += key.size() + 4; at < text.size(); ++at) {
+    if (text[at] == '\'' && text.compare(at, 2, "''") != 0) break;
+    value += text[at];
+    if (text[at] == '\'') ++at;
+  }
+  return value;
+}
+
 /// The same steering in French: each keyword under its French name from the flow's dictionary, YES and NO as OUI and
 /// NON.
 std::string in_french(const std::string& english) {
   std::ifstream file(source_directory() / "dictionaries" / "Q2DDICO", std::ios::binary);
   const std::string dictionary{std::istreambuf_iterator<char>(file), {}};
-  const std::regex pair("NOM = '((?:[^']|'')*)'\\s*NOM1 = '((?:[^']|'')*)'");
   std::map<std::string, std::string> french;
-  for (auto it = std::sregex_iterator(dictionary.begin(), dictionary.end(), pair); it != std::sregex_iterator(); ++it)
-    french[std::regex_replace((*it)[2].str(), std::regex("''"), "'")] =
-        std::regex_replace((*it)[1].str(), std::regex("''"), "'");
+  for (std::size_t at = 0;;) {
+    const std::string name = quoted_after(dictionary, "\nNOM", at);
+    if (at == std::string::npos) break;
+    french[quoted_after(dictionary, "\nNOM1", at)] = name;
+  }
   std::istringstream lines(english);
   std::string translated;
   for (std::string line; std::getline(lines, line);) {
