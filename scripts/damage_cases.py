@@ -88,9 +88,9 @@ def case(steering, also=(), program="quirval", **own):
     return Case(files, ["Q2DCAS", *also, *own], program)
 
 
-def coupled(module, prefix, steering, **own):
+def coupled(module, prefix, steering, also=(), **own):
     mesh = {prefix + name[3:]: data for name, data in channel().items()}
-    return case(f"COUPLING WITH = '{module}'\n", **{prefix + "CAS": steering}, **mesh, **own)
+    return case(f"COUPLING WITH = '{module}'\n", also, **{prefix + "CAS": steering}, **mesh, **own)
 
 
 def flow_cases():
@@ -121,6 +121,8 @@ def flow_cases():
                     + naming(Q2DMIG="BRENNOVAL STEERING FILE", Q2DFLO="FLOATS FILE"),
                     Q2DMIG="-\n1\n-\n0.9 500.\n-\n1\n-\n0.1 400. 0.02 1.E-5 1.E-6\n"
                            "-\n850.\n-\n1.E-5\n-\n10.\n-\n288.\n-\n1\n"),
+        "unread": case(naming(Q2DBDD="TEXT DATABASE FOR TIDE", Q2DFO2="FORMATTED DATA FILE 2"),
+                       Q2DBDD="M2 0.5 110.\n", Q2DFO2="1 2. 3.\n"),
         "estimation": case("PARAMETER ESTIMATION = 'FRICTION'\nIDENTIFICATION METHOD = 0\n"
                            "TREATMENT OF THE LINEAR SYSTEM = 1\n" + naming(
                                Q2DREF="REFERENCE FILE", Q2DFO1="FORMATTED DATA FILE 1", Q2DRBI="BINARY RESULTS FILE"),
@@ -170,6 +172,12 @@ def coupled_cases():
         "bedload": coupled("DUNARIS", "DNR", SAND + naming(DNRFON="BOTTOM FILE", DNRSEC="SECTIONS INPUT FILE",
                                                            DNRSEO="SECTIONS OUTPUT FILE"),
                            DNRFON=SOUNDINGS, DNRSEC=SECTIONS),
+        "sediment-validation": coupled("DUNARIS", "DNR", SAND + "VALIDATION = YES\n" + naming(
+                                           DNRREF="REFERENCE FILE"), ["DNRDICO"], DNRREF=Output("bedload", "DNRRES")),
+        "wave-effects": coupled("DUNARIS", "DNR", SAND.replace("= 1", "= 4") + "WAVE EFFECTS = YES\n" + naming(
+                                    DNRCOU="WAVE FILE", DNRMAF="RESERVED DATA FILE"),
+                                DNRCOU=fields({f"{'WAVE HEIGHT HM0':16}M": 0.3, f"{'PEAK PERIOD TPR5':16}S": 5,
+                                               f"{'MEAN DIRECTION':16}DEG": 60}), DNRMAF="1 2. 3.\n"),
         "suspension": coupled("DUNARIS", "DNR", suspension + CONTINUED + naming(
                                   DNRLIQ="LIQUID BOUNDARIES FILE", DNRPRE="PREVIOUS COMPUTATION FILE"),
                               DNRLIQ="T CG(2)\ns -\n0. 0.\n90. 1.E-4\n", DNRPRE=fields(STATE)),
@@ -179,10 +187,38 @@ def coupled_cases():
                              ODKVEB="BINARY WINDS FILE", ODKFON="BOTTOM TOPOGRAPHY FILE", ODKRBI="GLOBAL RESULT FILE"),
                          ODKVEB=fields({"WIND ALONG X    M/S": 9, "WIND ALONG Y    M/S": 1}, (0, 90)),
                          ODKFON=SOUNDINGS),
+        "wave-validation": coupled("ONDRAKE", "ODK", WAVES + "VALIDATION = YES\n" + naming(
+                                       ODKREF="REFERENCE FILE"), ["ODKDICO"], ODKREF=Output("waves", "ODKRES")),
         "wave-restart": coupled("ONDRAKE", "ODK", WAVES + "NEXT COMPUTATION = YES\n"
                                 + naming(ODKPRE="PREVIOUS COMPUTATION FILE"), ODKPRE=Output("waves", "ODKRBI")),
     }
 
 
+def alone(module, prefix, steering, **own):
+    """A module without the flow, run by the test program stand_alone."""
+    files = {"CONFIG": "2\n6\n", **{prefix + name[3:]: data for name, data in channel().items()},
+             prefix + "CAS": steering, **own}
+    files |= {file.name: file.read_bytes() for file in (ROOT / "dictionaries").glob("*DICO")}
+    files = {name: data.encode() if isinstance(data, str) else data for name, data in files.items()}
+    return Case(files, [prefix + "CAS", *own], f"tests/stand_alone {module}")
+
+
+def alone_cases():
+    flow = {"VELOCITY U      M/S": 0.5, "VELOCITY V      M/S": 0, "FREE SURFACE    M": 2, "BOTTOM          M": 0}
+    current = {"VELOCITY U      M/S": 0.3, "VELOCITY V      M/S": 0.1, "WATER DEPTH     M": 2}
+    return {
+        "sediment-alone": alone("sediment", "DNR", SAND + "CYCLE LENGTH = 36.\nNUMBER OF CYCLES = 1\nSTART TIME = 0.\n"
+                                + naming(DNRHYD="HYDRODYNAMIC FILE"), DNRHYD=fields(flow, (0, 7, 14, 21, 28, 35))),
+        "wave-forcing": alone("wave-forcing", "ODK", WAVES + "NUMBER OF WAVE STEPS = 3\n" + naming(
+                                  ODKCOB="BINARY CURRENTS FILE", ODKMAB="BINARY TIDE FILE",
+                                  ODKVEF="FORMATTED WINDS FILE"),
+                              ODKCOB=fields(current, (0, 2, 4)), ODKMAB=fields({"WATER DEPTH     M": 2}, (0, 2, 4)),
+                              ODKVEF=fields({"WIND ALONG X    M/S": 9, "WIND ALONG Y    M/S": 1}, (0, 3))),
+        "wave-formatted": alone("wave-forcing", "ODK", WAVES + "NUMBER OF WAVE STEPS = 2\n" + naming(
+                                    ODKCOF="FORMATTED CURRENTS FILE", ODKMAF="FORMATTED TIDE FILE"),
+                                ODKCOF=fields(current, (0, 2)), ODKMAF=fields({"WATER DEPTH     M": 2}, (0, 2))),
+    }
+
+
 def all_cases():
-    return flow_cases() | structure_cases() | tide_cases() | coupled_cases()
+    return flow_cases() | structure_cases() | tide_cases() | coupled_cases() | alone_cases()

@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <new>
-
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -30,17 +27,6 @@ quirval::Study program_study() {
 }  // namespace
 
 int main() {
-  using namespace quirval;
   flush_denormals_to_zero();
-  try {
-    run(program_study());
-    return std::ferror(stdout) != 0 ? error_exit_status : 0;
-  } catch (const Stop& stop) {
-    return stop.exit_status();
-  } catch (const std::bad_alloc&) {
-    say({.fr = "MEMOIRE INSUFFISANTE", .en = "NOT ENOUGH MEMORY"});
-  } catch (const std::exception& error) {
-    say({.fr = "ERREUR INTERNE : {}", .en = "INTERNAL ERROR: {}"}, error.what());
-  }
-  return error_exit_status;
+  return quirval::exit_status_of([] { quirval::run(program_study()); });
 }

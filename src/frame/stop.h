@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string_view>
 
 #include "frame/listing.h"
@@ -39,5 +40,9 @@ template <class... Values>
 
 /// Ends the run with the exit status 0.
 [[noreturn]] void stop_gracefully();
+
+/// Runs the whole of a program and gives its exit status: that of a `Stop`, or the error status, with a message, for
+/// a lack of memory, any other exception, or a listing that could not be written.
+int exit_status_of(const std::function<void()>& program);
 
 }  // namespace quirval

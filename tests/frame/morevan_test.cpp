@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <tuple>
 
 #include "frame/morevan/geometry.h"
 #include "frame/morevan/writer.h"
@@ -106,6 +108,47 @@ TEST_F(Morevan, FollowsTheStepsAsTheFileChanges) {
   EXPECT_EQ(time, 10.0F);
   EXPECT_TRUE(stops_with("LIT : READ ERROR\n ONE INTENDED TO READ\n A RECORD OF      4 VALUES\n OF TYPE : R8",
                          [&] { file.lit(values); }));
+}
+
+TEST_F(Morevan, StopsAtAValueThatTheFileCannotStoreAndKeepsTheWholeSteps) {
+  constexpr double huge = 1e300, nan = std::numeric_limits<double>::quiet_NaN();
+  const std::tuple<Precision, double, const char*> rows[] = {
+      {Precision::r4, huge, "THE COMPUTATION HAS DIVERGED AT TIME 60 S: DEPTH IS 1e+300 AT POINT 3, WHICH FILE RES"},
+      {Precision::r4, -4e38, "DEPTH IS -4e+38 AT POINT 3"},
+      {Precision::r4, 3.4e38, nullptr},
+      {Precision::r8, huge, nullptr},
+      {Precision::r8, nan, "DEPTH IS NaN AT POINT 3"},
+      {Precision::r8, -std::numeric_limits<double>::infinity(), "DEPTH IS -Infinity AT POINT 3"},
+  };
+  for (const auto& [precision, value, message] : rows) {
+    RecordFile file("RES", FileAction::read_write);
+    create_dataset_morevan(file, "", "MOREVAN", depth_name);
+    write_mesh_morevan(file, precision, square);
+    write_step(file, precision, 0.0, {1.0, 2.0, 3.0, 4.0});
+    const std::array field{1.0, 2.0, value, 4.0};
+    const std::span<const double> fields[] = {field};
+    const auto write_second = [&] {
+      check_storable(file, precision, 60.0, fields, depth_name);
+      write_step_morevan(file, precision, 60.0, fields);
+    };
+    if (message == nullptr) {
+      write_second();
+      EXPECT_EQ(MorevanReader(file, precision).step_count(), 2);
+      continue;
+    }
+    EXPECT_TRUE(stops_with(message, write_second)) << listing.text();
+    RecordFile again("RES", FileAction::read);
+    MorevanReader reader(again, precision);
+    ASSERT_EQ(reader.step_count(), 1);
+    EXPECT_EQ(read_named_variable(values, "DEPTH", reader, 0).time, 0.0);
+    EXPECT_EQ(values[3], 4.0);
+  }
+  const std::array field{huge};
+  const std::span<const double> fields[] = {field};
+  EXPECT_TRUE(stops_with(
+      "LE CALCUL A DIVERGE AU TEMPS 2 S : DEPTH VAUT 1e+300 AU POINT 1, CE QUE LE FICHIER RES NE",
+      [&] { check_storable(RecordFile("RES", FileAction::read), Precision::r4, 2.0, fields, depth_name); },
+      Language::french));
 }
 
 TEST_F(Morevan, FindsTheStepsOfTetrahedraAfterTheirThirdCoordinate) {

@@ -1,10 +1,14 @@
 #include "frame/morevan/writer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "frame/morevan/parameter_record.h"
 #include "frame/parallel.h"
+#include "frame/stop.h"
 #include "frame/text/strings.h"
 
 namespace quirval {
@@ -55,6 +59,20 @@ void write_mesh_morevan(RecordFile& file, Precision precision, const MeshView& m
   file.ecri2(numbers);
   file.write_reals(mesh.x, precision);
   file.write_reals(mesh.y, precision);
+}
+
+void check_storable(const RecordFile& file, Precision precision, double time,
+                    std::span<const std::span<const double>> fields, std::span<const std::string> names) {
+  const double largest =
+      precision == Precision::r4 ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const auto bad = std::ranges::find_if_not(fields[k], [&](double value) { return std::abs(value) <= largest; });
+    if (bad == fields[k].end()) continue;
+    const std::string_view name = k < names.size() ? std::string_view(names[k]).substr(0, name_length) : "";
+    fail({.fr = "LE CALCUL A DIVERGE AU TEMPS {} S : {} VAUT {} AU POINT {}, CE QUE LE FICHIER {} NE PEUT PAS STOCKER",
+          .en = "THE COMPUTATION HAS DIVERGED AT TIME {} S: {} IS {} AT POINT {}, WHICH FILE {} CANNOT STORE"},
+         time, name.substr(0, name.find_last_not_of(' ') + 1), *bad, bad - fields[k].begin() + 1, file.name());
+  }
 }
 
 void write_step_morevan(RecordFile& file, Precision precision, double time,

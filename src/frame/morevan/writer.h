@@ -34,6 +34,11 @@ struct MeshLabel {
 /// Appends the parameters and the geometry.
 void write_mesh_morevan(RecordFile& file, Precision precision, const MeshView& mesh, const MeshLabel& label = {});
 
+/// Stops, naming the variable, the point and the value, if a field holds a value that is not finite or that single
+/// precision cannot hold: a run that has blown up ends in error, and the records already written stay whole.
+void check_storable(const RecordFile& file, Precision precision, double time,
+                    std::span<const std::span<const double>> fields, std::span<const std::string> names);
+
 /// Appends one time step, wherever reading has left the file: the time, s, and a field for each variable.
 void write_step_morevan(RecordFile& file, Precision precision, double time,
                         std::span<const std::span<const double>> fields);

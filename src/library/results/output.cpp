@@ -1,5 +1,6 @@
 #include "library/results/output.h"
 
+#include <string>
 #include <vector>
 
 #include "frame/morevan/writer.h"
@@ -43,16 +44,19 @@ void create_dataset(FileDescriptor& file, std::string_view title, const OutputTa
 void write_data(FileDescriptor& file, double time, const VariableSet& variables) {
   const Precision precision = native_precision(file.file_format, "WRITE_DATA");
   std::vector<std::span<const double>> fields;
+  std::vector<std::string> names;
   std::vector<double> zeros;
   for (int row = 0; row < variables.size(); ++row) {
     if (!variables.table[row].written) continue;
     fields.emplace_back(variables.values(row));
+    names.push_back(variables.table[row].name);
     if (!fields.back().empty()) continue;
     warn_without_values({.fr = "WRITE_DATA_MOREVAN : VARIABLE NO : {}", .en = "WRITE_DATA_MOREVAN: VARIABLE NO: {}"},
                         row);
     zeros.resize(variables.npoin);
     fields.back() = zeros;
   }
+  check_storable(file.records(), precision, time, fields, names);
   write_step_morevan(file.records(), precision, time, fields);
 }
 

@@ -44,6 +44,7 @@ void PointSpectra::ecrspe(const Spectrum& spectrum, double time) {
   if (binary_.is_named()) {
     if (!headers_written_) write_binary_header(names);
     const std::vector<std::span<const double>> fields(spectra.begin(), spectra.end());
+    check_storable(binary_.records(), precision_of(binary_.file_format), time, fields, names);
     write_step_morevan(binary_.records(), precision_of(binary_.file_format), time, fields);
   }
   if (text_.is_named()) {

@@ -8,7 +8,8 @@
 namespace quirval::waves {
 namespace {
 
-constexpr int most_planes = 200;
+constexpr int most_planes = 200;       // the tables of the quadrature of the interactions have room for 200
+constexpr int most_frequencies = 200;  // so do they, and the global spectrum
 constexpr double latest_date = 999912312359.0;
 
 ValueRule binary_code() { return cut_to(3); }
@@ -17,7 +18,7 @@ void bind_general(const Keywords& keywords, WaveSettings& settings) {
   GridSettings& grid = settings.grid;
   bind_integers(keywords, {{3, settings.number_of_wave_steps},
                            {4, grid.nplan, between(2, most_planes)},
-                           {5, grid.nf, at_least(2)},
+                           {5, grid.nf, between(2, most_frequencies)},
                            {7, settings.bottom_smoothing_count},
                            {18, settings.vector_length},
                            {38, settings.private_array_count, at_least(0)},

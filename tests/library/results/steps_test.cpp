@@ -178,7 +178,13 @@ TEST_F(Results, ValidationComparesTheFilesAndLeavesTheRunAlone) {
   module.vectors[0][1] += 0.25;
   module.vectors[1][0] = std::nan("");
   module.table[2].written = false;
-  FileDescriptor results = module.saved("RES", 5e-5, "MOREVAN");
+  // Written by hand: the program refuses to store a NaN, but a file from elsewhere may hold one.
+  FileDescriptor results = open_file("RES", FileAction::read_write, "MOREVAN");
+  module.start(results);
+  std::vector<std::span<const double>> fields;
+  for (int row = 0; row < module.variables().size(); ++row)
+    if (module.table[row].written) fields.push_back(module.variables().values(row));
+  write_step_morevan(results.records(), Precision::r4, 5e-5, fields);
   module.set(0, 0.1);
 
   const Validation validation{"SAMPLE", reference, results, {true, true, true, false, true}, 7};
@@ -193,6 +199,8 @@ TEST_F(Results, ValidationComparesTheFilesAndLeavesTheRunAlone) {
       << listing.text();
   EXPECT_EQ(module.vectors[0][0], 0.1);
 
+  EXPECT_TRUE(stops_with("B IS NaN AT POINT 1", [&] { write_data(results, 1.0, module.variables()); }));
+  module.vectors[1][0] = 0.0;
   write_data(results, 1.0, module.variables());
   EXPECT_EQ(results.morevan().step_count(), 2);
 }

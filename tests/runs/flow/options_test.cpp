@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "frame/format.h"
 #include "reach.h"
+#include "support/project_paths.h"
 
 namespace quirval::test {
 namespace {
@@ -20,6 +26,15 @@ std::vector<std::string> for_values(const std::string& pattern, std::initializer
   std::vector<std::string> rows;
   for (const int value : values) rows.push_back(compose(pattern, value));
   return rows;
+}
+
+/// Every value of every step is finite.
+bool all_finite(const Results& results) {
+  return std::ranges::all_of(results.steps, [](const auto& step) {
+    return std::ranges::all_of(step, [](const auto& field) {
+      return std::ranges::all_of(field.second, [](double value) { return std::isfinite(value); });
+    });
+  });
 }
 
 /// The flow has started, and nothing has run away.
@@ -119,6 +134,96 @@ TEST(Options, TheWayOfSolvingDoesNotChangeTheAnswer) {
       EXPECT_LT(gap, 1e-8) << system << row;
     }
   }
+}
+
+/// The text quoted after `key` = at or after `at`, with its doubled quotes made single; `at` moves past it.
+std::string quoted_after(const std::string& text, const std::string& key, std::size_t& at) {
+  at = text.find(key + " = '", at);
+  if (at == std::string::npos) return {};
+  std::string value;
+  for (at += key.size() + 4; at < text.size(); ++at) {
+    if (text[at] == '\'' && text.compare(at, 2, "''") != 0) break;
+    value += text[at];
+    if (text[at] == '\'') ++at;
+  }
+  return value;
+}
+
+/// The same steering in French: each keyword under its French name from the flow's dictionary, YES and NO as OUI and
+/// NON.
+std::string in_french(const std::string& english) {
+  std::ifstream file(source_directory() / "dictionaries" / "Q2DDICO", std::ios::binary);
+  const std::string dictionary{std::istreambuf_iterator<char>(file), {}};
+  std::map<std::string, std::string> french;
+  for (std::size_t at = 0;;) {
+    const std::string name = quoted_after(dictionary, "\nNOM", at);
+    if (at == std::string::npos) break;
+    french[quoted_after(dictionary, "\nNOM1", at)] = name;
+  }
+  std::istringstream lines(english);
+  std::string translated;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find(" = ");
+    std::string value = line.substr(equals + 3);
+    if (value == "YES" || value == "NO") value = value == "YES" ? "OUI" : "NON";
+    translated += french.at(line.substr(0, equals)) + " = " + value + "\n";
+  }
+  return translated;
+}
+
+TEST(Options, AFrenchSteeringFileGivesTheSameResults) {
+  const FlowCase reach = small_reach(0.5);
+  const std::string steering = "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n" +
+                               small_reach_steering + dye + "TYPE OF ADVECTION = 1;5;1;1\nMASS BALANCE = YES\n";
+  write_file("Q2DCAS", steering);
+  ASSERT_TRUE(run_program().correct());
+  const Results english = read_results();
+
+  write_file("CONFIG", "1\n6\n");
+  write_file("Q2DCAS", in_french(steering));
+  const Outcome outcome = run_program();
+  ASSERT_TRUE(outcome.says("FIN NORMALE DU PROGRAMME")) << outcome.tail();
+  EXPECT_FALSE(outcome.says("TRYING ANOTHER LANGUAGE"));
+  const Results french = read_results();
+  const std::pair<const char*, const char*> names[] = {{"VELOCITY U", "VITESSE U"},
+                                                       {"VELOCITY V", "VITESSE V"},
+                                                       {"WATER DEPTH", "HAUTEUR D'EAU"},
+                                                       {"TRACER 1", "TRACEUR 1"}};
+  ASSERT_EQ(french.times, english.times);
+  for (const auto& [name, nom] : names) {
+    double gap = 0;
+    for (std::size_t p = 0; p < english.x.size(); ++p)
+      gap = std::max(gap, std::abs(french.last(nom)[p] - english.last(name)[p]));
+    EXPECT_LT(gap, 1e-8) << name;
+  }
+}
+
+/// Copies the flow's mesh to the other modules, with their steering files.
+void add_module(const std::string& prefix, const std::string& steering) {
+  std::filesystem::copy("Q2DGEO", prefix + "GEO", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy("Q2DCLI", prefix + "CLI", std::filesystem::copy_options::overwrite_existing);
+  write_file(prefix + "CAS", "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n" + steering);
+}
+
+TEST(Options, CouplingWithWavesAndSediment) {
+  const FlowCase reach = small_reach(0.5);
+  add_module("ODK",
+             "WAVE TIME STEP = 1.\nNPLAN = 12\nFREQUENCY COUNT = 8\nMIN FREQUENCY = 0.1\n"
+             "FREQUENCY RATIO = 1.15\nINITIAL SPECTRUM TYPE = 6\nINITIAL HM0 = 0.5\n"
+             "INITIAL PEAK FREQUENCY = 0.15\nSOURCE TERMS = YES\nBREAKING OPTION = 1\n"
+             "GRAPHIC VARIABLES = 'HM0,DMOY,FX,FY'\n");
+  add_module("DNR", "GRAIN DIAMETERS = 5.E-4\nBEDLOAD FORMULA = 1\nGRAPHIC VARIABLES = 'H,B,E'\n");
+  for (const char* modules : {"ONDRAKE", "ONDRAKE,DUNARIS"}) {
+    SCOPED_TRACE(modules);
+    expect_sound(reach, {compose("COUPLING WITH = '{}'\nWAVE-DRIVEN CURRENTS = YES", modules)});
+    const Results waves = read_results("ODKRES");
+    EXPECT_TRUE(all_finite(waves));
+    EXPECT_EQ(waves.times.back(), 12.0);
+    EXPECT_GT(std::ranges::max(waves.last("WAVE HEIGHT HM0")), 0.1);
+  }
+  const Results bed = read_results("DNRRES");
+  EXPECT_TRUE(all_finite(bed));
+  EXPECT_EQ(bed.times.back(), 12.0);
 }
 
 }  // namespace

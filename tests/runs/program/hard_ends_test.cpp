@@ -1,7 +1,14 @@
-// Absurd values, a full disk and a cut results file: what scripts/damage found, and what must survive a bad end.
+// Absurd values, a full disk, a cut results file and a killed run: what must survive a bad end.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame/format.h"
 #include "support/cases/flow_case.h"
+#include "support/project_paths.h"
 
 namespace quirval::test {
 namespace {
@@ -18,6 +25,15 @@ Triangulation basin(double west = 0.0, double south = 0.0) {
   return triangulate({.nx = 10, .ny = 4, .dx = 20.0, .dy = 10.0, .x0 = west, .y0 = south});
 }
 
+/// Runs the program as `FlowCase::run` does, behind a command such as timeout, with the listing sent where it is
+/// told. Returns the exit status.
+int run_in_shell(const std::string& steering, const std::string& wrapper, const std::string& listing) {
+  write_file("Q2DCAS", "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n" + steering);
+  const std::string program = (program_directory() / "quirval").string();
+  const int ending = std::system(compose("{} '{}' > {} 2>&1", wrapper, program, listing).c_str());
+  return WIFEXITED(ending) ? WEXITSTATUS(ending) : 128 + WTERMSIG(ending);
+}
+
 TEST(AbsurdValues, ABlownUpFlowStopsInsteadOfTracingForHours) {
   const FlowCase flow(basin(), flat, [](double x, double) {
     return x == 0.0 ? discharge_codes : x == 200.0 ? level_codes : wall_codes;
@@ -25,6 +41,19 @@ TEST(AbsurdValues, ABlownUpFlowStopsInsteadOfTracingForHours) {
   const Outcome outcome = flow.run(still_water + "PRESCRIBED ELEVATIONS = 2.E9 ; 0.\nPRESCRIBED FLOWRATES = 0. ; 20.");
   EXPECT_EQ(outcome.status, 2);
   EXPECT_TRUE(outcome.says("THE COMPUTATION HAS DIVERGED")) << outcome.tail();
+}
+
+TEST(AbsurdValues, AValueBeyondSinglePrecisionStopsTheRunAndLeavesTheMeshReadable) {
+  const FlowCase flow(basin(), flat);
+  const Outcome outcome = flow.run(still_water + "INITIAL ELEVATION = 1.E300\nRESULTS FILE FORMAT = 'MOREVAN'");
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(
+      outcome.says("THE COMPUTATION HAS DIVERGED AT TIME 0 S: WATER DEPTH IS 1e+300 AT POINT 1, WHICH FILE "
+                   "Q2DRES CANNOT STORE"))
+      << outcome.tail();
+  const Results results = read_results("Q2DRES", "MOREVAN");
+  EXPECT_EQ(results.x.size(), 55u);
+  EXPECT_TRUE(results.times.empty());
 }
 
 TEST(AbsurdValues, AHugeCourantNumberCountsAsNineTenths) {
@@ -52,6 +81,7 @@ TEST(BadEnd, AFullDiskIsAnError) {
     EXPECT_TRUE(outcome.says("WRITE ERROR IN FILE " + file)) << outcome.tail();
     EXPECT_FALSE(outcome.says("CORRECT END OF RUN"));
   }
+  EXPECT_EQ(run_in_shell(still_water, "", "/dev/full"), 2);
 }
 
 TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
@@ -62,6 +92,44 @@ TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
   const Outcome outcome = flow.run(still_water + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'cut'");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   EXPECT_EQ(read_results().times.back(), 2.0 + 3.0);
+}
+
+TEST(BadEnd, ARunStoppedByAnErrorContinuesFromItsLastStep) {
+  const FlowCase flow(basin(), flat, [](double x, double) {
+    return x == 0.0 ? discharge_codes : x == 200.0 ? level_codes : wall_codes;
+  });
+  const std::string series = "T Q(2) SL(1)\ns m3/s m\n0. 0. 2.\n2. 5. 2.\n";
+  write_file("Q2DIMP", series);
+  const std::string steering = still_water + "LIQUID BOUNDARIES FILE = 'Q2DIMP'\n";
+  const Outcome stopped = flow.run(steering);
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_TRUE(stopped.says("T=3 OUT OF RANGE")) << stopped.tail();
+  const Results first = read_results();
+  ASSERT_EQ(first.times, (std::vector{0.0, 1.0, 2.0}));
+
+  write_file("Q2DIMP", series + "90. 5. 2.\n");
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+  const Outcome outcome = flow.run(steering + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results second = read_results();
+  EXPECT_EQ(second.times, (std::vector{2.0, 3.0, 4.0, 5.0}));
+  EXPECT_EQ(second.steps[0].at("VELOCITY U"), first.last("VELOCITY U"));
+}
+
+TEST(BadEnd, AKilledRunLeavesWholeStepsToContinueFrom) {
+  const FlowCase flow(basin(), flat);
+  const std::string endless =
+      still_water + "NUMBER OF TIME STEPS = 100000000\nGRAPHIC PERIOD = 500\nLISTING PERIOD = 100000\n";
+  ASSERT_EQ(run_in_shell(endless, "timeout -s KILL 2", "listing"), 128 + 9) << read_file("listing");
+  const Results killed = read_results();
+  ASSERT_GE(killed.times.size(), 2u);
+  for (const auto& step : killed.steps)
+    for (const double h : step.at("WATER DEPTH")) ASSERT_NEAR(h, 2.0, 1e-9);
+
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+  const Outcome outcome = flow.run(still_water + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'cut'");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_EQ(read_results().times.back(), killed.times.back() + 3.0);
 }
 
 }  // namespace

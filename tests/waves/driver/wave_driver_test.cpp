@@ -8,6 +8,7 @@
 #include "frame/numerics/constants.h"
 #include "support/cases/flow_case.h"
 #include "support/listing_capture.h"
+#include "waves/output/global_spectrum.h"
 
 namespace quirval::test {
 namespace {
@@ -216,7 +217,7 @@ TEST_F(WaveRun, Refusals) {
       {"NEXT COMPUTATION = YES", "NEEDS THE FILE ODKPRE"},
       {"WRITE GLOBAL RESULT = YES", "NEEDS THE FILE ODKRBI"},
       {"VALIDATION = YES", "NEEDS THE FILE ODKREF"},
-      {saved + "FREQUENCY COUNT = 201", "NFMAX"},
+      {"FREQUENCY COUNT = 2147483647", "FREQUENCY COUNT"},
       {saved + wind_sea + "NPLAN = 3", "NPLAN MUST BE GREATER THAN 3"},
       {"TIDE = YES", "CURRENT/WATER LEVEL FILE CANNOT BE"},
       {"WAVE TIME STEP = 25.", "TIME STEPS ARE NOT MULTIPLE"},
@@ -224,6 +225,7 @@ TEST_F(WaveRun, Refusals) {
       {"WIND = YES", "SVENT NOT CORRECT"},
   };
   for (const auto& [steering, message] : cases) EXPECT_TRUE(stops_with(message, [&] { run(steering, 1); })) << steering;
+  EXPECT_TRUE(stops_with("NFMAX", [] { check_global_spectrum_fits({.nf = 201}, {}); }));
 
   WaveModule module = open("MIN WATER DEPTH = 0.");
   WaveDriver driver(module, tracing, flow(0.0), output);
