@@ -187,6 +187,12 @@ TEST_F(FlowSteering, CorrectsWhatFollowsFromOtherChoices) {
       {coupled_system, [](S s) { return s.propagation.solver.precond_code == 2; }},
       {"COUPLING WITH = 'dunaris, ondrake'", [](S s) { return s.forcing.wave_driven_currents; }},
       {"LISTING VARIABLES = 'N,Z'", [](S s) { return s.output.private_array_count == 4; }},
+      {coupled_system + "TYPE OF ADVECTION = 2;5",
+       [](S s) {
+         return s.schemes.velocity.advection_type == AdvectionScheme::supg &&
+                s.schemes.tracers.advection_type == AdvectionScheme::characteristics;
+       }},
+      {"LIQUID BOUNDARY OPTIONS = 1;2;1", [](S s) { return s.boundaries.thompson_boundaries(); }},
       {"LIMIT VALUES = 0;5",
        [](S s) { return s.monitoring.limit_values[1] == 5 && s.monitoring.limit_values[7] == 1000; }},
       {"CONTROL SECTIONS = 1;8",
