@@ -136,6 +136,12 @@ TEST(BlockSystems, DirectSolver) {
   EXPECT_TRUE(stops_with("S=     3 CASE NOT IMPLEMENTED", [&] {
     BlockSystem(mesh, {{linear, linear, linear}}).error(tight(8, 2), workspace);
   }));
+  // Both couplings must store their terms alike.
+  EXPECT_TRUE(stops_with("SD_FABSG4: UNEXPECTED CASE\n TYPEXT2=S TYPEXT3=Q", [&] {
+    BlockSystem system(mesh, {{linear, linear}});
+    system.a[1].offdiag_kind = OffDiagonalKind::symmetric;
+    solve(system.x, system.a, system.b, tight(8, 2), false, mesh, workspace);
+  }));
 }
 
 }  // namespace
