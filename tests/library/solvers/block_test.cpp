@@ -119,6 +119,25 @@ TEST(BlockSystems, WithTheMembersOfTheFlowEquations) {
   }));
 }
 
+TEST(BlockSystems, DirichletRefusals) {
+  const FeMesh mesh = unit_square(2);
+  SolverWorkspace workspace;
+  EXPECT_TRUE(stops_with("DIRICH (IXOR): WRONG TYPE FOR S:     4", [&] {
+    BlockSystem system(mesh, {{linear, linear}});
+    MatrixBlock two;
+    two.adopt(system.a[0]);
+    two.adopt(system.a[1]);
+    dirich(system.x, two, system.b, system.prescribed, mesh, workspace);
+  }));
+  // A coupled unknown takes its values on the boundary only.
+  EXPECT_TRUE(stops_with("OSDBIF (IXOR) : X AND Y WRONG DIMENSIONS", [&] {
+    BlockSystem system(mesh, {{linear, linear}});
+    const std::vector kinds(mesh.npoin, ConditionKind::dirichlet);
+    const PrescribedValues inside[] = {{system.x[0], kinds}, {system.x[1], kinds}};
+    dirich(system.x, system.a, system.b, inside, mesh, workspace);
+  }));
+}
+
 TEST(BlockSystems, BlockDiagonalScalingLeavesTheIdentityAtEveryPoint) {
   const FeMesh mesh = unit_square(2);
   SolverWorkspace workspace;
