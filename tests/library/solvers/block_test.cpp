@@ -119,6 +119,25 @@ TEST(BlockSystems, WithTheMembersOfTheFlowEquations) {
   }));
 }
 
+TEST(BlockSystems, DirichletRefusals) {
+  const FeMesh mesh = unit_square(2);
+  SolverWorkspace workspace;
+  EXPECT_TRUE(stops_with("DIRICH (IXOR): WRONG TYPE FOR S:     4", [&] {
+    BlockSystem system(mesh, {{linear, linear}});
+    MatrixBlock two;
+    two.adopt(system.a[0]);
+    two.adopt(system.a[1]);
+    dirich(system.x, two, system.b, system.prescribed, mesh, workspace);
+  }));
+  // A coupled unknown takes its values on the boundary only.
+  EXPECT_TRUE(stops_with("OSDBIF (IXOR) : X AND Y WRONG DIMENSIONS", [&] {
+    BlockSystem system(mesh, {{linear, linear}});
+    const std::vector kinds(mesh.npoin, ConditionKind::dirichlet);
+    const PrescribedValues inside[] = {{system.x[0], kinds}, {system.x[1], kinds}};
+    dirich(system.x, system.a, system.b, inside, mesh, workspace);
+  }));
+}
+
 TEST(BlockSystems, BlockDiagonalScalingLeavesTheIdentityAtEveryPoint) {
   const FeMesh mesh = unit_square(2);
   SolverWorkspace workspace;
@@ -135,6 +154,12 @@ TEST(BlockSystems, DirectSolver) {
       EXPECT_LE(BlockSystem(mesh, {{elm, elm}, by_segment, symmetric_diagonal}).error(tight(8, 2), workspace), 1e-13);
   EXPECT_TRUE(stops_with("S=     3 CASE NOT IMPLEMENTED", [&] {
     BlockSystem(mesh, {{linear, linear, linear}}).error(tight(8, 2), workspace);
+  }));
+  // Both couplings must store their terms alike.
+  EXPECT_TRUE(stops_with("SD_FABSG4: UNEXPECTED CASE\n TYPEXT2=S TYPEXT3=Q", [&] {
+    BlockSystem system(mesh, {{linear, linear}});
+    system.a[1].offdiag_kind = OffDiagonalKind::symmetric;
+    solve(system.x, system.a, system.b, tight(8, 2), false, mesh, workspace);
   }));
 }
 

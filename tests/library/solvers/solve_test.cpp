@@ -171,6 +171,40 @@ TEST(Solve, TheIterationLimitIsAlwaysReportedAndTheRunGoesOn) {
   }
 }
 
+// The limit is tested at the end of a pass, so a limit of 0 still allows one iteration, or one cycle of GMRES.
+TEST(Solve, TheFirstIterationAlwaysRuns) {
+  Bench bench(unit_square(8));
+  const TestMatrix a = assemble(bench.mesh, by_segment, symmetric_equation);
+  for (const int limit : {0, 1}) {
+    for (int method = 1; method <= 7; ++method) {
+      SolverOptions options = tight(method, 2);
+      options.max_iterations = limit;
+      bench.error(a, options);
+      EXPECT_EQ(bench.report.iterations, 1) << label(options) << " limit " << limit;
+    }
+  }
+}
+
+// The shortcut compares the threshold with max(1, ‖B‖), not with ‖B‖.
+TEST(Solve, TheZeroThresholdOfTheStabilisedMethod) {
+  Bench bench(unit_square(4));
+  const TestMatrix a = assemble(bench.mesh, by_segment, advected_equation);
+  const struct {
+    double threshold;
+    double b_norm;
+    bool zero;
+  } cases[] = {{2.0, 1.5, true}, {2.0, 2.5, false}, {0.9, 0.5, false}, {1.0, 0.9, false}};
+  for (const auto& [threshold, b_norm, zero] : cases) {
+    Values b(bench.mesh.npoin, 0.0);
+    b[5] = b_norm;
+    const Values exact = dense_solution(a.dense, b);
+    SolverOptions options = tight(6, 0);
+    options.zero_threshold = threshold;
+    const Vector x = bench.solution(a.stored, b, options);
+    EXPECT_LE(distance(x, zero ? Values(bench.mesh.npoin, 0.0) : exact), 1e-9) << threshold << " " << b_norm;
+  }
+}
+
 TEST(Solve, ReportsOfSuccessAndOfABreakdown) {
   Bench bench(unit_square(2));
   const TestMatrix a = assemble(bench.mesh, by_segment, {.mass = 1e-8});
@@ -202,6 +236,10 @@ TEST(Solve, Refusals) {
       {tight(1, 17), "UNKNOWN TYPE OF MESH\n IN PREVEREBE"},
   };
   for (const auto& refusal : cases) EXPECT_TRUE(stops_with(refusal.second, [&] { bench.error(a, refusal.first); }));
+
+  TestMatrix diagonal = assemble(bench.mesh, by_segment, {.mass = 1.0});
+  diagonal.stored.offdiag_kind = OffDiagonalKind::zero;
+  EXPECT_TRUE(stops_with("OFF-DIAGONAL TERMS\n               OF TYPE 0", [&] { bench.error(diagonal, tight(8, 2)); }));
 }
 
 TEST(Solve, OneWorkspaceServesBothDiscretisationsOfAMesh) {
