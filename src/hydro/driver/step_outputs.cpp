@@ -36,7 +36,8 @@ void FlowDriver::move_particles() {
   }
   if (drifts_) {
     announce({.fr = "   DERIVE(S) LAGRANGIENNE(S)", .en = "      LAGRANGIAN DRIFT(S)"});
-    drifts_->derlag(flow_.uconv, flow_.vconv, clock_.flow_time_step, clock_.step_counter);
+    // On a sphere the drifts move through the Mercator plane, as the floats and the characteristics do.
+    with_map_velocities([&] { drifts_->derlag(flow_.uconv, flow_.vconv, clock_.flow_time_step, clock_.step_counter); });
     ov<"X=Y">({.x = results_->derived(OutputRow::drift_x), .y = drifts_->drift_x()});
     ov<"X=Y">({.x = results_->derived(OutputRow::drift_y), .y = drifts_->drift_y()});
   }

@@ -28,8 +28,8 @@ TEST(Quadrature, EachRuleIntegratesTheMonomialsOfItsDegree) {
       }
     }
   }
-  EXPECT_TRUE(stops_with("CHAR_GAUSS: OPTION NOT IMPLEMENTED:     5 WITH IELM=    11", [] { char_gauss(5, linear); }));
-  EXPECT_TRUE(stops_with("     3 WITH IELM=    41", [] { char_gauss(3, prism); }));
+  EXPECT_TRUE(stops_with(" CHAR_WEAK: OPTION NOT IMPLEMENTED:     5\n", [] { char_gauss(5, linear); }));
+  EXPECT_TRUE(stops_with(" CHAR_WEAK: OPTION NOT IMPLEMENTED:     3\n", [] { char_gauss(3, prism); }));
 }
 
 }  // namespace

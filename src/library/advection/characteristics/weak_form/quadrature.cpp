@@ -60,9 +60,7 @@ std::span<const GaussPoint> char_gauss(int ngauss, Discretisation ielm) {
       if (std::ssize(rule) == ngauss) return rule;
   }
   if (ielm == Discretisation::prism && std::ssize(prism_rule) == ngauss) return prism_rule;
-  fail({.fr = "CHAR_GAUSS : OPTION NON PREVUE :{I6} AVEC IELM={I6}",
-        .en = "CHAR_GAUSS: OPTION NOT IMPLEMENTED:{I6} WITH IELM={I6}"},
-       ngauss, ielm);
+  fail({.fr = "CHAR_WEAK : OPTION NON PREVUE :{I6}", .en = "CHAR_WEAK: OPTION NOT IMPLEMENTED:{I6}"}, ngauss);
 }
 
 int GaussPoints::size() const {
