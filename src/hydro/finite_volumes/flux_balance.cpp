@@ -1,5 +1,6 @@
 #include "hydro/finite_volumes/flux_balance.h"
 
+#include "hydro/structures/weirs.h"
 #include "library/mesh/interfaces.h"
 
 namespace quirval::hydro {
@@ -14,6 +15,17 @@ void FluxBalance::clear() {
 
 void FluxBalance::complete(const FeMesh& mesh) {
   parcom_nodes({volume, x_momentum, y_momentum}, InterfaceMode::sum, mesh);
+}
+
+void FluxBalance::balance_weir_pairs(std::span<const std::array<int, 2>> pairs, std::span<const BoundaryFace> faces) {
+  for (const auto& pair : pairs) {
+    std::array<double, 2> before{};
+    for (const int side : {side_a, side_b})
+      if (pair[side] != no_point) before[side] = boundary_outflow[pair[side]];
+    balance_weir_pair(boundary_outflow, pair);
+    for (const int side : {side_a, side_b})
+      if (const int k = pair[side]; k != no_point) volume[faces[k].node] -= boundary_outflow[k] - before[side];
+  }
 }
 
 }  // namespace quirval::hydro

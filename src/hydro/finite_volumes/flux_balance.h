@@ -54,6 +54,10 @@ struct FluxBalance {
     boundary_outflow[k] = face.length * flux.mass;
   }
 
+  /// What leaves through one side of each weir point enters through the other; the cells of both sides give or take
+  /// what that changes of their boundary outflow.
+  void balance_weir_pairs(std::span<const std::array<int, 2>> pairs, std::span<const BoundaryFace> faces);
+
   std::vector<double> volume;                  ///< m³/s
   std::vector<double> x_momentum, y_momentum;  ///< m⁴/s²
   std::vector<double> boundary_outflow;        ///< [boundary point]: m³/s

@@ -75,6 +75,7 @@ void FiniteVolumeSolver::volfin() {
 void FiniteVolumeSolver::riemann_step() {
   state_.clock.flow_time_step = caldt(state_.clock.flow_time_step, water_.h, state_, settings_, interfaces_);
   riemann_->evaluate(balance_, water_, state_);
+  balance_weirs();
   update_water();
 }
 
@@ -93,6 +94,12 @@ void FiniteVolumeSolver::kinetic_step() {
 void FiniteVolumeSolver::evaluate_kinetic_fluxes(double fixed_step) {
   const double dt = caldt(fixed_step, water_.h, state_, settings_, interfaces_);
   kinetic_time_step_ = kinetic_->flux_kinetic(balance_, water_, state_, dt);
+  balance_weirs();
+}
+
+void FiniteVolumeSolver::balance_weirs() {
+  if (settings_.structures.weir_type == WeirType::boundary_conditions)
+    balance_.balance_weir_pairs(state_.boundary.weir_pairs, interfaces_.boundary);
 }
 
 /// To know whether the tracers can wait, the fluxes of the next step are computed now.

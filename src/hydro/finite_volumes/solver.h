@@ -28,6 +28,8 @@ class FiniteVolumeSolver {
   void riemann_step();
   void kinetic_step();
   void evaluate_kinetic_fluxes(double fixed_step);
+  /// Type 1 weirs pass through the boundary what they take from it.
+  void balance_weirs();
   void move_tracers();
   void update_water();
   void publish_water();

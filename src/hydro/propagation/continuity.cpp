@@ -3,6 +3,7 @@
 
 #include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
+#include "hydro/structures/weirs.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/lumping.h"
 #include "library/matrix/matrix.h"
@@ -11,22 +12,6 @@
 #include "library/objects/sums.h"
 
 namespace quirval::hydro {
-namespace {
-
-/// What leaves on one side of a weir enters on the other.
-void balance_weir_pairs(Vector& flbor, std::span<const std::array<int, 2>> pairs) {
-  constexpr double smallest_flux = 1e-4;
-  const auto total = [&](int k) { return global_sum(k == no_point ? 0.0 : flbor[k]); };
-  for (const auto [first, second] : pairs) {
-    const double out_first = total(first), out_second = total(second);
-    const bool flows = std::abs(out_first) > smallest_flux && std::abs(out_second) > smallest_flux;
-    const double mean = 0.5 * (out_first - out_second);
-    if (first != no_point) flbor[first] = flows ? mean * flbor[first] / out_first : 0.0;
-    if (second != no_point) flbor[second] = flows ? -mean * flbor[second] / out_second : 0.0;
-  }
-}
-
-}  // namespace
 
 void PropagationStep::assemble_continuity() {
   build_divergence();
@@ -103,7 +88,8 @@ void PropagationStep::compute_boundary_fluxes() {
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
   apply_porosity(flbor);
-  if (settings_.structures.weir_type == WeirType::boundary_conditions) balance_weir_pairs(flbor, boundary.weir_pairs);
+  if (settings_.structures.weir_type == WeirType::boundary_conditions)
+    for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
 }
 

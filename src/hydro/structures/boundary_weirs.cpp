@@ -1,4 +1,5 @@
 // Weirs of type 1: boundary conditions on both sides of the crest.
+#include "frame/parallel.h"
 #include "hydro/structures/weir_laws.h"
 #include "hydro/structures/weirs.h"
 
@@ -76,6 +77,17 @@ void weir_boundary_types(const Weirs& weirs, FlowState& state) {
   for (TracerFields& tracer : state.tracers)
     for (const Weir& weir : weirs.lines)
       for (const WeirPoint& point : weir.points) set_tracer_types(point, state.flow, tracer);
+}
+
+void balance_weir_pair(std::span<double> outflow, const std::array<int, 2>& pair) {
+  constexpr double smallest_flux = 1e-4;  // m³/s
+  const auto [first, second] = pair;
+  const auto total = [&](int k) { return global_sum(k == no_point ? 0.0 : outflow[k]); };
+  const double out_first = total(first), out_second = total(second);
+  const bool flows = std::abs(out_first) > smallest_flux && std::abs(out_second) > smallest_flux;
+  const double mean = 0.5 * (out_first - out_second);
+  if (first != no_point) outflow[first] = flows ? mean * outflow[first] / out_first : 0.0;
+  if (second != no_point) outflow[second] = flows ? -mean * outflow[second] / out_second : 0.0;
 }
 
 }  // namespace quirval::hydro

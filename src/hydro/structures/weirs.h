@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "frame/text/text_input.h"
@@ -53,6 +54,10 @@ void clsing(const Weirs& weirs, double gravity, const FeMesh& mesh, FlowState& s
 
 /// Type 1: tracers leave freely upstream and enter with that value downstream.
 void weir_boundary_types(const Weirs& weirs, FlowState& state);
+
+/// Type 1: what leaves through one side of a weir point, `outflow[pair[side_a]]`, enters through the other: both
+/// take the mean of the two, or nothing if either is below 1e-4 m³/s. A side without a boundary point is skipped.
+void balance_weir_pair(std::span<double> outflow, const std::array<int, 2>& pair);
 
 /// Type 2: relaxes the discharge of each segment and shares it between the sources at its two ends.
 void calcul_q_weir(Weirs& weirs, const FeMesh& mesh, FlowState& state);

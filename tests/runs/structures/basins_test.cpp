@@ -70,9 +70,27 @@ TEST(TwoBasins, StructuresBringTheLevelsTogetherAndKeepWaterAndTracer) {
   }
 }
 
+void weir_between_basins(const std::string& equations, bool law, bool dye);
+
 // The same levels of 5 m and 4 m in two basins apart, 50 m and 40 m long and 20 m wide, whose facing ends are the two
-// sides of a weir of crest 4.5 m: it runs free, and its law is the only way across.
+// sides of a weir of crest 4.5 m: it runs free, and its law is the only way across. The finite volumes must keep the
+// water and the dye as the finite elements do.
 TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
+  struct Case {
+    std::string equations;
+    bool law;  ///< whether the discharge is held to the law of the weir, to 1 %; the finite volumes meet it roughly
+    bool dye;
+  };
+  const std::string volumes = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = ";
+  for (const auto& [equations, law, dye] :
+       {Case{"", true, true}, Case{volumes + "1\n", false, true}, Case{volumes + "2\n", false, true},
+        Case{volumes + "5\nNUMBER OF TRACERS = 0\n", false, false}}) {
+    SCOPED_TRACE(equations);
+    weir_between_basins(equations, law, dye);
+  }
+}
+
+void weir_between_basins(const std::string& equations, bool law, bool dye) {
   const Field zero = [](double, double) { return 0.0; };
   const auto west = [](double x) { return x < 55.0; };
   const FlowCase basins(triangulate({.nx = 10, .ny = 2, .dx = 10.0, .dy = 10.0, .island = CellBlock{5, 0, 1, 2}}),
@@ -85,14 +103,14 @@ TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
   // Points 6, 17 and 28 run north along x = 50 m, which puts their partners 7, 18 and 29 on their right.
   write_file("Q2DSEU", "#\n1 0\n#\n#\n3\n#\n6 17 28\n#\n7 18 29\n#\n3*4.5\n#\n3*0.4\n");
   const Outcome outcome = basins.run("NUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\nWEIRS FILE = 'w'\n" + dyed_basins +
-                                     "DURATION = 20.\nGRAPHIC PERIOD = 2\n");
+                                     "DURATION = 20.\nGRAPHIC PERIOD = 2\n" + equations);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
-  const auto content = [&](std::size_t step, bool dye, bool western) {
+  const auto content = [&](std::size_t step, bool dyed, bool western) {
     std::vector<double> values = results.steps[step].at("WATER DEPTH");
     for (std::size_t i = 0; i < values.size(); ++i)
-      values[i] *= (west(results.x[i]) == western ? 1.0 : 0.0) * (dye ? results.steps[step].at("DYE")[i] : 1.0);
+      values[i] *= (west(results.x[i]) == western ? 1.0 : 0.0) * (dyed ? results.steps[step].at("DYE")[i] : 1.0);
     return basins.integral(values);
   };
   // q = μ √(2g) (Z − Zc)^1.5 at each point of the western side, integrated along its 20 m.
@@ -109,9 +127,12 @@ TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
 
   const std::size_t last = results.steps.size() - 1;
   const double gained = content(last, false, false) - content(0, false, false);
-  EXPECT_GT(gained, 150.0);
+  EXPECT_GT(gained, law ? 150.0 : 40.0);
   EXPECT_NEAR(content(0, false, true) - content(last, false, true), gained, 1e-9 * gained);
-  EXPECT_NEAR(gained / passed, 1.0, 0.01);
+  if (law) {
+    EXPECT_NEAR(gained / passed, 1.0, 0.01);
+  }
+  if (!dye) return;
   EXPECT_NEAR(content(last, true, false), gained, 1e-9 * gained);
   EXPECT_NEAR(content(0, true, true) - content(last, true, true), gained, 1e-9 * gained);
 }
