@@ -158,7 +158,8 @@ void open_files(FileSlots& files, UnitCounter* units) {
     named.push_back(&file);
   }
   // The inputs come first, so that a missing one does not cost the outputs of an earlier run.
-  std::ranges::stable_partition(named, [](const auto* file) { return file->file_action == FileAction::read; });
+  std::stable_partition(named.begin(), named.end(),
+                        [](const auto* file) { return file->file_action == FileAction::read; });
   for (FileDescriptor* file : named) open_slot(*file);
 }
 

@@ -1,6 +1,8 @@
 // Which column of an element-by-element matrix holds which off-diagonal term.
 #pragma once
 
+#include <algorithm>
+
 namespace quirval {
 
 /// The numbering of the terms (i, j), i ≠ j, of an element matrix with `Rows` × `Cols` local points.
@@ -14,7 +16,7 @@ struct TermLayout {
   static constexpr int rows = Rows;
   static constexpr int cols = Cols;
   static constexpr bool symmetric = Symmetric;
-  static constexpr int diagonals = Rows < Cols ? Rows : Cols;                    ///< terms (i, i), stored apart
+  static constexpr int diagonals = std::min(Rows, Cols);                         ///< terms (i, i), stored apart
   static constexpr int terms = (Rows * Cols - diagonals) / (Symmetric ? 2 : 1);  ///< stored off-diagonal terms
 
   /// The column that holds (i, j), i ≠ j.

@@ -165,6 +165,7 @@ std::vector<ControlSection> sections_between(std::span<const int> ctrlsc, const 
          routine, ctrlsc.size());
   const ChainBuilder chains(mesh, routine);
   std::vector<ControlSection> sections;
+  sections.reserve(ctrlsc.size() / 2);
   for (int index = 0; index < std::ssize(ctrlsc) / 2; ++index)
     sections.push_back(chains.between(index, ctrlsc[2 * index], ctrlsc[2 * index + 1]));
   return sections;

@@ -58,6 +58,7 @@ void check_options(const WaveSettings& settings) {
 /// `count` lengths in geometric progression that add up to `total`.
 std::vector<double> geometric_steps(double total, int count, double ratio) {
   std::vector<double> steps;
+  steps.reserve(std::max(count, 0));
   const int longest = ratio > 1.0 ? count - 1 : 0;
   for (int step = 0; step < count; ++step) steps.push_back(std::pow(ratio, step - longest));
   const double sum = std::accumulate(steps.begin(), steps.end(), 0.0);

@@ -49,7 +49,7 @@ struct Sea {
   }
 
   /// The particles are released at step 1, with the tags 1, 2 and so on.
-  OilSpill spill(OilProperties oil, std::vector<Coordinates> places, TextOutput* file = nullptr) {
+  OilSpill spill(OilProperties oil, const std::vector<Coordinates>& places, TextOutput* file = nullptr) {
     const auto release = [places](OilRelease& to, const ParticleClock& clock) {
       for (int k = 0; clock.step == 1 && k < std::ssize(places); ++k) to.add_particle(k + 1, places[k].x, places[k].y);
     };

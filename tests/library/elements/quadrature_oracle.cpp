@@ -100,7 +100,7 @@ Sample QuadraturePoint::shape(Discretisation elm, int k) const {
   if (on_boundary_) return sample;
 
   const Coordinates g = reference_gradient(elm, k, reference_);
-  const auto& [a, b, c] = tangent_;
+  const Coordinates &a = tangent_[0], &b = tangent_[1], &c = tangent_[2];
   const Coordinates bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
   const auto along = [&](int axis) { return dot(g, {bc[axis], ca[axis], ab[axis]}) / dot(a, bc); };
   sample.dx = along(0);

@@ -96,7 +96,7 @@ TEST(DerivativeMatrices, UpwindGradientIsTheIntegralAndIgnoresALevelField) {
       const Vector f = sample_field("F", codes.f, mesh), level = uniform_field(1234.567, codes.f, mesh);
       EXPECT_TRUE(matrix_is_integral(
           formula, codes.rows, codes.cols, {.xmul = 1.7, .f = f, .u = flow.u, .v = flow.v}, mesh,
-          [&](At at, Sample phi, Sample psi) { return psi * flow.along(at, phi) * at.field(f).d(axis); }));
+          [&, axis = axis](At at, Sample phi, Sample psi) { return psi * flow.along(at, phi) * at.field(f).d(axis); }));
       const ElementMatrices flat(formula, codes.rows, codes.cols, {.f = level, .u = flow.u, .v = flow.v}, mesh);
       for (const double term : flat.of()) EXPECT_EQ(term, 0.0);
     }
@@ -213,10 +213,11 @@ TEST(Advection, StreamlineMatrixOfPrismsTakesTheMeanVelocity) {
   const auto along = [](Sample q) { return 3 * q.layer_dx + 4 * q.layer_dy; };
   const double half_crossing_time = 0.5 * std::sqrt(2 * mesh.surfac[sample_element]) / 5;
   for (const auto& [formula, factor] : {std::pair{"MAUGUG2", 1.0}, {"MAUGUG1", half_crossing_time}})
-    EXPECT_TRUE(same_terms(ElementMatrices(formula, prism, prism, {.u = u, .v = v, .w = u}, mesh).of(),
-                           integrate_matrix(mesh, prism, prism, sample_element, [&](At, Sample phi, Sample psi) {
-                             return factor * along(phi) * along(psi);
-                           })));
+    EXPECT_TRUE(same_terms(
+        ElementMatrices(formula, prism, prism, {.u = u, .v = v, .w = u}, mesh).of(),
+        integrate_matrix(mesh, prism, prism, sample_element, [&, factor = factor](At, Sample phi, Sample psi) {
+          return factor * along(phi) * along(psi);
+        })));
 }
 
 TEST(WeightedMass, IsTheIntegralOnEveryElement) {

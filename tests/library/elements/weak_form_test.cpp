@@ -14,6 +14,7 @@ testing::AssertionResult vector_is(const FeMesh& mesh, Discretisation elm, const
   store_vectors<CellType>(mesh, w, [&](const CellType& cell) { return cell.integral(form(cell)); });
   for (int e = 0; e < element_count(mesh, elm); ++e) {
     std::vector<double> terms;
+    terms.reserve(w.columns());
     for (int k = 0; k < w.columns(); ++k) terms.push_back(w(e, k));
     if (auto result = same_terms(terms, integrate_vector(mesh, elm, e, integrand)); !result) return result;
   }

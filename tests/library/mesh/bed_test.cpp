@@ -103,6 +103,7 @@ double by_exhaustion(std::span<const Sounding> soundings, double x, double y) {
 TEST(Bottom, TakesTheNearestSoundingOfEachQuadrant) {
   const FeMesh mesh = rectangle_mesh({.nx = 10, .ny = 6});
   std::vector<Sounding> soundings;  // on a lattice, with repeats, so that ties and points on the axes abound
+  soundings.reserve(300);
   for (int n = 0; n < 300; ++n) soundings.push_back({0.5 * (n * n % 101 % 21), 0.5 * (n * 7 % 13), std::sin(n)});
   Values zf(mesh.npoin);
   quadrant_interpolation(zf, soundings, mesh);
@@ -141,8 +142,8 @@ TEST(ElementBottoms, TheHigherOfTwoValleysIsFilledWhereverTheRingStarts) {
   Values spokes{6, 1, 0, 1, 5, 3, 2, 2, 3}, expected{6, 1, 1, 5, 5, 5, 5, 5, 6};
   for (std::size_t turn = 0; turn < spokes.size(); ++turn) {
     EXPECT_EQ(filled_fan(spokes, true), expected) << turn;
-    std::ranges::rotate(spokes, spokes.begin() + 1);
-    std::ranges::rotate(expected, expected.begin() + 1);
+    std::rotate(spokes.begin(), spokes.begin() + 1, spokes.end());
+    std::rotate(expected.begin(), expected.begin() + 1, expected.end());
   }
   EXPECT_EQ(filled_fan({2, 2, 5, 1, 1}, false), (Values{5, 5, 5, 1}));
   EXPECT_EQ(filled_fan({1, 1, 5, 2, 2, 3}, false), (Values{1, 5, 5, 5, 5}));

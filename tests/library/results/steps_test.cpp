@@ -133,7 +133,10 @@ TEST_F(Results, RepeatedAndBlankNamesDoNotShiftTheFields) {
 }
 
 TEST_F(Results, AFieldLinearInThePlanesStaysLinear) {
-  const auto linear = [](int point, int planes) { return 1.0 + point % 3 + 6.0 * (point / 3) / (planes - 1); };
+  const auto linear = [](int point, int planes) {
+    const int plane = point / 3;
+    return 1.0 + point % 3 + 6.0 * plane / (planes - 1);
+  };
   for (const auto& [from, to] : {std::pair(3, 5), std::pair(5, 4)}) {
     Module earlier("U", from);
     for (int point = 0; point < earlier.npoin(); ++point) earlier.vectors[0][point] = linear(point, from);

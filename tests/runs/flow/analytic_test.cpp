@@ -62,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(LinearSystem, Analytic, testing::Values(1, 2));
 
 TEST_P(Analytic, ALakeStaysAtRestAroundAnIslandAndOverAShoal) {
   for (const auto& [height, treatment] : {std::pair{3.0, 1}, {3.0, 2}, {1.5, 2}}) {
-    const FlowCase lake(triangulate({.nx = 20, .ny = 20, .dx = 5, .dy = 5, .x0 = -50, .y0 = -50, .jitter = 0.2}),
-                        [&](double x, double y) { return -2 + height * std::exp(-(x * x + y * y) / 400); });
+    const FlowCase lake(
+        triangulate({.nx = 20, .ny = 20, .dx = 5, .dy = 5, .x0 = -50, .y0 = -50, .jitter = 0.2}),
+        [height = height](double x, double y) { return -2 + height * std::exp(-(x * x + y * y) / 400); });
     const Results results = run(lake, 0.55, 100, 1, compose("TREATMENT OF NEGATIVE DEPTHS = {}", treatment));
     EXPECT_LT(largest_gap(results.last("VELOCITY U"), 0), 1e-10);
     EXPECT_LT(largest_gap(results.last("VELOCITY V"), 0), 1e-10);

@@ -118,13 +118,14 @@ TEST(Options, FiniteVolumeSchemes) {
 TEST(Options, TheWayOfSolvingDoesNotChangeTheAnswer) {
   const FlowCase reach = small_reach(0.5);
   for (const std::string& system : {smoothed, smoothed + coupled}) {
-    ASSERT_TRUE(reach.run(small_reach_steering + system).correct());
+    const std::string steering = small_reach_steering + system;
+    ASSERT_TRUE(reach.run(steering).correct());
     const Results expected = read_results();
     std::vector<std::string> rows = for_values("SOLVER = {}", {3, 4, 6});
     if (system == smoothed) rows.emplace_back("SOLVER = 8");  // the direct solver takes one unknown
     rows.insert(rows.end(), {"MATRIX STORAGE = 1", "PRECONDITIONING = 14", "PRECONDITIONING = 0", "MASS BALANCE = NO"});
     for (const std::string& row : rows) {
-      const Outcome outcome = reach.run(small_reach_steering + system + row);
+      const Outcome outcome = reach.run(steering + row);
       ASSERT_TRUE(outcome.correct()) << system << row << outcome.tail();
       const Results results = read_results();
       double gap = 0;

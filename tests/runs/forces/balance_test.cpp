@@ -75,12 +75,12 @@ TEST(ForceBalance, TheRotationOfTheEarthRaisesTheRightBank) {
 
 TEST(ForceBalance, RoughWallsCostHead) {
   const FlowCase channel(strip(), uniform(-2), open_ends);
-  const std::string walls =
-      "DIFFUSION OF VELOCITY = YES\nVELOCITY DIFFUSIVITY = 5.\nWALL TURBULENCE REGIME = 2\n"
-      "LAW OF WALL FRICTION = 2\nWALL FRICTION COEFFICIENT = 40.";
+  const std::string rough_walls = current +
+                                  "DIFFUSION OF VELOCITY = YES\nVELOCITY DIFFUSIVITY = 5.\nWALL TURBULENCE REGIME = 2\n"
+                                  "LAW OF WALL FRICTION = 2\nWALL FRICTION COEFFICIENT = 40.";
   const double expected = -200 * 2 * 0.25 / (40 * 40) / 40 * steepening;  // two walls, each with the stress g u² / C²
   for (const std::string& scheme : {wave, coupled, coupled + bubble, coupled + quadratic, masked})
-    EXPECT_NEAR(rise_along(settle(channel, scheme + current + walls)), expected, 0.03 * -expected) << scheme;
+    EXPECT_NEAR(rise_along(settle(channel, scheme + rough_walls)), expected, 0.03 * -expected) << scheme;
 }
 
 TEST(ForceBalance, APierCostsHead) {

@@ -108,7 +108,7 @@ TEST(CoupledSediment, WhatTheBedLosesIsInTheWaterOrHasLeft) {
       {dry_bank, "TIDAL FLATS OPTION = 2", ""},
   };
   for (const auto& [relief, sediment, flow] : cases) {
-    SCOPED_TRACE(sediment + " / " + flow);
+    SCOPED_TRACE(compose("{} / {}", sediment, flow));
     const Channel channel(relief);
     const Outcome outcome = channel.run_coupled("SUSPENSION = YES\n" + sediment, flow);
     EXPECT_TRUE(outcome.correct()) << outcome.tail();

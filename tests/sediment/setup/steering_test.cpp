@@ -101,7 +101,8 @@ TEST_F(SedimentSteering, RefusesWhatCannotBeComputed) {
       {"SORTING PROFILE NODES = '3 x'", "x IS NOT AN INTEGER"},
       {"GRAPHIC PERIOD = 0", "GRAPHIC PERIOD"},
   };
-  for (const auto& [steering, message] : cases) EXPECT_TRUE(stops_with(message, [&] { read(steering); })) << steering;
+  for (const auto& [steering, message] : cases)
+    EXPECT_TRUE(stops_with(message, [&, &steering = steering] { read(steering); })) << steering;
 }
 
 TEST(SedimentOutputTable, NumbersAndNamesTheVariablesOfClassesAndLayers) {

@@ -83,6 +83,7 @@ FeMesh complete_mesh(const Triangulation& triangulation, const MeshRecipe& recip
                                .finite_volumes = recipe.finite_volumes});
   std::ranges::copy(nbor, mesh.boundary.nbor.begin());
   std::vector<BoundaryType> lihbor;
+  lihbor.reserve(nbor.size());
   for (const int point : nbor)
     lihbor.push_back(recipe.boundary_type ? recipe.boundary_type(mesh.x[point], mesh.y[point]) : BoundaryType::wall);
   for (int point = 0; point < mesh.z.size(); ++point) {
@@ -117,7 +118,8 @@ Triangulation triangulate(const Rectangle& rectangle) {
   if (rectangle.shuffle) {
     scrambler.shuffle(kept);
     scrambler.shuffle(grid.triangles);
-    for (auto& triangle : grid.triangles) std::ranges::rotate(triangle, triangle.begin() + scrambler.below(3));
+    for (auto& triangle : grid.triangles)
+      std::rotate(triangle.begin(), triangle.begin() + scrambler.below(3), triangle.end());
   }
   return renumbered(grid, kept);
 }

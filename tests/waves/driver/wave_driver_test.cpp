@@ -224,7 +224,8 @@ TEST_F(WaveRun, Refusals) {
       {"DIFFRACTION = 1", "DIFFRACTION IS NOT TAKEN"},
       {"WIND = YES", "SVENT NOT CORRECT"},
   };
-  for (const auto& [steering, message] : cases) EXPECT_TRUE(stops_with(message, [&] { run(steering, 1); })) << steering;
+  for (const auto& [steering, message] : cases)
+    EXPECT_TRUE(stops_with(message, [&, &steering = steering] { run(steering, 1); })) << steering;
   EXPECT_TRUE(stops_with("NFMAX", [] { check_global_spectrum_fits({.nf = 201}, {}); }));
 
   WaveModule module = open("MIN WATER DEPTH = 0.");

@@ -107,6 +107,7 @@ TEST(Integration, ANodeDoesNotDependOnItsBlock) {
   settings.sources.breaking.option = BreakingFormula::weibull;
   settings.sources.triads.option = TriadMethod::lumped;
   std::vector<double> depths;
+  depths.reserve(block_size + 3);
   for (int node = 0; node < block_size + 3; ++node) depths.push_back(8.0 - 0.2 * node);
   const auto run = [&](const std::vector<double>& nodes) {
     SampleSea sample(settings, nodes, 12.0);

@@ -71,7 +71,7 @@ bool attach_triangle(FeMesh& mesh, int face, int tetrahedron, const LocalFace& c
     return mesh.ikle(tetrahedron, vertex) == boundary.nbor[corner];
   };
   for (LocalFace vertices : outward_faces)
-    for (int turn = 0; turn < 3; ++turn, std::ranges::rotate(vertices, vertices.begin() + 1)) {
+    for (int turn = 0; turn < 3; ++turn, std::rotate(vertices.begin(), vertices.begin() + 1, vertices.end())) {
       if (!std::ranges::equal(vertices, corners, same_point)) continue;
       boundary.nelbor[face] = tetrahedron;
       for (int j = 0; j < 3; ++j) {

@@ -108,6 +108,7 @@ std::vector<MdiaConfiguration> prenl2(const SpectralGrid& grid) {
   constexpr std::array<Row, 4> rows{
       {{0.075, 0.023, 8.36e7}, {0.219, 0.127, 7.28e7}, {0.299, 0.184, 3.34e7}, {0.394, 0.135, 2.57e6}}};
   std::vector<MdiaConfiguration> configurations;
+  configurations.reserve(rows.size());
   for (const Row& row : rows)
     configurations.push_back({{grid, row.lambda}, {grid, row.mu}, row.coefficient / rows.size()});
   return configurations;

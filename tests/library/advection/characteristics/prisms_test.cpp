@@ -77,14 +77,17 @@ TEST(PeriodicPrisms, StoredFeetInterpolateAcrossTheSeamAndAWallGivesZero) {
   const int npoin = spectrum.mesh.npoin;
   std::vector<double> field, result(spectrum.npoin3());
   for (const double frequency : spectrum.frequencies)
-    for (int i = 0; i < spectrum.npoin3(); ++i)
-      field.push_back(spectrum.mesh.x[i % npoin] + i / npoin + 100 * frequency);
+    for (int i = 0; i < spectrum.npoin3(); ++i) {
+      const int plane = i / npoin;
+      field.push_back(spectrum.mesh.x[i % npoin] + plane + 100 * frequency);
+    }
   const PrismGrid grid = spectrum.grid();
   spectrum.streamline.post_interp(CarriedField{field, result}, feet, &grid);
 
   for (int i = 0; i < spectrum.npoin3(); ++i) {
     const double x = spectrum.mesh.x[i % npoin];
-    const double from_planes = 0.75 * (i / npoin) + 0.25 * ((i / npoin + 11) % 12);
+    const int plane = i / npoin;
+    const double from_planes = 0.75 * plane + 0.25 * ((plane + 11) % 12);
     ASSERT_NEAR(result[i], x < 17.0 ? 0.0 : x - 17.0 + from_planes + 18.3, 1e-9) << i;
   }
 }

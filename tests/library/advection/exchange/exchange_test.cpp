@@ -116,6 +116,7 @@ std::string on_each_processor(const std::function<void(Streamline&, const FeMesh
   Board board;
   {
     std::vector<std::jthread> threads;
+    threads.reserve(strips);
     for (int rank = 0; rank < strips; ++rank)
       threads.emplace_back([&, rank] {
         const std::lock_guard lock(board.turn);
@@ -153,12 +154,16 @@ TEST(Exchange, PeriodicTracesKeepTheirDirectionAndFrequency) {
     const int npoin3 = 4 * mesh.npoin;
     const std::vector<double> u(3 * npoin3, 1.0), v(3 * npoin3), rate(3 * npoin3, 0.1);
     std::vector<double> field, result(npoin3);
-    for (int i = 0; i < 3 * npoin3; ++i) field.push_back(10 * frequencies[i / npoin3] + i % npoin3 / mesh.npoin % 2);
+    for (int i = 0; i < 3 * npoin3; ++i) {
+      const int plane = i % npoin3 / mesh.npoin;
+      field.push_back(10 * frequencies[i / npoin3] + plane % 2);
+    }
     const PrismTracing tracing{{.nplan = 4, .levels = levels, .frequencies = frequencies}, u, v, rate, rate, 13.0};
     streamline.scaract(tracing, PrismPoints(streamline.mesh(), tracing, 2), CarriedField{field, result});
     for (int i = 0; i < npoin3; ++i) {
       const double shift = 0.1 * std::min(13.0, mesh.x[i % mesh.npoin]);
-      EXPECT_NEAR(result[i], 10 * (3 - shift) + std::abs(std::remainder(i / mesh.npoin - shift, 2.0)), 1e-9);
+      const int plane = i / mesh.npoin;
+      EXPECT_NEAR(result[i], 10 * (3 - shift) + std::abs(std::remainder(plane - shift, 2.0)), 1e-9);
     }
   });
   EXPECT_NE(listing.find("NUMBER OF SUB-ITERATIONS"), std::string::npos);

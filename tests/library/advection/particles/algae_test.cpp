@@ -77,6 +77,8 @@ TEST(Algae, TheSurvivorsOfADeletionKeepTheirWholeState) {
     EXPECT_EQ(kept.tag, twin.tag);
     EXPECT_EQ(kept.position.x, twin.position.x);
     EXPECT_NE(kept.alga->history[0].tail_modes[0], 0.0);
+    // Bit for bit, as a copy is: an alga is doubles alone, without padding, so no byte is left undefined.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     EXPECT_EQ(std::memcmp(kept.alga.get(), twin.alga.get(), sizeof(Alga)), 0);
   }
 }

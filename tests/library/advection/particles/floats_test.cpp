@@ -100,7 +100,7 @@ TEST(Floats, TheRandomWalkSpreadsWithTheViscosityOverTheSchmidtNumber) {
   EXPECT_NEAR(xy / variance, 0.0, 0.05);
 }
 
-ParticleHooks with_schedule(std::vector<DriftPeriod> periods) {
+ParticleHooks with_schedule(const std::vector<DriftPeriod>& periods) {
   return {.lagran = [periods](std::span<DriftPeriod> schedule) { std::ranges::copy(periods, schedule.begin()); }};
 }
 

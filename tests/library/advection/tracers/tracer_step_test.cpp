@@ -198,7 +198,7 @@ TEST(PositiveDepths, APointGivesNoMoreThanItHoldsAndADeficitStays) {
                                               {SplitOption::sequential, 2, {0, 1, 1}},
                                               {SplitOption::shared, 5, {1, 1, 3}},
                                               {SplitOption::shared, -0.1, {-0.1, 0, 0}}}) {
-    const Vector hn = sample(mesh, linear, [&](double x, double y) { return x + y == 0 ? held : 0.0; });
+    const Vector hn = sample(mesh, linear, [held = held](double x, double y) { return x + y == 0 ? held : 0.0; });
     Vector h = hn;
     std::array<double, 3> flodel{1, 0, -3}, flulim{}, flbor{}, hbor{};
     PositiveDepths(mesh).edge_positive_solver(
