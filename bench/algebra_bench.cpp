@@ -59,6 +59,12 @@ Vector ramp(const FeMesh& mesh) {
   return values;
 }
 
+/// The largest difference between two results, relative to the largest value.
+double relative_gap(std::span<const double> mine, const Eigen::VectorXd& theirs) {
+  const Eigen::VectorXd gap = Eigen::Map<const Eigen::VectorXd>(mine.data(), theirs.size()) - theirs;
+  return gap.lpNorm<Eigen::Infinity>() / theirs.lpNorm<Eigen::Infinity>();
+}
+
 void count_points(benchmark::State& state, const FeMesh& mesh) {
   state.counters["points"] = mesh.npoin;
   state.counters["triangles"] = mesh.nelem;
@@ -92,6 +98,8 @@ void system_product(benchmark::State& state) {
     benchmark::DoNotOptimize(x.data());
     benchmark::ClobberMemory();
   }
+  const Eigen::VectorXd expected = yardstick_matrix(mesh) * Eigen::Map<const Eigen::VectorXd>(y.data(), mesh.npoin);
+  if (relative_gap(x.column(0), expected) > 1e-13) state.SkipWithError("the product differs from the yardstick's");
   count_points(state, mesh);
 }
 BENCHMARK(system_product)->Name("product/by_element")->Arg(1);
@@ -156,6 +164,9 @@ void direct_solver(benchmark::State& state) {
     solver.sd_solve_1(x, a, b, false, mesh);
     benchmark::DoNotOptimize(x.data());
   }
+  const Eigen::VectorXd expected = Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>>(yardstick_matrix(mesh))
+                                       .solve(Eigen::Map<const Eigen::VectorXd>(b.data(), mesh.npoin));
+  if (relative_gap(x.column(0), expected) > 1e-9) state.SkipWithError("the solution differs from the yardstick's");
   count_points(state, mesh);
 }
 BENCHMARK(direct_solver)->Name("direct")->Unit(benchmark::kMillisecond);

@@ -49,9 +49,8 @@ BENCHMARK(finite_element_step)->Name("fe_step")->Arg(100000)->Arg(60000)->Arg(10
 /// A fixed step of 0.5 s, for a Courant number of about 0.6: a variable step would make more steps than were asked.
 void finite_volume_step(benchmark::State& state) {
   const Channel channel(100000);
-  const std::string steering = compose(
-      "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nTIME STEP = 0.5\n",
-      state.range(0));
+  const std::string steering =
+      compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nTIME STEP = 0.5\n", state.range(0));
   const StepCost cost = step_cost(channel, steering, 2, 22);
   report(state, channel, cost.whole, cost);
   state.counters["triangles"] = 2.0 * channel.points();

@@ -124,7 +124,7 @@ class RecordFile {
   int unit_;
   std::int64_t position_ = 0;
   std::int64_t revision_ = 0;
-  std::vector<float> singles_;     ///< the reals of one record in single precision
+  std::vector<float> singles_;                      ///< the reals of one record in single precision
   std::vector<std::span<const std::byte>> pieces_;  ///< one record with its counts
 };
 
