@@ -69,14 +69,16 @@ test::BoundaryCodes channel_codes(double x, double y) {
 
 Channel::Channel(int points) : files_(irregular_rectangle(points, channel_length), channel_bottom, channel_codes) {}
 
+double Channel::time_step() const { return 5.0 * std::sqrt(1e5 / points()); }
+
 RunCost Channel::run(int steps, const std::string& steering) const {
-  test::write_file("Q2DCAS",
-                   "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                   "TIME STEP = 5.\nGRAPHIC PERIOD = 100000\nLISTING PERIOD = 100000\n"
-                   "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
-                   "PRESCRIBED ELEVATIONS = 0.;0.\nPRESCRIBED FLOWRATES = 800.;0.\n"
-                   "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n" +
-                       steering + compose("\nNUMBER OF TIME STEPS = {}\n", steps));
+  test::write_file("Q2DCAS", "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\nTIME STEP = " +
+                                 compose("{}", time_step()) +
+                                 "\nGRAPHIC PERIOD = 100000\nLISTING PERIOD = 100000\n"
+                                 "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+                                 "PRESCRIBED ELEVATIONS = 0.;0.\nPRESCRIBED FLOWRATES = 800.;0.\n"
+                                 "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n" +
+                                 steering + "\nNUMBER OF TIME STEPS = " + std::to_string(steps) + "\n");
   const ChildCost cost = run_timed("quirval-timed");
   RunCost result{.cpu_seconds = cost.cpu_seconds};
   std::istringstream(test::read_file("solver_seconds")) >> result.solver_seconds >> result.peak_bytes;

@@ -21,7 +21,9 @@ struct RunCost {
 
 /// A channel 20 km long whose bed rises from -5 m at the south to +3 m at the north, so that its northern part is dry
 /// land. 800 m³/s enter over the eastern side of the deep part, and the sea holds the level at 0 m at the west. The
-/// time step is 5 s. Makes a working directory, which stays the current one while the channel lives.
+/// time step, 5 s on 100,000 points, follows the size of the cells, so that the Courant number and with it the work of
+/// the solvers is the same on every mesh. Makes a working directory, which stays the current one while the channel
+/// lives.
 class Channel {
  public:
   explicit Channel(int points);
@@ -33,6 +35,7 @@ class Channel {
   void share_mesh(const std::string& module) const;
 
   int points() const { return static_cast<int>(files_.triangulation().x.size()); }
+  double time_step() const;  ///< s
 
  private:
   test::FlowCase files_;

@@ -92,12 +92,12 @@ void wave_step(benchmark::State& state) {
   channel.share_mesh("ODK");
   test::write_file("ODKCAS",
                    compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                           "WAVE TIME STEP = 5.\nNUMBER OF WAVE STEPS = 100000\nGRAPHIC PRINTOUT PERIOD = 100000\n"
+                           "WAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = 100000\nGRAPHIC PRINTOUT PERIOD = 100000\n"
                            "LISTING PRINTOUT PERIOD = 100000\nNPLAN = {}\nFREQUENCY COUNT = {}\n"
                            "MIN FREQUENCY = 0.05\nFREQUENCY RATIO = 1.1\n"
                            "WIND = YES\nUNIFORM WIND X = 15.\nUNIFORM WIND Y = 5.\nSOURCE TERMS = YES\n"
                            "LINEAR GROWTH OPTION = 1\nWHITECAPPING OPTION = 1\nQUADRUPLET OPTION = 1\n",
-                           directions, frequencies));
+                           channel.time_step(), directions, frequencies));
   const StepCost cost = added_cost(channel, "COUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n", 2, 12);
   report(state, channel, cost.whole, cost);
   state.counters["bins"] = directions * frequencies;

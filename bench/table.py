@@ -52,16 +52,23 @@ def main(path):
     timed("wave step for each bin, 24 x 30 bins, 5,000 points (P of that mesh)", wave, p_waves, "≤ 35 P",
           wave <= 35 * p_waves)
 
-    def per_point(size):
+    def per_point(size, whole):
         name = f"fe_step/{size}"
-        return seconds(name) / counter(name, "points")
+        return (counter(name, "whole_step_s") if whole else seconds(name)) / counter(name, "points")
 
-    scaling = per_point(1000000) / per_point(60000)
-    rows.append(("time per point and step, 1,000,000 against 60,000 points", f"{scaling:.2f} times", "", "≤ 2 times",
-                 "yes" if scaling <= 2 else "NO"))
+    for whole, work in ((False, "without the solvers"), (True, "whole")):
+        scaling = per_point(1000000, whole) / per_point(60000, whole)
+        rows.append((f"finite element time per point and step, 1,000,000 against 60,000 points, {work}",
+                     f"{scaling:.2f} times", "", "≤ 2 times", "yes" if scaling <= 2 else "NO"))
     set_up, step = counter("fe_step/1000000", "set_up_s"), counter("fe_step/1000000", "whole_step_s")
     rows.append(("set-up at 1,000,000 points", f"{set_up:.2f} s", f"{set_up / step:.1f} steps", "≤ 20 steps",
                  "yes" if set_up <= 20 * step else "NO"))
+    big, small = "fe_step/1000000", "fe_step/100000"
+    added = ((counter(big, "peak_bytes_per_point") * counter(big, "points") -
+              counter(small, "peak_bytes_per_point") * counter(small, "points")) /
+             (counter(big, "points") - counter(small, "points")))
+    rows.append(("peak memory, finite elements, for each point beyond 100,000", f"{added:.0f} bytes per point", "",
+                 "≤ 2048 bytes", "yes" if added <= 2048 else "NO"))
     for work, name, key, limit, unit in (
             ("peak memory, finite elements", "fe_step/100000", "peak_bytes_per_point", 2048, "per point"),
             ("peak memory, finite volumes", "fv_step/kinetic/1", "peak_bytes_per_point", 1024, "per point"),
