@@ -35,6 +35,7 @@ class Channel {
   void share_mesh(const std::string& module) const;
 
   int points() const { return static_cast<int>(files_.triangulation().x.size()); }
+  int triangles() const { return static_cast<int>(files_.triangulation().triangles.size()); }
   double time_step() const;  ///< s
 
  private:

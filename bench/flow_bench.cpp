@@ -16,9 +16,19 @@ struct StepCost {
   double peak_bytes = 0.0;      ///< of the longer run
 };
 
-StepCost step_cost(const Channel& channel, const std::string& steering, int fewer, int more) {
-  const RunCost short_run = channel.run(fewer, steering);
-  const RunCost long_run = channel.run(more, steering);
+/// The least cost of `repeats` runs, which is the one that other work on the machine disturbed least.
+RunCost least_cost(const Channel& channel, int steps, const std::string& steering, int repeats) {
+  RunCost least = channel.run(steps, steering);
+  for (int repeat = 1; repeat < repeats; ++repeat) {
+    const RunCost cost = channel.run(steps, steering);
+    if (cost.cpu_seconds < least.cpu_seconds) least = cost;
+  }
+  return least;
+}
+
+StepCost step_cost(const Channel& channel, const std::string& steering, int fewer, int more, int repeats = 2) {
+  const RunCost short_run = least_cost(channel, fewer, steering, repeats);
+  const RunCost long_run = least_cost(channel, more, steering, repeats);
   const double steps = more - fewer;
   const double whole = (long_run.cpu_seconds - short_run.cpu_seconds) / steps;
   return {
@@ -40,8 +50,8 @@ void report(benchmark::State& state, const Channel& channel, double seconds, con
 /// The default settings, tidal flats among them; the time in the solvers is left out.
 void finite_element_step(benchmark::State& state) {
   const Channel channel(static_cast<int>(state.range(0)));
-  const int fewer = state.range(0) > 200000 ? 1 : 2;
-  const StepCost cost = step_cost(channel, "", fewer, fewer + (state.range(0) > 200000 ? 3 : 10));
+  const bool large = state.range(0) > 200000;
+  const StepCost cost = large ? step_cost(channel, "", 1, 4, 1) : step_cost(channel, "", 2, 12);
   report(state, channel, cost.without_solver, cost);
 }
 BENCHMARK(finite_element_step)->Name("fe_step")->Arg(100000)->Arg(60000)->Arg(1000000)->Iterations(1)->UseManualTime();
@@ -53,7 +63,7 @@ void finite_volume_step(benchmark::State& state) {
       compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nTIME STEP = 0.5\n", state.range(0));
   const StepCost cost = step_cost(channel, steering, 2, 22);
   report(state, channel, cost.whole, cost);
-  state.counters["triangles"] = 2.0 * channel.points();
+  state.counters["triangles"] = channel.triangles();
 }
 BENCHMARK(finite_volume_step)->Name("fv_step/hllc")->Arg(5)->Iterations(1)->UseManualTime();
 BENCHMARK(finite_volume_step)->Name("fv_step/kinetic")->Arg(1)->Iterations(1)->UseManualTime();
