@@ -1,7 +1,6 @@
 #include "bench_mesh.h"
 
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <sstream>
 
@@ -12,18 +11,6 @@
 namespace quirval::bench {
 namespace {
 
-/// The same sequence on every platform.
-class Random {
- public:
-  double fraction() {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<double>(state_ >> 11) * 0x1p-53;
-  }
-
- private:
-  std::uint64_t state_ = 88172645463325252u;
-};
-
 constexpr double width_share = 0.25;
 
 }  // namespace
@@ -32,7 +19,7 @@ test::Triangulation irregular_rectangle(int points, double length) {
   const int ny = std::max(1, static_cast<int>(std::lround(std::sqrt(points * width_share))) - 1);
   const int nx = std::max(1, points / (ny + 1) - 1);
   const double dx = length / nx, dy = length * width_share / ny;
-  Random random;
+  test::Scrambler random;
   test::Triangulation mesh;
   for (int j = 0; j <= ny; ++j)
     for (int i = 0; i <= nx; ++i) {
