@@ -39,6 +39,16 @@ StepCost step_cost(const Channel& channel, const std::string& steering, int fewe
       .peak_bytes = long_run.peak_bytes};
 }
 
+/// Runs a measurement, and makes a failed run of the program the benchmark's error.
+template <class Measure>
+void guarded(benchmark::State& state, Measure measure) {
+  try {
+    measure();
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+  }
+}
+
 void report(benchmark::State& state, const Channel& channel, double seconds, const StepCost& cost) {
   for (auto _ : state) state.SetIterationTime(seconds);
   state.counters["points"] = channel.points();
@@ -49,21 +59,25 @@ void report(benchmark::State& state, const Channel& channel, double seconds, con
 
 /// The default settings, tidal flats among them; the time in the solvers is left out.
 void finite_element_step(benchmark::State& state) {
-  const Channel channel(static_cast<int>(state.range(0)));
-  const bool large = state.range(0) > 200000;
-  const StepCost cost = large ? step_cost(channel, "", 1, 4, 1) : step_cost(channel, "", 2, 12);
-  report(state, channel, cost.without_solver, cost);
+  guarded(state, [&] {
+    const Channel channel(static_cast<int>(state.range(0)));
+    const bool large = state.range(0) > 200000;
+    const StepCost cost = large ? step_cost(channel, "", 1, 4, 1) : step_cost(channel, "", 2, 12);
+    report(state, channel, cost.without_solver, cost);
+  });
 }
 BENCHMARK(finite_element_step)->Name("fe_step")->Arg(100000)->Arg(60000)->Arg(1000000)->Iterations(1)->UseManualTime();
 
 /// A fixed step of 0.5 s, for a Courant number of about 0.6: a variable step would make more steps than were asked.
 void finite_volume_step(benchmark::State& state) {
-  const Channel channel(100000);
-  const std::string steering =
-      compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nTIME STEP = 0.5\n", state.range(0));
-  const StepCost cost = step_cost(channel, steering, 2, 22);
-  report(state, channel, cost.whole, cost);
-  state.counters["triangles"] = channel.triangles();
+  guarded(state, [&] {
+    const Channel channel(100000);
+    const std::string steering =
+        compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nTIME STEP = 0.5\n", state.range(0));
+    const StepCost cost = step_cost(channel, steering, 2, 22);
+    report(state, channel, cost.whole, cost);
+    state.counters["triangles"] = channel.triangles();
+  });
 }
 BENCHMARK(finite_volume_step)->Name("fv_step/hllc")->Arg(5)->Iterations(1)->UseManualTime();
 BENCHMARK(finite_volume_step)->Name("fv_step/kinetic")->Arg(1)->Iterations(1)->UseManualTime();
@@ -81,15 +95,17 @@ StepCost added_cost(const Channel& channel, const std::string& coupling, int few
 
 /// One class of sand, carried by the default formula.
 void bedload_step(benchmark::State& state) {
-  const Channel channel(100000);
-  channel.share_mesh("DNR");
-  test::write_file("DNRCAS",
-                   "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                   "GRAPHIC PERIOD = 100000\nLISTING PERIOD = 100000\n"
-                   "GRAIN DIAMETERS = 5.E-4\n");
-  const StepCost cost = added_cost(channel, "COUPLING WITH = 'DUNARIS'\n", 2, 12);
-  report(state, channel, cost.whole, cost);
-  state.counters["classes"] = 1;
+  guarded(state, [&] {
+    const Channel channel(100000);
+    channel.share_mesh("DNR");
+    test::write_file("DNRCAS",
+                     "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+                     "GRAPHIC PERIOD = 100000\nLISTING PERIOD = 100000\n"
+                     "GRAIN DIAMETERS = 5.E-4\n");
+    const StepCost cost = added_cost(channel, "COUPLING WITH = 'DUNARIS'\n", 2, 12);
+    report(state, channel, cost.whole, cost);
+    state.counters["classes"] = 1;
+  });
 }
 BENCHMARK(bedload_step)->Name("bedload_step")->Iterations(1)->UseManualTime();
 
@@ -98,20 +114,22 @@ constexpr int directions = 24, frequencies = 30;
 /// A sea that the wind raises and whitecapping and the quadruplets shape, on 5,000 points: one wave step for each
 /// step of the flow.
 void wave_step(benchmark::State& state) {
-  const Channel channel(5000);
-  channel.share_mesh("ODK");
-  test::write_file("ODKCAS",
-                   compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                           "WAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = 100000\nGRAPHIC PRINTOUT PERIOD = 100000\n"
-                           "LISTING PRINTOUT PERIOD = 100000\nNPLAN = {}\nFREQUENCY COUNT = {}\n"
-                           "MIN FREQUENCY = 0.05\nFREQUENCY RATIO = 1.1\n"
-                           "WIND = YES\nUNIFORM WIND X = 15.\nUNIFORM WIND Y = 5.\nSOURCE TERMS = YES\n"
-                           "LINEAR GROWTH OPTION = 1\nWHITECAPPING OPTION = 1\nQUADRUPLET OPTION = 1\n",
-                           channel.time_step(), directions, frequencies));
-  const StepCost cost = added_cost(channel, "COUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n", 2, 12);
-  report(state, channel, cost.whole, cost);
-  state.counters["bins"] = directions * frequencies;
-  state.counters["peak_bytes_per_point_and_bin"] = cost.peak_bytes / (channel.points() * directions * frequencies);
+  guarded(state, [&] {
+    const Channel channel(5000);
+    channel.share_mesh("ODK");
+    test::write_file("ODKCAS",
+                     compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+                             "WAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = 100000\nGRAPHIC PRINTOUT PERIOD = 100000\n"
+                             "LISTING PRINTOUT PERIOD = 100000\nNPLAN = {}\nFREQUENCY COUNT = {}\n"
+                             "MIN FREQUENCY = 0.05\nFREQUENCY RATIO = 1.1\n"
+                             "WIND = YES\nUNIFORM WIND X = 15.\nUNIFORM WIND Y = 5.\nSOURCE TERMS = YES\n"
+                             "LINEAR GROWTH OPTION = 1\nWHITECAPPING OPTION = 1\nQUADRUPLET OPTION = 1\n",
+                             channel.time_step(), directions, frequencies));
+    const StepCost cost = added_cost(channel, "COUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n", 2, 12);
+    report(state, channel, cost.whole, cost);
+    state.counters["bins"] = directions * frequencies;
+    state.counters["peak_bytes_per_point_and_bin"] = cost.peak_bytes / (channel.points() * directions * frequencies);
+  });
 }
 BENCHMARK(wave_step)->Name("wave_step")->Iterations(1)->UseManualTime();
 
