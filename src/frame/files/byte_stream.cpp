@@ -53,16 +53,24 @@ bool ByteStream::read_at(std::int64_t offset, std::span<std::byte> bytes) {
 }
 
 void ByteStream::write_at(std::int64_t offset, std::span<const std::byte> bytes) {
+  write_pieces_at(offset, std::span(&bytes, 1));
+}
+
+void ByteStream::write_pieces_at(std::int64_t offset, std::span<const std::span<const std::byte>> pieces) {
   if (action_ == FileAction::read) fail_read_only(path_);
 
   // A device, such as one that discards what it is given, has no end to move.
   std::error_code error;
   if (offset < size_ && file_exists(path_)) std::filesystem::resize_file(path_, offset, error);
   file_->pubseekpos(offset);
-  const auto count = static_cast<std::streamsize>(bytes.size());
-  if (error || file_->sputn(reinterpret_cast<const char*>(bytes.data()), count) != count || file_->pubsync() != 0)
-    fail_write(path_);
-  size_ = offset + count;
+  std::streamsize written = 0;
+  for (const std::span<const std::byte> bytes : pieces) {
+    const auto count = static_cast<std::streamsize>(bytes.size());
+    if (error || file_->sputn(reinterpret_cast<const char*>(bytes.data()), count) != count) fail_write(path_);
+    written += count;
+  }
+  if (file_->pubsync() != 0) fail_write(path_);
+  size_ = offset + written;
 }
 
 void ByteStream::close() {

@@ -30,6 +30,8 @@ class ByteStream {
   /// Writes at the given offset and ends the file there. The bytes are handed to the system at once, so that they
   /// outlive any stop. A failure stops the run.
   void write_at(std::int64_t offset, std::span<const std::byte> bytes);
+  /// The same for bytes that lie in several pieces, written one after the other.
+  void write_pieces_at(std::int64_t offset, std::span<const std::span<const std::byte>> pieces);
 
   /// A failure stops the run. The destructor closes too, silently.
   void close();

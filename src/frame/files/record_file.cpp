@@ -82,13 +82,14 @@ void RecordFile::write_parts(std::initializer_list<RecordPart<const std::byte>> 
   const auto count = static_cast<ByteCount>(length);
   const auto count_bytes = std::as_bytes(std::span(&count, 1));
 
-  framed_.assign(count_bytes.begin(), count_bytes.end());
-  for (const auto& part : parts) framed_.insert(framed_.end(), part.bytes.begin(), part.bytes.end());
-  framed_.insert(framed_.end(), count_bytes.begin(), count_bytes.end());
+  // The parts go out as they lie: a copy of the whole record would keep the room of the largest one.
+  pieces_.assign(1, count_bytes);
+  for (const auto& part : parts) pieces_.push_back(part.bytes);
+  pieces_.push_back(count_bytes);
 
   ++revision_;
-  stream_.write_at(position_, framed_);
-  position_ += std::ssize(framed_);
+  stream_.write_pieces_at(position_, pieces_);
+  position_ += 2 * std::ssize(count_bytes) + length;
 }
 
 void RecordFile::read_reals(std::span<double> values, Precision precision) {

@@ -124,8 +124,8 @@ class RecordFile {
   int unit_;
   std::int64_t position_ = 0;
   std::int64_t revision_ = 0;
-  std::vector<float> singles_;     ///< the reals of one record in single precision
-  std::vector<std::byte> framed_;  ///< one record with its counts
+  std::vector<float> singles_;                      ///< the reals of one record in single precision
+  std::vector<std::span<const std::byte>> pieces_;  ///< one record with its counts
 };
 
 }  // namespace quirval

@@ -1,6 +1,8 @@
 #include "hydro/friction/friction_choice.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
@@ -32,8 +34,8 @@ FrictionChoice::FrictionChoice(FlowState& state, const FlowSettings& settings, F
     : settings_(settings),
       mesh_(mesh),
       ndefma_(state.friction.cf.size(), options_.ndef),
-      linddp_(ndefma_.size(), options_.vegetation_diameter),
-      lindsp_(ndefma_.size(), options_.vegetation_spacing),
+      linddp_(options_.vegetation_friction ? ndefma_.size() : 0, options_.vegetation_diameter),
+      lindsp_(linddp_.size(), options_.vegetation_spacing),
       kfro_b_(mesh.npbound, options_.wall_friction_law),
       ndef_b_(mesh.npbound, options_.ndef),
       depth_(state.friction.cf),
@@ -72,8 +74,10 @@ void FrictionChoice::friction_zones_setup(FrictionFields& friction, FlowFiles& f
     friction.nkfrot[node] = zone.bottom.law;
     friction.chestr[node] = zone.bottom.rcoef;
     ndefma_[node] = zone.bottom.ndef;
-    linddp_[node] = zone.stems.dp;
-    lindsp_[node] = zone.stems.sp;
+    if (options_.vegetation_friction) {
+      linddp_[node] = zone.stems.dp;
+      lindsp_[node] = zone.stems.sp;
+    }
   }
   if (options_.wall_turbulence_regime != WallRegime::rough) return;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -122,7 +126,9 @@ void FrictionChoice::friction_quadratic(FrictionFields& friction) {
 
 void FrictionChoice::take_mean(FrictionFields& friction, int point, std::initializer_list<int> vertices) {
   friction.nkfrot[point] = friction.nkfrot[*vertices.begin()];
-  for (double* values : {friction.chestr.data(), ndefma_.data(), linddp_.data(), lindsp_.data()}) {
+  const std::array columns{friction.chestr.data(), ndefma_.data(), linddp_.data(), lindsp_.data()};
+  const int count = options_.vegetation_friction ? 4 : 2;  // no stems without vegetation
+  for (double* const values : std::span(columns).first(count)) {
     double sum = 0.0;
     for (const int vertex : vertices) sum += values[vertex];
     values[point] = sum / static_cast<double>(vertices.size());

@@ -32,7 +32,7 @@ class FrictionChoice {
   const FrictionSettings& options_ = settings_.friction;
   const FeMesh& mesh_;
   std::vector<double> ndefma_;           ///< [point]: Manning coefficient of very shallow water
-  std::vector<double> linddp_, lindsp_;  ///< [point]: diameter and spacing of the stems, m
+  std::vector<double> linddp_, lindsp_;  ///< [point]: diameter and spacing of the stems, m; only with vegetation
   std::vector<FrictionLaw> kfro_b_;      ///< [boundary point]: the wall law
   std::vector<double> ndef_b_;           ///< [boundary point]: as `ndefma_`
   Vector depth_, speed_;                 ///< at the points of `cf`

@@ -69,7 +69,10 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   cv1_ = residual_ = field("CV1", ielmh_);
   surface_ = celerity_ = field("SURFAC", ielmh_);
   dh_prescribed_ = boundary_celerity_ = wave_source_ = field("HBOR", ielbor(ielmh_));
-  wet_ = slope_ = upwind_x_ = upwind_y_ = field("TE", Discretisation::per_triangle);
+  wet_ = slope_ = field("TE", Discretisation::per_triangle);
+  const SchemeSettings& schemes = settings.schemes;
+  if (schemes.depth.supg_option == SupgOption::classical || schemes.velocity.advected_by(AdvectionScheme::supg))
+    upwind_x_ = upwind_y_ = wet_;
   basis_ = bed_area_ = friction_ = field("MASBAS", ielmu_);
   pointwise_ = field("T", mesh.richest);
 

@@ -153,7 +153,7 @@ class PropagationStep {
   Vector bed_of_area_;          ///< the bottom for which it holds
   Vector slope_;                ///< [element]
   Vector friction_;             ///< the implicit coefficient, 1/s
-  Vector upwind_x_, upwind_y_;  ///< [element]
+  Vector upwind_x_, upwind_y_;  ///< [element]; only for SUPG
   Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
   Matrix diffusion_;
   Matrix term_;       ///< one matrix on its way into the system

@@ -13,25 +13,6 @@
 namespace quirval::test {
 namespace {
 
-/// The same sequence on every platform.
-class Scrambler {
- public:
-  /// From 0 up to, but without, 1.
-  double fraction() {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<double>(state_ >> 11) * 0x1p-53;
-  }
-  int below(int count) { return static_cast<int>(fraction() * count); }
-
-  template <class T>
-  void shuffle(std::vector<T>& values) {
-    for (int k = static_cast<int>(values.size()); k > 1; --k) std::swap(values[k - 1], values[below(k)]);
-  }
-
- private:
-  std::uint64_t state_ = 20240229;
-};
-
 /// Keeps the points of `order`, in that order.
 Triangulation renumbered(const Triangulation& old, const std::vector<int>& order) {
   Triangulation result{.triangles = old.triangles};

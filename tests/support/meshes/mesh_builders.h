@@ -2,14 +2,35 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "library/mesh/boundary_type.h"
 #include "library/mesh/mesh.h"
 
 namespace quirval::test {
+
+/// Numbers that look random, in the same sequence on every platform.
+class Scrambler {
+ public:
+  /// From 0 up to, but without, 1.
+  double fraction() {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<double>(state_ >> 11) * 0x1p-53;
+  }
+  int below(int count) { return static_cast<int>(fraction() * count); }
+
+  template <class T>
+  void shuffle(std::vector<T>& values) {
+    for (int k = static_cast<int>(values.size()); k > 1; --k) std::swap(values[k - 1], values[below(k)]);
+  }
+
+ private:
+  std::uint64_t state_ = 20240229;
+};
 
 /// Points and counter-clockwise triangles, numbered from 0.
 struct Triangulation {

@@ -133,7 +133,10 @@ void DeferredTracers::limit_increments(const Vector& zf) {
 
 void DeferredTracers::majtrac(Carried& carried, TracerFields& tracer, const FlowState& state) {
   std::ranges::fill(gain_, 0.0);
-  if (fluxes_.second_order() || diffusivity_ != 0.0) gradients_.compute(tracer.t);
+  if (fluxes_.second_order())
+    gradients_.compute(tracer.t);
+  else if (diffusivity_ != 0.0)
+    gradients_.compute_in_triangles(tracer.t);
   if (diffusivity_ != 0.0) gradients_.add_diffusion(gain_, hstok_, diffusivity_ * period_);
   if (fluxes_.second_order()) limit_increments(state.flow.zf);
 

@@ -54,7 +54,10 @@ double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& w
 void KineticFluxes::fv_gradients(FluxBalance& balance, const ConservedState& water) {
   const auto differentiate = [&](FieldGradients& gradients, auto value) {
     std::ranges::transform(cells_, field_.begin(), value);
-    gradients.compute(field_);
+    if (second_order_)
+      gradients.compute(field_);
+    else
+      gradients.compute_in_triangles(field_);
   };
   if (second_order_) differentiate(surface_, [](const CellState& cell) { return cell.h + cell.z; });
   differentiate(u_, &CellState::u);

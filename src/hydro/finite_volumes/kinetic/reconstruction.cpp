@@ -10,16 +10,25 @@ FieldGradients::FieldGradients(const CellInterfaces& interfaces)
       nodal_x_(interfaces.mesh.npoin),
       nodal_y_(interfaces.mesh.npoin) {}
 
-void FieldGradients::compute(std::span<const double> values) {
+PlaneVector FieldGradients::triangle_gradient(int e, std::span<const double> values) const {
   const FeMesh& mesh = interfaces_.mesh;
   const DualCells& cells = *mesh.cells;
+  const double first = values[mesh.ikle(e, 0)];
+  const double rise1 = values[mesh.ikle(e, 1)] - first, rise2 = values[mesh.ikle(e, 2)] - first;
+  return {cells.dpx(e, 1) * rise1 + cells.dpx(e, 2) * rise2, cells.dpy(e, 1) * rise1 + cells.dpy(e, 2) * rise2};
+}
+
+void FieldGradients::compute_in_triangles(std::span<const double> values) {
+  for (int e = 0; e < interfaces_.mesh.nelem; ++e) element_[e] = triangle_gradient(e, values);
+}
+
+void FieldGradients::compute(std::span<const double> values) {
+  const FeMesh& mesh = interfaces_.mesh;
   std::ranges::fill(nodal_x_, 0.0);
   std::ranges::fill(nodal_y_, 0.0);
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
-    const double rise1 = values[nodes[1]] - values[nodes[0]], rise2 = values[nodes[2]] - values[nodes[0]];
-    const PlaneVector gradient{cells.dpx(e, 1) * rise1 + cells.dpx(e, 2) * rise2,
-                               cells.dpy(e, 1) * rise1 + cells.dpy(e, 2) * rise2};
+    const PlaneVector gradient = triangle_gradient(e, values);
     const double area = mesh.surfac[e];
     element_[e] = gradient;
     for (const int node : nodes) {

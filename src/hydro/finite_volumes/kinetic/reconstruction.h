@@ -36,6 +36,8 @@ class FieldGradients {
   explicit FieldGradients(const CellInterfaces& interfaces);
 
   void compute(std::span<const double> values);
+  /// The gradients of the triangles alone, which are all that the diffusion reads.
+  void compute_in_triangles(std::span<const double> values);
 
   Slope slope(int segment, int end) const {
     const int node = interfaces_.faces[segment].node[end];
@@ -44,9 +46,12 @@ class FieldGradients {
   }
 
   /// Adds the weak form of div(`diffusivity` h grad f) over this subdomain, with the mean depth of each triangle.
+  /// Either computation serves.
   void add_diffusion(std::span<double> balance, std::span<const double> h, double diffusivity) const;
 
  private:
+  PlaneVector triangle_gradient(int e, std::span<const double> values) const;
+
   const CellInterfaces& interfaces_;
   std::vector<PlaneVector> element_;
   std::vector<double> nodal_x_, nodal_y_;
