@@ -124,6 +124,33 @@ TEST_F(WaveRun, EveryDueRecordIsWrittenWithThreeStepsInACall) {
   EXPECT_TRUE(listing.contains("WAVE STEP 9 OF 10"));
 }
 
+TEST_F(WaveRun, EachCallStartsFromTheFlowTimeAndCountsItsStepsFromTheStart) {
+  struct Case {
+    double wave_time_step, flow_time_step, start;
+    int calls;
+    std::vector<double> records;
+    std::string last_header;  ///< the time and the number of the last step
+  };
+  // 300 s is 1.25 steps of 240 s, and 150 s is 2.5 steps of 60 s.
+  const Case cases[] = {
+      {60.0, 60.0, 0.0, 2, {60.0, 120.0}, "     120.0000 SECONDES                            2IEME"},
+      {240.0, 60.0, 0.0, 2, {240.0, 300.0}, "     300.0000 SECONDES                            1IEME"},
+      {60.0,
+       180.0,
+       0.0,
+       2,
+       {60.0, 120.0, 180.0, 240.0, 300.0, 360.0},
+       "     360.0000 SECONDES                            6IEME"},
+      {60.0, 60.0, 90.0, 1, {150.0}, "     150.0000 SECONDES                            3IEME"},
+  };
+  for (const Case& given : cases) {
+    run(wind_sea + "FIRST GRAPHIC PRINTOUT STEP = 1\nWAVE TIME STEP = " + std::to_string(given.wave_time_step),
+        given.calls, given.flow_time_step, given.start);
+    EXPECT_EQ(read_results("ODKRES").times, given.records) << given.last_header;
+    EXPECT_TRUE(listing.contains(given.last_header)) << given.last_header;
+  }
+}
+
 TEST_F(WaveRun, TheSedimentGetsTheSameDirectionInBothConventions) {
   std::vector<double> dirmoy(npoin), hm0(npoin), tpr5(npoin);
   output = {.dirmoy = dirmoy, .hm0 = hm0, .tpr5 = tpr5};
