@@ -161,7 +161,8 @@ TEST(TwinExperiment, EachPointHasItsOwnGradient) {
     Twin twin(Twin::settings_for(IdentificationMethod::gradient, ends), ends);
     const int npoin = twin.mesh.npoin;
     Comparison comparison = twin.compare_at(50.0);
-    AdjointSweep sweep(twin.flow.settings, twin.mesh, Zones{0, std::vector(npoin, 0)}, comparison);
+    const Zones one_per_point{0, std::vector(npoin, 0)};  // the sweep keeps a reference to it
+    AdjointSweep sweep(twin.flow.settings, twin.mesh, one_per_point, comparison);
     twin.run({.reads_bed = false, .adjoint = &sweep});
     const ParameterSet& gradj = sweep.gradj();
     ASSERT_EQ(std::ssize(gradj), npoin);
