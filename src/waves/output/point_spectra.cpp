@@ -111,11 +111,12 @@ void PointSpectra::write_text(const std::vector<Bins>& spectra, double time) {
   TextOutput& file = text_.text_output();
   file.line({.fr = "TEMPS = {F13.5}", .en = "TIME  = {F13.5}"}, time);
   for (int jf = 0; jf < grid_.nf; ++jf) {
-    file.write(compose("{E10.4}", grid_.freq[jf]));
+    // Every value, the frequency first, takes 12 columns.
+    file.write(compose("{E10.4}  ", grid_.freq[jf]));
     for (const Bins& bins : spectra) {
       const auto first = bins.begin() + jf * grid_.nplan;
       const double density = grid_.dtheta * std::accumulate(first, first + grid_.nplan, 0.0);
-      file.write(compose("  {E10.4}", std::abs(density) < 1e-90 ? 0.0 : density));
+      file.write(compose("{E10.4}  ", std::abs(density) < 1e-90 ? 0.0 : density));
     }
     file.write("\n");
   }

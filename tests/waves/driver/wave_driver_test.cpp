@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
+#include "frame/files/file_table.h"
+#include "frame/morevan/header.h"
 #include "frame/morevan/writer.h"
 #include "frame/numerics/constants.h"
 #include "support/cases/flow_case.h"
@@ -193,7 +196,23 @@ TEST_F(WaveRun, PointSpectraHaveTheirHeadersWhenTheFirstOutputStepIsJumped) {
   EXPECT_TRUE(text.starts_with("/BASIN" + std::string(67, ' ') +
                                "\n  1\nF01 PT2D000007  UNITE SI        \n0 0 0 0 0 0 0 0 0 0\n"
                                "TIME  =     660.00000\n0.8000E-01  "));
-  EXPECT_NEAR(std::stod(text.substr(text.size() - 11)) / last_density, 1.0, 1e-3);
+  const std::string last_line = text.substr(text.rfind('\n', text.size() - 2) + 1);
+  EXPECT_EQ(last_line.size(), 2u * 12 + 1) << "each value takes 12 columns";
+  EXPECT_NEAR(std::stod(last_line.substr(12)) / last_density, 1.0, 1e-3);
+
+  // The spectral plane: the directions close into a circle, and the boundary runs round the lowest frequency, then
+  // back round the highest.
+  FileDescriptor polar_file = open_file("ODKLEO", FileAction::read, "MOREVAND");
+  const MorevanHeader header = read_morevan_header(polar_file.records());
+  EXPECT_EQ(std::tuple(header.nelem, header.npoin, header.ndp), std::tuple(288, 300, 4));
+  std::vector<int> ikle(4 * 288), ipobo(300);
+  polar_file.records().lit(ikle);
+  polar_file.records().lit(ipobo);
+  EXPECT_EQ(std::vector(ikle.begin() + 4 * 11, ikle.begin() + 4 * 13), (std::vector{1, 12, 24, 13, 14, 13, 25, 26}));
+  for (int node = 1; node <= 12; ++node) EXPECT_EQ(ipobo[node - 1], node);
+  EXPECT_EQ(ipobo[299], 13);
+  EXPECT_EQ(ipobo[288], 24);
+  EXPECT_EQ(std::ranges::count(ipobo, 0), 300 - 24);
 }
 
 TEST_F(WaveRun, ASecondComputationStartsAfreshAndPassesTheValidation) {

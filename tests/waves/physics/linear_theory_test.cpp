@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "waves/constants.h"
 #include "waves/physics/dispersion.h"
@@ -64,6 +65,38 @@ TEST(Moments, MatchThoseOfAPiersonMoskowitzSpectrum) {
   EXPECT_EQ(e.mean_freq_m02(1), no_frequency);
   EXPECT_EQ(e.peak_freq_weighted(1, 8.0), no_frequency);
   EXPECT_EQ(e.mean_wavenumber(1, k), 3.0);
+}
+
+// Variance in the last bin alone, E = 1 m²/Hz at f with weight d: each mean takes the tail f⁻ᵀ above f only where
+// its highest moment converges, and then in its lower moments too.
+TEST(Moments, TakeTheTailOnlyWhereTheirHighestMomentConverges) {
+  for (const double t : {1.0, 2.5}) {
+    const SpectralGrid grid({.nplan = 4, .nf = 3, .min_frequency = 0.1, .frequency_ratio = 1.1, .tail_exponent = t});
+    Spectrum spectrum(2, grid);
+    for (int plane = 0; plane < 4; ++plane) spectrum(0, plane, 2) = 0.25 / grid.dtheta;
+    FrequencySpectrum e(grid);
+    e.direction_integral(spectrum);
+    const double f = grid.freq[2], d = grid.dfreq[2];
+    const bool tail = t > 1.0;
+    const double m0 = tail ? d + f / (t - 1.0) : d;
+    SCOPED_TRACE(t);
+    EXPECT_DOUBLE_EQ(e.spectrum_variance(0), m0);
+    EXPECT_DOUBLE_EQ(e.mean_freq_minus1(0), tail ? m0 / (d / f + 1.0 / t) : f);
+    EXPECT_DOUBLE_EQ(e.mean_freq_m01(0), tail ? f * (d + f / (t - 2.0)) / m0 : f);
+    EXPECT_DOUBLE_EQ(e.mean_freq_m02(0), f);
+    EXPECT_DOUBLE_EQ(e.peak_freq_weighted(0, 5.0),
+                     tail ? (d * f + f * f / (5.0 * t - 2.0)) / (d + f / (5.0 * t - 1.0)) : f);
+    EXPECT_DOUBLE_EQ(e.peak_freq_discrete(0), f);
+
+    DirectionalMoments directions;
+    directions.integrate(spectrum, grid);
+    EXPECT_NEAR(directions.directional_spread(0, m0), std::sqrt(2.0) / (std::numbers::pi / 180.0), 1e-12);
+
+    EXPECT_EQ(e.spectrum_variance(1), 0.0);
+    for (const double empty : {e.mean_freq_minus1(1), e.mean_freq_m01(1), e.mean_freq_m02(1), e.peak_freq_discrete(1),
+                               e.peak_freq_weighted(1, 8.0), directions.directional_spread(1, 0.0)})
+      EXPECT_EQ(empty, no_frequency);
+  }
 }
 
 }  // namespace
