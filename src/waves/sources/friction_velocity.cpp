@@ -37,8 +37,7 @@ double ustar_newton(double speed, double tau_wave, const WindInputSettings& sett
 bool some_term_uses_the_wind(const SourceSettings& settings) {
   const WindInputSettings& input = settings.wind_input;
   if (input.svent != WindInput::none) return input.svent > WindInput::none;
-  if (input.linear_growth != LinearGrowth::none) return input.linear_growth == LinearGrowth::cavaleri;
-  return settings.whitecapping.option == Whitecapping::saturation;
+  return input.linear_growth == LinearGrowth::cavaleri || settings.whitecapping.option == Whitecapping::saturation;
 }
 
 }  // namespace

@@ -145,6 +145,24 @@ TEST(Integration, RefusesWhatItCannotUse) {
   EXPECT_TRUE(stops_with("WIND PRESENT, BUT SVENT NOT CORRECT", [] { SampleSea({.forcing = {.wind = true}}); }));
 }
 
+// A wind needs a term that reads its friction velocity; an option number that names no term reads none.
+TEST(Integration, AWindIsRefusedOnlyWhenNoTermUsesIt) {
+  struct Case {
+    int svent, linear_growth, whitecapping;
+    bool refused;
+  };
+  for (const Case& row : std::vector<Case>{
+           {-1, 1, 2, true}, {0, 0, 1, true}, {0, 2, 1, true}, {0, 2, 2, false}, {0, 1, 0, false}, {4, 0, 0, false}}) {
+    const WaveSettings settings{
+        .forcing = {.wind = true},
+        .sources = {.wind_input = {.svent = WindInput{row.svent}, .linear_growth = LinearGrowth{row.linear_growth}},
+                    .whitecapping = {.option = Whitecapping{row.whitecapping}}}};
+    const bool refused =
+        static_cast<bool>(stops_with("WIND PRESENT, BUT SVENT NOT CORRECT", [&] { SampleSea sample(settings); }));
+    EXPECT_EQ(refused, row.refused) << row.svent << " " << row.linear_growth << " " << row.whitecapping;
+  }
+}
+
 TEST(Breaking, TheFractionOfBreakingWaves) {
   struct Case {
     QbMethod method;
