@@ -135,10 +135,15 @@ void WaveForcing::start_wind(double time, WindState& wind) {
 
 void WaveForcing::follow_tide(double time, WaveMedium& medium) {
   const LevelFields level{medium.depth, medium.depth_rate};
-  if (current_)
+  if (!current_ && files_.is_named(WaveFile::odkcof)) {
+    // The start takes the tidal current from the binary file alone; the formatted one gives it from the first update.
+    current_.emplace(ForcingKind::current, files_[WaveFile::odkcof], mesh_, settings_, hooks_);
+    current_->lecdoi(time, fields_of(medium));
+  } else if (current_) {
     current_->noudon(time, fields_of(medium));
-  else
+  } else {
     hooks_.anamar(at(time), {medium.u, medium.v}, level);
+  }
 
   if (depth_comes_with_current()) {
     current_->depth_rate(medium.depth_rate);

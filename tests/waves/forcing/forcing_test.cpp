@@ -170,6 +170,30 @@ TEST_F(Forcing, TheTideKeepsItsCurrentWhereverTheDepthComesFrom) {
   expect(30.0, 18.0);
 }
 
+// The start knows only the binary file of tidal currents; the updates read the formatted one when it is alone.
+TEST_F(Forcing, TheTideFollowsAFormattedCurrentFileFromItsFirstUpdate) {
+  settings.forcing.tide = true;
+  give(WaveFile::odkcof, {velocity_u, velocity_v}, {0, 2, 4});
+  start();
+  EXPECT_EQ(medium.u[2], 0.0);
+  forcing.cormar(3.0, nullptr, medium);
+  EXPECT_EQ(medium.u[0], 10.0);
+  EXPECT_EQ(medium.v[1], 21.0);
+  EXPECT_EQ(medium.depth[0], 3.0);
+
+  settings.forcing.current_file.format = ForcingFormat::user;
+  hooks.couuti = [](const ForcingRequest& request, FileDescriptor&, ForcingRecords& records) {
+    records.t1 = request.time - 1.0;
+    records.t2 = request.time + 1.0;
+    records.earlier[0].assign(9, 2.0);
+    records.later[0].assign(9, 6.0);
+  };
+  WaveForcing user_forcing{settings, files, hooks, mesh, gradient};
+  user_forcing.condiw(nullptr, state);
+  user_forcing.cormar(5.0, nullptr, medium);
+  EXPECT_EQ(medium.u[4], 4.0);
+}
+
 TEST_F(Forcing, AStudyReadsItsOwnFormat) {
   settings.forcing = {.wind = true, .stationary_wind = false, .wind_file = {.format = ForcingFormat::user}};
   give(WaveFile::odkvef, {}, {});
