@@ -102,6 +102,21 @@ TEST(PeriodicPrisms, TheFastestAxisSetsTheSubSteps) {
 
   shifting.uf[5] = std::nan("");
   EXPECT_TRUE(stops_with("HAS DIVERGED", [&] { shifting.trace(1.0); }));
+  // A side code that means nothing: the kernel without frequencies names itself as the general one.
+  IntVector nonsense = turning.mesh.ifabor;
+  for (int e = 0; e < turning.mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k) nonsense(e, k) = -5;
+  turning.u.assign(turning.u.size(), 10.0);
+  EXPECT_TRUE(stops_with("UNEXPECTED CASE IN SCHAR41\n IEL=-5\n", [&] {
+    charac(turning.streamline,
+           {.grid = turning.grid(),
+            .vel_x = turning.u,
+            .vel_y = turning.v,
+            .vel_z = turning.w,
+            .dt = 1.0,
+            .ifabor = &nonsense},
+           {});
+  }));
   shifting.frequencies.resize(1);
   EXPECT_TRUE(stops_with("1 FREQUENCIES", [&] { shifting.trace(1.0); }));
 }

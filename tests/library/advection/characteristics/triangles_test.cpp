@@ -164,6 +164,31 @@ TEST(Triangles, BadInputStopsWithAMessage) {
   EXPECT_TRUE(stops_with("NOT IN ELEMENT 4", [&] {
     value_at(basin.streamline.mesh(), bubble, {.shp = {1.5, -0.25, -0.25}, .elt = 3});
   }));
+
+  // The random walk names its own kernel, without the case and the weights of the sub-triangles.
+  const Vector zero = basin.uniform(0.0);
+  TracedPoints outside;
+  outside.add({}, {.shp = {1.5, -0.25, -0.25}, .elt = 3});
+  EXPECT_TRUE(
+      stops_with(" SCHAR11_STO: POINT 1\n NOT IN ELEMENT 4\n SHP(1,IPLOT)=1.5\n SHP(2,IPLOT)=-0.25\n"
+                 " SHP(3,IPLOT)=-0.25\n EPSILO=-1e-06 IPID=0\n\n",
+                 [&] {
+                   trace_triangles(basin.streamline.mesh(),
+                                   {.u = bubble, .v = bubble, .dt = 1.0, .stochastic = true, .visc = &zero},
+                                   quasi_bubble, basin.context.random, {.points = outside});
+                 }));
+
+  // A side code that means nothing; the random walk reports it as the linear kernel does.
+  IntVector nonsense = basin.mesh.ifabor;
+  for (int e = 0; e < basin.mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k) nonsense(e, k) = -5;
+  for (const bool stochastic : {false, true}) {
+    TracedPoints point = basin.points({{50.0, 50.0}});
+    EXPECT_TRUE(stops_with("UNEXPECTED CASE IN SCHAR11\n IEL=-5\n", [&] {
+      basin.streamline.scaract(
+          {.u = one, .v = one, .dt = 17.0, .ifabor = &nonsense, .stochastic = stochastic, .visc = &zero}, point);
+    })) << stochastic;
+  }
 }
 
 }  // namespace

@@ -300,7 +300,8 @@ int trace_prisms(const TracingMesh& mesh, const PrismTracing& tracing, const Bat
   if (tracing.grid.axis == elevation) return trace_with(PrismWalker<elevation, false>(mesh, tracing, "SCHAR41"));
   if (tracing.grid.axis == sigma) return trace_with(PrismWalker<sigma, false>(mesh, tracing, "SCHAR41_SIGMA"));
   if (tracing.grid.ya4d()) return trace_with(PrismWalker<periodic, true>(mesh, tracing, "SCHAR41_PER_YA4D"));
-  return trace_with(PrismWalker<periodic, false>(mesh, tracing, "SCHAR41_PERIODIC"));
+  // The periodic kernel names itself as the general one in its message.
+  return trace_with(PrismWalker<periodic, false>(mesh, tracing, "SCHAR41"));
 }
 
 }  // namespace quirval

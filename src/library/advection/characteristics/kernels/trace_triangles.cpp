@@ -10,10 +10,14 @@ namespace {
 
 using namespace walk;
 
-/// `at_start`: the trace has not moved yet.
-[[noreturn]] void refuse_sub_triangles(std::string_view kernel, int point, Foot foot, bool at_start) {
-  say("{}: POINT {}\n         NOT IN ELEMENT {}", kernel, point + 1, foot.elt + 1);
+/// `at_start`: the trace has not moved yet. The kernel of the random walk tells less.
+[[noreturn]] void refuse_sub_triangles(std::string_view kernel, bool stochastic, int point, Foot foot, bool at_start) {
+  say("{}: POINT {}\n{}NOT IN ELEMENT {}", kernel, point + 1, stochastic ? "" : "         ", foot.elt + 1);
   for (int k = 0; k < 3; ++k) say("SHP({},IPLOT)={}", k + 1, foot.shp[k]);
+  if (stochastic) {
+    say("EPSILO={} IPID={}", epsilo, ipid());
+    plante();
+  }
   say("EPSILO={} IPID={} CASE {}", epsilo, ipid(), at_start ? 1 : 2);
   for (int k = 0; at_start && k < 3; ++k) {
     const Barycentric weights = sub_triangle_weights(foot.shp, k);
@@ -46,7 +50,7 @@ class TriangleWalker {
       return sample(quadratic_stencil(mesh_, trace.foot));
     } else {
       const auto stencil = quasi_bubble_stencil(mesh_, trace.foot);
-      if (!stencil) refuse_sub_triangles(name_, trace.point, trace.foot, trace.isp == 1);
+      if (!stencil) refuse_sub_triangles(name_, stochastic, trace.point, trace.foot, trace.isp == 1);
       return sample(*stencil);
     }
   }
@@ -82,7 +86,7 @@ class TriangleWalker {
         trace.side = side;
         return Outcome::at_interface;
       } else {
-        refuse_neighbour(name_, beyond);
+        refuse_neighbour(stochastic ? "SCHAR11" : name_, beyond);  // the random walk shares the linear kernel's word
       }
     }
     refuse_endless_walk(trace.point);
