@@ -100,6 +100,13 @@ TEST(SteeringReader, ListsGrowOnlyInDynamicMode) {
   EXPECT_EQ(read("NODES = 5;6;7", definitions).at(integer, 4).values, (std::vector<KeywordValue>{5, 6}));
   EXPECT_EQ(read("&DYN NODES = 5", definitions).at(integer, 4).values, (std::vector<KeywordValue>{5, 2}));
   EXPECT_TRUE(stops_with("KEY-WORD NODES: VALUE NUMBER 2 IS MISSING", [] { read("NODES = 5").integer(4, 1); }));
+
+  const Keywords files = read("OUTPUTS = 'a.res';'b.res'", dictionary + R"(
+NOM = 'SORTIES' NOM1 = 'OUTPUTS' TYPE = STRING INDEX = 3 TAILLE = 3
+SUBMIT = 'TEST-WRITE-3;TSTRE1;REQ';'TEST-WRITE-4;TSTRE2;REQ';
+'TEST-WRITE-5;TSTRE3;REQ')");
+  EXPECT_EQ(files.at(text, 3).values, (std::vector<KeywordValue>{"a.res"s, "b.res"s}));
+  EXPECT_EQ(files.at(text, 3).submit, (std::vector<std::string>{"TEST-WRITE-3;TSTRE1;REQ", "TEST-WRITE-4;TSTRE2;REQ"}));
 }
 
 TEST(SteeringReader, SwitchesToTheLanguageOfTheFile) {

@@ -27,7 +27,8 @@ KeywordStatus status_when_given(const Keyword& keyword, const KeywordValue& valu
 void resize_list(Keyword& list, KeywordType type, int size, Reading& reading) {
   const int shift = size - list.size();
   list.values.resize(size);
-  if (!list.submit.empty()) list.submit.assign(size, std::string(list.submit.front()));
+  // Each value keeps the SUBMIT string of its place: those of the places dropped go with them.
+  if (!list.submit.empty()) list.submit.resize(size);
   for (auto& [index, keyword] : reading.keywords.of(type)) {
     if (keyword.address > list.address) keyword.address += shift;
     if (keyword.address + keyword.size() - 1 <= reading.options.nmax) continue;
