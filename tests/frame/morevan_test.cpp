@@ -127,7 +127,7 @@ TEST_F(Morevan, StopsAtAValueThatTheFileCannotStoreAndKeepsTheWholeSteps) {
     write_step(file, precision, 0.0, {1.0, 2.0, 3.0, 4.0});
     const std::array field{1.0, 2.0, value, 4.0};
     const std::span<const double> fields[] = {field};
-    const auto write_second = [&] {
+    const auto write_second = [&, precision = precision] {
       check_storable(file, precision, 60.0, fields, depth_name);
       write_step_morevan(file, precision, 60.0, fields);
     };
