@@ -72,6 +72,13 @@ TEST_F(Subdomain, KnowsItsNeighboursAndWeights) {
 
   mesh.parallel->nachb.clear();
   EXPECT_TRUE(stops_with("NB_NEIGHB_SEG= 1", [&] { parini(mesh); }));
+
+  parallel_init();
+  split({.elm = Discretisation::prism, .nplan = 3});
+  const Values plane{0.5, 1.0 / 3, 1, 0.5};
+  Values planes;
+  for (int k = 0; k < 3; ++k) planes.insert(planes.end(), plane.begin(), plane.end());
+  EXPECT_EQ(Values(mesh.parallel->fac.begin(), mesh.parallel->fac.end()), planes);
 }
 
 TEST_F(Subdomain, CombinesByTheMode) {

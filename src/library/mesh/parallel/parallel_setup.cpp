@@ -60,6 +60,10 @@ void weigh_interface_points(FeMesh& mesh) {
     tables.indpu[point] = i;
     tables.fac[point] = 1.0 / static_cast<double>(1 + others);
   }
+  // Every point of a vertical is shared as the point at its foot is.
+  const auto foot = tables.fac.begin();
+  for (int plane = 1; plane < mesh.nplan; ++plane)
+    std::copy_n(foot, mesh.base.npoin, foot + static_cast<std::ptrdiff_t>(plane) * mesh.base.npoin);
 }
 
 }  // namespace
