@@ -80,10 +80,25 @@ TEST(Bottom, FileOfOneLevelWithCommentsAndBlankLines) {
   EXPECT_TRUE(listing.contains("BOTTOM FILE:     240"));
 
   TextInput empty("FON", "C nothing\n"), bad("FON", "C\n1 2 3\n1 2 x\n");
-  fond(zf, empty, mesh);
-  EXPECT_EQ(zf[5], -1e6);
-  EXPECT_TRUE(listing.contains(compose("WARNING: {} POINT(S)", mesh.npoin)));
+  EXPECT_TRUE(stops_with(compose("{} MESH POINT(S) WITH NO POINT OF THE BOTTOM FILE IN SIGHT", mesh.npoin),
+                         [&] { fond(zf, empty, mesh); }));
   EXPECT_TRUE(stops_with("AT LINE       3", [&] { fond(zf, bad, mesh); }));
+}
+
+TEST(Bottom, StopsAtAPointThatNoSoundingServes) {
+  // One sounding west of the unit cells (0..4) x (0..3): from every point off the western side, the way to it cuts
+  // that side between 5 % and 95 % of both lengths, at least from (1, 0), the second point.
+  const FeMesh mesh = rectangle_mesh();
+  Values zf(mesh.npoin);
+  TextInput file("FON", "-1 1.5 -3\n");
+  EXPECT_TRUE(
+      stops_with(compose("THE FIRST IS POINT 2 (X = {G16.7}, Y = {G16.7})", 1.0, 0.0), [&] { fond(zf, file, mesh); }));
+
+  std::vector<Sounding> soundings{{-1, 1.5, -3}};
+  const Unserved unserved = quadrant_interpolation(zf, soundings, mesh);
+  EXPECT_EQ(unserved.first, 1);
+  EXPECT_EQ(zf[0], -3.0);
+  EXPECT_EQ(zf[1], no_sounding_level);
 }
 
 /// The weighting of the nearest sounding of each quadrant, by looking at all of them.

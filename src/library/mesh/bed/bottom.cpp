@@ -113,7 +113,16 @@ void fond(std::span<double> zf, TextInput& file, const FeMesh& mesh) {
   say({.fr = "FOND (IXOR) :\nNOMBRE DE POINTS DANS LE FICHIER DES FONDS : {I7}",
        .en = "FOND (IXOR):\nNUMBER OF POINTS IN THE BOTTOM FILE: {I7}"},
       soundings.size());
-  quadrant_interpolation(zf, soundings, mesh);
+  // No level drawn from the file can stand for a point that no sounding serves, and the placeholder of -1000000 m
+  // would flood the run with water a thousand kilometres deep.
+  if (const Unserved unserved = quadrant_interpolation(zf, soundings, mesh); unserved.count > 0)
+    fail({.fr = "FOND (IXOR) : {} POINT(S) DU MAILLAGE SANS AUCUN POINT DU FICHIER DES FONDS A PORTEE\n"
+                "LE PREMIER EST LE POINT {} (X = {G16.7}, Y = {G16.7})\n"
+                "AJOUTER DES POINTS PRES DE LUI, DU MEME COTE DE LA FRONTIERE",
+          .en = "FOND (IXOR): {} MESH POINT(S) WITH NO POINT OF THE BOTTOM FILE IN SIGHT\n"
+                "THE FIRST IS POINT {} (X = {G16.7}, Y = {G16.7})\n"
+                "ADD POINTS NEAR IT, ON ITS SIDE OF THE BOUNDARY"},
+         unserved.count, unserved.first + 1, mesh.x[unserved.first], mesh.y[unserved.first]);
 }
 
 }  // namespace quirval

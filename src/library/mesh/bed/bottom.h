@@ -32,6 +32,7 @@ struct BedOptions {
 void fonstr(const BedFields& fields, MorevanReader& geometry, const FeMesh& mesh, const BedOptions& options = {});
 
 /// Interpolates the bottom from a file of x, y, z. Blank lines, and those that start with C or B, are passed over.
+/// Stops if some point of the mesh has no sounding in sight.
 void fond(std::span<double> zf, TextInput& file, const FeMesh& mesh);
 
 }  // namespace quirval

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "frame/listing.h"
 #include "library/mesh/bed/box_tree.h"
 
 namespace quirval {
@@ -103,11 +102,11 @@ BoxTree tree_of(std::span<const Sounding> soundings) {
 
 }  // namespace
 
-void quadrant_interpolation(std::span<double> values, std::span<const Sounding> soundings, const FeMesh& mesh,
-                            double minimum_distance) {
+Unserved quadrant_interpolation(std::span<double> values, std::span<const Sounding> soundings, const FeMesh& mesh,
+                                double minimum_distance) {
   const BoxTree tree = tree_of(soundings);
   const Shore shore(mesh, minimum_distance);
-  int unserved = 0, first_unserved = no_point;
+  Unserved unserved;
   for (int point = 0; point < mesh.base.npoin; ++point) {
     const Place place{mesh.x[point], mesh.y[point]};
     double weighted = 0.0, weight = 0.0;
@@ -120,12 +119,9 @@ void quadrant_interpolation(std::span<double> values, std::span<const Sounding> 
       weight += 1.0 / candidate.squared_distance;
     }
     values[point] = weight > 0.0 ? weighted / weight : no_sounding_level;
-    if (weight == 0.0 && unserved++ == 0) first_unserved = point;
+    if (weight == 0.0 && unserved.count++ == 0) unserved.first = point;
   }
-  if (unserved > 0)
-    say({.fr = "ATTENTION : {} POINT(S) SANS DONNEE A PORTEE, MIS A -1000000 ; LE PREMIER EST LE POINT {}",
-         .en = "WARNING: {} POINT(S) WITH NO DATA IN SIGHT, SET TO -1000000; THE FIRST IS POINT {}"},
-        unserved, first_unserved + 1);
+  return unserved;
 }
 
 }  // namespace quirval
