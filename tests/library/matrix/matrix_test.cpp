@@ -303,6 +303,36 @@ TEST(Matvec, EqualsTheDenseProductOnTheBoundary) {
   }
 }
 
+TEST(Matvec, RefusesAnOperandOfTheWrongDiscretisation) {
+  const FeMesh mesh = rectangle_mesh(small_basin, {.elm = quasi_bubble});
+  const Matrix a = RandomMatrix(mesh, by_element, linear, quasi_bubble).sparse;
+  const Vector on_rows = random_vector(linear, mesh), on_columns = random_vector(quasi_bubble, mesh);
+  Vector x = random_vector(quasi_bubble, mesh);
+  struct Case {
+    Language language;
+    bool transposed;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {Language::english, false, "A AND Y INCOMPATIBLE  :     11      12 AND     11"},
+      {Language::english, true,
+       "A AND Y INCOMPATIBLE  :     11      12 AND     12\n BECAUSE THE TRANSPOSED OF A IS USED"},
+      {Language::french, false, "A ET Y INCOMPATIBLES  :     11      12 ET     11"},
+      {Language::french, true,
+       "A ET Y INCOMPATIBLES :     11      12 ET     12\n POUR UNE OPERATION SUR LA TRANSPOSEE DE A"},
+  };
+  for (const Case& row : cases)
+    EXPECT_TRUE(stops_with(
+        row.text,
+        [&] {
+          if (row.transposed)
+            matvec<"X=TAY">({.x = x, .a = a, .y = on_columns}, mesh);
+          else
+            matvec<"X=AY">({.x = x, .a = a, .y = on_rows}, mesh);
+        },
+        row.language));
+}
+
 TEST(Lump, SumsTheRows) {
   for_every_layout([](const FeMesh& mesh, MatrixStorage storage, Discretisation rows, Discretisation cols) {
     if (rows != cols) return;
