@@ -230,6 +230,28 @@ TEST(Om, RefusesWhatWouldBreakTheSymmetry) {
   EXPECT_TRUE(stops_with("M=DM NOT AVAILABLE IF M SYMMETRIC", [&] { om<"M=DM">({.m = m.sparse, .d = d}, mesh); }));
 }
 
+TEST(Om, RefusesToGeneraliseAGeneralMatrix) {
+  struct Case {
+    Discretisation elm;
+    MatrixStorage storage;
+    Language language;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {linear, by_element, Language::french, "OM1111 (IXOR) : MATRICE DEJA NON SYMETRIQUE :Q"},
+      {boundary_linear, by_element, Language::french, "OM0101 (IXOR) : MATRICE DEJA NON SYMETRIQUE : Q"},
+      {linear, by_element, Language::english, "OM1111 (IXOR) : MATRIX ALREADY NON SYMMETRICAL: Q"},
+      {linear, by_segment, Language::english, "OMSEG (IXOR): MATRIX ALREADY NON SYMMETRICAL: Q"},
+      {linear, by_segment, Language::french, "OMSEG (IXOR) : MATRICE DEJA NON SYMETRIQUE : Q"},
+  };
+  for (const Case& row : cases) {
+    const FeMesh mesh = rectangle_mesh(small_basin, {.storage = row.storage});
+    Matrix m = RandomMatrix(mesh, row.storage, row.elm, row.elm).sparse;
+    EXPECT_TRUE(stops_with(
+        row.text, [&] { om<"M=X(M)">({.m = m}, mesh); }, row.language));
+  }
+}
+
 TEST(Om, NamesThePairsThatNoKernelTakes) {
   const FeMesh mesh = rectangle_mesh(small_basin, {.elm = quasi_bubble});
   Matrix odd = new_matrix("ODD", boundary_linear, linear, by_element, mesh.disc_table);
