@@ -46,10 +46,14 @@ std::string_view kernel_for(const Matrix& a, const FeMesh& mesh) {
 void check_operand(const Vector& x, const Matrix& a, const Vector& y, bool transposed) {
   if (y.elm() == (transposed ? a.elmlin : a.elmcol)) return;
   say({.fr = "MATVEC (IXOR) : NOM DE X : {A6}  TYPE :      2\n                NOM DE Y : {A6}  TYPE :      2\n"
-             "                NOM DE A : {A6}  TYPE :      3\nA ET Y INCOMPATIBLES  : {I6}  {I6} ET {I6}",
+             "                NOM DE A : {A6}  TYPE :      3",
        .en = "MATVEC (IXOR) : NAME OF X : {A6}  TYPE :      2\n                NAME OF Y : {A6}  TYPE :      2\n"
-             "                NAME OF A : {A6}  TYPE :      3\nA AND Y INCOMPATIBLE  : {I6}  {I6} AND {I6}"},
-      x.name, y.name, a.name, a.elmlin, a.elmcol, y.elm());
+             "                NAME OF A : {A6}  TYPE :      3"},
+      x.name, y.name, a.name);
+  constexpr std::string_view mismatch_en = "A AND Y INCOMPATIBLE  : {I6}  {I6} AND {I6}";
+  say(transposed ? Text{.fr = "A ET Y INCOMPATIBLES : {I6}  {I6} ET {I6}", .en = mismatch_en}
+                 : Text{.fr = "A ET Y INCOMPATIBLES  : {I6}  {I6} ET {I6}", .en = mismatch_en},
+      a.elmlin, a.elmcol, y.elm());
   if (transposed) say({.fr = "POUR UNE OPERATION SUR LA TRANSPOSEE DE A", .en = "BECAUSE THE TRANSPOSED OF A IS USED"});
   plante();
 }

@@ -1,5 +1,6 @@
 #include "library/matrix/operation_kernels.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "frame/stop.h"
@@ -81,8 +82,12 @@ void say_pair(char role, const Matrix& matrix) {
   say("            IEL{}1 = {I6} IEL{}2 = {I6}", role, matrix.elmlin, role, matrix.elmcol);
 }
 
-[[noreturn]] void refuse_storages(const Matrix& m, const Matrix& n) {
-  say(name_line, 'M', m.name);
+/// `with_pair`: M's own pair is one that no kernel takes.
+[[noreturn]] void refuse_storages(const Matrix& m, const Matrix& n, bool with_pair = false) {
+  if (with_pair)
+    say_pair('M', m);
+  else
+    say(name_line, 'M', m.name);
   say({.fr = "ET STOCKAGES   M  : {I6}    N  : {I6}", .en = "AND STORAGES   M  : {I6} STON  : {I6}"}, m.storage_mode,
       n.storage_mode);
   fail(unforeseen);
@@ -100,6 +105,10 @@ Kernel element_kernel(const Matrix& m, const Matrix& n, bool alike) {
     const bool fits_n = kernel.n_code == like_m ? alike : is_square(n) && code_of(n.elmlin) == kernel.n_code;
     if (kernel.rows == code_of(m.elmlin) && kernel.columns == code_of(m.elmcol) && fits_n) return kernel;
   }
+  const auto takes_m = [&](const Kernel& kernel) {
+    return kernel.rows == code_of(m.elmlin) && kernel.columns == code_of(m.elmcol);
+  };
+  if (std::ranges::none_of(element_kernels, takes_m)) refuse_storages(m, n, true);
   refuse_pairs(m, n);
 }
 

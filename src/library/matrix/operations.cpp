@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frame/stop.h"
 #include "library/matrix/couplings.h"
 #include "library/matrix/face_additions.h"
 #include "library/objects/vector_ops.h"
@@ -129,8 +130,15 @@ void clear_matrix(const OperationRequest& request, const FeMesh& mesh) {
 
 void store_both_directions(const OperationRequest& request, const FeMesh& mesh) {
   Matrix& m = request.m;
-  if (m.offdiag_kind == OffDiagonalKind::general)
-    request.refuse({.fr = "MATRICE DEJA NON SYMETRIQUE : ", .en = "MATRIX ALREADY NON SYMMETRICAL: "}, 'Q');
+  if (m.offdiag_kind == OffDiagonalKind::general) {
+    if (request.kernel == "OMSEG")
+      fail({.fr = "OMSEG (IXOR) : MATRICE DEJA NON SYMETRIQUE : Q",
+            .en = "OMSEG (IXOR): MATRIX ALREADY NON SYMMETRICAL: Q"});
+    const bool spaced = request.kernel == "OM0101" || request.kernel == "OM4141";
+    request.refuse({.fr = spaced ? "MATRICE DEJA NON SYMETRIQUE : " : "MATRICE DEJA NON SYMETRIQUE :",
+                    .en = "MATRIX ALREADY NON SYMMETRICAL: "},
+                   'Q');
+  }
   if (m.offdiag_kind == OffDiagonalKind::zero) {
     shape_off_diagonal(m, OffDiagonalKind::general, mesh);
     m.offdiag.fill(0.0);

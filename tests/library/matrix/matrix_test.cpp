@@ -230,6 +230,40 @@ TEST(Om, RefusesWhatWouldBreakTheSymmetry) {
   EXPECT_TRUE(stops_with("M=DM NOT AVAILABLE IF M SYMMETRIC", [&] { om<"M=DM">({.m = m.sparse, .d = d}, mesh); }));
 }
 
+TEST(Om, RefusesToGeneraliseAGeneralMatrix) {
+  struct Case {
+    Discretisation elm;
+    MatrixStorage storage;
+    Language language;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {linear, by_element, Language::french, "OM1111 (IXOR) : MATRICE DEJA NON SYMETRIQUE :Q"},
+      {boundary_linear, by_element, Language::french, "OM0101 (IXOR) : MATRICE DEJA NON SYMETRIQUE : Q"},
+      {linear, by_element, Language::english, "OM1111 (IXOR) : MATRIX ALREADY NON SYMMETRICAL: Q"},
+      {linear, by_segment, Language::english, "OMSEG (IXOR): MATRIX ALREADY NON SYMMETRICAL: Q"},
+      {linear, by_segment, Language::french, "OMSEG (IXOR) : MATRICE DEJA NON SYMETRIQUE : Q"},
+  };
+  for (const Case& row : cases) {
+    const FeMesh mesh = rectangle_mesh(small_basin, {.storage = row.storage});
+    Matrix m = RandomMatrix(mesh, row.storage, row.elm, row.elm).sparse;
+    EXPECT_TRUE(stops_with(
+        row.text, [&] { om<"M=X(M)">({.m = m}, mesh); }, row.language));
+  }
+}
+
+TEST(Om, NamesThePairsThatNoKernelTakes) {
+  const FeMesh mesh = rectangle_mesh(small_basin, {.elm = quasi_bubble});
+  Matrix odd = new_matrix("ODD", boundary_linear, linear, by_element, mesh.disc_table);
+  Matrix m = RandomMatrix(mesh, by_element, quasi_bubble, linear).sparse;
+  const Matrix n = RandomMatrix(mesh, by_element, linear, quasi_bubble).sparse;
+  // A pair of M that no kernel has: its storages are told, not N.
+  EXPECT_TRUE(stops_with("IELM1 =      1 IELM2 =     11\n AND STORAGES   M  :      1 STON  :      1",
+                         [&] { om<"M=M+N">({.m = odd, .n = n}, mesh); }));
+  // M's pair is known, N's is not among those that it takes.
+  EXPECT_TRUE(stops_with("IELN1 =     11 IELN2 =     12", [&] { om<"M=M+N">({.m = m, .n = n}, mesh); }));
+}
+
 TEST(Matrix, LumpedMassesSumToTheAreaAndThePerimeter) {
   for (const Discretisation elm : {linear, quasi_bubble, quadratic})
     for (const MatrixStorage storage : {by_element, by_segment}) {
@@ -275,6 +309,93 @@ TEST(MassSmoothing, KeepsAConstantAndTheIntegral) {
   EXPECT_NEAR(dense(basis).dot(dense(rough)), dense(basis).dot(before), 1e-12);
   EXPECT_LT(dense(rough).maxCoeff() - dense(rough).minCoeff(), 0.7 * (before.maxCoeff() - before.minCoeff()));
   for (const double value : constant) EXPECT_NEAR(value, 3.5, 1e-12);
+}
+
+TEST(Matvec, EqualsTheDenseProductOnTheBoundary) {
+  for (const MatrixStorage storage : {by_element, by_segment}) {
+    const FeMesh mesh = rectangle_mesh(small_basin, {.storage = storage});
+    for_every_kind(true, [&](DiagonalKind diagonal, OffDiagonalKind rest) {
+      const RandomMatrix a(mesh, by_element, boundary_linear, boundary_linear, diagonal, rest);
+      EXPECT_TRUE(acts_as(a.sparse, a.full, mesh));
+      Vector x = random_vector(boundary_linear, mesh);
+      const Vector z = x, y = random_vector(boundary_linear, mesh);
+      matvec<"X=X+TAY">({.x = x, .a = a.sparse, .y = y}, mesh);
+      EXPECT_TRUE(same(dense(x), dense(z) + a.full.transpose() * dense(y)));
+    });
+  }
+}
+
+TEST(Matvec, RefusesAnOperandOfTheWrongDiscretisation) {
+  const FeMesh mesh = rectangle_mesh(small_basin, {.elm = quasi_bubble});
+  const Matrix a = RandomMatrix(mesh, by_element, linear, quasi_bubble).sparse;
+  const Vector on_rows = random_vector(linear, mesh), on_columns = random_vector(quasi_bubble, mesh);
+  Vector x = random_vector(quasi_bubble, mesh);
+  struct Case {
+    Language language;
+    bool transposed;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {Language::english, false, "A AND Y INCOMPATIBLE  :     11      12 AND     11"},
+      {Language::english, true,
+       "A AND Y INCOMPATIBLE  :     11      12 AND     12\n BECAUSE THE TRANSPOSED OF A IS USED"},
+      {Language::french, false, "A ET Y INCOMPATIBLES  :     11      12 ET     11"},
+      {Language::french, true,
+       "A ET Y INCOMPATIBLES :     11      12 ET     12\n POUR UNE OPERATION SUR LA TRANSPOSEE DE A"},
+  };
+  for (const Case& row : cases)
+    EXPECT_TRUE(stops_with(
+        row.text,
+        [&] {
+          if (row.transposed)
+            matvec<"X=TAY">({.x = x, .a = a, .y = on_columns}, mesh);
+          else
+            matvec<"X=AY">({.x = x, .a = a, .y = on_rows}, mesh);
+        },
+        row.language));
+}
+
+TEST(Lump, SumsTheRows) {
+  for_every_layout([](const FeMesh& mesh, MatrixStorage storage, Discretisation rows, Discretisation cols) {
+    if (rows != cols) return;
+    const RandomMatrix a(mesh, storage, rows, cols);
+    Vector sums = random_vector(mesh.richest, mesh);
+    lump(sums, a.sparse, mesh, 0.5);
+    EXPECT_TRUE(same(dense(sums), 0.5 * a.full.rowwise().sum()));
+  });
+}
+
+TEST(Matrix, AMaskedElementAddsNothing) {
+  for (const MatrixStorage storage : {by_element, by_segment}) {
+    SCOPED_TRACE(int(storage.mode));
+    const FeMesh mesh = rectangle_mesh(small_basin, {.storage = storage});
+    constexpr int alive = 3;
+    Vector mask = random_vector(per_triangle, mesh);
+    std::ranges::fill(mask, 0.0);
+    mask[alive] = 0.4;
+    Matrix mass = new_matrix("MASS", linear, linear, storage, mesh.disc_table);
+    matrix<"M=N">(mass, "MATMAS", linear, linear, {.maskel = mask}, mesh);
+    // The mass matrix of a triangle of area S is S/12 on its couplings and S/6 on its diagonal.
+    Dense expected = Dense::Zero(mesh.npoin, mesh.npoin);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        expected(mesh.ikle(alive, i), mesh.ikle(alive, j)) = 0.4 * mesh.surfac[alive] / (i == j ? 6 : 12);
+    EXPECT_TRUE(acts_as(mass, expected, mesh));
+    matrix<"M=M+TN">(mass, "MATMAS", linear, linear, {.maskel = mask}, mesh);
+    EXPECT_TRUE(acts_as(mass, 2 * expected, mesh));
+  }
+}
+
+TEST(MassSmoothing, GivesZeroWhereEveryElementIsMasked) {
+  const FeMesh mesh = rectangle_mesh(island_basin);
+  const Vector mask = sample(mesh, per_triangle, [](double x, double) { return x < 3 ? 0.0 : 1.0; });
+  Vector field = sample(mesh, linear, [](double, double) { return 2.0; });
+  SmoothingWorkspace work;
+  mass_smoothing(field, 2, mesh, work, {.inputs = {.maskel = mask}});
+  std::vector<bool> alive(mesh.npoin, false);
+  for (int e = 0; e < mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k) alive[mesh.ikle(e, k)] = alive[mesh.ikle(e, k)] || mask[e] > 0;
+  for (int i = 0; i < mesh.npoin; ++i) EXPECT_NEAR(field[i], alive[i] ? 2.0 : 0.0, 1e-12) << "point " << i;
 }
 
 }  // namespace
