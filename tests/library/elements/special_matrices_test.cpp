@@ -159,6 +159,141 @@ TEST(Distributive, ShortcutsAPathThroughAVerticalEdge) {
   EXPECT_TRUE(a.t.empty());
 }
 
+/// The terms of one prism, row by row, by the scheme's limited transfers written out one after the other: `phi` the
+/// net inflows of the six points, `w` the vertical velocities at the three feet, `s` a third of the area times XMUL.
+std::vector<double> prism_transfers(std::array<double, 6> phi, std::array<double, 3> w, double s) {
+  std::vector<double> a(36);
+  const auto A = [&](int i, int j) -> double& { return a[i * 6 + j]; };
+  const auto m = [&](int i, int j) { return std::max(0.0, std::min(-phi[i], phi[j])); };
+  const auto next = [](int k) { return k < 3 ? (k + 1) % 3 : 3 + (k - 2) % 3; };
+  const auto vert = [](int k) { return k < 3 ? k + 3 : k - 3; };
+  constexpr int first[8] = {3, 3, 4, 2, 5, 1, 0, 0};
+  constexpr double eps = 1e-10;
+  using std::max, std::min;
+
+  const int c = (w[0] > 0) + 2 * (w[1] > 0) + 4 * (w[2] > 0);
+  const int p1 = first[c], p2 = next(p1), p3 = next(p2), q1 = vert(p1), q2 = next(q1), q3 = next(q2);
+  const double z1 = std::abs(w[min(p1, q1)]) * s;
+  const bool mixed = c >= 1 && c <= 6;
+  double B = mixed ? z1 : 0, sigma = mixed ? 0 : z1;
+  double C2 = std::abs(w[min(p2, q2)]) * s, C3 = std::abs(w[min(p3, q3)]) * s;
+
+  double G = m(q2, q1), K = m(p1, p2), L = min(C2, max(G, K));
+  double O = m(q3, q1), R = m(p1, p3), P = min(C3, max(O, R));
+  if (const double x = min(B, L + P); x > eps) {
+    const double rho = x / (L + P);
+    P *= rho;
+    L *= rho;
+    phi[p3] -= P, phi[p2] -= L, phi[q3] += P, phi[q2] += L, phi[q1] -= x, phi[p1] += x;
+    B -= x, C3 -= P, C2 -= L;
+    K = m(p1, p2), G = m(q2, q1), R = m(p1, p3), O = m(q3, q1);
+  }
+
+  double X = m(q3, q2), Y = m(q2, q3), Va = m(p2, p1), Wa = m(p3, p1), Xu = m(q1, q3), Yu = m(q1, q2);
+  const double U1 = K + R, V1 = min(B, U1), N1 = G + O;
+  double f1 = 0, f2 = 0, g1 = 0, g2 = 0;
+  if (V1 > eps) {
+    f1 = K / U1, f2 = R / U1;
+    A(p2, q1) = max(0.0, V1 - N1) * f1, A(p3, q1) = max(0.0, V1 - N1) * f2;
+    K -= V1 * f1, R -= V1 * f2;
+  }
+  const double y = min(B, N1);
+  if (y > eps) {
+    g1 = G / N1, g2 = O / N1;
+    A(p1, q2) = max(0.0, y - U1) * g1, A(p1, q3) = max(0.0, y - U1) * g2;
+    G -= y * g1, O -= y * g2;
+  }
+  if (const double z = min(V1, y); z > 0) {
+    g1 *= z, g2 *= z;
+    const double t = min(f2 * g1, f1 * g2);
+    A(p2, q2) = f1 * g1 + t, A(p3, q3) = f2 * g2 + t, A(p3, q2) = f2 * g1 - t, A(p2, q3) = f1 * g2 - t;
+  }
+  B -= max(N1, U1);
+  A(p1, q1) = max(0.0, B);
+
+  const double s1 = Va + Wa, s2 = Yu + Xu, x1 = min(sigma, s1), x2 = min(sigma, s2);
+  double lambda = 0, delta = 0, eta = 0, gamma = 0, alpha = 0, beta = 0;
+  if (x1 > eps) {
+    lambda = max(0.0, x1 - s2), f2 = Wa / s1, f1 = Va / s1;
+    Va -= x1 * f1, Wa -= x1 * f2, delta = lambda * f1, lambda *= f2;
+  }
+  A(p1, p2) = Va, A(p1, p3) = Wa;
+  if (x2 > eps) {
+    eta = max(0.0, x2 - s1), g2 = Xu / s2, g1 = Yu / s2;
+    Xu -= x2 * g2, Yu -= x2 * g1, gamma = eta * g1, eta *= g2;
+  }
+  A(q2, q1) = Yu, A(q3, q1) = Xu;
+  if (const double x3 = min(x1, x2); x3 > 0) {
+    f1 *= x3, f2 *= x3;
+    const double t = min(g2 * f1, g1 * f2);
+    alpha = g2 * f1 - t, beta = g1 * f2 - t, C3 += t + g2 * f2, C2 += t + g1 * f1;
+  }
+
+  const double h1 = m(p3, p2), a1 = K + h1, j1 = min(C2, a1), k1 = G + Y, l1 = min(C2, k1);
+  sigma -= max(s1, s2);
+  double kappa = max(0.0, sigma), r1 = 0, r2 = f2, g3 = 0;
+  if (j1 > eps) {
+    r1 = K / a1, r2 = h1 / a1;
+    const double y1 = max(0.0, j1 - k1);
+    A(p2, p1) = K - j1 * r1, A(p2, p3) = h1 - j1 * r2, beta += y1 * r2, gamma += y1 * r1;
+  } else {
+    A(p2, p1) = K, A(p2, p3) = h1;
+  }
+  if (l1 > eps) {
+    const double y2 = max(0.0, l1 - a1);
+    g2 = Y / k1, g3 = G / k1, alpha += y2 * g2, G -= l1 * g3, Y -= l1 * g2, delta += y2 * g3;
+  }
+  A(q1, q2) = G, A(q3, q2) = Y;
+  if (const double j2 = min(j1, l1); j2 > 0) {
+    r1 *= j2, r2 *= j2;
+    const double t = min(g2 * r1, g3 * r2);
+    kappa += t + g3 * r1, eta += g2 * r1 - t, lambda += g3 * r2 - t, C3 += g2 * r2 + t;
+  }
+
+  const double h2 = m(p2, p3), s3 = R + h2, o1 = min(C3, s3), s4 = O + X, o2 = min(C3, s4);
+  A(p3, p1) = R, A(p3, p2) = h2, A(q1, q3) = O, A(q2, q3) = X;
+  if (o1 > eps) r1 = R / s3, f1 = h2 / s3, A(p3, p1) -= o1 * r1, A(p3, p2) -= o1 * f1;
+  if (o2 > eps) g1 = X / s4, g3 = O / s4, A(q1, q3) -= o2 * g3, A(q2, q3) -= o2 * g1;
+  const double b = min(o1, o2), Cr = max(0.0, C2 - max(a1, k1));
+  A(q1, p1) = kappa, A(q2, p1) = gamma, A(q1, p2) = delta, A(q2, p2) = Cr;
+  if (b > 0) {
+    const double u1 = r1 * b, u2 = f1 * b, t = min(g1 * u1, g3 * u2);
+    A(q1, p1) += t + g3 * u1, A(q2, p1) += g1 * u1 - t, A(q1, p2) += g3 * u2 - t, A(q2, p2) += t + g1 * u2;
+  }
+  A(q3, p1) = eta, A(q3, p2) = alpha, A(q1, p3) = lambda, A(q2, p3) = beta;
+  if (o1 > eps) A(q3, p1) += max(0.0, o1 - s4) * R / s3, A(q3, p2) += max(0.0, o1 - s4) * h2 / s3;
+  if (o2 > eps) A(q1, p3) += max(0.0, o2 - s3) * O / s4, A(q2, p3) += max(0.0, o2 - s3) * X / s4;
+  C3 -= max(s3, s4);
+  A(q3, p3) = max(0.0, C3);
+
+  for (int k = 0; k < 6; ++k)
+    for (int j = 0; j < 6; ++j)
+      if (j != k) A(k, k) -= A(k, j);
+  return a;
+}
+
+TEST(Distributive, MakesTheLimitedTransfersOfTheSchemeOnPrisms) {
+  const FeMesh mesh = sample_mesh(prism);
+  const int e = sample_element;
+  const double xmul = 1.3;
+  for (int trial = 0; trial < 400; ++trial) {
+    Vector h = sample_field("H" + std::to_string(trial), per_prism, mesh, 6);
+    Vector w = sample_field("W" + std::to_string(trial), prism, mesh);
+    if (trial % 2)
+      for (const int last : {2, 5}) h(e, last) = -h(e, last - 1) - h(e, last - 2);
+    std::array<double, 6> phi{};
+    std::array<double, 3> feet{};
+    for (int k = 0; k < 6; ++k) phi[k] = h(e, k);
+    for (int k = 0; k < 3; ++k) {
+      double& speed = w[mesh.ikle(e, k)];
+      speed = trial % 16 == 15 ? 0 : (trial >> (k + 1) & 1 ? 1 : -1) * std::abs(speed);
+      feet[k] = speed;
+    }
+    const ElementMatrices a("MAMURD", prism, prism, {.xmul = xmul, .h = h, .w = w}, mesh);
+    EXPECT_TRUE(same_terms(a.of(e), prism_transfers(phi, feet, mesh.surfac[e] * xmul / 3))) << trial;
+  }
+}
+
 TEST(Distributive, ConservesOnTetrahedra) {
   const FeMesh mesh = sample_mesh(cut_tetrahedron), base = sample_mesh(linear);
   const double xmul = 1.7;
