@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "element_samples.h"
 #include "support/meshes/mesh_builders.h"
@@ -117,6 +118,138 @@ TEST(DerivativeMatrices, UpwindGradientMatchesWorkedValues) {
                          {-205. / 108, -11. / 6, -113. / 108, 19. / 54, -7. / 9, -73. / 54, -13. / 27, -19. / 18,
                           -67. / 54, 73. / 36, 11. / 3, 131. / 36},
                          1e-13));
+}
+
+/// Values at the local points of the sample element; one value alone stands for every point or element.
+struct Given {
+  Discretisation elm = none;
+  std::vector<double> values{};
+
+  std::optional<Vector> on(const FeMesh& mesh) const {
+    if (elm == none) return std::nullopt;
+    if (values.size() == 1) return uniform_field(values[0], elm, mesh);
+    Vector field = uniform_field(0, elm, mesh);
+    for (std::size_t k = 0; k < values.size(); ++k) field[mesh.ikle(sample_element, static_cast<int>(k))] = values[k];
+    return field;
+  }
+};
+
+/// Terms worked out by hand on the right triangle (0, 0), (1, 0), (0, 1), and on the solids that stand on it with
+/// a height of 1, row by row.
+struct WorkedTerms {
+  struct Request {
+    const char* formula;
+    Discretisation rows, cols;
+    double xmul;
+    Given f{}, u{}, v{};  ///< v is zero in the discretisation of u, if it is not given
+  } request;
+  std::vector<double> terms;
+};
+
+const WorkedTerms worked_terms[] = {
+    {{"MATGRA         X", linear, linear, 6}, {-1, 1, 0, -1, 1, 0, -1, 1, 0}},
+    {{"MATGRA         Y", linear, linear, 6}, {-1, 0, 1, -1, 0, 1, -1, 0, 1}},
+    {{"MATGRA         X", quasi_bubble, linear, 18}, {-2, 2, 0, -2, 2, 0, -2, 2, 0, -3, 3, 0}},
+    {{"MATGRA         X", linear, quasi_bubble, 18}, {-4, 2, -1, 3, -2, 4, 1, -3, -3, 3, 0, 0}},
+    {{"MATGRA         Y", linear, quasi_bubble, 18}, {-4, -1, 2, 3, -3, 0, 3, 0, -2, 1, 4, -3}},
+    {{"MATGRA         X", quasi_bubble, quasi_bubble, 18}, {-3, 1, -1, 3, -1, 3, 1, -3, -2, 2, 0, 0, -3, 3, 0, 0}},
+    {{"MATGRA         Y", quasi_bubble, quasi_bubble, 18}, {-3, -1, 1, 3, -2, 0, 2, 0, -1, 1, 3, -3, -3, 0, 3, 0}},
+    {{"MATGRA         X", quadratic, linear, 6}, {0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 1, 0, -1, 1, 0, -1, 1, 0}},
+    {{"MATGRA         X", quadratic, quadratic, 30}, {-2, -1, 0, 3, -1, 1,  1, 2, 0, -3, -1, 1,  1,  -1, 0, 0, 2, -2,
+                                                      -3, 3,  0, 0, 4,  -4, 1, 3, 0, -4, 8,  -8, -3, -1, 0, 4, 8, -8}},
+    {{"MATFGR         X", linear, linear, 1, {quasi_bubble, {1}}},
+     {1. / 6, 1. / 6, 1. / 6, -1. / 6, -1. / 6, -1. / 6, 0, 0, 0}},
+    {{"MATFGR         X", linear, linear, 1, {linear, {0, 1, 0}}},
+     {1. / 24, 1. / 12, 1. / 24, -1. / 24, -1. / 12, -1. / 24, 0, 0, 0}},
+    {{"MATFGR         X", linear, quasi_bubble, 1, {linear, {1}}},
+     {1. / 9, 1. / 9, 1. / 9, 1. / 6, -1. / 9, -1. / 9, -1. / 9, -1. / 6, 0, 0, 0, 0}},
+    {{"MATFGR         Y", linear, quadratic, 1, {quadratic, {1}}},
+     {0, 0, 0, 1. / 6, 1. / 6, 1. / 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1. / 6, -1. / 6, -1. / 6}},
+    {{"MATFGR         X", quasi_bubble, quasi_bubble, 1, {linear, {1}}},
+     {1. / 6, 1. / 18, 1. / 9, 1. / 6, -1. / 18, -1. / 6, -1. / 9, -1. / 6, 1. / 18, -1. / 18, 0, 0, -1. / 6, 1. / 6, 0,
+      0}},
+    {{"MATFGR         Y", quasi_bubble, quasi_bubble, 1, {quasi_bubble, {1}}},
+     {1. / 6, 1. / 9, 1. / 18, 1. / 6, 1. / 18, 0, -1. / 18, 0, -1. / 18, -1. / 9, -1. / 6, -1. / 6, -1. / 6, 0, 1. / 6,
+      0}},
+    {{"MATFGR         X", quasi_bubble, quasi_bubble, 1, {quasi_bubble, {0, 0, 0, 1}}},
+     {1. / 24, 1. / 72, 1. / 36, 1. / 12, -1. / 72, -1. / 24, -1. / 36, -1. / 12, 1. / 72, -1. / 72, 0, 0, -1. / 24,
+      1. / 24, 0, 0}},
+    {{"MATFGR         X", quasi_bubble, quasi_bubble, 1, {linear, {0, 1, 0}}},
+     {1. / 36, 7. / 216, 1. / 108, 1. / 24, -1. / 54, -7. / 72, -1. / 27, -5. / 72, 1. / 216, -7. / 216, -1. / 72,
+      -1. / 72, -1. / 72, 7. / 72, 1. / 24, 1. / 24}},
+    {{"MATFGR         X", quasi_bubble, linear, 1, {quasi_bubble, {1}}},
+     {2. / 9, 1. / 9, 1. / 6, -1. / 9, -2. / 9, -1. / 6, 1. / 18, -1. / 18, 0, -1. / 6, 1. / 6, 0}},
+    {{"MATFGR         X", quasi_bubble, linear, 1, {quasi_bubble, {0, 0, 0, 1}}},
+     {5. / 72, 1. / 24, 1. / 18, -1. / 24, -5. / 72, -1. / 18, 1. / 72, -1. / 72, 0, -1. / 24, 1. / 24, 0}},
+    {{"MATFGR         X", quasi_bubble, linear, 1, {linear, {0, 1, 0}}},
+     {1. / 24, 5. / 108, 5. / 216, -1. / 24, -13. / 108, -13. / 216, 0, -1. / 27, -1. / 54, 0, 1. / 9, 1. / 18}},
+    {{"MATFGR         Y", tetrahedron, tetrahedron, 120, {tetrahedron, {1, 2, 3, 4}}},
+     {-11, -12, -13, -14, 0, 0, 0, 0, 0, 0, 0, 0, 11, 12, 13, 14}},
+    {{"MATFGR         Z", prism, prism, 360, {prism, {1, 2, 3, 4, 5, 6}}},
+     {-39, -21, -22.5, -54, -28.5, -30, -21, -45, -24, -28.5, -60, -31.5, -22.5, -24, -51, -30, -31.5, -66,
+      39,  21,  22.5,  54,  28.5,  30,  21,  45,  24,  28.5,  60,  31.5,  22.5,  24,  51,  30,  31.5,  66}},
+    {{"MATGRF         X", linear, linear, 1, {linear, {1, 2, 3}}},
+     {5. / 24, 7. / 24, 1. / 3, -1. / 3, -5. / 12, -5. / 12, -1. / 24, -1. / 24, -1. / 12}},
+    {{"MATGRF         Y", linear, linear, 1, {quasi_bubble, {1, 2, 3, 40}}},
+     {1. / 8, 1. / 4, 7. / 24, -1. / 12, -1. / 6, -1. / 12, -3. / 8, -5. / 12, -13. / 24}},
+    {{"MATGRF         X", linear, quadratic, 1, {linear, {1, 2, 3}}},
+     {-1. / 24, 1. / 120, 1. / 30, 7. / 30, 1. / 3, 4. / 15}},
+    {{"MATGRF         X", quasi_bubble, linear, 1, {linear, {1, 2, 3}}},
+     {23. / 72, 13. / 72, 1. / 3, -2. / 9, -19. / 36, -5. / 12, 5. / 72, -11. / 72, -1. / 12, -1. / 3, 1. / 3, 0}},
+    {{"MATGRF         X", quasi_bubble, quasi_bubble, 1, {linear, {1, 2, 3}}},
+     {2. / 9, 1. / 12, 17. / 72, 7. / 24, -7. / 72, -29. / 72, -7. / 24, -3. / 8, 1. / 12, -5. / 36, -5. / 72, -1. / 24,
+      -23. / 72, 25. / 72, 1. / 72, -1. / 24}},
+    {{"MATGRF         Y", quasi_bubble, linear, 1, {linear, {1, 2, 3}}},
+     {17. / 72, 1. / 4, 13. / 72, 1. / 36, -1. / 6, -7. / 36, -19. / 72, -5. / 12, -47. / 72, -1. / 3, 0, 1. / 3}},
+    {{"MATGRF         Y", quasi_bubble, quasi_bubble, 1, {linear, {1, 2, 3}}},
+     {11. / 72, 1. / 6, 7. / 72, 1. / 4, 1. / 18, -5. / 36, -1. / 6, -1. / 12, -1. / 8, -5. / 18, -37. / 72, -5. / 12,
+      -11. / 36, 1. / 36, 13. / 36, -1. / 12}},
+    {{"MATGRF         X", quasi_bubble, linear, 1, {quasi_bubble, {1, 2, 3, 5}}},
+     {17. / 72, 19. / 72, 1. / 3, -11. / 36, -4. / 9, -5. / 12, -1. / 72, -5. / 72, -1. / 12, -7. / 12, 7. / 12, 0}},
+    {{"MATGRF         X", quasi_bubble, quasi_bubble, 1, {quasi_bubble, {1, 2, 3, 5}}},
+     {7. / 72, 1. / 8, 7. / 36, 5. / 12, -5. / 36, -5. / 18, -1. / 4, -1. / 2, 0, -1. / 18, -5. / 72, -1. / 24,
+      -41. / 72, 43. / 72, 1. / 72, -1. / 24}},
+    {{"MATUGH         X", linear, linear, 1, {linear, {0, 1, 0}}, {per_triangle, {1}}},
+     {-1. / 6, -1. / 6, -1. / 6, 1. / 6, 1. / 6, 1. / 6, 0, 0, 0}},
+    {{"MATUGH         X", linear, linear, 1, {linear, {0, 1, 0}}, {linear, {1, 0, 0}}},
+     {-1. / 12, -1. / 24, -1. / 24, 1. / 12, 1. / 24, 1. / 24, 0, 0, 0}},
+    {{"MATUGH         Y", linear, linear, 1, {linear, {0, 0, 1}}, {linear, {0}}, {linear, {1, 0, 0}}},
+     {-1. / 12, -1. / 24, -1. / 24, 0, 0, 0, 1. / 12, 1. / 24, 1. / 24}},
+    {{"MATUGH         X", linear, quasi_bubble, 1, {linear, {0, 1, 0}}, {per_triangle, {1}}},
+     {-1. / 9, -1. / 9, -1. / 9, -1. / 6, 1. / 9, 1. / 9, 1. / 9, 1. / 6, 0, 0, 0, 0}},
+    {{"MATUGH         X", linear, quasi_bubble, 1, {linear, {0, 1, 0}}, {quasi_bubble, {0, 0, 0, 1}}},
+     {-1. / 36, -1. / 36, -1. / 36, -1. / 12, 1. / 36, 1. / 36, 1. / 36, 1. / 12, 0, 0, 0, 0}},
+    {{"MATUGH         X", linear, quadratic, 1, {linear, {0, 1, 0}}, {per_triangle, {1}}},
+     {0, 0, 0, -1. / 6, -1. / 6, -1. / 6, 0, 0, 0, 1. / 6, 1. / 6, 1. / 6, 0, 0, 0, 0, 0, 0}},
+    {{"MATUGH         X", linear, quadratic, 1, {linear, {0, 1, 0}}, {quadratic, {0, 0, 0, 1, 0, 0}}},
+     {0, 0, 1. / 90, -4. / 45, -2. / 45, -2. / 45, 0, 0, -1. / 90, 4. / 45, 2. / 45, 2. / 45, 0, 0, 0, 0, 0, 0}},
+    {{"MATUGH         Y", linear, quadratic, 1, {linear, {0, 0, 1}}, {quadratic, {0}}, {quadratic, {1, 0, 0, 0, 0, 0}}},
+     {-1. / 60, 1. / 360, 1. / 360, 0, 1. / 90, 0, 0, 0, 0, 0, 0, 0, 1. / 60, -1. / 360, -1. / 360, 0, -1. / 90, 0}},
+    {{"MATUGH         X", quasi_bubble, quasi_bubble, 1, {linear, {0, 1, 0}}, {per_triangle, {1}}},
+     {-1. / 6, -1. / 18, -1. / 9, -1. / 6, 1. / 18, 1. / 6, 1. / 9, 1. / 6, -1. / 18, 1. / 18, 0, 0, 1. / 6, -1. / 6, 0,
+      0}},
+    {{"MATUGH         Y", quasi_bubble, quasi_bubble, 1, {linear, {0, 0, 1}}, {per_triangle, {0}}, {per_triangle, {1}}},
+     {-1. / 6, -1. / 9, -1. / 18, -1. / 6, -1. / 18, 0, 1. / 18, 0, 1. / 18, 1. / 9, 1. / 6, 1. / 6, 1. / 6, 0, -1. / 6,
+      0}},
+    {{"MATUGH         X", quasi_bubble, quasi_bubble, 1, {quasi_bubble, {0, 0, 0, 1}}, {per_triangle, {1}}},
+     {-1. / 3, 0, -1. / 3, -1. / 3, 0, -1. / 3, -1. / 3, -1. / 3, -1. / 6, -1. / 6, -1. / 3, -1. / 3, 0.5, 0.5, 1, 1}},
+    {{"MATUGH         X", quasi_bubble, quasi_bubble, 1, {linear, {0, 1, 0}}, {quasi_bubble, {1, 0, 0, 0}}},
+     {-1. / 12, -1. / 72, -1. / 36, -1. / 24, 1. / 36, 1. / 72, 0, 1. / 72, -1. / 36, 0, -1. / 72, -1. / 72, 1. / 12, 0,
+      1. / 24, 1. / 24}},
+    {{"MATUGH         X", quasi_bubble, linear, 1, {quasi_bubble, {0, 1, 2, 3}}, {per_triangle, {1}}},
+     {-10. / 9, -1. / 3, -19. / 18, -1. / 9, -2. / 3, -13. / 18, -11. / 18, -1. / 2, -8. / 9, 11. / 6, 3. / 2, 8. / 3}},
+};
+
+TEST(DerivativeMatrices, MatchTermsWorkedByHand) {
+  for (const auto& [worked, terms] : worked_terms) {
+    const FeMesh mesh = sample_mesh(std::max({worked.rows, worked.cols, worked.f.elm, worked.u.elm}), unit_triangle);
+    const std::optional<Vector> f = worked.f.on(mesh), u = worked.u.on(mesh),
+                                v = worked.v.elm == none && u ? Given{worked.u.elm, {0}}.on(mesh) : worked.v.on(mesh);
+    const FormulaInputs inputs{
+        .xmul = worked.xmul, .f = f ? &*f : nullptr, .u = u ? &*u : nullptr, .v = v ? &*v : nullptr};
+    EXPECT_TRUE(same_terms(ElementMatrices(worked.formula, worked.rows, worked.cols, inputs, mesh).of(), terms))
+        << worked.formula << ' ' << code_of(worked.rows) << '/' << code_of(worked.cols);
+  }
 }
 
 TEST(DerivativeMatrices, UpwindGradientsAgreeOnASphere) {

@@ -102,9 +102,9 @@ void refuse_weight(std::string_view kernel, const FormulaInputs& in) {
   if (kernel == "MT08TT")
     fail({.fr = "MT08TT (IXOR) : TYPE DE F NON PREVU : {I6}", .en = "MT08TT (IXOR): TYPE OF F NOT IMPLEMENTED: {I6}"},
          in.f->elm());
-  if (kernel == "MT08AC")
+  if (kernel == "MT08AC")  // the English message does not name the field: its field is zero columns wide
     fail({.fr = "MT08AC (IXOR) :\nDISCRETISATION DE F : {I6} NON PREVUE NOM REEL DE F : {A6}",
-          .en = "MT08AC (IXOR) :\nDISCRETIZATION OF F : {I6} NOT AVAILABLE"},
+          .en = "MT08AC (IXOR) :\nDISCRETIZATION OF F : {I6} NOT AVAILABLE{A0}"},
          in.f->elm(), in.f->name);
   if (kernel == "MT11AA")
     fail({.fr = "MT11AA (IXOR) :\nDISCRETISATION DE F : {I6} NON PREVUE",
