@@ -142,6 +142,15 @@ TEST(Matvec, EqualsTheDenseProduct) {
   });
 }
 
+TEST(Assex3, RefusesElementsOfALowerDimensionThanTheMesh) {
+  const FeMesh base = rectangle_mesh(small_basin);
+  const FeMesh mesh = rectangle_mesh(small_basin, {.elm = prism, .nplan = 3});
+  const RandomMatrix triangles(base, by_element, linear, linear);
+  Matrix target = new_matrix("A", linear, linear, by_segment, mesh.disc_table);
+  EXPECT_TRUE(
+      stops_with("IELM1 =     11 IELM2 =     11", [&] { assex3(target, triangles.sparse, mesh.segments, {}, mesh); }));
+}
+
 TEST(Om, EqualsDenseAlgebra) {
   for_every_layout([](const FeMesh& mesh, MatrixStorage storage, Discretisation rows, Discretisation cols) {
     for_every_kind(rows == cols, [&](DiagonalKind diagonal, OffDiagonalKind rest) {
