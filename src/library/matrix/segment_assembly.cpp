@@ -13,10 +13,15 @@ namespace {
 constexpr LocalPair assembled_pairs[] = {{11, 11}, {11, 12}, {11, 13}, {12, 11}, {12, 12}, {13, 11},
                                          {13, 13}, {31, 31}, {51, 51}, {41, 41}, {81, 81}};
 
-void check_source(const Matrix& source, const MeshSegments& segments) {
+void check_source(const Matrix& source, const MeshSegments& segments, const FeMesh& mesh) {
   const bool by_element = source.storage_mode == StorageMode::by_element;
   const bool known = std::ranges::count(assembled_pairs, LocalPair{code_of(source.elmlin), code_of(source.elmcol)}) > 0;
-  if (by_element && known && !segments.eltseg.empty()) return;
+  // The segments of the mesh are those of its own elements; of the lower dimensions, boundary triangles alone have
+  // some.
+  const bool on_domain = !lives_on_boundary(source.elmlin, mesh) ||
+                         source.elmlin == Discretisation::boundary_triangle ||
+                         source.elmcol == Discretisation::boundary_triangle;
+  if (by_element && known && on_domain && !segments.eltseg.empty()) return;
 
   say({.fr = "ASSEX3 (IXOR) : MATRICE M (NOM REEL : {A6})", .en = "ASSEX3 (IXOR) : MATRIX  M (REAL NAME:{A6})"},
       source.name);
@@ -53,7 +58,7 @@ void add_local_segment(std::span<double> xm, const Matrix& source, const Element
 
 void assex3(Matrix& target, const Matrix& source, const MeshSegments& segments, std::span<const double> mask,
             const FeMesh& mesh) {
-  check_source(source, segments);
+  check_source(source, segments, mesh);
   target.elmlin = source.elmlin;
   target.elmcol = source.elmcol;
   shape_off_diagonal(target, source.offdiag_kind, mesh);

@@ -142,6 +142,29 @@ TEST(Matvec, EqualsTheDenseProduct) {
   });
 }
 
+TEST(Matvec, EqualsTheDenseProductOnTheBoundary) {
+  const FeMesh mesh = rectangle_mesh(small_basin);
+  for_every_kind(true, [&](DiagonalKind diagonal, OffDiagonalKind rest) {
+    const RandomMatrix a(mesh, by_element, boundary_linear, boundary_linear, diagonal, rest);
+    const Vector y = random_vector(boundary_linear, mesh), z = random_vector(boundary_linear, mesh);
+    Vector x = z;
+    matvec<"X=-TAY">({.x = x, .a = a.sparse, .y = y}, mesh);
+    EXPECT_TRUE(same(dense(x), -a.full.transpose() * dense(y)));
+    x = z;
+    matvec<"X=X+CAY">({.x = x, .a = a.sparse, .y = y, .c = 0.3}, mesh);
+    EXPECT_TRUE(same(dense(x), dense(z) + 0.3 * a.full * dense(y)));
+  });
+}
+
+TEST(Assex3, RefusesElementsOfALowerDimensionThanTheMesh) {
+  const FeMesh base = rectangle_mesh(small_basin);
+  const FeMesh mesh = rectangle_mesh(small_basin, {.elm = prism, .nplan = 3});
+  const RandomMatrix triangles(base, by_element, linear, linear);
+  Matrix target = new_matrix("A", linear, linear, by_segment, mesh.disc_table);
+  EXPECT_TRUE(
+      stops_with("IELM1 =     11 IELM2 =     11", [&] { assex3(target, triangles.sparse, mesh.segments, {}, mesh); }));
+}
+
 TEST(Om, EqualsDenseAlgebra) {
   for_every_layout([](const FeMesh& mesh, MatrixStorage storage, Discretisation rows, Discretisation cols) {
     for_every_kind(rows == cols, [&](DiagonalKind diagonal, OffDiagonalKind rest) {
