@@ -49,12 +49,12 @@ void clip_tiny_values(ConservedState& next) {
 }
 
 /// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to.
-double resistance(const FrictionFields& friction, int node, double h) {
+double resistance(FrictionFields& friction, int node, double h) {
   const FrictionLaw law = friction.nkfrot[node];
   const double coefficient = friction.chestr[node], square = coefficient * coefficient;
   if (law == FrictionLaw::none || coefficient <= tiny) return 0.0;
-  if (law == FrictionLaw::strickler) return 1.0 / (square * h * std::cbrt(h));
-  if (law == FrictionLaw::manning) return square / (h * std::cbrt(h));
+  if (law == FrictionLaw::strickler) return 1.0 / (square * h * friction.cube_roots.at(node, h));
+  if (law == FrictionLaw::manning) return square / (h * friction.cube_roots.at(node, h));
   if (law == FrictionLaw::chezy) return 1.0 / (square * h);
   fail({.fr = "LOI DE FROTTEMENT {} AU POINT {} : LES VOLUMES FINIS N'ADMETTENT QUE LES LOIS 0, 2, 3 ET 4",
         .en = "FRICTION LAW {} AT NODE {}: FINITE VOLUMES ACCEPT ONLY THE LAWS 0, 2, 3 AND 4"},
@@ -70,8 +70,9 @@ void damp(ConservedState& state, int i, double factor) {
   state.qv[i] *= factor;
 }
 
-void fv_friction(ConservedState& next, const ConservedState& start, const FlowState& state, double gravity) {
+void fv_friction(ConservedState& next, const ConservedState& start, FlowState& state, double gravity) {
   const double g_dt = gravity * state.clock.flow_time_step;
+  state.friction.cube_roots.fit(next.h.size());
   for (int i = 0; i < std::ssize(next.h); ++i) {
     if (start.h[i] <= tiny || next.h[i] <= tiny) continue;
     const double drag = g_dt * discharge_at(start, i) * resistance(state.friction, i, next.h[i]);
@@ -80,8 +81,9 @@ void fv_friction(ConservedState& next, const ConservedState& start, const FlowSt
 }
 
 /// The factor M solves M + E M² = 1.
-void roe_friction(ConservedState& next, const FlowState& state) {
+void roe_friction(ConservedState& next, FlowState& state) {
   const double g_dt = 9.81 * state.clock.flow_time_step;
+  state.friction.cube_roots.fit(next.h.size());
   for (int i = 0; i < std::ssize(next.h); ++i) {
     const double h = next.h[i];
     if (h <= dry_depth / 10.0) continue;
@@ -92,7 +94,7 @@ void roe_friction(ConservedState& next, const FlowState& state) {
 
 }  // namespace
 
-void majzz(ConservedState& next, const UpdateTerms& terms, const FlowState& state, const FlowSettings& settings,
+void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces) {
   advance(next, terms, state, settings.finite_volumes.newmark_coefficient, interfaces.area);
   fv_wall_projection(next, state, interfaces);
@@ -100,7 +102,7 @@ void majzz(ConservedState& next, const UpdateTerms& terms, const FlowState& stat
   if (settings.friction.active()) fv_friction(next, terms.start, state, settings.forcing.gravity);
 }
 
-void roe_update(ConservedState& next, const UpdateTerms& terms, const FlowState& state, const FlowSettings& settings,
+void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
                 const CellInterfaces& interfaces) {
   advance(next, terms, state, settings.finite_volumes.newmark_coefficient, interfaces.area);
   if (settings.friction.active()) roe_friction(next, state);

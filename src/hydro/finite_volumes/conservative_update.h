@@ -13,12 +13,12 @@ struct UpdateTerms {
 };
 
 /// Advances by the time step of the clock. The discharge then runs along the walls, negative depths become 0, and the
-/// friction is linear in the new discharge.
-void majzz(ConservedState& next, const UpdateTerms& terms, const FlowState& state, const FlowSettings& settings,
+/// friction is linear in the new discharge. The state keeps the cube roots of the new depths.
+void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces);
 
 /// The same for Roe's scheme, which neither projects nor clips, and whose friction is fully implicit.
-void roe_update(ConservedState& next, const UpdateTerms& terms, const FlowState& state, const FlowSettings& settings,
+void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
                 const CellInterfaces& interfaces);
 
 }  // namespace quirval::hydro

@@ -138,7 +138,9 @@ void FrictionChoice::take_mean(FrictionFields& friction, int point, std::initial
 void FrictionChoice::friction_choice(FrictionFields& friction, const FlowFields& flow) {
   if (options_.friction_data) extend_zones(friction, flow.h.elm());
   sample_flow(flow);
-  const FrictionInputs bottom{friction.chestr, depth_, depth_, speed_, ndefma_, settings_.forcing.gravity};
+  friction.cube_roots.fit(friction.cf.size());
+  const FrictionInputs bottom{friction.chestr,     depth_, depth_, speed_, ndefma_, settings_.forcing.gravity,
+                              &friction.cube_roots};
   if (options_.friction_data)
     friction_by_zones(friction.cf, friction.nkfrot, bottom);
   else

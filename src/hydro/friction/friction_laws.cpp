@@ -14,7 +14,7 @@ constexpr double viscous_sublayer = 11.0;  // in wall units
 
 double square(double x) { return x * x; }
 
-double manning(double n, double h, double gravity) { return 2.0 * gravity * n * n / std::cbrt(h); }
+double manning(double n, double cube_root_h, double gravity) { return 2.0 * gravity * n * n / cube_root_h; }
 
 double haaland(double ks, double h, double speed) {
   const double smooth = 1.725e-6 / h / std::max(speed, 1e-6);
@@ -64,7 +64,7 @@ double logarithmic_wall(double ks, double y, double speed) {
 double colebrook_white(double ks, double ndef, double h, double speed, double gravity) {
   const double reynolds = 4.0 * speed * h / water_viscosity;
   if (reynolds <= 500.0) return 16.0 / std::max(reynolds, 100.0);
-  if (h <= ks) return manning(ndef, h, gravity);
+  if (h <= ks) return manning(ndef, std::cbrt(h), gravity);
 
   const double relative_roughness = ks / (14.84 * h);
   double x = 2.5;  // 1 / √λ
@@ -84,12 +84,13 @@ void friction_law_coefficient(std::span<double> cf, int first, int end, Friction
   };
   const double g = in.gravity;
   const std::span<const double> k = in.roughness, h = in.depth, speed = in.speed;
+  const auto cube_root = [&](int i) { return in.cube_roots != nullptr ? in.cube_roots->at(i, h[i]) : std::cbrt(h[i]); };
   switch (law) {
     case FrictionLaw::none: return each([](int) { return 0.0; });
     case FrictionLaw::haaland: return each([&](int i) { return haaland(k[i], h[i], speed[i]); });
     case FrictionLaw::chezy: return each([&](int i) { return 2.0 * g / square(k[i]); });
-    case FrictionLaw::strickler: return each([&](int i) { return 2.0 * g / (square(k[i]) * std::cbrt(h[i])); });
-    case FrictionLaw::manning: return each([&](int i) { return manning(k[i], h[i], g); });
+    case FrictionLaw::strickler: return each([&](int i) { return 2.0 * g / (square(k[i]) * cube_root(i)); });
+    case FrictionLaw::manning: return each([&](int i) { return manning(k[i], cube_root(i), g); });
     case FrictionLaw::nikuradse: return each([&](int i) { return nikuradse(k[i], h[i]); });
     case FrictionLaw::logarithmic_wall:
       return each([&](int i) { return logarithmic_wall(k[i], wall_distance_share * in.distance[i], speed[i]); });

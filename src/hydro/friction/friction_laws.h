@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "hydro/setup/cube_roots.h"
 #include "library/friction_law.h"
 
 namespace quirval::hydro {
@@ -21,6 +22,7 @@ struct FrictionInputs {
   std::span<const double> speed = {};      ///< m/s
   std::span<const double> ndef = {};       ///< Manning coefficient of water that is shallower than its roughness
   double gravity = 9.81;                   ///< m/s²
+  CubeRoots* cube_roots = nullptr;         ///< if given, the roots of `depth`, kept by point
 };
 
 /// Sets `cf` at the points from `first` up to `end`, excluded. An unknown law stops the run.

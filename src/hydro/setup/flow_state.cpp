@@ -101,7 +101,8 @@ class Allocator {
             .chbord = field("CHBORD", ielbor(ielmu_)),
             .cfbor = field("CFBOR", ielbor(ielmu_)),
             .aubor = field("AUBOR", ielbor(ielmu_)),
-            .uetuta = field("UETUTA", ielbor(ielmu_))};
+            .uetuta = field("UETUTA", ielbor(ielmu_)),
+            .cube_roots = {}};
   }
 
   int viscosity_columns() const { return settings_.turbulence.iturb == TurbulenceModel::elder ? 3 : 1; }

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "hydro/setup/cube_roots.h"
 #include "hydro/setup/flow_settings.h"
 #include "library/advection/tracers/tracer_conditions.h"
 #include "library/mesh/mesh.h"
@@ -117,6 +118,7 @@ struct FrictionFields {
   Vector cfbor;                     ///< [boundary point]: as `cf`, for the wall
   Vector aubor;                     ///< [boundary point]: the wall stress over ρ is aubor · u, m/s
   Vector uetuta;                    ///< [boundary point]: friction velocity over tangential velocity
+  CubeRoots cube_roots;             ///< of the depths that the laws of Strickler and Manning last saw
 };
 
 struct TurbulenceFields {

@@ -14,9 +14,10 @@ inline bool both_dry(const SideState& left, const SideState& right) {
   return left.h < single_dry_depth && right.h < single_dry_depth;
 }
 
-inline WaveSpeeds wave_speeds(const SideState& left, const SideState& right, double gravity) {
+/// `root_g` is √g, with g in m/s².
+inline WaveSpeeds wave_speeds(const SideState& left, const SideState& right, double root_g) {
   if (both_dry(left, right)) return {left.un, 0.0, left.un};
-  const double root_g = std::sqrt(gravity), a_left = root_g * left.root_h, a_right = root_g * right.root_h;
+  const double a_left = root_g * left.root_h, a_right = root_g * right.root_h;
   const double depths = left.h + right.h, celerities = a_left + a_right;
   const double contact = 0.5 * (left.un + right.un) - (right.h - left.h) * celerities / depths;
   if (right.h <= single_dry_depth) return {left.un - a_left, contact, left.un + 2.0 * a_left};
@@ -45,7 +46,7 @@ inline NormalFlux hllc_flux(const SideState& left, const SideState& right, const
 }
 
 inline NormalFlux hllc_flux(const SideState& left, const SideState& right, double gravity) {
-  return hllc_flux(left, right, wave_speeds(left, right, gravity), gravity);
+  return hllc_flux(left, right, wave_speeds(left, right, std::sqrt(gravity)), gravity);
 }
 
 }  // namespace quirval::hydro

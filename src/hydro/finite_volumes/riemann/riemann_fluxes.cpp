@@ -67,8 +67,10 @@ void RiemannFluxes::flux_roe(FluxBalance& balance, const ConservedState& water, 
 }
 
 void RiemannFluxes::flux_hllc(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
-  const double g = gravity_;
-  const auto level_flux = [g](const SideState& left, const SideState& right) { return hllc_flux(left, right, g); };
+  const double g = gravity_, root_g = std::sqrt(g);
+  const auto level_flux = [g, root_g](const SideState& left, const SideState& right) {
+    return hllc_flux(left, right, wave_speeds(left, right, root_g), g);
+  };
   sum_fluxes(
       balance, water, state, {},
       [&](int, const SideState& left, const SideState& right) { return hydrostatic_flux(left, right, g, level_flux); },

@@ -32,7 +32,7 @@ struct WafStencil {
 };
 
 inline NormalFlux waf_flux(const SideState& left, const SideState& right, const WafStencil& stencil, double gravity) {
-  WaveSpeeds speeds = wave_speeds(left, right, gravity);
+  WaveSpeeds speeds = wave_speeds(left, right, std::sqrt(gravity));
   const NormalFlux middle = hllc_flux(left, right, speeds, gravity);
   if (right.h <= single_dry_depth) speeds.contact = speeds.right;
 
