@@ -70,41 +70,77 @@ TEST(TwoBasins, StructuresBringTheLevelsTogetherAndKeepWaterAndTracer) {
   }
 }
 
-void weir_between_basins(const std::string& equations, bool law, bool dye);
+/// What a weir passes between two basins, against what its law gives at the levels of the run.
+double weir_between_basins(const std::string& equations, int refinement, bool dye);
+
+/// The finite volumes as they are advised: at a time step within the Courant condition.
+std::string finite_volumes(const std::string& scheme) {
+  return "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = " + scheme + "\n";
+}
 
 // The same levels of 5 m and 4 m in two basins apart, 50 m and 40 m long and 20 m wide, whose facing ends are the two
 // sides of a weir of crest 4.5 m: it runs free, and its law is the only way across. The finite volumes must keep the
-// water and the dye as the finite elements do.
+// water and the dye as the finite elements do. The kinetic scheme with tracers computes the fluxes of each step at the
+// end of the one before, with the discharge of the weir a step old: it passes 1 % more while the levels fall.
 TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
   struct Case {
     std::string equations;
-    bool law;  ///< whether the discharge is held to the law of the weir, to 1 %; the finite volumes meet it roughly
-    bool dye;
+    double tolerance;  ///< of the volume passed against the law
   };
-  const std::string volumes = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = ";
-  for (const auto& [equations, law, dye] :
-       {Case{"", true, true}, Case{volumes + "1\n", false, true}, Case{volumes + "2\n", false, true},
-        Case{volumes + "5\nNUMBER OF TRACERS = 0\n", false, false}}) {
+  for (const auto& [equations, tolerance] :
+       {Case{"", 0.01}, Case{finite_volumes("1"), 0.02}, Case{finite_volumes("2"), 0.02}}) {
     SCOPED_TRACE(equations);
-    weir_between_basins(equations, law, dye);
+    EXPECT_NEAR(weir_between_basins(equations, 1, true), 1.0, tolerance);
   }
 }
 
-void weir_between_basins(const std::string& equations, bool law, bool dye) {
+// The finite volumes see the weir through the state beyond each side. The kinetic scheme builds it to pass the
+// imposed discharge; HLLC sets it to the depth of the cell with the imposed velocity, and its flux passes about the
+// mean of that velocity and the cell's own until the cell has caught up. That lag is of the size of a cell: the
+// shortfall, 6 % with cells of 10 m, halves with the cells.
+TEST(TwoBasins, BoundaryWeirUnderFiniteVolumesMeetsItsLawAsTheCellsShrink) {
+  for (const std::string scheme : {"1", "5"}) {
+    SCOPED_TRACE(scheme);
+    double shortfall = 0.0;
+    for (const int refinement : {1, 2, 4}) {
+      const double next =
+          std::abs(1.0 - weir_between_basins(finite_volumes(scheme) + "NUMBER OF TRACERS = 0\n", refinement, false));
+      if (refinement > 1) {
+        EXPECT_LT(next, 0.6 * shortfall) << refinement;
+      }
+      shortfall = next;
+    }
+    EXPECT_LT(shortfall, 0.02);
+  }
+}
+
+/// The cells are squares of 10 m / `refinement`, and the gap between the basins is one cell wide.
+double weir_between_basins(const std::string& equations, int refinement, bool dye) {
+  const double cell = 10.0 / refinement;
+  const int nx = 10 * refinement, ny = 2 * refinement, gap = 5 * refinement;
   const Field zero = [](double, double) { return 0.0; };
-  const auto west = [](double x) { return x < 55.0; };
-  const FlowCase basins(triangulate({.nx = 10, .ny = 2, .dx = 10.0, .dy = 10.0, .island = CellBlock{5, 0, 1, 2}}),
+  const auto west = [&](double x) { return x < 50.0 + 0.5 * cell; };
+  const FlowCase basins(triangulate({.nx = nx, .ny = ny, .dx = cell, .dy = cell, .island = CellBlock{gap, 0, 1, ny}}),
                         zero);
   basins.write_fields("Q2DPRE", {{"VELOCITY U      M/S", zero},
                                  {"VELOCITY V      M/S", zero},
                                  {"WATER DEPTH     M", [&](double x, double) { return west(x) ? 5.0 : 4.0; }},
                                  {"BOTTOM          M", zero},
                                  {"DYE             G/L", [&](double x, double) { return west(x) ? 1.0 : 0.0; }}});
-  // Points 6, 17 and 28 run north along x = 50 m, which puts their partners 7, 18 and 29 on their right.
-  write_file("Q2DSEU", "#\n1 0\n#\n#\n3\n#\n6 17 28\n#\n7 18 29\n#\n3*4.5\n#\n3*0.4\n");
+  // The points of side A run north along x = 50 m, which puts their partners of side B on their right.
+  const auto side_point = [&](int row, int side_b) { return gap + 1 + side_b + row * (nx + 1); };
+  std::string side_a, side_b;
+  for (int row = 0; row <= ny; ++row) {
+    side_a += std::to_string(side_point(row, 0)) + " ";
+    side_b += std::to_string(side_point(row, 1)) + " ";
+  }
+  const std::string count = std::to_string(ny + 1);
+  write_file("Q2DSEU", "#\n1 0\n#\n#\n" + count + "\n#\n" + side_a + "\n#\n" + side_b + "\n#\n" + count + "*4.5\n#\n" +
+                           count + "*0.4\n");
   const Outcome outcome = basins.run("NUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\nWEIRS FILE = 'w'\n" + dyed_basins +
-                                     "DURATION = 20.\nGRAPHIC PERIOD = 2\n" + equations);
-  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+                                     "DURATION = 20.\nGRAPHIC PERIOD = 1\n" + equations);
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+  if (!outcome.correct()) return 0.0;
 
   const Results results = read_results();
   const auto content = [&](std::size_t step, bool dyed, bool western) {
@@ -113,28 +149,29 @@ void weir_between_basins(const std::string& equations, bool law, bool dye) {
       values[i] *= (west(results.x[i]) == western ? 1.0 : 0.0) * (dyed ? results.steps[step].at("DYE")[i] : 1.0);
     return basins.integral(values);
   };
-  // q = μ √(2g) (Z − Zc)^1.5 at each point of the western side, integrated along its 20 m.
+  // q = μ √(2g) (Z − Zc)^1.5 at each point of side A, integrated along its 20 m.
   const auto weir_discharge = [&](std::size_t step) {
-    const auto q = [&](int point) {
-      const double head = std::max(results.steps[step].at("WATER DEPTH")[point - 1] - 4.5, 0.0);
-      return 0.4 * std::sqrt(2.0 * 9.81) * head * std::sqrt(head);
-    };
-    return 5.0 * (q(6) + 2.0 * q(17) + q(28));
+    double discharge = 0.0;
+    for (int row = 0; row <= ny; ++row) {
+      const double head = std::max(results.steps[step].at("WATER DEPTH")[side_point(row, 0) - 1] - 4.5, 0.0);
+      discharge += (row == 0 || row == ny ? 0.5 : 1.0) * cell * 0.4 * std::sqrt(2.0 * 9.81) * head * std::sqrt(head);
+    }
+    return discharge;
   };
   double passed = 0.0;
   for (std::size_t step = 1; step < results.steps.size(); ++step)
     passed += 0.5 * (weir_discharge(step - 1) + weir_discharge(step)) * (results.times[step] - results.times[step - 1]);
 
   const std::size_t last = results.steps.size() - 1;
+  EXPECT_NEAR(results.times[last], 20.0, 1e-9);
   const double gained = content(last, false, false) - content(0, false, false);
-  EXPECT_GT(gained, law ? 150.0 : 40.0);
+  EXPECT_GT(gained, 150.0);
   EXPECT_NEAR(content(0, false, true) - content(last, false, true), gained, 1e-9 * gained);
-  if (law) {
-    EXPECT_NEAR(gained / passed, 1.0, 0.01);
+  if (dye) {
+    EXPECT_NEAR(content(last, true, false), gained, 1e-9 * gained);
+    EXPECT_NEAR(content(0, true, true) - content(last, true, true), gained, 1e-9 * gained);
   }
-  if (!dye) return;
-  EXPECT_NEAR(content(last, true, false), gained, 1e-9 * gained);
-  EXPECT_NEAR(content(0, true, true) - content(last, true, true), gained, 1e-9 * gained);
+  return gained / passed;
 }
 
 }  // namespace
