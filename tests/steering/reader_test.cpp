@@ -4,7 +4,7 @@
 #include "frame/stop.h"
 #include "frame/text/text_input.h"
 #include "steering/binding.h"
-#include "steering/kaldori.h"
+#include "steering/steering_reader.h"
 #include "support/listing_capture.h"
 
 namespace quirval::test {

@@ -19,8 +19,6 @@ std::string med_blanks_to_underscores(std::string_view text);
 struct MedComponent {
   std::string name;   ///< with `*` for the letter of the component
   int component = 0;  ///< 1 to 3, or 0 for a scalar
-
-  bool is_vector() const { return component != 0; }
 };
 
 /// Finds which component of a vector a variable is from its name, such as VELOCITY_U_ or QX_.

@@ -4,7 +4,7 @@
 #include "hydro/driver/flow_driver.h"
 #include "hydro/propagation/step_inputs.h"
 #include "hydro/tidal_flats/dry_elements.h"
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/mesh/bed/dry_masks.h"
 #include "library/mesh/bed/element_bottoms.h"
 #include "library/mesh/field_ops.h"

@@ -2,7 +2,7 @@
 
 #include "hydro/setup/keywords/flow_checks.h"
 #include "hydro/setup/keywords/flow_keywords.h"
-#include "steering/kaldori.h"
+#include "steering/steering_reader.h"
 
 namespace quirval::hydro {
 namespace {

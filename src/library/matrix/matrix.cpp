@@ -1,7 +1,7 @@
 #include "library/matrix/matrix.h"
 
 #include "frame/stop.h"
-#include "library/elements/matrices/matriy.h"
+#include "library/elements/matrices/element_matrices.h"
 #include "library/matrix/couplings.h"
 #include "library/matrix/segment_assembly.h"
 

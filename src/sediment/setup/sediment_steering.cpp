@@ -6,7 +6,7 @@
 #include "sediment/setup/keywords/sediment_checks.h"
 #include "sediment/setup/keywords/sediment_keywords.h"
 #include "sediment/setup/output_table.h"
-#include "steering/kaldori.h"
+#include "steering/steering_reader.h"
 
 namespace quirval::sediment {
 namespace {

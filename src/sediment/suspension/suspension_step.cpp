@@ -1,6 +1,6 @@
 #include "sediment/suspension/suspension_step.h"
 
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/mesh/global_extremes.h"
 #include "library/objects/vector_ops.h"
 #include "sediment/suspension/dispersion.h"

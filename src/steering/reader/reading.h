@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "steering/kaldori.h"
 #include "steering/keywords.h"
+#include "steering/steering_reader.h"
 
 namespace quirval::steering {
 

@@ -1,7 +1,7 @@
 #include "waves/propagation/propagator.h"
 
 #include "frame/stop.h"
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/mesh/interfaces.h"
 #include "waves/output/progress.h"
 #include "waves/propagation/diffraction.h"

@@ -2,7 +2,7 @@
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
-#include "steering/kaldori.h"
+#include "steering/steering_reader.h"
 #include "waves/output/global_spectrum.h"
 #include "waves/output/progress.h"
 #include "waves/output/wave_results.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "frame/parallel.h"
-#include "steering/kaldori.h"
+#include "steering/steering_reader.h"
 #include "support/listing_capture.h"
 #include "support/project_paths.h"
 #include "support/scratch_directory.h"

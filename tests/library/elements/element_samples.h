@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "library/elements/matrices/matriy.h"
+#include "library/elements/matrices/element_matrices.h"
 #include "quadrature_oracle.h"
 
 namespace quirval::test {

@@ -142,20 +142,6 @@ TEST(Matvec, EqualsTheDenseProduct) {
   });
 }
 
-TEST(Matvec, EqualsTheDenseProductOnTheBoundary) {
-  const FeMesh mesh = rectangle_mesh(small_basin);
-  for_every_kind(true, [&](DiagonalKind diagonal, OffDiagonalKind rest) {
-    const RandomMatrix a(mesh, by_element, boundary_linear, boundary_linear, diagonal, rest);
-    const Vector y = random_vector(boundary_linear, mesh), z = random_vector(boundary_linear, mesh);
-    Vector x = z;
-    matvec<"X=-TAY">({.x = x, .a = a.sparse, .y = y}, mesh);
-    EXPECT_TRUE(same(dense(x), -a.full.transpose() * dense(y)));
-    x = z;
-    matvec<"X=X+CAY">({.x = x, .a = a.sparse, .y = y, .c = 0.3}, mesh);
-    EXPECT_TRUE(same(dense(x), dense(z) + 0.3 * a.full * dense(y)));
-  });
-}
-
 TEST(Assex3, RefusesElementsOfALowerDimensionThanTheMesh) {
   const FeMesh base = rectangle_mesh(small_basin);
   const FeMesh mesh = rectangle_mesh(small_basin, {.elm = prism, .nplan = 3});
@@ -340,10 +326,16 @@ TEST(Matvec, EqualsTheDenseProductOnTheBoundaryInEitherStorage) {
     for_every_kind(true, [&](DiagonalKind diagonal, OffDiagonalKind rest) {
       const RandomMatrix a(mesh, by_element, boundary_linear, boundary_linear, diagonal, rest);
       EXPECT_TRUE(acts_as(a.sparse, a.full, mesh));
-      Vector x = random_vector(boundary_linear, mesh);
-      const Vector z = x, y = random_vector(boundary_linear, mesh);
+      const Vector y = random_vector(boundary_linear, mesh), z = random_vector(boundary_linear, mesh);
+      Vector x = z;
       matvec<"X=X+TAY">({.x = x, .a = a.sparse, .y = y}, mesh);
       EXPECT_TRUE(same(dense(x), dense(z) + a.full.transpose() * dense(y)));
+      x = z;
+      matvec<"X=-TAY">({.x = x, .a = a.sparse, .y = y}, mesh);
+      EXPECT_TRUE(same(dense(x), -a.full.transpose() * dense(y)));
+      x = z;
+      matvec<"X=X+CAY">({.x = x, .a = a.sparse, .y = y, .c = 0.3}, mesh);
+      EXPECT_TRUE(same(dense(x), dense(z) + 0.3 * a.full * dense(y)));
     });
   }
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "library/elements/core/accepted_fields.h"
-#include "library/elements/matrices/matriy.h"
+#include "library/elements/matrices/element_matrices.h"
 
 namespace quirval::forms {
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "frame/morevan/geometry.h"
 #include "library/mesh/mesh.h"
@@ -17,9 +16,6 @@ struct MeshOptions {
   bool spherical = false;
   bool finite_volumes = false;
 };
-
-/// Whether the name of a module's equations asks for the dual cells.
-constexpr bool names_finite_volumes(std::string_view equations) { return equations.starts_with("SAINT-VENANT VF"); }
 
 /// Reads a geometry file. `reader.header()` then gives its origin and its date. Longitudes and latitudes have become
 /// Mercator coordinates.

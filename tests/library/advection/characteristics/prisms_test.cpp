@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/advection/tracing_basin.h"
 
 namespace quirval::test {

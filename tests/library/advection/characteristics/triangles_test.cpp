@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/advection/characteristics/kernels/kernels.h"
 #include "library/advection/tracing_basin.h"
 

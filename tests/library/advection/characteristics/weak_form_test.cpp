@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/advection/characteristics/weak_form/weak_projection.h"
 #include "library/advection/tracing_basin.h"
 

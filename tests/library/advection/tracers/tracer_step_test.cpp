@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/advection/edges/positive_depths.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"

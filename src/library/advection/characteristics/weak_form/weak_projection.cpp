@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 #include "library/matrix/lumping.h"
 #include "library/matrix/matrix.h"
 #include "library/mesh/field_ops.h"

@@ -1,4 +1,4 @@
-#include "library/elements/matrices/matriy.h"
+#include "library/elements/matrices/element_matrices.h"
 
 #include "frame/stop.h"
 #include "library/elements/matrices/dispatch.h"

@@ -1,5 +1,6 @@
-#include "frame/stop.h"
 #include "library/elements/vectors/dispatch.h"
+
+#include "frame/stop.h"
 #include "library/elements/vectors/vector.h"
 
 namespace quirval {

@@ -1,4 +1,4 @@
-#include "library/advection/characteristics/charac.h"
+#include "library/advection/characteristics/characteristic_advection.h"
 
 #include "frame/stop.h"
 #include "library/mesh/interfaces.h"

@@ -1,4 +1,4 @@
-#include "steering/kaldori.h"
+#include "steering/steering_reader.h"
 
 #include <optional>
 
