@@ -271,7 +271,7 @@ std::vector<Tracer> tracers_from(const Keywords& keywords) {
     Tracer& tracer = tracers[k];
     tracer.name = variable_name(compose(Text{.fr = "TRACEUR {}", .en = "TRACER {}"}.str(), k + 1), "??");
     if (k > 0) tracer.initial_value = tracers[k - 1].initial_value;
-    bind_integers(keywords, {{if_present(80, k), tracer.decay_law}});
+    bind_integers(keywords, {{if_present(80, k), tracer.decay_law, between(0, 1)}});
     bind_reals(keywords, {{if_present(9, k), tracer.initial_value},
                           {if_present(63, k), tracer.rain_value},
                           {if_present(67, k), tracer.decay_time}});
