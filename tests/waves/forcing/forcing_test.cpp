@@ -246,10 +246,17 @@ TEST_F(Forcing, TheBoundarySpectrumTurnsWithAVaryingWind) {
 
 TEST_F(Forcing, SmoothingHalvesASpikeInTheBottom) {
   state.zf[4] = 1.0;
+  odr_corfon(state.zf, -2, mesh);
   odr_corfon(state.zf, 0, mesh);
   EXPECT_EQ(state.zf[4], 1.0);
+  EXPECT_TRUE(listing.contains("ODR_CORFON : NO MODIFICATION OF BOTTOM"));
   odr_corfon(state.zf, 1, mesh);
   EXPECT_NEAR(state.zf[4], 0.5, 1e-12);
+  EXPECT_TRUE(listing.contains("ODR_CORFON : 1 BOTTOM SMOOTHINGS"));
+
+  state.zf.fill(-7.5);
+  odr_corfon(state.zf, 3, mesh);
+  for (const double z : state.zf) EXPECT_NEAR(z, -7.5, 1e-12);
 }
 
 }  // namespace
