@@ -26,7 +26,7 @@ CellInterfaces::CellInterfaces(const FeMesh& complete_mesh, const Vector& cell_a
     faces[s].length = share[s] * cells.vnoin(s, 2);
     sites[s].element = cells.jmi[s];
     for (const int end : {0, 1}) {
-      const int node = faces[s].node[end] = cells.nubo(s, end), other = cells.nubo(s, 1 - end);
+      const int node = faces[s].node[end] = mesh.segments.gloseg(s, end), other = mesh.segments.gloseg(s, 1 - end);
       // Half the segment, not the way to `cmi` between the two centroids: on the cells of the linear elements only
       // the middle of the segment makes the fluxes exact for linear data. Elsewhere the second order falls to first.
       sites[s].offset[end] = {0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};
