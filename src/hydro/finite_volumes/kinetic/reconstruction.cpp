@@ -66,7 +66,7 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
     for (const int end : {0, 1}) {
       const int node = interfaces_.faces[s].node[end];
       const double amount =
-          interfaces_.sites[s].area[end] * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
+          interfaces_.end_areas[s][end] * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
       positive_[node] += std::max(amount, 0.0);
       negative_[node] += std::max(-amount, 0.0);
     }

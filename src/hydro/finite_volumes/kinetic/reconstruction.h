@@ -39,10 +39,16 @@ class FieldGradients {
   /// The gradients of the triangles alone, which are all that the diffusion reads.
   void compute_in_triangles(std::span<const double> values);
 
+  /// The rise from `end` to the middle of the segment, by the gradient at the node and by that of the later triangle of
+  /// the segment, which limits it. The middle of the segment, not that of the interface between the two centroids: on
+  /// the cells of the linear elements only it makes the fluxes exact for linear data. Elsewhere the second order falls
+  /// to first.
   Slope slope(int segment, int end) const {
-    const int node = interfaces_.faces[segment].node[end];
-    const InterfaceSite& site = interfaces_.sites[segment];
-    return {site.offset[end].dot({nodal_x_[node], nodal_y_[node]}), site.offset[end].dot(element_[site.element])};
+    const FeMesh& mesh = interfaces_.mesh;
+    const std::array<int, 2>& nodes = interfaces_.faces[segment].node;
+    const int node = nodes[end], other = nodes[1 - end];
+    const PlaneVector offset{0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};  // m
+    return {offset.dot({nodal_x_[node], nodal_y_[node]}), offset.dot(element_[mesh.cells->jmi[segment]])};
   }
 
   /// Adds the weak form of div(`diffusivity` h grad f) over this subdomain, with the mean depth of each triangle.
