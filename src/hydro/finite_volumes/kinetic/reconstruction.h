@@ -30,7 +30,8 @@ inline double limit_level(const Slope& slope) { return slope_limiter(SlopeLimite
 /// The limiter of what the water carries: velocities and tracers.
 inline double limit_carried(const Slope& slope) { return slope_limiter(SlopeLimiter::van_albada, 0.3333, slope); }
 
-/// The gradient of a field on each triangle, and its mean by area around each node.
+/// The gradient of a field on each triangle, and its mean by area around each node. The tables take their room at the
+/// first computation that fills them: a first-order step without diffusion needs none.
 class FieldGradients {
  public:
   explicit FieldGradients(const CellInterfaces& interfaces);
@@ -63,7 +64,7 @@ class FieldGradients {
   std::vector<double> nodal_x_, nodal_y_;
 };
 
-/// Makes a reconstruction conservative.
+/// Makes a reconstruction conservative. Its tables take their room at the first balance.
 class IncrementBalancer {
  public:
   explicit IncrementBalancer(const CellInterfaces& interfaces);
