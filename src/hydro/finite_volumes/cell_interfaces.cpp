@@ -20,17 +20,13 @@ CellInterfaces::CellInterfaces(const FeMesh& complete_mesh, const Vector& cell_a
   const DualCells& cells = *mesh.cells;
   const std::vector<double> share = subdomain_shares(mesh);
   faces.resize(mesh.nsegment);
-  sites.resize(mesh.nsegment);
+  end_areas.resize(mesh.nsegment);
   for (int s = 0; s < mesh.nsegment; ++s) {
     faces[s].normal = {cells.vnoin(s, 0), cells.vnoin(s, 1)};
     faces[s].length = share[s] * cells.vnoin(s, 2);
-    sites[s].element = cells.jmi[s];
     for (const int end : {0, 1}) {
-      const int node = faces[s].node[end] = cells.nubo(s, end), other = cells.nubo(s, 1 - end);
-      // Half the segment, not the way to `cmi` between the two centroids: on the cells of the linear elements only
-      // the middle of the segment makes the fluxes exact for linear data. Elsewhere the second order falls to first.
-      sites[s].offset[end] = {0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};
-      sites[s].area[end] = share[s] * cells.airst(s, end);
+      faces[s].node[end] = mesh.segments.gloseg(s, end);
+      end_areas[s][end] = share[s] * cells.airst(s, end);
     }
   }
 

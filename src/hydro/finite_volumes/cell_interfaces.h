@@ -24,13 +24,6 @@ struct Interface {
   double length = 0.0;           ///< m
 };
 
-/// Where the second order reconstructs its values on a face.
-struct InterfaceSite {
-  std::array<PlaneVector, 2> offset = {};  ///< from each end to the middle of the segment, m
-  EndValues area = {};                     ///< of the triangle between each end and the face, m²
-  int element = 0;                         ///< the triangle whose gradient limits the reconstruction
-};
-
 /// The part of the boundary that closes the cell of a boundary point.
 struct BoundaryFace {
   int node = 0;
@@ -46,7 +39,7 @@ struct CellInterfaces {
   const Vector& area;                  ///< [point]: of its cell, m²
   const Vector& dthaut;                ///< [point]: the length that bounds its time step, m
   std::vector<Interface> faces;        ///< [segment]
-  std::vector<InterfaceSite> sites;    ///< [segment]
+  std::vector<EndValues> end_areas;    ///< [segment]: of the triangle between each end and the face, m²
   std::vector<BoundaryFace> boundary;  ///< [boundary point]
 };
 

@@ -30,12 +30,10 @@ struct FrontalTables {
   std::vector<Link> iklem1;  ///< the links of each point in turn, in the order of their segments
 };
 
-/// The finite-volume cells, one around each point. The interface across a segment joins the centroids on its two sides.
+/// The finite-volume cells, one around each point. The interface across a segment joins the centroids on its two sides,
+/// or a centroid and the middle of a boundary side; end 0 and end 1 of a segment are those of `gloseg`.
 struct DualCells {
-  Vector coordg;    ///< (segment, 0 to 3): x, y of the centroid on its left, then on its right; 0 where there is none
-  Vector cmi;       ///< (segment, 0 or 1): x, y of the middle of the interface, or of a boundary side
   IntVector jmi;    ///< [segment]: the later of its triangles, or `no_element`
-  IntVector nubo;   ///< (segment, 0 or 1): its ends, as in `gloseg`
   Vector vnoin;     ///< (segment, 0 to 2): unit normal of the interface, from end 0 to end 1, then its length, m
   Vector airst;     ///< (segment, 0 or 1): area of the triangle between that end and the interface, m²
   Vector dthaut;    ///< [point]: area of the cell over the length of its interfaces, m

@@ -22,7 +22,7 @@ void for_wet_interfaces(const SolidDischarge& discharge, const DryMasks& masks, 
   const DualCells& cells = *mesh.cells;
   const Vector* wet = masks.point_mask();
   for (int segment = 0; segment < mesh.nsegment; ++segment) {
-    const int first = cells.nubo(segment, 0), second = cells.nubo(segment, 1);
+    const int first = mesh.segments.gloseg(segment, 0), second = mesh.segments.gloseg(segment, 1);
     if (wet && ((*wet)[first] == 0.0 || (*wet)[second] == 0.0)) continue;
     const auto flux = [&](int point) {
       return (discharge.x[point] * cells.vnoin(segment, 0) + discharge.y[point] * cells.vnoin(segment, 1)) *

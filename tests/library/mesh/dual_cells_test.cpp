@@ -14,7 +14,7 @@ TEST(DualCells, AreClosedAndCoverTheDomain) {
   std::vector<std::array<double, 2>> outflow(mesh.npoin);
   double area = 0.0;
   for (int s = 0; s < mesh.nsegment; ++s) {
-    const int from = cells.nubo(s, 0), to = cells.nubo(s, 1);
+    const int from = mesh.segments.gloseg(s, 0), to = mesh.segments.gloseg(s, 1);
     EXPECT_GT(cells.vnoin(s, 0) * (mesh.x[to] - mesh.x[from]) + cells.vnoin(s, 1) * (mesh.y[to] - mesh.y[from]), 0.0);
     for (const int axis : {0, 1}) {
       outflow[from][axis] += cells.vnoin(s, 2) * cells.vnoin(s, axis);
@@ -53,7 +53,8 @@ TEST(DualCells, OfASquareWithACentroidAtTheOrigin) {
   const DualCells cells = build_dual_cells(make_mesh({{-2, 1, 1, -2}, {-1, -1, 2, 2}, {{0, 1, 2}, {0, 2, 3}}}));
   constexpr int diagonal = 4;
   EXPECT_EQ(cells.jmi[diagonal], 1);
-  EXPECT_DOUBLE_EQ(cells.cmi(diagonal, 0), -0.5);
+  // The interface runs from the centroid (0, 0) to the centroid (-1, 1), and cuts the triangles at (-2, -1) and (1, 2).
+  for (const int end : {0, 1}) EXPECT_DOUBLE_EQ(cells.airst(diagonal, end), 1.5);
   EXPECT_DOUBLE_EQ(cells.vnoin(diagonal, 2), std::sqrt(2.0));
   for (int s = 0; s < diagonal; ++s) EXPECT_DOUBLE_EQ(cells.vnoin(s, 2), std::sqrt(1.25));
   EXPECT_DOUBLE_EQ(cells.dthaut[0], 3.0 / (std::sqrt(2.0) + 2 * std::sqrt(1.25)));

@@ -94,7 +94,7 @@ bool DeferredTracers::add_face_shares(double dt) {
   for (std::size_t s = 0; s < fluxt_.size(); ++s) {
     const double volume = fluxt_[s] + dt * fluxes_.fluxte()[s];
     const int end = upwind_end(volume), node = interfaces_.faces[s].node[end];
-    const double capacity = interfaces_.sites[s].area[end] * hcstok_[s][end];
+    const double capacity = interfaces_.end_areas[s][end] * hcstok_[s][end];
     if (std::abs(volume) > capacity)
       holds = false;
     else if (capacity > 0.0)

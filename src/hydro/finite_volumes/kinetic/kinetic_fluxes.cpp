@@ -90,7 +90,7 @@ SideState KineticFluxes::reconstruct(int segment, int end, const SideState& cell
   }
   const double speed = std::max(least_wave_speed, box_.half_width(side.root_h) + std::abs(side.un));
   double& rate = emptying_rate_[face.node[end]];
-  rate = std::max(rate, speed * face.length / interfaces_.sites[segment].area[end]);
+  rate = std::max(rate, speed * face.length / interfaces_.end_areas[segment][end]);
   return side;
 }
 

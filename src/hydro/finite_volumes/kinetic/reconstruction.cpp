@@ -4,11 +4,7 @@
 
 namespace quirval::hydro {
 
-FieldGradients::FieldGradients(const CellInterfaces& interfaces)
-    : interfaces_(interfaces),
-      element_(interfaces.mesh.nelem),
-      nodal_x_(interfaces.mesh.npoin),
-      nodal_y_(interfaces.mesh.npoin) {}
+FieldGradients::FieldGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
 
 PlaneVector FieldGradients::triangle_gradient(int e, std::span<const double> values) const {
   const FeMesh& mesh = interfaces_.mesh;
@@ -19,13 +15,15 @@ PlaneVector FieldGradients::triangle_gradient(int e, std::span<const double> val
 }
 
 void FieldGradients::compute_in_triangles(std::span<const double> values) {
+  element_.resize(interfaces_.mesh.nelem);
   for (int e = 0; e < interfaces_.mesh.nelem; ++e) element_[e] = triangle_gradient(e, values);
 }
 
 void FieldGradients::compute(std::span<const double> values) {
   const FeMesh& mesh = interfaces_.mesh;
-  std::ranges::fill(nodal_x_, 0.0);
-  std::ranges::fill(nodal_y_, 0.0);
+  element_.resize(mesh.nelem);
+  nodal_x_.assign(mesh.npoin, 0.0);
+  nodal_y_.assign(mesh.npoin, 0.0);
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
     const PlaneVector gradient = triangle_gradient(e, values);
@@ -55,18 +53,17 @@ void FieldGradients::add_diffusion(std::span<double> balance, std::span<const do
   }
 }
 
-IncrementBalancer::IncrementBalancer(const CellInterfaces& interfaces)
-    : interfaces_(interfaces), positive_(interfaces.mesh.npoin), negative_(interfaces.mesh.npoin) {}
+IncrementBalancer::IncrementBalancer(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
 
 void IncrementBalancer::balance_increments(std::span<EndValues> increments, std::span<const EndValues> depths) {
   const FeMesh& mesh = interfaces_.mesh;
-  std::ranges::fill(positive_, 0.0);
-  std::ranges::fill(negative_, 0.0);
+  positive_.assign(mesh.npoin, 0.0);
+  negative_.assign(mesh.npoin, 0.0);
   for (int s = 0; s < mesh.nsegment; ++s)
     for (const int end : {0, 1}) {
       const int node = interfaces_.faces[s].node[end];
       const double amount =
-          interfaces_.sites[s].area[end] * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
+          interfaces_.end_areas[s][end] * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
       positive_[node] += std::max(amount, 0.0);
       negative_[node] += std::max(-amount, 0.0);
     }

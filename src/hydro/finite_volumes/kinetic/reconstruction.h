@@ -30,7 +30,8 @@ inline double limit_level(const Slope& slope) { return slope_limiter(SlopeLimite
 /// The limiter of what the water carries: velocities and tracers.
 inline double limit_carried(const Slope& slope) { return slope_limiter(SlopeLimiter::van_albada, 0.3333, slope); }
 
-/// The gradient of a field on each triangle, and its mean by area around each node.
+/// The gradient of a field on each triangle, and its mean by area around each node. The tables take their room at the
+/// first computation that fills them: a first-order step without diffusion needs none.
 class FieldGradients {
  public:
   explicit FieldGradients(const CellInterfaces& interfaces);
@@ -39,10 +40,16 @@ class FieldGradients {
   /// The gradients of the triangles alone, which are all that the diffusion reads.
   void compute_in_triangles(std::span<const double> values);
 
+  /// The rise from `end` to the middle of the segment, by the gradient at the node and by that of the later triangle of
+  /// the segment, which limits it. The middle of the segment, not that of the interface between the two centroids: on
+  /// the cells of the linear elements only it makes the fluxes exact for linear data. Elsewhere the second order falls
+  /// to first.
   Slope slope(int segment, int end) const {
-    const int node = interfaces_.faces[segment].node[end];
-    const InterfaceSite& site = interfaces_.sites[segment];
-    return {site.offset[end].dot({nodal_x_[node], nodal_y_[node]}), site.offset[end].dot(element_[site.element])};
+    const FeMesh& mesh = interfaces_.mesh;
+    const std::array<int, 2>& nodes = interfaces_.faces[segment].node;
+    const int node = nodes[end], other = nodes[1 - end];
+    const PlaneVector offset{0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};  // m
+    return {offset.dot({nodal_x_[node], nodal_y_[node]}), offset.dot(element_[mesh.cells->jmi[segment]])};
   }
 
   /// Adds the weak form of div(`diffusivity` h grad f) over this subdomain, with the mean depth of each triangle.
@@ -57,7 +64,7 @@ class FieldGradients {
   std::vector<double> nodal_x_, nodal_y_;
 };
 
-/// Makes a reconstruction conservative.
+/// Makes a reconstruction conservative. Its tables take their room at the first balance.
 class IncrementBalancer {
  public:
   explicit IncrementBalancer(const CellInterfaces& interfaces);
