@@ -98,6 +98,8 @@ void AdjointSweep::propag_adj(FlowState& state, const MatrixBlock& mat, const Im
   slopes(slope_, state.flow.zf, mesh_);
   comparison_.cost_derivatives(later_, rhs_);
   add_time_derivatives(state);
+  om<"M=N">({.m = depth_mass_, .n = mat[0]}, mesh_);
+  has_later_mass_ = true;
   add_continuity_terms(state);
   add_friction_terms(friction);
   solve_system(state, workspace);
@@ -119,11 +121,11 @@ void AdjointSweep::transpose(const MatrixBlock& mat) {
 }
 
 /// The old level enters the next step through the mass matrices, and through the explicit part of the surface gradient.
+/// The depth's is the one that the next step solved with, lumped or not, which the sweep met one call earlier.
 void AdjointSweep::add_time_derivatives(const FlowState& state) {
   const FormulaInputs per_step{.xmul = 1.0 / state.clock.flow_time_step, .maskel = state.masks.element_mask()};
-  matrix<"M=N">(depth_mass_, "MATMAS", ielmh_, ielmh_, per_step, mesh_);
   matrix<"M=N">(velocity_mass_, "MATMAS", ielmu_, ielmu_, per_step, mesh_);
-  matvec<"X=X+AY">({.x = rhs_.h, .a = depth_mass_, .y = unknowns_.h}, mesh_);
+  if (has_later_mass_) matvec<"X=X+TAY">({.x = rhs_.h, .a = depth_mass_, .y = unknowns_.h}, mesh_);
   matvec<"X=X+AY">({.x = rhs_.u, .a = velocity_mass_, .y = unknowns_.u}, mesh_);
   matvec<"X=X+AY">({.x = rhs_.v, .a = velocity_mass_, .y = unknowns_.v}, mesh_);
 
