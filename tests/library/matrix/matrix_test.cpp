@@ -334,7 +334,7 @@ TEST(MassSmoothing, KeepsAConstantAndTheIntegral) {
   for (const double value : constant) EXPECT_NEAR(value, 3.5, 1e-12);
 }
 
-TEST(Matvec, EqualsTheDenseProductOnTheBoundary) {
+TEST(Matvec, EqualsTheDenseTransposedProductOnTheBoundaryInEitherStorage) {
   for (const MatrixStorage storage : {by_element, by_segment}) {
     const FeMesh mesh = rectangle_mesh(small_basin, {.storage = storage});
     for_every_kind(true, [&](DiagonalKind diagonal, OffDiagonalKind rest) {
