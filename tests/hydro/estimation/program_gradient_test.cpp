@@ -131,7 +131,8 @@ Agreement compare(const Gradients& g) {
 }
 
 /// Each case switches on one thing. The adjoint leaves out the advection and the diffusion of the velocity, the
-/// dependence of an inflow's velocity on the depth and the corrections of tidal flats, whose shares these bounds hold.
+/// dependence of an inflow's velocity on the depth and the corrections of the surface gradient and of the velocity's
+/// mass on tidal flats, whose shares these bounds hold.
 TEST(ProgramGradient, TheAdjointGradientIsTheSlopeOfTheCost) {
   struct Case {
     const char* name;
@@ -147,7 +148,7 @@ TEST(ProgramGradient, TheAdjointGradientIsTheSlopeOfTheCost) {
       {"consistent depth mass", -1.0, false, still + levels + no_flats + "MASS-LUMPING ON H = 0.\n", 0.005},
       {"discharge in", -1.0, true, still + no_flats, 0.01},
       {"tidal flats, all wet", -1.0, false, still + levels, 0.005},
-      {"tidal flats, a dry bank", 0.5, false, still + levels, 0.2},
+      {"tidal flats, a dry bank", 0.5, false, still + levels, 0.08},
       {"advection", -1.0, false, levels + no_flats + "DIFFUSION OF VELOCITY = NO\n", 0.01},
       {"diffusion", -1.0, false, levels + no_flats + "ADVECTION OF VELOCITY = NO\nVELOCITY DIFFUSIVITY = 1.\n", 0.005},
   };
