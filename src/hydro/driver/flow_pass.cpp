@@ -126,7 +126,8 @@ void FlowDriver::solve_flow() {
     }
     if (settings_.uses_finite_volumes()) end_finite_volume_step();
 
-    if (depth_treatment_) depth_treatment_->flats_flux_correction();
+    // An adjoint step has just read back the stored depth, which is not to be repaired again.
+    if (depth_treatment_ && !clock_.adjoint_mode) depth_treatment_->flats_flux_correction();
     if (propagates && clock_.isousi + 1 < subiterations) traced("HPROPA", [&] { hpropa(flow_, settings_); });
     if (settings_.schemes.advection_step)
       traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame/stop.h"
+#include "hydro/propagation/friction_term.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
@@ -98,6 +99,8 @@ void AdjointSweep::propag_adj(FlowState& state, const MatrixBlock& mat, const Im
   slopes(slope_, state.flow.zf, mesh_);
   comparison_.cost_derivatives(later_, rhs_);
   add_time_derivatives(state);
+  om<"M=N">({.m = depth_mass_, .n = mat[0]}, mesh_);
+  has_later_mass_ = true;
   add_continuity_terms(state);
   add_friction_terms(friction);
   solve_system(state, workspace);
@@ -119,11 +122,11 @@ void AdjointSweep::transpose(const MatrixBlock& mat) {
 }
 
 /// The old level enters the next step through the mass matrices, and through the explicit part of the surface gradient.
+/// The depth's is the one that the next step solved with, lumped or not, which the sweep met one call earlier.
 void AdjointSweep::add_time_derivatives(const FlowState& state) {
   const FormulaInputs per_step{.xmul = 1.0 / state.clock.flow_time_step, .maskel = state.masks.element_mask()};
-  matrix<"M=N">(depth_mass_, "MATMAS", ielmh_, ielmh_, per_step, mesh_);
   matrix<"M=N">(velocity_mass_, "MATMAS", ielmu_, ielmu_, per_step, mesh_);
-  matvec<"X=X+AY">({.x = rhs_.h, .a = depth_mass_, .y = unknowns_.h}, mesh_);
+  if (has_later_mass_) matvec<"X=X+TAY">({.x = rhs_.h, .a = depth_mass_, .y = unknowns_.h}, mesh_);
   matvec<"X=X+AY">({.x = rhs_.u, .a = velocity_mass_, .y = unknowns_.u}, mesh_);
   matvec<"X=X+AY">({.x = rhs_.v, .a = velocity_mass_, .y = unknowns_.v}, mesh_);
 
@@ -166,16 +169,23 @@ void AdjointSweep::add_boundary_fluxes(Vector& rhs, const Vector& u, const Vecto
 }
 
 /// The friction coefficient of the next step goes as |u| / h^(4/3) with Strickler's law, and as |u| / h with Chézy's.
+/// Where the speed of a thin film stands at its floor, it goes as √(h (s − h)) / h^(4/3) or / h, whatever u.
 void AdjointSweep::add_friction_terms(const ImplicitFriction& friction) {
   const double depth_power = settings_.friction.friction_law == FrictionLaw::strickler ? -4.0 / 3.0 : -1.0;
   vector(bed_area_, '=', "MASBAS", ielmu_, {.maskel = slope_}, mesh_);
   friction(later_.h, later_.u, later_.v, friction_);
   for (int i = 0; i < friction_.size(); ++i) {
     const double term = friction_[i] * bed_area_[i] * (latest_.u[i] * unknowns_.u[i] + latest_.v[i] * unknowns_.v[i]);
-    const double speed_squared = std::max(later_.u[i] * later_.u[i] + later_.v[i] * later_.v[i], 1e-6);
-    rhs_.u[i] += term * later_.u[i] / speed_squared;
-    rhs_.v[i] += term * later_.v[i] / speed_squared;
-    if (i < rhs_.h.size() && std::abs(later_.h[i]) > 1e-6) rhs_.h[i] += term * depth_power / later_.h[i];
+    const bool has_depth = i < rhs_.h.size();  // not so at the centres of quasi-bubble triangles
+    const double h = has_depth ? later_.h[i] : 0.0;
+    const double speed_squared = later_.u[i] * later_.u[i] + later_.v[i] * later_.v[i];
+    const bool at_floor = has_depth && speed_squared < friction_speed_floor_squared(h);
+    if (!at_floor) {
+      rhs_.u[i] += term * later_.u[i] / std::max(speed_squared, 1e-6);
+      rhs_.v[i] += term * later_.v[i] / std::max(speed_squared, 1e-6);
+    }
+    if (!has_depth || std::abs(h) <= 1e-6) continue;
+    rhs_.h[i] += term * (at_floor ? (depth_power + 0.5) / h - 0.5 / (shallow_friction_depth - h) : depth_power / h);
   }
 }
 

@@ -50,7 +50,8 @@ class AdjointSweep {
   const Zones& zones_;
   Comparison& comparison_;
   Discretisation ielmh_, ielmu_;
-  int record_;  ///< of `later_`
+  int record_;                   ///< of `later_`
+  bool has_later_mass_ = false;  ///< `depth_mass_` holds the first matrix of the step after the one being reversed
 
   FlowLevel later_;     ///< the direct state at the end of the step being reversed
   FlowLevel latest_;    ///< one step later still

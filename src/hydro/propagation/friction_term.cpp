@@ -14,10 +14,8 @@ namespace quirval::hydro {
 namespace {
 
 double implicit_friction(double cf, double u, double v, double depth) {
-  constexpr double shallow = 0.03, standard_gravity = 9.81;
   const double h = std::max(depth, 1e-9);
-  const double floor_squared = standard_gravity * h * (shallow - h) / shallow;  // negative in deeper water
-  return -0.5 * cf * std::sqrt(std::max(u * u + v * v, floor_squared)) / h;
+  return -0.5 * cf * std::sqrt(std::max(u * u + v * v, friction_speed_floor_squared(h))) / h;
 }
 
 bool in_drag_zone(double x, double y) {

@@ -5,6 +5,15 @@
 
 namespace quirval::hydro {
 
+/// Below this depth, m, the speed of the friction has a floor.
+inline constexpr double shallow_friction_depth = 0.03;
+
+/// The square of that floor, m²/s², at a depth in metres; negative in deeper water.
+constexpr double friction_speed_floor_squared(double depth) {
+  constexpr double standard_gravity = 9.81;
+  return standard_gravity * depth * (shallow_friction_depth - depth) / shallow_friction_depth;
+}
+
 class FrictionTerm {
  public:
   /// The mesh and the state must outlive this object. Of the state it reads the masses and the mask.
