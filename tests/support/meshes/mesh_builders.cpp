@@ -92,7 +92,8 @@ Triangulation triangulate(const Rectangle& rectangle) {
       if (!has_cell(rectangle, i, j)) continue;
 
       const int sw = j * (rectangle.nx + 1) + i, se = sw + 1, nw = se + rectangle.nx, ne = nw + 1;
-      const bool other_diagonal = rectangle.alternate && (i + j) % 2 == 1;
+      const bool other_diagonal =
+          rectangle.random_diagonals ? scrambler.fraction() < 0.5 : rectangle.alternate && (i + j) % 2 == 1;
       grid.triangles.push_back({sw, se, other_diagonal ? nw : ne});
       grid.triangles.push_back({other_diagonal ? se : sw, ne, nw});
     }

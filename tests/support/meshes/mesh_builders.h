@@ -52,6 +52,7 @@ struct Rectangle {
   bool shuffle = false;                  ///< points, triangles and first vertices in a scrambled but fixed order
   std::optional<CellBlock> island = {};  ///< cells left out
   bool alternate = false;                ///< the diagonals alternate; otherwise all run from south-west to north-east
+  bool random_diagonals = false;         ///< each cell's diagonal drawn at random, as a mesher leaves them
 };
 
 /// 10 × 6 unit cells, jittered and shuffled, around an island from (4, 2) to (6, 4): area 56, boundary length 40.
