@@ -103,13 +103,16 @@ void PositiveAdvection<fields>::let_out(const Fields& carried, const CarryingFlo
     depth_[i] = std::max(depth_[i], 0.0);
     const double layer = std::clamp(flow.dt * flow.unsv2d[i] * boundary_flux_[i], 0.0, depth_[i]);
     depth_[i] -= layer;
+    // Water that leaves takes the point's own value, even where a value is prescribed: the flow of the step may leave
+    // where the velocity at its start came in. Taking the prescribed value instead would push what stays beyond
+    // every value that came in.
+    const bool leaving = boundary_flux_[i] > 0.0;
     for (const AdvectedField& field : carried) {
       double crossing = 0.0;
       if (field.kinds[k] == ConditionKind::dirichlet) {
-        crossing = field.prescribed[k];
-        field.value[i] -= share_of(i, layer) * (crossing - field.value[i]);
+        crossing = leaving ? field.value[i] : field.prescribed[k];
       } else if (field.kinds[k] == ConditionKind::free) {
-        crossing = boundary_flux_[i] > 0.0 ? field.value[i] : field.old_value[i];
+        crossing = leaving ? field.value[i] : field.old_value[i];
       }
       if (!field.flbtra.empty()) field.flbtra[k] = flbor[k] * crossing;
     }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "library/advection/characteristics/characteristic_advection.h"
+#include "library/advection/edges/edge_advection.h"
 #include "library/advection/edges/positive_depths.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
@@ -206,6 +207,48 @@ TEST(PositiveDepths, APointGivesNoMoreThanItHoldsAndADeficitStays) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(h[i], expected[i], 1e-14);
     EXPECT_NEAR(flodel[0], expected[1], 1e-14);
     EXPECT_NEAR(flulim[2], expected[2] / 3, 1e-14);
+  }
+}
+
+TEST(PositiveAdvection, WaterThatLeavesTakesItsPointsValueWhateverTheKind) {
+  // One triangle 1 m deep holding 1, still inside; point 0 lets water in or out, of a depth given per unit area.
+  const FeMesh mesh = make_mesh({{0, 1, 0}, {0, 0, 1}, {{0, 1, 2}}});
+  const Vector ones = sample(mesh, linear, uniform(1)), zeros = sample(mesh, linear, uniform(0));
+  struct Row {
+    ConditionKind kind;
+    double prescribed, leaving, value, carried;
+  };
+  // Where the velocity at the start of the step comes in, a point may be given a value and yet see water leave.
+  for (const auto& [kind, prescribed, leaving, value, carried] : {Row{ConditionKind::dirichlet, 0, 0.9, 1, 0.9},
+                                                                  {ConditionKind::dirichlet, 5, 0.9, 1, 0.9},
+                                                                  {ConditionKind::free, 5, 0.9, 1, 0.9},
+                                                                  {ConditionKind::dirichlet, 5, -1, 3, -5},
+                                                                  {ConditionKind::free, 5, -1, 1, -1}}) {
+    Vector flbor = zero_vector("FLBOR", Discretisation::boundary_linear, mesh.disc_table), tbor = flbor;
+    std::vector<ConditionKind> kinds(mesh.npbound, ConditionKind::neumann);
+    std::vector<double> flbtra(mesh.npbound);
+    const int k = int(std::ranges::find(mesh.boundary.nbor, 0) - mesh.boundary.nbor.begin());
+    flbor[k] = leaving;
+    tbor[k] = prescribed;
+    kinds[k] = kind;
+    Vector flodel = allvec("FLODEL", mesh.nsegment);
+    flodel.fill(0.0);
+    Vector result = ones;
+    PositiveAdvection<1>(mesh).cvtrvf_pos(
+        {AdvectedField{result, ones, zeros, tbor, kinds, nullptr, nullptr, 0, flbtra}},
+        {.h = ones,
+         .hn = ones,
+         .u = zeros,
+         .v = zeros,
+         .dt = 1,
+         .v2dpar = ones,
+         .unsv2d = ones,
+         .flbor = &flbor,
+         .flodel = &flodel},
+        ones, {});
+    EXPECT_NEAR(result[0], value, 1e-14) << int(kind) << " " << prescribed << " " << leaving;
+    EXPECT_NEAR(flbtra[k], carried, 1e-14);
+    EXPECT_EQ(result[1], 1);
   }
 }
 
