@@ -66,6 +66,9 @@ void PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingF
       depth_[i] += layer;
       for (const AdvectedField& field : carried) field.value[i] += share_of(i, layer) * (*field.source_value)[i];
     }
+  // Where a sink has taken more than the point held, or the flow left a negative depth, there is no water to mix the
+  // fields into: what arrives there would otherwise be weighed against a negative content.
+  for (int i = 0; i < mesh_.npoin; ++i) depth_[i] = std::max(depth_[i], 0.0);
   if (flow.supply.pluie != nullptr)
     for (int i = 0; i < mesh_.npoin; ++i) {
       const double layer = flow.dt * std::max(flow.supply.rain_rate(i), 0.0);

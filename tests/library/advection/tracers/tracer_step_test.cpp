@@ -252,5 +252,32 @@ TEST(PositiveAdvection, WaterThatLeavesTakesItsPointsValueWhateverTheKind) {
   }
 }
 
+TEST(PositiveAdvection, WaterThatArrivesWhereTheDepthIsNegativeKeepsItsValue) {
+  // Point 0 holds 1 m of 10; the first segment carries 0.2 m³ of it to a point left at −0.1 m with a value of 0.
+  const FeMesh mesh = make_mesh({{0, 1, 0}, {0, 0, 1}, {{0, 1, 2}}});
+  const Vector ones = sample(mesh, linear, uniform(1)), zeros = sample(mesh, linear, uniform(0));
+  const int first = mesh.segments.gloseg(0, 0), second = mesh.segments.gloseg(0, 1);
+  Vector hn = ones, old = zeros, result = zeros, flodel = allvec("FLODEL", mesh.nsegment);
+  hn[second] = -0.1;
+  old[first] = 10;
+  flodel.fill(0.0);
+  flodel[0] = 0.2;
+  const Vector flbor = zero_vector("FLBOR", Discretisation::boundary_linear, mesh.disc_table);
+  const std::vector kinds(mesh.npbound, ConditionKind::neumann);
+  PositiveAdvection<1>(mesh).cvtrvf_pos({AdvectedField{result, old, zeros, flbor, kinds}},
+                                        {.h = ones,
+                                         .hn = hn,
+                                         .u = zeros,
+                                         .v = zeros,
+                                         .dt = 1,
+                                         .v2dpar = ones,
+                                         .unsv2d = ones,
+                                         .flbor = &flbor,
+                                         .flodel = &flodel},
+                                        ones, {});
+  EXPECT_NEAR(result[second], 10, 1e-12);
+  EXPECT_NEAR(result[first], 10, 1e-12);
+}
+
 }  // namespace
 }  // namespace quirval::test
