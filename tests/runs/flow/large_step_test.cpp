@@ -60,26 +60,28 @@ Flow run_river(const FlowCase& reach, double time_step, const std::string& more 
   return flow;
 }
 
-TEST(LargeSteps, TheDyeStaysWithinWhatCameInWhateverTheFlow) {
+TEST(LargeSteps, TheRiverTakesStepsOfSevenTimesItsOwnAndItsDyeStaysWithinWhatCameIn) {
   const FlowCase reach = straight_river();
   const Flow reference = run_river(reach, 3);
   struct Row {
     double time_step;
     std::string more;
-    bool converged;  ///< the step is one that the method takes
+    bool converged;  ///< a step that the method takes
   };
-  for (const auto& [time_step, more, converged] : {Row{20, "", false},
-                                                   {10, "", false},
-                                                   {20, "IMPLICITATION FOR DEPTH = 1.\n", true},
-                                                   {10, "IMPLICITATION FOR DEPTH = 1.\n", true}}) {
+  // With the new depth weighted at 0.55 only, the banks swing from wet to dry at every step at these steps, and the
+  // flow is lost; the dye must stay within its inputs all the same.
+  for (const auto& [time_step, more, converged] : {Row{20, "", true},
+                                                   {10, "", true},
+                                                   {20, "IMPLICITATION FOR DEPTH = 0.55\n", false},
+                                                   {10, "IMPLICITATION FOR DEPTH = 0.55\n", false}}) {
     const Flow flow = run_river(reach, time_step, more);
     const std::string row = compose("time step {}\n{}", time_step, more);
     // Nothing enters but water without dye and the outfall's 10 g/L.
     EXPECT_GE(flow.dye_min, 0) << row;
     EXPECT_LE(flow.dye_max, 10) << row;
     if (!converged) continue;
-    EXPECT_LT(flow.speed, 1.05 * reference.speed) << row;
-    EXPECT_NEAR(flow.volume, reference.volume, 0.01 * reference.volume) << row;
+    EXPECT_LT(flow.speed, 1.05 * reference.speed) << row << flow.speed << " m/s against " << reference.speed;
+    EXPECT_NEAR(flow.volume, reference.volume, 0.005 * reference.volume) << row;
   }
 }
 
