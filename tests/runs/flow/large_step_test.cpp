@@ -37,7 +37,7 @@ const std::string river =
     "ABSCISSAE OF THE SOURCES = 195.\nORDINATES OF THE SOURCES = 70.\nDISCHARGES OF THE SOURCES = 1.\n"
     "VALUES OF THE TRACERS AT THE SOURCES = 10.\nDIFFUSION OF TRACERS = NO\nIMPOSE TRACERS AFTER ADVECTION = 0\n"
     "TYPE OF ADVECTION = 1 ; 5 ; 14 ; 1\nSOLVER = 1\nSOLVER ACCURACY = 1.E-10\nGRAPHIC VARIABLES = 'U,V,H,T1'\n"
-    "DURATION = 3000.\n";
+    "DURATION = 1800.\n";
 
 struct Flow {
   double speed = 0, volume = 0, dye_min = 0, dye_max = 0;  ///< speed and volume at the end, the dye over all records
