@@ -210,13 +210,42 @@ TEST(PositiveDepths, APointGivesNoMoreThanItHoldsAndADeficitStays) {
   }
 }
 
-TEST(PositiveAdvection, WaterThatLeavesTakesItsPointsValueWhateverTheKind) {
-  // One triangle 1 m deep holding 1, still inside; point 0 lets water in or out, of a depth given per unit area.
+/// One triangle of unit areas, still inside, and one step of 1 s of the positive scheme on it.
+struct Triangle {
+  /// Starts from 1 m holding 1 everywhere; the boundary point at point 0 has the given kind and value.
+  explicit Triangle(ConditionKind kind = ConditionKind::neumann, double prescribed = 0) : kinds(mesh.npbound) {
+    flodel.fill(0.0);
+    kinds[k] = kind;
+    tbor[k] = prescribed;
+  }
+
+  void advect() {
+    PositiveAdvection<1>(mesh).cvtrvf_pos({AdvectedField{value, old, zeros, tbor, kinds, nullptr, nullptr, 0, flbtra}},
+                                          {.h = ones,
+                                           .hn = hn,
+                                           .u = zeros,
+                                           .v = zeros,
+                                           .dt = 1,
+                                           .v2dpar = ones,
+                                           .unsv2d = ones,
+                                           .flbor = &flbor,
+                                           .flodel = &flodel},
+                                          ones, {});
+  }
+
   const FeMesh mesh = make_mesh({{0, 1, 0}, {0, 0, 1}, {{0, 1, 2}}});
   const Vector ones = sample(mesh, linear, uniform(1)), zeros = sample(mesh, linear, uniform(0));
+  const int k = int(std::ranges::find(mesh.boundary.nbor, 0) - mesh.boundary.nbor.begin());
+  Vector hn = ones, old = ones, value = ones, flodel = allvec("FLODEL", mesh.nsegment);
+  Vector flbor = zero_vector("FLBOR", Discretisation::boundary_linear, mesh.disc_table), tbor = flbor;
+  std::vector<ConditionKind> kinds;
+  std::vector<double> flbtra = std::vector<double>(mesh.npbound);
+};
+
+TEST(PositiveAdvection, WaterThatLeavesTakesItsPointsValueWhateverTheKind) {
   struct Row {
     ConditionKind kind;
-    double prescribed, leaving, value, carried;
+    double prescribed, leaving, value, carried;  ///< `leaving`: the depth that point 0 lets out
   };
   // Where the velocity at the start of the step comes in, a point may be given a value and yet see water leave.
   for (const auto& [kind, prescribed, leaving, value, carried] : {Row{ConditionKind::dirichlet, 0, 0.9, 1, 0.9},
@@ -224,59 +253,26 @@ TEST(PositiveAdvection, WaterThatLeavesTakesItsPointsValueWhateverTheKind) {
                                                                   {ConditionKind::free, 5, 0.9, 1, 0.9},
                                                                   {ConditionKind::dirichlet, 5, -1, 3, -5},
                                                                   {ConditionKind::free, 5, -1, 1, -1}}) {
-    Vector flbor = zero_vector("FLBOR", Discretisation::boundary_linear, mesh.disc_table), tbor = flbor;
-    std::vector<ConditionKind> kinds(mesh.npbound, ConditionKind::neumann);
-    std::vector<double> flbtra(mesh.npbound);
-    const int k = int(std::ranges::find(mesh.boundary.nbor, 0) - mesh.boundary.nbor.begin());
-    flbor[k] = leaving;
-    tbor[k] = prescribed;
-    kinds[k] = kind;
-    Vector flodel = allvec("FLODEL", mesh.nsegment);
-    flodel.fill(0.0);
-    Vector result = ones;
-    PositiveAdvection<1>(mesh).cvtrvf_pos(
-        {AdvectedField{result, ones, zeros, tbor, kinds, nullptr, nullptr, 0, flbtra}},
-        {.h = ones,
-         .hn = ones,
-         .u = zeros,
-         .v = zeros,
-         .dt = 1,
-         .v2dpar = ones,
-         .unsv2d = ones,
-         .flbor = &flbor,
-         .flodel = &flodel},
-        ones, {});
-    EXPECT_NEAR(result[0], value, 1e-14) << int(kind) << " " << prescribed << " " << leaving;
-    EXPECT_NEAR(flbtra[k], carried, 1e-14);
-    EXPECT_EQ(result[1], 1);
+    Triangle triangle(kind, prescribed);
+    triangle.flbor[triangle.k] = leaving;
+    triangle.advect();
+    EXPECT_NEAR(triangle.value[0], value, 1e-14) << int(kind) << " " << prescribed << " " << leaving;
+    EXPECT_NEAR(triangle.flbtra[triangle.k], carried, 1e-14);
+    EXPECT_EQ(triangle.value[1], 1);
   }
 }
 
 TEST(PositiveAdvection, WaterThatArrivesWhereTheDepthIsNegativeKeepsItsValue) {
-  // Point 0 holds 1 m of 10; the first segment carries 0.2 m³ of it to a point left at −0.1 m with a value of 0.
-  const FeMesh mesh = make_mesh({{0, 1, 0}, {0, 0, 1}, {{0, 1, 2}}});
-  const Vector ones = sample(mesh, linear, uniform(1)), zeros = sample(mesh, linear, uniform(0));
-  const int first = mesh.segments.gloseg(0, 0), second = mesh.segments.gloseg(0, 1);
-  Vector hn = ones, old = zeros, result = zeros, flodel = allvec("FLODEL", mesh.nsegment);
-  hn[second] = -0.1;
-  old[first] = 10;
-  flodel.fill(0.0);
-  flodel[0] = 0.2;
-  const Vector flbor = zero_vector("FLBOR", Discretisation::boundary_linear, mesh.disc_table);
-  const std::vector kinds(mesh.npbound, ConditionKind::neumann);
-  PositiveAdvection<1>(mesh).cvtrvf_pos({AdvectedField{result, old, zeros, flbor, kinds}},
-                                        {.h = ones,
-                                         .hn = hn,
-                                         .u = zeros,
-                                         .v = zeros,
-                                         .dt = 1,
-                                         .v2dpar = ones,
-                                         .unsv2d = ones,
-                                         .flbor = &flbor,
-                                         .flodel = &flodel},
-                                        ones, {});
-  EXPECT_NEAR(result[second], 10, 1e-12);
-  EXPECT_NEAR(result[first], 10, 1e-12);
+  // The first segment carries 0.2 m³ of 10 to a point left at −0.1 m with a value of 0.
+  Triangle triangle;
+  const int first = triangle.mesh.segments.gloseg(0, 0), second = triangle.mesh.segments.gloseg(0, 1);
+  triangle.hn[second] = -0.1;
+  triangle.old.fill(0.0);
+  triangle.old[first] = 10;
+  triangle.flodel[0] = 0.2;
+  triangle.advect();
+  EXPECT_NEAR(triangle.value[second], 10, 1e-12);
+  EXPECT_NEAR(triangle.value[first], 10, 1e-12);
 }
 
 }  // namespace
