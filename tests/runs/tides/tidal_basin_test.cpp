@@ -90,29 +90,39 @@ TEST(TidalBasin, TheMouthFollowsADatedHarmonicTide) {
       triangulate({.nx = 10, .ny = 2, .dx = 200, .dy = 200}), [](double, double) { return -10.0; },
       [](double x, double) { return x == 0 ? level_codes : wall_codes; });
   const Wave m2{0.4, 100}, s2{0.15, 140}, n2{0.08, 80}, m4{0.03, 200};
-  // One segment of the 24 boundary points, each with the same waves; the velocities are not used.
-  std::string constants = "1\n1 24\n";
-  for (int point = 0; point < 24; ++point)
-    constants += compose("point {}\n{} {} 0 0 0 0\n{} {} 0 0 0 0\n{} {} 0 0 0 0\n{} {} 0 0 0 0\n", point + 1,
-                         m2.amplitude, m2.lag, s2.amplitude, s2.lag, n2.amplitude, n2.lag, m4.amplitude, m4.lag);
-  write_file("Q2DHAR", constants);
+  // Option 1 reads amplitudes and lags, option 7 the coefficients of the cosine and the sine.
+  const auto amplitude_and_lag = [](const Wave& wave) { return compose("{} {} 0 0 0 0\n", wave.amplitude, wave.lag); };
+  const auto coefficients = [](const Wave& wave) {
+    const double lag = wave.lag * radians_per_degree;
+    return compose("{} {} 0 0 0 0\n", wave.amplitude * std::cos(lag), wave.amplitude * std::sin(lag));
+  };
+  for (const auto& [option, line] : {std::pair{1, +amplitude_and_lag}, {7, +coefficients}}) {
+    SCOPED_TRACE(compose("option {}", option));
+    // One segment of the 24 boundary points, each with the same waves; the velocities are not used.
+    std::string constants = "1\n1 24\n";
+    for (int point = 0; point < 24; ++point)
+      constants += compose("point {}\n", point + 1) + line(m2) + line(s2) + line(n2) + line(m4);
+    write_file("Q2DHAR", constants);
 
-  const Outcome outcome =
-      flow.run(std::string(basin) + "TIDAL DATA BASE = 1\nHARMONIC CONSTANTS FILE = 'Q2DHAR'\nINITIAL ELEVATION = 0.");
-  ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  const Results results = read_results();
-  ASSERT_EQ(results.times.size(), 25u);
-  // The first record is the initial state, at rest.
-  double range = 0;
-  for (std::size_t step = 1; step < results.times.size(); ++step) {
-    const double level = textbook_tide(m2, s2, n2, m4, results.times[step] / 3600);
-    range = std::max(range, std::abs(level));
-    for (std::size_t point = 0; point < results.x.size(); ++point)
-      if (results.x[point] == 0) {
-        EXPECT_NEAR(results.steps[step].at("FREE SURFACE")[point], level, 1e-3);
-      }
+    const Outcome outcome =
+        flow.run(compose("{}TIDAL DATA BASE = 1\nHARMONIC CONSTANTS FILE = 'Q2DHAR'\nINITIAL ELEVATION = 0.\n"
+                         "TIDAL BOUNDARY OPTION = {}",
+                         basin, option));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const Results results = read_results();
+    ASSERT_EQ(results.times.size(), 25u);
+    // The first record is the initial state, at rest.
+    double range = 0;
+    for (std::size_t step = 1; step < results.times.size(); ++step) {
+      const double level = textbook_tide(m2, s2, n2, m4, results.times[step] / 3600);
+      range = std::max(range, std::abs(level));
+      for (std::size_t point = 0; point < results.x.size(); ++point)
+        if (results.x[point] == 0) {
+          EXPECT_NEAR(results.steps[step].at("FREE SURFACE")[point], level, 1e-3);
+        }
+    }
+    EXPECT_GT(range, 0.3);
   }
-  EXPECT_GT(range, 0.3);
 }
 
 }  // namespace
