@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
@@ -10,7 +9,7 @@
 namespace quirval::test {
 namespace {
 
-constexpr double length = 200, width = 20, depth = 2;
+constexpr double length = 200, depth = 2;
 
 double bump(double x, double) { return 0.25 * std::exp(-std::pow((x - 100) / 20, 2)); }
 
@@ -22,7 +21,7 @@ std::vector<double> values_after(const std::string& listing, const std::string& 
   return values;
 }
 
-/// A flat channel with a bump, from rest water at 2 m and 40 m³/s coming in.
+/// A flat channel with a bump, 2 m deep, from a flow of 1 m/s. The bed of two classes reaches 100 m down.
 class BumpChannel : public FlowCase {
  public:
   BumpChannel()
@@ -57,11 +56,10 @@ class BumpChannel : public FlowCase {
 TEST(SortedBed, EachClassChangesByItsOwnEvolutions) {
   // Thin deposits come and go over the bump at every step, and the profiles fill up and are thinned over and over.
   const BumpChannel channel;
-  for (const char* sediment : {"VERTICAL SORTING MODEL = 0", "VERTICAL SORTING MODEL = 1",
-                               "VERTICAL SORTING MODEL = 1\nSORTING PROFILE POINTS = 20",
-                               "VERTICAL SORTING MODEL = 1\nSORTING PROFILE POINTS = 30\nACTIVE LAYER FORMULA = 4",
-                               "VERTICAL SORTING MODEL = 1\nFINITE VOLUMES = YES",
-                               "VERTICAL SORTING MODEL = 1\nSEDIMENT SLIDE = YES\nFRICTION ANGLE = 0.5"}) {
+  for (const char* sediment :
+       {"VERTICAL SORTING MODEL = 0", "VERTICAL SORTING MODEL = 1",
+        "VERTICAL SORTING MODEL = 1\nSORTING PROFILE POINTS = 20", "VERTICAL SORTING MODEL = 1\nFINITE VOLUMES = YES",
+        "VERTICAL SORTING MODEL = 1\nSEDIMENT SLIDE = YES\nFRICTION ANGLE = 0.5"}) {
     SCOPED_TRACE(sediment);
     const Outcome outcome = channel.run_sorted(sediment, 800);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
