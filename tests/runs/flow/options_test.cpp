@@ -250,7 +250,7 @@ TEST(Options, TheWavesGoOnFromARestartWithOrWithoutTheFlow) {
   for (const auto& [flow, start] : cases) {
     SCOPED_TRACE(flow);
     add_module("ODK", waves + "NEXT COMPUTATION = YES\nPREVIOUS COMPUTATION FILE = 'ODKPRE'\n");
-    const Outcome outcome = reach.run(small_reach_steering + coupling + flow);
+    const Outcome outcome = reach.run(compose("{}{}{}", small_reach_steering, coupling, flow));
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
     const Results resumed = read_results("ODKRES");
     std::vector<double> times(13);
