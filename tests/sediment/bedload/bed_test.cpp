@@ -143,6 +143,22 @@ TEST(SortingProfile, ThinningKeepsEachClass) {
   }
 }
 
+TEST(SortingProfile, ErosionKeepsTheOtherClassesUnderThinDeposits) {
+  // Thin deposits over a thick section, each holding less of the eroded class than counts as none on its own.
+  Profile profile(3, 200);
+  profile.append(0.0, std::array{0.5, 0.3, 0.2});
+  profile.append(1.0, std::array{0.5, 0.3, 0.2});
+  for (int level = 1; level <= 40; ++level)
+    profile.append(1.0 + 1e-10 * level, level % 2 ? std::array{0.3, 0.5, 0.2} : std::array{0.6, 0.1, 0.3});
+  const ClassValues before = class_volumes(profile);
+  const double erosion = 0.1;
+  cvsp_rm_fraction(profile, 0, erosion, {});
+  const ClassValues after = class_volumes(profile);
+  EXPECT_NEAR(after[0], before[0] - erosion, 1e-14);
+  EXPECT_NEAR(after[1], before[1], 1e-14);
+  EXPECT_NEAR(after[2], before[2], 1e-14);
+}
+
 TEST(SortedBed, TakesItsActiveThicknessFromTheChosenFormula) {
   SedimentSettings settings = sands({2e-4, 1e-3});
   for (const auto& [formula, thickness] : {std::pair{0, 0.1}, {1, 5e-3}, {3, 2e-4}, {5, 8.4e-4 / 0.6}, {6, 1.8e-3}}) {
