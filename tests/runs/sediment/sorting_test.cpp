@@ -21,6 +21,27 @@ std::vector<double> values_after(const std::string& listing, const std::string& 
   return values;
 }
 
+/// Of one class over a run, m³: its first volume, the sum of its evolutions, and how its volume changed.
+struct ClassAccount {
+  double initial = 0, evolved = 0, changed = 0;
+};
+
+/// From the listing of a run of that many steps, with a balance at every step.
+std::vector<ClassAccount> class_accounts(const Outcome& outcome, int classes, int steps) {
+  const std::vector<double> evolutions = values_after(outcome.listing, "SUM OF THE EVOLUTIONS FOR THIS CLASS:");
+  const std::vector<double> volumes = values_after(outcome.listing, "TOTAL VOLUME:");
+  EXPECT_EQ(evolutions.size(), static_cast<std::size_t>(classes * steps));
+  if (volumes.size() < static_cast<std::size_t>(classes)) return {};
+  std::vector<ClassAccount> accounts(classes);
+  for (int grain = 0; grain < classes; ++grain) {
+    ClassAccount& account = accounts[grain];
+    account.initial = outcome.value_after(compose("TOTAL VOLUME OF CLASS {} :", grain + 1));
+    for (std::size_t step = grain; step < evolutions.size(); step += classes) account.evolved += evolutions[step];
+    account.changed = volumes[volumes.size() - classes + grain] - account.initial;
+  }
+  return accounts;
+}
+
 /// A flat channel with a bump, 2 m deep, from a flow of 1 m/s. The bed of two classes reaches 100 m down.
 class BumpChannel : public FlowCase {
  public:
@@ -63,15 +84,9 @@ TEST(SortedBed, EachClassChangesByItsOwnEvolutions) {
     SCOPED_TRACE(sediment);
     const Outcome outcome = channel.run_sorted(sediment, 800);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    const std::vector<double> evolutions = values_after(outcome.listing, "SUM OF THE EVOLUTIONS FOR THIS CLASS:");
-    const std::vector<double> volumes = values_after(outcome.listing, "TOTAL VOLUME:");
-    ASSERT_EQ(evolutions.size(), 2 * 800);
-    for (int grain = 0; grain < 2; ++grain) {
-      const double initial = outcome.value_after(compose("TOTAL VOLUME OF CLASS {} :", grain + 1));
-      double evolved = 0;
-      for (std::size_t step = grain; step < evolutions.size(); step += 2) evolved += evolutions[step];
+    for (const auto& [initial, evolved, changed] : class_accounts(outcome, 2, 800)) {
       EXPECT_GT(std::abs(evolved), 0.3);
-      EXPECT_NEAR(volumes[volumes.size() - 2 + grain] - initial, evolved, 1e-9 * initial);
+      EXPECT_NEAR(changed, evolved, 1e-9 * initial);
     }
   }
 }
@@ -102,16 +117,12 @@ TEST(SortedBed, AThinBedOfThreeClassesKeepsEachOfThem) {
                 factor),
         800);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    const std::vector<double> evolutions = values_after(outcome.listing, "SUM OF THE EVOLUTIONS FOR THIS CLASS:");
-    const std::vector<double> volumes = values_after(outcome.listing, "TOTAL VOLUME:");
-    ASSERT_EQ(evolutions.size(), 3 * 800);
-    for (int grain = 0; grain < 3; ++grain) {
-      const double initial = outcome.value_after(compose("TOTAL VOLUME OF CLASS {} :", grain + 1));
+    const std::vector<ClassAccount> accounts = class_accounts(outcome, 3, 800);
+    for (std::size_t grain = 0; grain < accounts.size(); ++grain) {
+      const auto& [initial, evolved, changed] = accounts[grain];
       EXPECT_NEAR(initial, 4000 * 0.01 * fractions[grain], 1e-9);
-      double evolved = 0;
-      for (std::size_t step = grain; step < evolutions.size(); step += 3) evolved += evolutions[step];
       EXPECT_GT(std::abs(evolved), 0.01);
-      EXPECT_NEAR(volumes[volumes.size() - 3 + grain] - initial, evolved, 1e-9 * initial);
+      EXPECT_NEAR(changed, evolved, 1e-9 * initial);
     }
   }
 }
