@@ -1,0 +1,100 @@
+// Thompson's boundaries, which let waves out: a pulse that leaves a channel, and the level that they hold meanwhile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+constexpr double g = 9.81, still_depth = 5;
+
+Field flat(double value) {
+  return [value](double, double) { return value; };
+}
+
+/// 2000 by 100 m, 5 m deep, with a wall all round but in the east, where `east` holds.
+FlowCase thompson_channel(const BoundaryCodes& east, const std::function<BoundaryCodes(double x)>& west = {}) {
+  return FlowCase(
+      triangulate({.nx = 100, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      flat(-still_depth), [=](double x, double) {
+        if (x == 2000) return east;
+        return x == 0 && west ? west(x) : wall_codes;
+      });
+}
+
+Results run_thompson(const FlowCase& channel, int treatment, int steps, const std::string& steering) {
+  const Outcome outcome = channel.run(compose(
+      "TREATMENT OF THE LINEAR SYSTEM = {}\nLAW OF BOTTOM FRICTION = 0\nTIME STEP = 2.\nNUMBER OF TIME STEPS = {}\n"
+      "GRAPHIC PERIOD = 25\nLIQUID BOUNDARY OPTIONS = 2\n{}",
+      treatment, steps, steering));
+  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+  return read_results();
+}
+
+/// Of the wave above still water at level 0: ½ g η² + ½ h |u|² over the channel.
+double wave_energy(const FlowCase& channel, const std::map<std::string, std::vector<double>>& step) {
+  std::vector<double> density;
+  for (std::size_t p = 0; p < step.at("FREE SURFACE").size(); ++p) {
+    const double eta = step.at("FREE SURFACE")[p], u = step.at("VELOCITY U")[p], v = step.at("VELOCITY V")[p];
+    density.push_back(0.5 * g * eta * eta + 0.5 * step.at("WATER DEPTH")[p] * (u * u + v * v));
+  }
+  return channel.integral(density);
+}
+
+struct Exit {
+  BoundaryCodes codes;
+  std::string values;
+  int treatment;
+};
+
+// A 0.1 m pulse runs east at the speed of long waves, and leaves by 300 s. Held at the level of the moment, a
+// prescribed level alone threw 70 % of its energy back, upside down.
+TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
+  const Field pulse = [](double x, double) { return 0.1 * std::exp(-std::pow((x - 1000) / 100, 2)); };
+  for (const auto& [codes, values, treatment] :
+       {Exit{level_codes, "", 1}, Exit{level_codes, "", 2}, Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 1},
+        Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 2}}) {
+    const std::string row = compose("codes {} {} {}, treatment {}", codes[0], codes[1], codes[2], treatment);
+    const FlowCase channel = thompson_channel(codes);
+    channel.write_fields(
+        "Q2DPRE",
+        {{"VELOCITY U      M/S", [&](double x, double y) { return pulse(x, y) * std::sqrt(g / still_depth); }},
+         {"VELOCITY V      M/S", flat(0)},
+         {"WATER DEPTH     M", [&](double x, double y) { return still_depth + pulse(x, y); }},
+         {"BOTTOM          M", flat(-still_depth)}});
+    const Results results = run_thompson(
+        channel, treatment, 300,
+        "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nPRESCRIBED ELEVATIONS = 0.\n" + values);
+    const double start = wave_energy(channel, results.steps.front());
+    for (std::size_t step = 0; step < results.steps.size(); ++step) {
+      if (results.times[step] < 300) continue;
+      EXPECT_LT(wave_energy(channel, results.steps[step]), 0.05 * start) << row << " at " << results.times[step];
+      EXPECT_LT(std::ranges::max(results.steps[step].at("FREE SURFACE"), {}, [](double z) { return std::abs(z); }),
+                0.01)
+          << row << " at " << results.times[step];
+    }
+  }
+}
+
+// A river of 0.2 m/s flows out. A boundary that only let waves out would keep the level 0.14 m above the one
+// prescribed, where the inflow's first wave left it; this one brings it back within a few of its crossings.
+TEST(ThompsonBoundary, HoldsTheLevelOfARiverThatFlowsOut) {
+  for (const int treatment : {1, 2}) {
+    const FlowCase channel = thompson_channel(level_codes, [](double) { return discharge_codes; });
+    const Results results =
+        run_thompson(channel, treatment, 3000,
+                     "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+                     "PRESCRIBED ELEVATIONS = 0.;0.\nPRESCRIBED FLOWRATES = 0.;100.\nLIQUID BOUNDARY OPTIONS = 2;1");
+    for (std::size_t p = 0; p < results.x.size(); ++p) {
+      EXPECT_NEAR(results.last("FREE SURFACE")[p], 0, 0.001) << "treatment " << treatment;
+      EXPECT_NEAR(results.last("VELOCITY U")[p], 0.2, 0.005) << "treatment " << treatment;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quirval::test
