@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
@@ -92,6 +93,28 @@ TEST(ThompsonBoundary, HoldsTheLevelOfARiverThatFlowsOut) {
     for (std::size_t p = 0; p < results.x.size(); ++p) {
       EXPECT_NEAR(results.last("FREE SURFACE")[p], 0, 0.001) << "treatment " << treatment;
       EXPECT_NEAR(results.last("VELOCITY U")[p], 0.2, 0.005) << "treatment " << treatment;
+    }
+  }
+}
+
+// A tide of 12.4 hours enters at the level prescribed, once the start from rest is past: the mean velocity of a few
+// minutes lags its current little.
+TEST(ThompsonBoundary, LetsATideInAtTheLevelPrescribed) {
+  constexpr double period = 44640, amplitude = 0.5;
+  const auto tide = [&](double t) { return amplitude * std::sin(2 * std::numbers::pi * t / period); };
+  const FlowCase channel = thompson_channel(level_codes);
+  std::string series = "T SL(1)\ns m\n";
+  for (int k = 0; k <= 200; ++k) series += compose("{} {}\n", k * period / 100, tide(k * period / 100));
+  write_file("Q2DIMP", series);
+  const Results results =
+      run_thompson(channel, 2, 1440,
+                   compose("TIME STEP = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+                           "PRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+                           period / 720));
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    for (std::size_t p = 0; p < results.x.size(); ++p) {
+      if (results.x[p] != 2000 || results.times[step] < period) continue;
+      EXPECT_NEAR(results.steps[step].at("FREE SURFACE")[p], tide(results.times[step]), 0.002) << results.times[step];
     }
   }
 }
