@@ -82,7 +82,8 @@ TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
 }
 
 // A river of 0.2 m/s flows out. A boundary that only let waves out would keep the level 0.14 m above the one
-// prescribed, where the inflow's first wave left it; this one brings it back within a few of its crossings.
+// prescribed, where the inflow's first wave left it; one that held the level of the moment would send that wave back,
+// and the channel would still sway by 6 cm at the end.
 TEST(ThompsonBoundary, HoldsTheLevelOfARiverThatFlowsOut) {
   for (const int treatment : {1, 2}) {
     const FlowCase channel = thompson_channel(level_codes, [](double) { return discharge_codes; });
