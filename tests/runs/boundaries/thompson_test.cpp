@@ -88,8 +88,8 @@ TEST(ThompsonBoundary, HoldsTheLevelOfARiverThatFlowsOut) {
   for (const int treatment : {1, 2}) {
     const FlowCase channel = thompson_channel(level_codes, [](double) { return discharge_codes; });
     const Results results =
-        run_thompson(channel, treatment, 3000,
-                     "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+        run_thompson(channel, treatment, 1500,
+                     "TIME STEP = 4.\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
                      "PRESCRIBED ELEVATIONS = 0.;0.\nPRESCRIBED FLOWRATES = 0.;100.\nLIQUID BOUNDARY OPTIONS = 2;1");
     for (std::size_t p = 0; p < results.x.size(); ++p) {
       EXPECT_NEAR(results.last("FREE SURFACE")[p], 0, 0.001) << "treatment " << treatment;
