@@ -120,5 +120,39 @@ TEST(ThompsonBoundary, LetsATideInAtTheLevelPrescribed) {
   }
 }
 
+struct Rise {
+  double length, step;  // m, s
+  int treatment;
+};
+
+// A level that rises by 0.5 m over an hour, as a storm surge does, at the end of a basin. While it rises the water
+// flows in at a steady L / h times its rate, and the water beyond only follows that current over its time scale: at the
+// start of the rise the level lags by at most √(h / g) times that current, 4 cm in 2 km and 5 m of depth, and the lag
+// then fades. Its end sets the same lag the other way.
+TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
+  constexpr double rise = 0.5, duration = 3600;
+  const auto level = [&](double t) { return rise * std::min(t / duration, 1.0); };
+  for (const auto& [length, step, treatment] : {Rise{2000, 5, 1}, Rise{2000, 5, 2}}) {
+    const std::string row = compose("{} m, treatment {}", length, treatment);
+    const FlowCase channel = thompson_channel(level_codes);
+    std::string series = "T SL(1)\ns m\n";
+    for (int k = 0; k <= 200; ++k) series += compose("{} {}\n", 60 * k, level(60 * k));
+    write_file("Q2DIMP", series);
+    const Results results =
+        run_thompson(channel, treatment, static_cast<int>(2 * duration / step),
+                     compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+                             "INITIAL ELEVATION = 0.\nPRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+                             step, static_cast<int>(60 / step)));
+    const double lag = std::sqrt(still_depth / g) * length / still_depth * rise / duration;
+    for (std::size_t s = 0; s < results.steps.size(); ++s) {
+      const double t = results.times[s];
+      for (std::size_t p = 0; p < results.x.size(); ++p) {
+        if (results.x[p] != length) continue;
+        EXPECT_LT(std::abs(results.steps[s].at("FREE SURFACE")[p] - level(t)), lag) << row << " at " << t;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quirval::test
