@@ -33,6 +33,8 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
   shared_ = allvec("THOMPS", mesh.npbound);
 
   const std::vector<double> per_point(points_.size());
+  across_.resize(mesh.npoin);
+  for (const int k : points_) across_[mesh.boundary.nbor[k]] = {mesh.boundary.xnebor[k], mesh.boundary.ynebor[k]};
   feet_.resize(static_cast<int>(points_.size()));
   invariants_.resize(points_.size());
   outside_.resize(points_.size());
@@ -121,8 +123,14 @@ void ThompsonBoundaries::put_outside_values() {
   }
 }
 
+/// At a point of the boundary the waves run across it, inwards where the flow enters and outwards elsewhere: along the
+/// flow, a current that slackens there would turn them along the boundary, and what they carried would feed the
+/// current alongside it, which grows with each slack water.
 ThompsonBoundaries::Direction ThompsonBoundaries::flow_direction(int node) const {
-  const double u = state_.flow.u[node], v = state_.flow.v[node], speed = norm(u, v);
+  const double u = state_.flow.u[node], v = state_.flow.v[node];
+  if (const Direction out = across_[node]; out.x != 0.0 || out.y != 0.0)
+    return out.x * u + out.y * v >= 0.0 ? out : Direction{-out.x, -out.y};
+  const double speed = norm(u, v);
   return speed > smallest_norm ? Direction{u / speed, v / speed} : Direction{};
 }
 
@@ -176,7 +184,7 @@ void ThompsonBoundaries::follow_flow() {
   }
 }
 
-/// The waves that run at u · n + sign · c carry c h + sign · h (u · n − |u|), with h measured from the point's bottom.
+/// The waves that run at u · n + sign · c carry c h + sign · h (ũ − u) · n, with h measured from the point's bottom.
 void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant) {
   const FlowFields& flow = state_.flow;
   for (int node = 0; node < mesh_.npoin; ++node) {
@@ -191,7 +199,7 @@ void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant)
     const int node = mesh_.boundary.nbor[points_[i]];
     const Direction n = flow_direction(node);
     const double depth = at_feet_[carried_depth][i];
-    const double gain = n.x * at_feet_[carried_u][i] + n.y * at_feet_[carried_v][i] - norm(flow.u[node], flow.v[node]);
+    const double gain = n.x * (at_feet_[carried_u][i] - flow.u[node]) + n.y * (at_feet_[carried_v][i] - flow.v[node]);
     invariants_[i].*invariant =
         sign * gain * depth + (at_feet_[carried_bottom][i] - flow.zf[node] + depth) * celerity_[node];
   }

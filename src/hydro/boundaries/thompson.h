@@ -60,6 +60,7 @@ class ThompsonBoundaries {
   std::vector<std::vector<double>> at_feet_;  ///< [Carried][traced]
   std::vector<Invariants> invariants_;        ///< [traced]
   std::vector<Outside> outside_;              ///< [traced]
+  std::vector<Direction> across_;             ///< [node]: outwards at the traced points, none elsewhere
   std::vector<Outside> mean_flow_;            ///< [traced]: the velocity, averaged in time; no depth
   double mean_flow_time_ = 0.0;               ///< s: when `mean_flow_` was last brought forward
   bool mean_flow_started_ = false;
