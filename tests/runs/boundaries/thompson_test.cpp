@@ -128,7 +128,8 @@ struct Rise {
 // A level that rises by 0.5 m over an hour, as a storm surge does, at the end of a basin. While it rises the water
 // flows in at a steady L / h times its rate, and the water beyond only follows that current over its time scale: at the
 // start of the rise the level lags by at most √(h / g) times that current, 4 cm in 2 km and 5 m of depth, and the lag
-// then fades. Its end sets the same lag the other way.
+// then fades. Its end sets the same lag the other way. Nothing drives a current along the boundary, and one that grew
+// there, at each turn of the current through it, had put the level 6 cm off.
 TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
   constexpr double rise = 0.5, duration = 3600;
   const auto level = [&](double t) { return rise * std::min(t / duration, 1.0); };
@@ -149,6 +150,7 @@ TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
       for (std::size_t p = 0; p < results.x.size(); ++p) {
         if (results.x[p] != length) continue;
         EXPECT_LT(std::abs(results.steps[s].at("FREE SURFACE")[p] - level(t)), lag) << row << " at " << t;
+        EXPECT_LT(std::abs(results.steps[s].at("VELOCITY V")[p]), 0.001) << row << " at " << t;
       }
     }
   }
