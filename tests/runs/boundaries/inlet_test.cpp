@@ -1,0 +1,114 @@
+// A discharge inlet and a level outlet on an irregular mesh hold a uniform flow, with the default keywords.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+/// A straight channel 2000 m by 100 m in 20 m cells, jittered, cut at random and shuffled, on a slope of 1e-3:
+/// 100 m³/s enter at x = 0 and the normal depth is held at x = 400.
+constexpr double channel_length = 2000, channel_width = 100, slope = 1e-3, discharge = 100;
+
+FlowCase uniform_channel() {
+  return {
+      triangulate({.nx = 100, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double) { return slope * (channel_length - x); },
+      [](double x, double) { return x == 0                ? discharge_codes
+                                    : x == channel_length ? level_codes
+                                                          : wall_codes; }};
+}
+
+/// The points of the side x = `side`, from south to north.
+std::vector<int> side_points(const Results& results, double side) {
+  std::vector<int> points;
+  for (int point = 0; point < std::ssize(results.x); ++point)
+    if (std::abs(results.x[point] - side) < 1e-9) points.push_back(point);
+  std::ranges::sort(points, {}, [&](int point) { return results.y[point]; });
+  return points;
+}
+
+/// The largest gap between a value along the side and the mean of its two neighbours there, over every written step.
+double largest_wiggle(const Results& results, const std::vector<int>& side) {
+  double wiggle = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>& depth = step.at("WATER DEPTH");
+    for (std::size_t k = 1; k + 1 < side.size(); ++k)
+      wiggle = std::max(wiggle, std::abs(depth[side[k]] - 0.5 * (depth[side[k - 1]] + depth[side[k + 1]])));
+  }
+  return wiggle;
+}
+
+struct UniformFlow {
+  int treatment;
+  double time_step;  ///< s: 5, 25 and 100 give Courant numbers of about 1, 5 and 20 for the gravity wave
+  int friction_law;
+  double friction_coefficient, normal_depth;  ///< m; for the law and the coefficient
+  int profile;                                ///< of the velocity along the inlet
+};
+
+std::string row_name(const UniformFlow& row) {
+  return compose("Treatment{}Step{}Law{}Profile{}", row.treatment, static_cast<int>(row.time_step), row.friction_law,
+                 row.profile);
+}
+
+class Inlet : public testing::TestWithParam<UniformFlow> {};
+
+// Without a saw-tooth the inlet lets the uniform flow be: the depth stays within 0.5 % of the normal depth for ten
+// hours, and no point along the inlet or the outlet stands 1 mm off its neighbours. The inlet's depth used to
+// draw the discharge to its deeper points, which deepened them further, until the run stopped.
+TEST_P(Inlet, HoldsTheUniformFlowOfAnIrregularChannel) {
+  const UniformFlow& row = GetParam();
+  const FlowCase channel = uniform_channel();
+  const double velocity = discharge / channel_width / row.normal_depth;
+  channel.write_fields("Q2DPRE",
+                       {{"VELOCITY U      M/S", [=](double, double) { return velocity; }},
+                        {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                        {"WATER DEPTH     M", [&](double, double) { return row.normal_depth; }},
+                        {"BOTTOM          M", [](double x, double) { return slope * (channel_length - x); }}});
+  const Outcome outcome = channel.run(
+      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
+              "TIME STEP = {F6.1}\nDURATION = 36000.\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 100000\n"
+              "PRESCRIBED ELEVATIONS = {F8.4} ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F6.1}\nVELOCITY PROFILES = 1 ; {}\n"
+              "LAW OF BOTTOM FRICTION = {}\nFRICTION COEFFICIENT = {F8.5}\n",
+              row.treatment, row.time_step, static_cast<int>(3600 / row.time_step), row.normal_depth, discharge,
+              row.profile, row.friction_law, row.friction_coefficient));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_EQ(results.times.back(), 36000);
+  double departure = 0;
+  for (const auto& step : results.steps)
+    for (const double depth : step.at("WATER DEPTH"))
+      departure = std::max(departure, std::abs(depth / row.normal_depth - 1));
+  EXPECT_LT(departure, 0.005);
+  EXPECT_LT(largest_wiggle(results, side_points(results, 0)), 1e-3);
+  EXPECT_LT(largest_wiggle(results, side_points(results, channel_length)), 1e-3);
+}
+
+// Nikuradse with a roughness of 0.04125 m and Strickler 40 give normal depths of 0.8243 m and 0.8686 m.
+std::vector<UniformFlow> uniform_flows() {
+  std::vector<UniformFlow> rows;
+  for (const int treatment : {1, 2})
+    for (const double time_step : {5.0, 25.0, 100.0})
+      for (const int profile : {1, 4}) {
+        rows.push_back({treatment, time_step, 5, 0.04125, 0.8243, profile});
+        rows.push_back({treatment, time_step, 3, 40.0, 0.8686, profile});
+      }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Inlet, testing::ValuesIn(uniform_flows()),
+                         [](const testing::TestParamInfo<UniformFlow>& row) {
+                           std::string name = row_name(row.param);
+                           std::ranges::replace_if(
+                               name, [](char c) { return !std::isalnum(c); }, '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace quirval::test
