@@ -110,5 +110,54 @@ INSTANTIATE_TEST_SUITE_P(Rows, Inlet, testing::ValuesIn(uniform_flows()),
                            return name;
                          });
 
+/// The subcritical depth at which a flow of `unit_discharge` m²/s over a bed at `bed` has the head `head`.
+double bernoulli_depth(double unit_discharge, double bed, double head) {
+  constexpr double g = 9.81;
+  double low = std::cbrt(unit_discharge * unit_discharge / g), high = 10 * head;
+  for (int halving = 0; halving < 200; ++halving) {
+    const double depth = 0.5 * (low + high);
+    (depth + bed + unit_discharge * unit_discharge / (2 * g * depth * depth) > head ? high : low) = depth;
+  }
+  return 0.5 * (low + high);
+}
+
+// 4.42 m³/s a metre over a bump of 0.2 m in a channel 20 m by 1 m of 0.25 m cells, 2 m deep at the outlet, without
+// friction: Froude number 0.5, Courant number 2.6. The depth keeps Bernoulli's head within 0.12 % (relative L1).
+// Only the coupled system holds it: with the wave equation the velocity along the outlet swings (see
+// docs/validation.md).
+TEST(Inlet, KeepsBernoullisHeadOverABump) {
+  constexpr double unit_discharge = 4.42, outlet_depth = 2.0, bump_length = 20.0;
+  const auto bed = [](double x, double) { return 0.2 * std::exp(-std::pow((x - 10) / 2, 2)); };
+  const double head = outlet_depth + unit_discharge * unit_discharge / (2 * 9.81 * outlet_depth * outlet_depth);
+  const auto depth = [&](double x, double y) { return bernoulli_depth(unit_discharge, bed(x, y), head); };
+  const FlowCase channel(
+      triangulate(
+          {.nx = 80, .ny = 4, .dx = 0.25, .dy = 0.25, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      bed, [&](double x, double) { return x == 0             ? discharge_codes
+                                          : x == bump_length ? level_codes
+                                                             : wall_codes; });
+  channel.write_fields("Q2DPRE",
+                       {{"VELOCITY U      M/S", [&](double x, double y) { return unit_discharge / depth(x, y); }},
+                        {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                        {"WATER DEPTH     M", depth},
+                        {"BOTTOM          M", bed}});
+  const Outcome outcome = channel.run(compose(
+      "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = 1\n"
+      "TIME STEP = 0.1\nDURATION = 300.\nGRAPHIC PERIOD = 3000\nLISTING PERIOD = 3000\nLAW OF BOTTOM FRICTION = 0\n"
+      "PRESCRIBED ELEVATIONS = {F4.1} ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F5.2}\n",
+      outlet_depth, unit_discharge));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 300, 1e-6);
+  double gap = 0, total = 0;
+  for (std::size_t point = 0; point < results.x.size(); ++point) {
+    const double exact = depth(results.x[point], results.y[point]);
+    gap += std::abs(results.last("WATER DEPTH")[point] - exact);
+    total += exact;
+  }
+  EXPECT_LT(gap / total, 0.002);
+}
+
 }  // namespace
 }  // namespace quirval::test
