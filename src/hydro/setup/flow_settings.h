@@ -86,8 +86,8 @@ struct PropagationSettings {
   bool propagation_step = true;
   LinearSystem solsys = LinearSystem::wave_equation;
   SolverOptions solver = {};
-  double depth_implicitation = 0.6;
-  double velocity_implicitation = 0.6;
+  double depth_implicitation = 1.0;
+  double velocity_implicitation = 0.55;
   double diffusion_implicitation = 1.0;
   double depth_mass_lumping = 1.0;
   double velocity_mass_lumping = 0.0;
