@@ -122,10 +122,11 @@ double bernoulli_depth(double unit_discharge, double bed, double head) {
 }
 
 // 4.42 m³/s a metre over a bump of 0.2 m in a channel 20 m by 1 m of 0.25 m cells, 2 m deep at the outlet, without
-// friction: Froude number 0.5, Courant number 2.6. The depth keeps Bernoulli's head within 0.12 % (relative L1).
-// Only the coupled system holds it: with the wave equation the velocity along the outlet swings (see
-// docs/validation.md).
-TEST(Inlet, KeepsBernoullisHeadOverABump) {
+// friction: Froude number 0.5, Courant number 2.6. The depth keeps Bernoulli's head within 0.13 % (relative L1)
+// with either treatment of the linear system.
+class Bump : public testing::TestWithParam<int> {};
+
+TEST_P(Bump, KeepsBernoullisHeadBetweenADischargeAndALevel) {
   constexpr double unit_discharge = 4.42, outlet_depth = 2.0, bump_length = 20.0;
   const auto bed = [](double x, double) { return 0.2 * std::exp(-std::pow((x - 10) / 2, 2)); };
   const double head = outlet_depth + unit_discharge * unit_discharge / (2 * 9.81 * outlet_depth * outlet_depth);
@@ -142,10 +143,10 @@ TEST(Inlet, KeepsBernoullisHeadOverABump) {
                         {"WATER DEPTH     M", depth},
                         {"BOTTOM          M", bed}});
   const Outcome outcome = channel.run(compose(
-      "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = 1\n"
+      "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
       "TIME STEP = 0.1\nDURATION = 300.\nGRAPHIC PERIOD = 3000\nLISTING PERIOD = 3000\nLAW OF BOTTOM FRICTION = 0\n"
       "PRESCRIBED ELEVATIONS = {F4.1} ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F5.2}\n",
-      outlet_depth, unit_discharge));
+      GetParam(), outlet_depth, unit_discharge));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
@@ -158,6 +159,8 @@ TEST(Inlet, KeepsBernoullisHeadOverABump) {
   }
   EXPECT_LT(gap / total, 0.002);
 }
+
+INSTANTIATE_TEST_SUITE_P(LinearSystem, Bump, testing::Values(1, 2));
 
 }  // namespace
 }  // namespace quirval::test
