@@ -74,7 +74,7 @@ TEST(EnteringFlow, ATideEntersThroughALevelWithoutASawTooth) {
 }
 
 // 500 m³/s reached within a minute raise a bore of 0.7 m at the inlet: from point to point along the inlet the depth
-// differs by 0.3 % of that rise while the front forms, and less after; the test allows 1 %.
+// differs by 0.5 % of that rise while the front forms, and less after; the test allows 1 %.
 TEST(EnteringFlow, ABoreEntersThroughADischargeWithoutASawTooth) {
   const FlowCase bore = basin(discharge_codes);
   write_file("Q2DIMP", "T Q(2)\ns m3/s\n0 0\n60 500\n100000 500\n");
