@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "frame/format.h"
-#include "support/cases/flow_case.h"
+#include "irregular_channel.h"
 #include "support/scratch_directory.h"
 
 namespace quirval::test {
@@ -17,36 +17,10 @@ namespace {
 constexpr double basin_length = 2000;
 
 FlowCase basin(const BoundaryCodes& west) {
-  return {
-      triangulate({.nx = 100, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double, double) { return -5.0; },
-      [=](double x, double) { return x == 0              ? west
-                                     : x == basin_length ? level_codes
-                                                         : wall_codes; }};
-}
-
-/// The points of the side x = `side`, from south to north.
-std::vector<int> points_of_side(const Results& results, double side) {
-  std::vector<int> points;
-  for (int point = 0; point < std::ssize(results.x); ++point)
-    if (std::abs(results.x[point] - side) < 1e-9) points.push_back(point);
-  std::ranges::sort(points, {}, [&](int point) { return results.y[point]; });
-  return points;
-}
-
-/// Over every written step, the largest gap between a value along the side and the mean of its two neighbours there,
-/// and the largest value there.
-std::pair<double, double> gap_and_size(const Results& results, const std::vector<int>& side, const std::string& name) {
-  double gap = 0, size = 0;
-  for (const auto& step : results.steps) {
-    const std::vector<double>& values = step.at(name);
-    for (std::size_t k = 0; k < side.size(); ++k) {
-      size = std::max(size, std::abs(values[side[k]]));
-      if (k > 0 && k + 1 < side.size())
-        gap = std::max(gap, std::abs(values[side[k]] - 0.5 * (values[side[k - 1]] + values[side[k + 1]])));
-    }
-  }
-  return {gap, size};
+  return {irregular_channel(100), [](double, double) { return -5.0; },
+          [=](double x, double) { return x == 0              ? west
+                                         : x == basin_length ? level_codes
+                                                             : wall_codes; }};
 }
 
 const std::string basin_steering =
@@ -65,12 +39,12 @@ TEST(EnteringFlow, ATideEntersThroughALevelWithoutASawTooth) {
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
-  const std::vector<int> side = points_of_side(results, basin_length);
+  const std::vector<int> side = points_at_x(results, basin_length);
   for (const std::string name : {"VELOCITY U", "VELOCITY V"}) {
-    const auto [gap, size] = gap_and_size(results, side, name);
+    const auto [gap, size] = gap_along(results, side, name);
     EXPECT_LT(gap, 0.01 * 0.6) << name;
   }
-  EXPECT_GT(gap_and_size(results, side, "VELOCITY U").second, 0.3);
+  EXPECT_GT(gap_along(results, side, "VELOCITY U").second, 0.3);
 }
 
 // 500 m³/s reached within a minute raise a bore of 0.7 m at the inlet: from point to point along the inlet the depth
@@ -84,7 +58,7 @@ TEST(EnteringFlow, ABoreEntersThroughADischargeWithoutASawTooth) {
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
-  const auto [gap, depth] = gap_and_size(results, points_of_side(results, 0), "WATER DEPTH");
+  const auto [gap, depth] = gap_along(results, points_at_x(results, 0), "WATER DEPTH");
   const double rise = depth - 5;
   EXPECT_GT(rise, 0.5);
   EXPECT_LT(gap, 0.01 * rise);

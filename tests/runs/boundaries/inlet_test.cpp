@@ -5,42 +5,20 @@
 #include <cmath>
 
 #include "frame/format.h"
-#include "support/cases/flow_case.h"
+#include "irregular_channel.h"
 
 namespace quirval::test {
 namespace {
 
 /// A straight channel 2000 m by 100 m in 20 m cells, jittered, cut at random and shuffled, on a slope of 1e-3:
-/// 100 m³/s enter at x = 0 and the normal depth is held at x = 400.
+/// 100 m³/s enter at x = 0 and the normal depth is held at x = 2000.
 constexpr double channel_length = 2000, channel_width = 100, slope = 1e-3, discharge = 100;
 
 FlowCase uniform_channel() {
-  return {
-      triangulate({.nx = 100, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double x, double) { return slope * (channel_length - x); },
-      [](double x, double) { return x == 0                ? discharge_codes
-                                    : x == channel_length ? level_codes
-                                                          : wall_codes; }};
-}
-
-/// The points of the side x = `side`, from south to north.
-std::vector<int> side_points(const Results& results, double side) {
-  std::vector<int> points;
-  for (int point = 0; point < std::ssize(results.x); ++point)
-    if (std::abs(results.x[point] - side) < 1e-9) points.push_back(point);
-  std::ranges::sort(points, {}, [&](int point) { return results.y[point]; });
-  return points;
-}
-
-/// The largest gap between a value along the side and the mean of its two neighbours there, over every written step.
-double largest_wiggle(const Results& results, const std::vector<int>& side) {
-  double wiggle = 0;
-  for (const auto& step : results.steps) {
-    const std::vector<double>& depth = step.at("WATER DEPTH");
-    for (std::size_t k = 1; k + 1 < side.size(); ++k)
-      wiggle = std::max(wiggle, std::abs(depth[side[k]] - 0.5 * (depth[side[k - 1]] + depth[side[k + 1]])));
-  }
-  return wiggle;
+  return {irregular_channel(100), [](double x, double) { return slope * (channel_length - x); },
+          [](double x, double) { return x == 0                ? discharge_codes
+                                        : x == channel_length ? level_codes
+                                                              : wall_codes; }};
 }
 
 struct UniformFlow {
@@ -86,8 +64,8 @@ TEST_P(Inlet, HoldsTheUniformFlowOfAnIrregularChannel) {
     for (const double depth : step.at("WATER DEPTH"))
       departure = std::max(departure, std::abs(depth / row.normal_depth - 1));
   EXPECT_LT(departure, 0.005);
-  EXPECT_LT(largest_wiggle(results, side_points(results, 0)), 1e-3);
-  EXPECT_LT(largest_wiggle(results, side_points(results, channel_length)), 1e-3);
+  for (const double side : {0.0, channel_length})
+    EXPECT_LT(gap_along(results, points_at_x(results, side), "WATER DEPTH").first, 1e-3) << "at x = " << side;
 }
 
 // Nikuradse with a roughness of 0.04125 m and Strickler 40 give normal depths of 0.8243 m and 0.8686 m.
