@@ -58,7 +58,7 @@ FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMes
     riemann_.emplace(settings, interfaces_);
     return;
   }
-  kinetic_.emplace(settings, interfaces_, state.flow.zf);
+  kinetic_.emplace(settings, interfaces_, state.flow.zf, !state.tracers.empty());
   if (!state.tracers.empty()) tracers_.emplace(settings, interfaces_, *kinetic_, state);
 }
 

@@ -53,6 +53,46 @@ void FieldGradients::add_diffusion(std::span<double> balance, std::span<const do
   }
 }
 
+FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
+
+void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
+                            std::span<double> x_momentum, std::span<double> y_momentum) {
+  const FeMesh& mesh = interfaces_.mesh;
+  const DualCells& dual = *mesh.cells;
+  if (nodal)
+    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) column->assign(mesh.npoin, 0.0);
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+    const InTriangle gradient = in_triangle(e, cells);
+    if (nodal) {
+      const double area = mesh.surfac[e];
+      for (const int node : nodes) {
+        surface_x_[node] += area * gradient.surface.x;
+        surface_y_[node] += area * gradient.surface.y;
+        u_x_[node] += area * gradient.u.x;
+        u_y_[node] += area * gradient.u.y;
+        v_x_[node] += area * gradient.v.x;
+        v_y_[node] += area * gradient.v.y;
+      }
+    }
+    if (viscosity == 0.0) continue;
+    const double depths = cells[nodes[0]].h + cells[nodes[1]].h + cells[nodes[2]].h;
+    const double weight = viscosity * (1.0 / 3.0) * mesh.surfac[e] * depths;
+    for (int k = 0; k < 3; ++k) {
+      const PlaneVector basis{dual.dpx(e, k), dual.dpy(e, k)};
+      x_momentum[nodes[k]] -= weight * gradient.u.dot(basis);
+      y_momentum[nodes[k]] -= weight * gradient.v.dot(basis);
+    }
+  }
+  if (!nodal) return;
+  parcom_nodes({surface_x_, surface_y_, u_x_}, InterfaceMode::sum, mesh);
+  parcom_nodes({u_y_, v_x_, v_y_}, InterfaceMode::sum, mesh);
+  for (int i = 0; i < mesh.npoin; ++i) {
+    const double scale = (1.0 / 3.0) / interfaces_.area[i];
+    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) (*column)[i] *= scale;
+  }
+}
+
 IncrementBalancer::IncrementBalancer(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
 
 void IncrementBalancer::balance_increments(std::span<EndValues> increments, std::span<const EndValues> depths) {
