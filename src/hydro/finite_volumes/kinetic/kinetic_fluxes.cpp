@@ -29,11 +29,12 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
       courant_(settings.time.desired_courant),
       viscosity_(constant_viscosity(settings.turbulence)),
       cells_(interfaces.mesh.npoin),
-      fluxte_(carries_tracers ? interfaces.faces.size() : 0),
+      fluxte_(carries_tracers ? interfaces.face_count() : 0),
       gradients_(interfaces) {
   if (!second_order_) return;
   dsz_ = gradz(zf, interfaces);
   surface_increments_.resize(dsz_.size());
+  deep_.resize(dsz_.size());
   if (carries_tracers) hc_.resize(dsz_.size());
   positive_share_.resize(cells_.size());
   negative_share_.resize(cells_.size());
@@ -60,20 +61,21 @@ void KineticFluxes::limit_surface(const ConservedState& water, const Vector& zf)
   std::ranges::fill(positive, 0.0);
   std::ranges::fill(negative, 0.0);
   for (int s = 0; s < std::ssize(dsz_); ++s) {
-    const Interface& face = interfaces_.faces[s];
-    if (!deep_enough(face, water.h, zf, dsz_[s])) {
+    const Interface& face = interfaces_.face(s);
+    deep_[s] = deep_enough(face, water.h, zf, dsz_[s]);
+    if (!deep_[s]) {
       surface_increments_[s] = {};
       continue;
     }
     const auto [left, right] = face.node;
     const PlaneVector offset{0.5 * (mesh.x[right] - mesh.x[left]), 0.5 * (mesh.y[right] - mesh.y[left])};  // m
     const PlaneVector back{-offset.x, -offset.y};
-    const PlaneVector triangle = gradients_.in_triangle(mesh.cells->jmi[s], cells_).surface;
+    const PlaneVector triangle = gradients_.surface_in_triangle(mesh.cells->jmi[s], cells_);
     const EndValues increments{limit_level({offset.dot(gradients_.surface(left)), offset.dot(triangle)}),
                                limit_level({back.dot(gradients_.surface(right)), back.dot(triangle)})};
     surface_increments_[s] = increments;
     for (const int end : {0, 1}) {
-      const double amount = interfaces_.end_areas[s][end] * increments[end];
+      const double amount = interfaces_.end_area(s, end) * increments[end];
       positive[face.node[end]] += std::max(amount, 0.0);
       negative[face.node[end]] += std::max(-amount, 0.0);
     }
@@ -89,7 +91,7 @@ void KineticFluxes::limit_surface(const ConservedState& water, const Vector& zf)
 InterfaceFlux KineticFluxes::face_flux(int segment, const SideState& left, const SideState& right) {
   const InterfaceFlux flux = hydrostatic_flux(left, right, box_.gravity(),
                                               [&](const SideState& a, const SideState& b) { return box_.flux(a, b); });
-  if (!fluxte_.empty()) fluxte_[segment] = interfaces_.faces[segment].length * flux.leaving.mass;
+  if (!fluxte_.empty()) fluxte_[segment] = interfaces_.face(segment).length * flux.leaving.mass;
   return flux;
 }
 
@@ -107,15 +109,15 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance, const ConservedSta
   std::ranges::fill(emptying_rate_, courant_ / longest_step);
   const bool keep_depths = !hc_.empty();
   const auto reconstruct = [&](int segment, int end, const SideState& cell, const PlaneVector& offset,
-                               const FlowGradients::InTriangle& triangle) {
-    const Interface& face = interfaces_.faces[segment];
+                               const PlaneVector& u_in_triangle, const PlaneVector& v_in_triangle) {
+    const Interface& face = interfaces_.face(segment);
     const int node = face.node[end];
     const double rise = dsz_[segment][end], raw = surface_increments_[segment][end];
     const double increment = std::max(raw, 0.0) * positive_share_[node] + std::min(raw, 0.0) * negative_share_[node];
     SideState side{.h = std::max(0.0, cell.h + increment - rise), .z = cell.z + rise};
     if (side.h > 0.0) {
-      const Slope u{offset.dot(gradients_.u(node)), offset.dot(triangle.u)};
-      const Slope v{offset.dot(gradients_.v(node)), offset.dot(triangle.v)};
+      const Slope u{offset.dot(gradients_.u(node)), offset.dot(u_in_triangle)};
+      const Slope v{offset.dot(gradients_.v(node)), offset.dot(v_in_triangle)};
       const auto along = [&](const PlaneVector& axis) {
         return limit_carried({axis.dot({u.nodal, v.nodal}), axis.dot({u.element, v.element})});
       };
@@ -124,19 +126,19 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance, const ConservedSta
     }
     const double speed = std::max(least_wave_speed, box_.half_width(side.root_h) + std::abs(side.un));
     double& rate = emptying_rate_[node];
-    rate = std::max(rate, speed * face.length / interfaces_.end_areas[segment][end]);
+    rate = std::max(rate, speed * face.length / interfaces_.end_area(segment, end));
     return side;
   };
   add_interface_fluxes(balance, interfaces_, cells_, never_dry, [&](int s, const SideState& a, const SideState& b) {
-    if (!deep_enough(interfaces_.faces[s], water.h, zf, dsz_[s])) {
+    if (!deep_[s]) {
       if (keep_depths) hc_[s] = {a.h, b.h};
       return face_flux(s, a, b);
     }
-    const auto [first, second] = interfaces_.faces[s].node;
+    const auto [first, second] = interfaces_.face(s).node;
     const PlaneVector offset{0.5 * (mesh.x[second] - mesh.x[first]), 0.5 * (mesh.y[second] - mesh.y[first])};  // m
-    const FlowGradients::InTriangle triangle = gradients_.in_triangle(mesh.cells->jmi[s], cells_);
-    const SideState left = reconstruct(s, 0, a, offset, triangle);
-    const SideState right = reconstruct(s, 1, b, {-offset.x, -offset.y}, triangle);
+    const auto [u_in_triangle, v_in_triangle] = gradients_.velocities_in_triangle(mesh.cells->jmi[s], cells_);
+    const SideState left = reconstruct(s, 0, a, offset, u_in_triangle, v_in_triangle);
+    const SideState right = reconstruct(s, 1, b, {-offset.x, -offset.y}, u_in_triangle, v_in_triangle);
     if (keep_depths) hc_[s] = {left.h, right.h};
     // The bottom also pushes between each node and the face.
     InterfaceFlux flux = face_flux(s, left, right);

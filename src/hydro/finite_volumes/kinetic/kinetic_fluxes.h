@@ -44,6 +44,7 @@ class KineticFluxes {
   std::vector<double> fluxte_;
   FlowGradients gradients_;
   std::vector<EndValues> dsz_, surface_increments_, hc_;
+  std::vector<unsigned char> deep_;  ///< [segment]: deep enough for the second order, in this balance
   /// [point]: the share that the positive and the negative increments of the surface keep, so that they cancel
   std::vector<double> positive_share_, negative_share_;
   std::vector<double> emptying_rate_;  ///< [point]: the fastest at which a face drains its part of the cell, 1/s

@@ -101,9 +101,8 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
   negative_.assign(mesh.npoin, 0.0);
   for (int s = 0; s < mesh.nsegment; ++s)
     for (const int end : {0, 1}) {
-      const int node = interfaces_.faces[s].node[end];
-      const double amount =
-          interfaces_.end_areas[s][end] * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
+      const int node = interfaces_.face(s).node[end];
+      const double amount = interfaces_.end_area(s, end) * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
       positive_[node] += std::max(amount, 0.0);
       negative_[node] += std::max(-amount, 0.0);
     }
@@ -117,7 +116,7 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
   }
   for (int s = 0; s < mesh.nsegment; ++s)
     for (const int end : {0, 1}) {
-      const int node = interfaces_.faces[s].node[end];
+      const int node = interfaces_.face(s).node[end];
       double& increment = increments[s][end];
       increment = std::max(increment, 0.0) * positive_[node] + std::min(increment, 0.0) * negative_[node];
     }
@@ -126,7 +125,7 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
 std::vector<EndValues> gradz(const Vector& zf, const CellInterfaces& interfaces) {
   FieldGradients gradients(interfaces);
   gradients.compute(zf);
-  std::vector<EndValues> dsz(interfaces.faces.size());
+  std::vector<EndValues> dsz(interfaces.face_count());
   for (int s = 0; s < std::ssize(dsz); ++s)
     for (const int end : {0, 1}) dsz[s][end] = limit_level(gradients.slope(s, end));
   IncrementBalancer(interfaces).balance_increments(dsz);

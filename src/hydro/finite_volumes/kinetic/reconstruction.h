@@ -47,7 +47,7 @@ class FieldGradients {
   /// to first.
   Slope slope(int segment, int end) const {
     const FeMesh& mesh = interfaces_.mesh;
-    const std::array<int, 2>& nodes = interfaces_.faces[segment].node;
+    const std::array<int, 2> nodes = interfaces_.face(segment).node;
     const int node = nodes[end], other = nodes[1 - end];
     const PlaneVector offset{0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};  // m
     return {offset.dot({nodal_x_[node], nodal_y_[node]}), offset.dot(element_[mesh.cells->jmi[segment]])};
@@ -81,15 +81,17 @@ class FlowGradients {
                std::span<double> y_momentum);
 
   InTriangle in_triangle(int e, std::span<const CellState> cells) const {
-    const FeMesh& mesh = interfaces_.mesh;
-    const DualCells& dual = *mesh.cells;
-    const CellState &a = cells[mesh.ikle(e, 0)], &b = cells[mesh.ikle(e, 1)], &c = cells[mesh.ikle(e, 2)];
-    const double x1 = dual.dpx(e, 1), x2 = dual.dpx(e, 2), y1 = dual.dpy(e, 1), y2 = dual.dpy(e, 2);
-    const auto gradient = [&](double first, double second, double third) {
-      const double rise1 = second - first, rise2 = third - first;
-      return PlaneVector{x1 * rise1 + x2 * rise2, y1 * rise1 + y2 * rise2};
-    };
-    return {gradient(a.h + a.z, b.h + b.z, c.h + c.z), gradient(a.u, b.u, c.u), gradient(a.v, b.v, c.v)};
+    const auto [a, b, c] = corners(e, cells);
+    return {gradient(e, a.h + a.z, b.h + b.z, c.h + c.z), gradient(e, a.u, b.u, c.u), gradient(e, a.v, b.v, c.v)};
+  }
+  PlaneVector surface_in_triangle(int e, std::span<const CellState> cells) const {
+    const auto [a, b, c] = corners(e, cells);
+    return gradient(e, a.h + a.z, b.h + b.z, c.h + c.z);
+  }
+  /// Of u, then of v.
+  std::array<PlaneVector, 2> velocities_in_triangle(int e, std::span<const CellState> cells) const {
+    const auto [a, b, c] = corners(e, cells);
+    return {gradient(e, a.u, b.u, c.u), gradient(e, a.v, b.v, c.v)};
   }
 
   PlaneVector surface(int node) const { return {surface_x_[node], surface_y_[node]}; }
@@ -97,6 +99,20 @@ class FlowGradients {
   PlaneVector v(int node) const { return {v_x_[node], v_y_[node]}; }
 
  private:
+  struct Corners {
+    const CellState &a, &b, &c;
+  };
+  Corners corners(int e, std::span<const CellState> cells) const {
+    const FeMesh& mesh = interfaces_.mesh;
+    return {cells[mesh.ikle(e, 0)], cells[mesh.ikle(e, 1)], cells[mesh.ikle(e, 2)]};
+  }
+  /// Of the linear field that takes these values at the corners of triangle `e`.
+  PlaneVector gradient(int e, double first, double second, double third) const {
+    const DualCells& dual = *interfaces_.mesh.cells;
+    const double rise1 = second - first, rise2 = third - first;
+    return {dual.dpx(e, 1) * rise1 + dual.dpx(e, 2) * rise2, dual.dpy(e, 1) * rise1 + dual.dpy(e, 2) * rise2};
+  }
+
   const CellInterfaces& interfaces_;
   std::vector<double> surface_x_, surface_y_, u_x_, u_y_, v_x_, v_y_;
 };

@@ -51,7 +51,7 @@ std::vector<std::array<int, 2>> seg_neighbors(const CellInterfaces& interfaces) 
   const auto neighbours = point_neighbours(mesh);
   std::vector<std::array<int, 2>> far_nodes(mesh.nsegment);
   for (int s = 0; s < mesh.nsegment; ++s) {
-    const auto [left, right] = interfaces.faces[s].node;
+    const auto [left, right] = interfaces.face(s).node;
     if (const PlaneVector along = from_to(mesh, left, right); std::sqrt(along.dot(along)) <= least_length)
       fail("PROBLEM: SEGMENT LENGTH =0\nWE ARE IN SEG_NEIGHBORS\nSEGMENT OF INTEREST  : {}\nNODES ARE  : {} {}", s + 1,
            left + 1, right + 1);
