@@ -102,50 +102,58 @@ void KineticFluxes::flucin(FluxBalance& balance, const ConservedState& water, co
 }
 
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and
-/// the velocities, and their fluxes. The gradients of the triangle that holds the middle are shared by both ends.
+/// the velocities, and their fluxes. The gradients of the triangle that holds the middle are shared by both ends, and
+/// what the face holds is read once for both.
 void KineticFluxes::second_order_fluxes(FluxBalance& balance, const ConservedState& water, const Vector& zf) {
   const FeMesh& mesh = interfaces_.mesh;
+  const IntVector& jmi = mesh.cells->jmi;
   limit_surface(water, zf);
   std::ranges::fill(emptying_rate_, courant_ / longest_step);
   const bool keep_depths = !hc_.empty();
-  const auto reconstruct = [&](int segment, int end, const SideState& cell, const PlaneVector& offset,
-                               const PlaneVector& u_in_triangle, const PlaneVector& v_in_triangle) {
-    const Interface& face = interfaces_.face(segment);
-    const int node = face.node[end];
-    const double rise = dsz_[segment][end], raw = surface_increments_[segment][end];
-    const double increment = std::max(raw, 0.0) * positive_share_[node] + std::min(raw, 0.0) * negative_share_[node];
-    SideState side{.h = std::max(0.0, cell.h + increment - rise), .z = cell.z + rise};
-    if (side.h > 0.0) {
-      const Slope u{offset.dot(gradients_.u(node)), offset.dot(u_in_triangle)};
-      const Slope v{offset.dot(gradients_.v(node)), offset.dot(v_in_triangle)};
-      const auto along = [&](const PlaneVector& axis) {
-        return limit_carried({axis.dot({u.nodal, v.nodal}), axis.dot({u.element, v.element})});
-      };
-      side.un = cell.un + along(face.normal);
-      side.ut = cell.ut + along({-face.normal.y, face.normal.x});
-    }
-    const double speed = std::max(least_wave_speed, box_.half_width(side.root_h) + std::abs(side.un));
-    double& rate = emptying_rate_[node];
-    rate = std::max(rate, speed * face.length / interfaces_.end_area(segment, end));
-    return side;
-  };
-  add_interface_fluxes(balance, interfaces_, cells_, never_dry, [&](int s, const SideState& a, const SideState& b) {
+  const double half_gravity = 0.5 * box_.gravity();
+  const int count = interfaces_.face_count();
+  for (int s = 0; s < count; ++s) {
+    const Interface face = interfaces_.face(s);
+    const auto [first, second] = face.node;
+    const SideState a = cells_[first].facing(face.normal), b = cells_[second].facing(face.normal);
     if (!deep_[s]) {
       if (keep_depths) hc_[s] = {a.h, b.h};
-      return face_flux(s, a, b);
+      const InterfaceFlux flux = face_flux(s, a, b);
+      balance.add(first, flux.leaving, face.normal, -face.length);
+      balance.add(second, flux.entering, face.normal, face.length);
+      continue;
     }
-    const auto [first, second] = interfaces_.face(s).node;
     const PlaneVector offset{0.5 * (mesh.x[second] - mesh.x[first]), 0.5 * (mesh.y[second] - mesh.y[first])};  // m
-    const auto [u_in_triangle, v_in_triangle] = gradients_.velocities_in_triangle(mesh.cells->jmi[s], cells_);
-    const SideState left = reconstruct(s, 0, a, offset, u_in_triangle, v_in_triangle);
-    const SideState right = reconstruct(s, 1, b, {-offset.x, -offset.y}, u_in_triangle, v_in_triangle);
+    const auto [u_in_triangle, v_in_triangle] = gradients_.velocities_in_triangle(jmi[s], cells_);
+    const PlaneVector tangent{-face.normal.y, face.normal.x};
+    const EndValues& rise = dsz_[s];
+    const auto reconstruct = [&](int end, int node, const SideState& cell, const PlaneVector& towards) {
+      const double raw = surface_increments_[s][end];
+      const double increment = std::max(raw, 0.0) * positive_share_[node] + std::min(raw, 0.0) * negative_share_[node];
+      SideState side{.h = std::max(0.0, cell.h + increment - rise[end]), .z = cell.z + rise[end]};
+      if (side.h > 0.0) {
+        const Slope u{towards.dot(gradients_.u(node)), towards.dot(u_in_triangle)};
+        const Slope v{towards.dot(gradients_.v(node)), towards.dot(v_in_triangle)};
+        const auto along = [&](const PlaneVector& axis) {
+          return limit_carried({axis.dot({u.nodal, v.nodal}), axis.dot({u.element, v.element})});
+        };
+        side.un = cell.un + along(face.normal);
+        side.ut = cell.ut + along(tangent);
+      }
+      const double speed = std::max(least_wave_speed, box_.half_width(side.root_h) + std::abs(side.un));
+      double& rate = emptying_rate_[node];
+      rate = std::max(rate, speed * face.length / interfaces_.end_area(s, end));
+      return side;
+    };
+    const SideState left = reconstruct(0, first, a, offset), right = reconstruct(1, second, b, {-offset.x, -offset.y});
     if (keep_depths) hc_[s] = {left.h, right.h};
     // The bottom also pushes between each node and the face.
     InterfaceFlux flux = face_flux(s, left, right);
-    flux.leaving.normal += 0.5 * box_.gravity() * dsz_[s][0] * (left.h + a.h);
-    flux.entering.normal += 0.5 * box_.gravity() * dsz_[s][1] * (right.h + b.h);
-    return flux;
-  });
+    flux.leaving.normal += half_gravity * rise[0] * (left.h + a.h);
+    flux.entering.normal += half_gravity * rise[1] * (right.h + b.h);
+    balance.add(first, flux.leaving, face.normal, -face.length);
+    balance.add(second, flux.entering, face.normal, face.length);
+  }
 }
 
 /// No part of a cell may run empty. On the boundary the whole cell is drained besides.
