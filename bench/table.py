@@ -104,7 +104,8 @@ def rows(f):
 
     def memory(work, name, key, limit, unit):
         value = positive(f.counter(name, key), name)
-        return work, f"{value:.0f} bytes {unit}", "", "", "", f"≤ {limit} bytes", verdict(value <= limit)
+        shown = f"{value:.1f}" if value < 200 else f"{value:.0f}"
+        return work, f"{shown} bytes {unit}", "", "", "", f"≤ {limit} bytes", verdict(value <= limit)
 
     schemes = [("hllc/5", "HLLC"), ("kinetic/1", "kinetic"), ("kinetic_second_order/2", "second-order kinetic"),
                ("roe/0", "Roe"), ("zokagoa/3", "Zokagoa"), ("tchamen/4", "Tchamen"), ("waf/6", "WAF")]

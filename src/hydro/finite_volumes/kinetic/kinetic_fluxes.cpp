@@ -104,7 +104,8 @@ void KineticFluxes::flucin(FluxBalance& balance, const ConservedState& water, co
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and
 /// the velocities, and their fluxes. The gradients of the triangle that holds the middle are shared by both ends, and
 /// what the face holds is read once for both.
-void KineticFluxes::second_order_fluxes(FluxBalance& balance, const ConservedState& water, const Vector& zf) {
+[[gnu::flatten]] void KineticFluxes::second_order_fluxes(FluxBalance& balance, const ConservedState& water,
+                                                         const Vector& zf) {
   const FeMesh& mesh = interfaces_.mesh;
   const IntVector& jmi = mesh.cells->jmi;
   limit_surface(water, zf);
