@@ -125,7 +125,8 @@ void KineticFluxes::flucin(FluxBalance& balance, const ConservedState& water, co
       continue;
     }
     const PlaneVector offset{0.5 * (mesh.x[second] - mesh.x[first]), 0.5 * (mesh.y[second] - mesh.y[first])};  // m
-    const auto [u_in_triangle, v_in_triangle] = gradients_.velocities_in_triangle(jmi[s], cells_);
+    const std::array<PlaneVector, 2> in_triangle = gradients_.velocities_in_triangle(jmi[s], cells_);
+    const PlaneVector &u_in_triangle = in_triangle[0], &v_in_triangle = in_triangle[1];
     const PlaneVector tangent{-face.normal.y, face.normal.x};
     const EndValues& rise = dsz_[s];
     const auto reconstruct = [&](int end, int node, const SideState& cell, const PlaneVector& towards) {
