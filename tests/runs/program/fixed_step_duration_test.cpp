@@ -39,13 +39,14 @@ TEST(FixedStepDuration, TheRunReachesItsDurationOrSaysWhyNot) {
     EXPECT_TRUE(outcome.correct()) << keywords << outcome.tail();
     return std::pair{outcome, read_results()};
   };
-  const auto [reference_run, reference] = depths("FINITE VOLUME SCHEME = 2\nVARIABLE TIME STEP = YES\nDURATION = 8.");
+  const Results reference = depths("FINITE VOLUME SCHEME = 2\nVARIABLE TIME STEP = YES\nDURATION = 8.").second;
 
   struct Case {
     std::string keywords;
     double end;           ///< s
     bool warned;          ///< the listing says that the steps asked for end before the end time
     bool like_reference;  ///< the depths end as with a variable step
+    int steps = 0;        ///< if not 0, the run takes so many
   };
   const Case cases[] = {
       {"FINITE VOLUME SCHEME = 2\nTIME STEP = 0.5\nDURATION = 8.", 8.0, false, true},
@@ -53,17 +54,19 @@ TEST(FixedStepDuration, TheRunReachesItsDurationOrSaysWhyNot) {
       // The tracers make the kinetic scheme compute the fluxes of each step at the end of the one before.
       {"FINITE VOLUME SCHEME = 2\nTIME STEP = 0.5\nDURATION = 8.\n" + dye, 8.0, false, true},
       // A fixed step that nothing shortens keeps its count.
-      {"FINITE VOLUME SCHEME = 5\nTIME STEP = 0.05\nDURATION = 8.", 8.0, false, false},
+      {"FINITE VOLUME SCHEME = 5\nTIME STEP = 0.05\nDURATION = 8.", 8.0, false, false, 160},
       // A run given by its number of steps keeps it, and says what time they reach.
-      {"FINITE VOLUME SCHEME = 2\nTIME STEP = 0.5\nNUMBER OF TIME STEPS = 16", std::nan(""), true, false},
+      {"FINITE VOLUME SCHEME = 2\nTIME STEP = 0.5\nNUMBER OF TIME STEPS = 16", std::nan(""), true, false, 16},
   };
-  for (const auto& [keywords, end, warned, like_reference] : cases) {
+  for (const auto& [keywords, end, warned, like_reference, steps] : cases) {
     SCOPED_TRACE(keywords);
     const auto [outcome, results] = depths(keywords);
     if (!outcome.correct()) continue;
     EXPECT_EQ(outcome.says("THE SCHEME SHORTENED THE FIXED TIME STEP"), warned);
+    if (steps != 0) {
+      EXPECT_EQ(outcome.value_after("ITERATION"), steps);
+    }
     if (warned) {
-      EXPECT_NEAR(outcome.value_after("ITERATION"), 16, 0);
       EXPECT_LT(results.times.back(), 8.0);
       EXPECT_NEAR(outcome.value_after("STEPS ASKED FOR END AT"), results.times.back(), 1e-6);
     } else {
