@@ -114,10 +114,10 @@ void FlowDriver::end_finite_volume_step() {
   clock_.step_listed = true;
   step_header(clock_.step_counter, clock_.flow_time);
   if (shortened_steps_ && clock_.flow_time < clock_.end_time)
-    say({.fr = "\nLE SCHEMA A RACCOURCI LE PAS DE TEMPS FIXE : LES {} PAS DEMANDES S'ARRETENT A {G16.7} S,\n"
-               "AVANT LA FIN A {G16.7} S. DONNER LA DUREE DU CALCUL POUR L'ATTEINDRE.\n",
-         .en = "\nTHE SCHEME SHORTENED THE FIXED TIME STEP: THE {} STEPS ASKED FOR END AT {G16.7} S,\n"
-               "BEFORE THE END AT {G16.7} S. GIVE THE DURATION TO REACH IT.\n"},
+    say({.fr = "\nLE SCHEMA A RACCOURCI LE PAS DE TEMPS FIXE : LES {} PAS DEMANDES S'ARRETENT A {} S,\n"
+               "AVANT LA FIN A {} S. DONNER LA DUREE DU CALCUL POUR L'ATTEINDRE.\n",
+         .en = "\nTHE SCHEME SHORTENED THE FIXED TIME STEP: THE {} STEPS ASKED FOR END AT {} S,\n"
+               "BEFORE THE END AT {} S. GIVE THE DURATION TO REACH IT.\n"},
         clock_.step_counter, clock_.flow_time, clock_.end_time);
 }
 
