@@ -29,7 +29,7 @@ WaterBalance::WaterBalance(const FlowSettings& settings, const FeMesh& mesh, con
 double WaterBalance::volume_of(const FlowState& state) {
   const Vector& h = state.flow.h;
   const bool porous = settings_.flats.option == TidalFlatsOption::porosity;
-  const Vector* weights = porous ? &state.masks.porosity : state.masks.element_mask();
+  const Vector* weights = porous ? &state.masks.porosity : nullptr;
   if (weights == nullptr && h.elm() == Discretisation::linear) return global_sum(dots(state.masses.volu2d, h));
   vector(nodal_volumes_, '=', "MASBAS", h.elm(), {.maskel = weights}, mesh_);
   return global_sum(dots(nodal_volumes_, h));

@@ -26,6 +26,7 @@ class DepthTreatment {
  private:
   void compute_segment_fluxes();
   void control_fluxes();
+  void porous_storage();
   void smooth_negative_depths();
 
   const FlowSettings& settings_;
@@ -37,6 +38,9 @@ class DepthTreatment {
   Vector deficit_;     ///< the negative part of the depth
   Vector targets_;     ///< the number of ways out of a thin layer
   Vector change_;      ///< of the depth, by drainage
+  // With porosity: the open areas of the points before and after the change of porosity, m², the depth of the old
+  // water on the new area, and the inverse of that area.
+  Vector old_porosity_, old_area_, new_area_, porous_start_, porous_unsv2d_;
 };
 
 }  // namespace quirval::hydro

@@ -1,0 +1,52 @@
+// Drying and flooding keep the water: every treatment of tidal flats, over a whole tide of examples/estuary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+/// The largest error of the water balance since the start, over the volume, at any step that the listing shows. It
+/// sums the listed errors of the steps, each of which is the step's loss over the volume of that step.
+double worst_cumulated_error(const std::string& listing) {
+  static const std::regex volume(R"(VOLUME IN THE DOMAIN :\s*(\S+) M3)");
+  static const std::regex error(R"(RELATIVE ERROR IN VOLUME AT T =\s*\S+ S :\s*(\S+))");
+  std::vector<double> volumes, errors;
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), volume); it != std::sregex_iterator(); ++it)
+    volumes.push_back(std::stod((*it)[1]));
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), error); it != std::sregex_iterator(); ++it)
+    errors.push_back(std::stod((*it)[1]));
+  EXPECT_EQ(volumes.size(), errors.size());
+  EXPECT_GT(errors.size(), 1000u);
+  double lost = 0.0, worst = 0.0;
+  for (std::size_t k = 0; k < std::min(volumes.size(), errors.size()); ++k) {
+    lost += errors[k] * volumes[k];
+    worst = std::max(worst, std::abs(lost) / volumes[k]);
+  }
+  return worst;
+}
+
+// The linear solve leaves its residual in the continuity equation, and that is water: at the example's accuracy,
+// 1e-10, it comes to 1.3e-12 of the volume over the tide wherever the depth is the solver's own. The rows solve to
+// 1e-12, so that what is measured is the treatment of the flats.
+TEST(TidalFlats, EveryTreatmentKeepsTheWaterOfAWholeTide) {
+  for (const int option : {1, 2, 3})
+    for (const int treatment : {0, 1, 2}) {
+      const std::string row = compose("TIDAL FLATS OPTION = {}\nTREATMENT OF NEGATIVE DEPTHS = {}", option, treatment);
+      SCOPED_TRACE(row);
+      const ScratchDirectory scratch;
+      const Outcome outcome =
+          run_example("estuary", row + "\nLISTING PERIOD = 1\nGRAPHIC PERIOD = 1500\nSOLVER ACCURACY = 1.E-12");
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      EXPECT_LT(worst_cumulated_error(outcome.listing), 1e-12);
+      EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
+    }
+}
+
+}  // namespace
+}  // namespace quirval::test
