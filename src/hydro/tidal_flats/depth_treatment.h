@@ -27,6 +27,7 @@ class DepthTreatment {
   void compute_segment_fluxes();
   void control_fluxes();
   void porous_storage();
+  void stop_climbs_onto_dry_points();
   void smooth_negative_depths();
 
   const FlowSettings& settings_;
