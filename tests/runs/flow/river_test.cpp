@@ -40,13 +40,19 @@ TEST(River, EachSchemeOfTheDyeDoesWhatTheGuideSays) {
     EXPECT_GT(outcome.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 5999);
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-12);
   }
-  // Conservative while all is wet: they stop, and say why, as the banks dry.
+  // Conservative while all is wet, as in the river 3.6 m higher; they stop, and say so, as its banks dry.
+  const std::string wet_banks = "INITIAL ELEVATION = 6.\nPRESCRIBED ELEVATIONS = 6. ; 0.\n";
   for (const int scheme : {3, 4, 5}) {
     SCOPED_TRACE(scheme);
+    const std::string type = compose("TYPE OF ADVECTION = 1;5;{};1", scheme);
     const ScratchDirectory scratch;
-    const Outcome outcome = run_example("river", shorter + compose("TYPE OF ADVECTION = 1;5;{};1", scheme));
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_TRUE(outcome.says("SUB-ITERATIONS REQUIRED FOR THE")) << outcome.tail();
+    const Outcome wet = run_example("river", shorter + wet_banks + type);
+    ASSERT_TRUE(wet.correct()) << wet.tail();
+    EXPECT_GT(wet.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 5999);
+    EXPECT_LT(std::abs(wet.value_after("RELATIVE ERROR                    :")), 1e-12);
+    const Outcome drying = run_example("river", shorter + type);
+    EXPECT_NE(drying.status, 0);
+    EXPECT_TRUE(drying.says("SUB-ITERATIONS REQUIRED FOR THE")) << drying.tail();
   }
   // Not conservative: the balance shows what they lose or make.
   for (const int scheme : {1, 2, 6, 7}) {
