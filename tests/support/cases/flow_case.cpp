@@ -90,14 +90,10 @@ double FlowCase::integral(const std::vector<double>& values) const {
 }
 
 Outcome run_example(const std::string& name, const std::string& steering) {
-  const std::filesystem::path example = source_directory() / "examples" / name;
   write_file("CONFIG", "2\n6\n");
   constexpr auto replace = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy(source_directory() / "dictionaries", ".", replace);
-  std::filesystem::copy(example, ".", replace);
-  const std::string generate =
-      compose("python3 '{}' '{}' . > /dev/null 2>&1", (source_directory() / "examples" / "generate.py").string(), name);
-  if (std::system(generate.c_str()) != 0) throw std::runtime_error("examples/generate.py failed for " + name);
+  std::filesystem::copy(source_directory() / "examples" / name, ".", replace);
   write_file("Q2DCAS", read_file("Q2DCAS") + "\nRESULTS FILE FORMAT = 'MOREVAND'\n" + steering + "\n");
   return run_program();
 }
