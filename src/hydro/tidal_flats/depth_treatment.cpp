@@ -60,10 +60,6 @@ DepthTreatment::DepthTreatment(const FlowSettings& settings, const FeMesh& mesh,
     : settings_(settings), mesh_(mesh), state_(state), positive_depths_(mesh) {
   discharges_ = zero_vector("W1", Discretisation::per_triangle, mesh.disc_table, 3);
   deficit_ = targets_ = change_ = zero_vector("T1", state.flow.h.elm(), mesh.disc_table);
-  if (settings.flats.option == TidalFlatsOption::porosity) {
-    old_area_ = new_area_ = porous_start_ = porous_unsv2d_ = deficit_;
-    old_porosity_ = zero_vector("TE", Discretisation::per_triangle, mesh.disc_table);
-  }
 }
 
 void DepthTreatment::flats_flux_correction() {
@@ -101,30 +97,8 @@ void DepthTreatment::compute_segment_fluxes() {
   element_water_fluxes(discharges_, water, flow.hprop, mesh_);
   if (fluxes.udel.elm() == Discretisation::quasi_bubble)
     add_bubble_fluxes(discharges_, flow.hprop, fluxes.udel, fluxes.vdel, mesh_);
-  // Water crosses a porous element in proportion to the share of it that water may fill, as in the propagation.
-  if (settings_.flats.option == TidalFlatsOption::porosity)
-    for (int e = 0; e < mesh_.nelem; ++e)
-      for (int k = 0; k < discharges_.columns(); ++k) discharges_(e, k) *= state_.masks.porosity[e];
   flux_ef_vf(state_.fluxes.flodel, discharges_, mesh_, true, EdgeFluxOption::to_dominant);
   state_.fluxes.flodel_done = true;
-}
-
-/// With porosity a point holds the water of the share of its area that is open, which changes with the porosity. The
-/// depth that it starts from is that of its old water spread over its new area.
-void DepthTreatment::porous_storage() {
-  const DryMasks& masks = state_.masks;
-  const auto open_area = [&](Vector& area, const Vector& porosity) {
-    vector(area, '=', "MASBAS", state_.flow.h.elm(), {.maskel = &porosity}, mesh_);
-    parcom(area, InterfaceMode::sum, mesh_);
-  };
-  os<"X=Y+Z">({.x = old_porosity_, .y = masks.porosity, .z = masks.porosity_loss});
-  open_area(old_area_, old_porosity_);
-  open_area(new_area_, masks.porosity);
-  for (int i = 0; i < new_area_.size(); ++i) {
-    const bool open = new_area_[i] > 0.0;
-    porous_start_[i] = open ? state_.flow.hn[i] * old_area_[i] / new_area_[i] : state_.flow.hn[i];
-    porous_unsv2d_[i] = open ? 1.0 / new_area_[i] : 0.0;
-  }
 }
 
 /// No water runs onto a dry point whose bottom stands above the water of the point that it would come from. A point of
@@ -143,16 +117,14 @@ void DepthTreatment::stop_climbs_onto_dry_points() {
 void DepthTreatment::control_fluxes() {
   const ForcingFields& forcing = state_.forcing;
   WaterFluxes& fluxes = state_.fluxes;
-  const bool porous = settings_.flats.option == TidalFlatsOption::porosity;
-  if (porous) porous_storage();
   stop_climbs_onto_dry_points();
   positive_depths_.edge_positive_solver(
       {.h = state_.flow.h,
-       .hn = porous ? porous_start_ : state_.flow.hn,
+       .hn = state_.flow.hn,
        .flodel = fluxes.flodel,
        .flulim = fluxes.flulim,
        .flbor = fluxes.flbor,
-       .unsv2d = porous ? porous_unsv2d_ : state_.masses.unsv2d,
+       .unsv2d = state_.masses.unsv2d,
        .dt = state_.clock.flow_time_step,
        .kinds = state_.conditions.limpro.h,
        .hbor = state_.boundary.hbor,

@@ -26,7 +26,6 @@ class DepthTreatment {
  private:
   void compute_segment_fluxes();
   void control_fluxes();
-  void porous_storage();
   void stop_climbs_onto_dry_points();
   void smooth_negative_depths();
 
@@ -39,9 +38,6 @@ class DepthTreatment {
   Vector deficit_;     ///< the negative part of the depth
   Vector targets_;     ///< the number of ways out of a thin layer
   Vector change_;      ///< of the depth, by drainage
-  // With porosity: the open areas of the points before and after the change of porosity, m², the depth of the old
-  // water on the new area, and the inverse of that area.
-  Vector old_porosity_, old_area_, new_area_, porous_start_, porous_unsv2d_;
 };
 
 }  // namespace quirval::hydro
