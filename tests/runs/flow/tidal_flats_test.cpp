@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
+#include <string_view>
+#include <vector>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
@@ -11,16 +12,22 @@
 namespace quirval::test {
 namespace {
 
+/// Each number that follows `label` in the listing, or follows `then` after it.
+std::vector<double> numbers_after(const std::string& listing, std::string_view label, std::string_view then = {}) {
+  std::vector<double> numbers;
+  for (std::size_t at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1)) {
+    std::size_t start = at + label.size();
+    if (!then.empty()) start = listing.find(then, start) + then.size();
+    numbers.push_back(std::stod(listing.substr(start, 40)));
+  }
+  return numbers;
+}
+
 /// The largest error of the water balance since the start, over the volume, at any step that the listing shows. It
 /// sums the listed errors of the steps, each of which is the step's loss over the volume of that step.
 double worst_cumulated_error(const std::string& listing) {
-  static const std::regex volume(R"(VOLUME IN THE DOMAIN :\s*(\S+) M3)");
-  static const std::regex error(R"(RELATIVE ERROR IN VOLUME AT T =\s*\S+ S :\s*(\S+))");
-  std::vector<double> volumes, errors;
-  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), volume); it != std::sregex_iterator(); ++it)
-    volumes.push_back(std::stod((*it)[1]));
-  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), error); it != std::sregex_iterator(); ++it)
-    errors.push_back(std::stod((*it)[1]));
+  const std::vector<double> volumes = numbers_after(listing, "VOLUME IN THE DOMAIN :");
+  const std::vector<double> errors = numbers_after(listing, "RELATIVE ERROR IN VOLUME AT T =", " S :");
   EXPECT_EQ(volumes.size(), errors.size());
   EXPECT_GT(errors.size(), 1000u);
   double lost = 0.0, worst = 0.0;
