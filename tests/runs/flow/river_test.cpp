@@ -29,40 +29,48 @@ TEST(River, TheWeakCharacteristicsKeepTheSpeedOfTheRiver) {
   EXPECT_GE(settled, 10);
 }
 
-TEST(River, EachSchemeOfTheDyeDoesWhatTheGuideSays) {
-  const std::string shorter = "DURATION = 600.\n";
-  // Conservative, on drying banks too.
-  for (const int scheme : {13, 14}) {
-    SCOPED_TRACE(scheme);
-    const ScratchDirectory scratch;
-    const Outcome outcome = run_example("river", shorter + compose("TYPE OF ADVECTION = 1;5;{};1", scheme));
-    ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_GT(outcome.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 5999);
-    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-12);
-  }
-  // Conservative while all is wet, as in the river 3.6 m higher; they stop, and say so, as its banks dry.
-  const std::string wet_banks = "INITIAL ELEVATION = 6.\nPRESCRIBED ELEVATIONS = 6. ; 0.\n";
-  for (const int scheme : {3, 4, 5}) {
-    SCOPED_TRACE(scheme);
-    const std::string type = compose("TYPE OF ADVECTION = 1;5;{};1", scheme);
-    const ScratchDirectory scratch;
-    const Outcome wet = run_example("river", shorter + wet_banks + type);
-    ASSERT_TRUE(wet.correct()) << wet.tail();
-    EXPECT_GT(wet.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 5999);
-    EXPECT_LT(std::abs(wet.value_after("RELATIVE ERROR                    :")), 1e-12);
-    const Outcome drying = run_example("river", shorter + type);
-    EXPECT_NE(drying.status, 0);
-    EXPECT_TRUE(drying.says("SUB-ITERATIONS REQUIRED FOR THE")) << drying.tail();
-  }
-  // Not conservative: the balance shows what they lose or make.
-  for (const int scheme : {1, 2, 6, 7}) {
-    SCOPED_TRACE(scheme);
-    const ScratchDirectory scratch;
-    const Outcome outcome = run_example("river", shorter + compose("TYPE OF ADVECTION = 1;5;{};1", scheme));
+/// What the guide says of a tracer scheme on the dye of the river.
+enum class Promise { conserves, conserves_while_wet, shows_its_loss };
+
+struct DyeScheme {
+  int scheme;
+  Promise promise;
+};
+
+class RiverDye : public testing::TestWithParam<DyeScheme> {};
+
+TEST_P(RiverDye, DoesWhatTheGuideSays) {
+  const auto [scheme, promise] = GetParam();
+  const std::string steering = compose("DURATION = 600.\nTYPE OF ADVECTION = 1;5;{};1\n", scheme);
+  const ScratchDirectory scratch;
+  if (promise == Promise::shows_its_loss) {
+    const Outcome outcome = run_example("river", steering);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
     EXPECT_GT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-3);
+    return;
   }
+  // Those that conserve only while all is wet do so in the river 3.6 m higher, and stop, and say so, as its banks dry.
+  const Outcome outcome =
+      run_example("river", steering + (promise == Promise::conserves_while_wet
+                                           ? "INITIAL ELEVATION = 6.\nPRESCRIBED ELEVATIONS = 6. ; 0.\n"
+                                           : ""));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_GT(outcome.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 5999);
+  EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-12);
+  if (promise != Promise::conserves_while_wet) return;
+  const Outcome drying = run_example("river", steering);
+  EXPECT_NE(drying.status, 0);
+  EXPECT_TRUE(drying.says("SUB-ITERATIONS REQUIRED FOR THE")) << drying.tail();
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, RiverDye,
+                         testing::Values(DyeScheme{13, Promise::conserves}, DyeScheme{14, Promise::conserves},
+                                         DyeScheme{3, Promise::conserves_while_wet},
+                                         DyeScheme{4, Promise::conserves_while_wet},
+                                         DyeScheme{5, Promise::conserves_while_wet},
+                                         DyeScheme{1, Promise::shows_its_loss}, DyeScheme{2, Promise::shows_its_loss},
+                                         DyeScheme{6, Promise::shows_its_loss}, DyeScheme{7, Promise::shows_its_loss}),
+                         [](const auto& row) { return compose("Scheme{}", row.param.scheme); });
 
 }  // namespace
 }  // namespace quirval::test

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "frame/format.h"
@@ -41,24 +42,24 @@ double worst_cumulated_error(const std::string& listing) {
 // The linear solve leaves its residual in the continuity equation, and that is water: at the example's accuracy,
 // 1e-10, it comes to 1.3e-12 of the volume over the tide wherever the depth is the solver's own. The rows solve to
 // 1e-12, so that what is measured is the treatment of the flats.
-class TidalFlats : public testing::TestWithParam<int> {};
+/// The tidal-flat option (corrected gradients, masked dry elements, porosity) and the treatment of negative depths.
+class TidalFlats : public testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST_P(TidalFlats, EveryTreatmentOfNegativeDepthsKeepsTheWaterOfAWholeTide) {
-  for (const int treatment : {0, 1, 2}) {
-    const std::string row =
-        compose("TIDAL FLATS OPTION = {}\nTREATMENT OF NEGATIVE DEPTHS = {}", GetParam(), treatment);
-    SCOPED_TRACE(row);
-    const ScratchDirectory scratch;
-    const Outcome outcome =
-        run_example("estuary", row + "\nLISTING PERIOD = 1\nGRAPHIC PERIOD = 1500\nSOLVER ACCURACY = 1.E-12");
-    ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_LT(worst_cumulated_error(outcome.listing), 1e-12);
-    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
-  }
+TEST_P(TidalFlats, KeepTheWaterOfAWholeTide) {
+  const auto [option, treatment] = GetParam();
+  const ScratchDirectory scratch;
+  const Outcome outcome = run_example(
+      "estuary", compose("TIDAL FLATS OPTION = {}\nTREATMENT OF NEGATIVE DEPTHS = {}\n", option, treatment) +
+                     "LISTING PERIOD = 1\nGRAPHIC PERIOD = 1500\nSOLVER ACCURACY = 1.E-12");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_LT(worst_cumulated_error(outcome.listing), 1e-12);
+  EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
 }
 
-/// Corrected gradients, masked dry elements, porosity.
-INSTANTIATE_TEST_SUITE_P(Estuary, TidalFlats, testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Estuary, TidalFlats, testing::Combine(testing::Values(1, 2, 3), testing::Values(0, 1, 2)),
+                         [](const auto& row) {
+                           return compose("Option{}Treatment{}", std::get<0>(row.param), std::get<1>(row.param));
+                         });
 
 }  // namespace
 }  // namespace quirval::test
