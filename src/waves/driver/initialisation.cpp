@@ -36,7 +36,7 @@ WaveDriver::WaveDriver(WaveModule& module, TracingContext& tracing, const FlowIn
       forcing_(settings_, module.files, module.hooks.forcing, mesh_, gradient_),
       boundary_spectra_(settings_, module.files, module.hooks.forcing, mesh_, boundary_) {
   if (settings_.propagation || settings_.diffraction.wanted())
-    propagator_.emplace(settings_, state_.grid, mesh_, tracing, RayAxes::four_d);
+    propagator_.emplace(settings_, state_.grid, mesh_, boundary_, tracing, RayAxes::four_d);
   if (settings_.diffraction.wanted()) prepare_diffraction();
   read_bottom();
   create_results_file();
