@@ -101,23 +101,9 @@ void DepthTreatment::compute_segment_fluxes() {
   state_.fluxes.flodel_done = true;
 }
 
-/// No water runs onto a dry point whose bottom stands above the water of the point that it would come from. A point of
-/// a ridge is shared by the elements of both its sides: whatever it received it would pass on to the other side.
-void DepthTreatment::stop_climbs_onto_dry_points() {
-  const Vector& hn = state_.flow.hn;
-  const Vector& zf = state_.flow.zf;
-  std::span<double> flodel = state_.fluxes.flodel;
-  for (int s = 0; s < mesh_.nsegment; ++s) {
-    const int first = mesh_.segments.gloseg(s, 0), second = mesh_.segments.gloseg(s, 1);
-    const int from = flodel[s] > 0.0 ? first : second, to = from == first ? second : first;
-    if (hn[to] <= 0.0 && zf[to] > zf[from] + hn[from]) flodel[s] = 0.0;
-  }
-}
-
 void DepthTreatment::control_fluxes() {
   const ForcingFields& forcing = state_.forcing;
   WaterFluxes& fluxes = state_.fluxes;
-  stop_climbs_onto_dry_points();
   positive_depths_.edge_positive_solver(
       {.h = state_.flow.h,
        .hn = state_.flow.hn,

@@ -26,7 +26,6 @@ class DepthTreatment {
  private:
   void compute_segment_fluxes();
   void control_fluxes();
-  void stop_climbs_onto_dry_points();
   void smooth_negative_depths();
 
   const FlowSettings& settings_;
