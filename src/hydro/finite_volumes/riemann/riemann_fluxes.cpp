@@ -81,7 +81,7 @@ void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, c
   const double g = gravity_, dt = state.clock.flow_time_step;
   const Vector& dthaut = interfaces_.dthaut;
   const auto inner_flux = [&](int s, const SideState& left, const SideState& right) {
-    const Interface& face = interfaces_.faces[s];
+    const Interface& face = interfaces_.face(s);
     const WafStencil stencil{cells_[far_nodes_[s][0]].facing(face.normal), cells_[far_nodes_[s][1]].facing(face.normal),
                              2.0 * dt / (dthaut[face.node[0]] + dthaut[face.node[1]])};
     return hydrostatic_flux(left, right, g,
