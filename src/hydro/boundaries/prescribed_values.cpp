@@ -244,21 +244,35 @@ void PrescribedBoundaries::prescribe_discharges() {
     if (global_max(takes_discharge_[boundary]) == 1) debimp(q(boundary), boundary);
 }
 
+/// What the velocities of one boundary carry out of the domain, m³/s, as the finite elements pass it: along its
+/// segments.
+double PrescribedBoundaries::segment_outflow(int boundary) {
+  const Vector& not_wall = state_.conditions.mask.not_wall;
+  segment_mask_.fill(0.0);
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (values_.numliq[k] == boundary) segment_mask_[k] = not_wall[k];
+  vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
+         {.f = flow_.h, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
+  return ixor_sum(outflow_);
+}
+
+/// The same as the finite volumes pass it: each point of the boundary through the face of its own cell, with the depth
+/// of the cell. The points at its ends that are walls pass nothing, whatever their velocity.
+double PrescribedBoundaries::face_outflow(int boundary) const {
+  const MeshBoundary& contour = mesh_.boundary;
+  double outflow = 0.0;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (values_.numliq[k] != boundary) continue;
+    const double nx = contour.xnebor(k, PointNormal::scaled), ny = contour.ynebor(k, PointNormal::scaled);
+    outflow += flow_.h[contour.nbor[k]] * (values_.ubor[k] * nx + values_.vbor[k] * ny);
+  }
+  return outflow;
+}
+
 /// Scales the velocities of one boundary so that they bring in the discharge, m³/s.
 void PrescribedBoundaries::debimp(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
-  const Vector& not_wall = state_.conditions.mask.not_wall;
-  segment_mask_.fill(0.0);
-  for (int k = 0; k < mesh_.npbound; ++k) {
-    if (values_.numliq[k] != boundary || not_wall[k] == 0.0) continue;
-    segment_mask_[k] = not_wall[k];
-    // The cells at the ends of a boundary reach half-way along the walls beside it.
-    if (settings_.uses_finite_volumes())
-      segment_mask_[contour.next(k)] = segment_mask_[contour.previous(k)] = not_wall[k];
-  }
-  vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
-         {.f = flow_.h, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
-  double carried = -global_sum(ixor_sum(outflow_));
+  double carried = -global_sum(settings_.uses_finite_volumes() ? face_outflow(boundary) : segment_outflow(boundary));
   if (std::abs(carried) < no_discharge) {
     if (std::abs(discharge) > no_discharge)
       fail({.fr = "DEBIMP : PROBLEME SUR LA FRONTIERE {I6}\n         DONNER UN PROFIL DE VITESSES        \n"

@@ -43,6 +43,8 @@ class PrescribedBoundaries {
   void prescribe_velocity(int k);
   void prescribe_tracers(int k);
   void prescribe_discharges();
+  double segment_outflow(int boundary);
+  double face_outflow(int boundary) const;
   void debimp(double discharge, int boundary);
   tides::BoundaryView tidal_view() const;
 
