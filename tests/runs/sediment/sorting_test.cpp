@@ -21,9 +21,10 @@ std::vector<double> values_after(const std::string& listing, const std::string& 
   return values;
 }
 
-/// Of one class over a run, m³: its first volume, the sum of its evolutions, and how its volume changed.
+/// Of one class over a run, m³: its first volume, the sum of its evolutions, how its volume changed, and by how much
+/// the listing's seven digits of each step's evolution may have rounded their sum.
 struct ClassAccount {
-  double initial = 0, evolved = 0, changed = 0;
+  double initial = 0, evolved = 0, changed = 0, rounding = 0;
 };
 
 /// From the listing of a run of that many steps, with a balance at every step.
@@ -36,7 +37,11 @@ std::vector<ClassAccount> class_accounts(const Outcome& outcome, int classes, in
   for (int grain = 0; grain < classes; ++grain) {
     ClassAccount& account = accounts[grain];
     account.initial = outcome.value_after(compose("TOTAL VOLUME OF CLASS {} :", grain + 1));
-    for (std::size_t step = grain; step < evolutions.size(); step += classes) account.evolved += evolutions[step];
+    for (std::size_t step = grain; step < evolutions.size(); step += classes) {
+      account.evolved += evolutions[step];
+      if (evolutions[step] != 0)
+        account.rounding += 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(evolutions[step]))) - 6);
+    }
     account.changed = volumes[volumes.size() - classes + grain] - account.initial;
   }
   return accounts;
@@ -84,9 +89,9 @@ TEST(SortedBed, EachClassChangesByItsOwnEvolutions) {
     SCOPED_TRACE(sediment);
     const Outcome outcome = channel.run_sorted(sediment, 800);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    for (const auto& [initial, evolved, changed] : class_accounts(outcome, 2, 800)) {
+    for (const auto& [initial, evolved, changed, rounding] : class_accounts(outcome, 2, 800)) {
       EXPECT_GT(std::abs(evolved), 0.3);
-      EXPECT_NEAR(changed, evolved, 1e-9 * initial);
+      EXPECT_NEAR(changed, evolved, 1e-9 * initial + rounding);
     }
   }
 }
@@ -119,10 +124,10 @@ TEST(SortedBed, AThinBedOfThreeClassesKeepsEachOfThem) {
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
     const std::vector<ClassAccount> accounts = class_accounts(outcome, 3, 800);
     for (std::size_t grain = 0; grain < accounts.size(); ++grain) {
-      const auto& [initial, evolved, changed] = accounts[grain];
+      const auto& [initial, evolved, changed, rounding] = accounts[grain];
       EXPECT_NEAR(initial, 4000 * 0.01 * fractions[grain], 1e-9);
       EXPECT_GT(std::abs(evolved), 0.01);
-      EXPECT_NEAR(changed, evolved, 1e-9 * initial);
+      EXPECT_NEAR(changed, evolved, 1e-9 * initial + rounding) << rounding;
     }
   }
 }
