@@ -13,7 +13,15 @@ bool steady_state_test(const FlowState& state, const std::array<double, 3>& tole
 /// Reports every value outside its bounds, and returns whether there is one.
 bool limit_values_check(const FlowState& state, const std::array<double, 8>& limits, const FeMesh& mesh);
 
-/// Stops the run with an error if it has blown up.
-void check_finite(const FlowState& state);
+/// Which fields beside the depth, the velocity and the tracers a run advances.
+struct AdvancedFields {
+  bool k_epsilon = false;
+  bool bottom = false;  ///< moved by the sediment or by breaches
+  bool waves = false;   ///< forces and sea state from the waves
+};
+
+/// Stops the run with an error if it has blown up: if one of the fields that it advances holds a value that is not
+/// finite.
+void check_finite(const FlowState& state, const AdvancedFields& advanced = {});
 
 }  // namespace quirval::hydro
