@@ -277,13 +277,11 @@ void check_flow_settings(FlowSettings& settings, const Keywords& keywords, const
   check_source_velocities(settings, keywords);
   settle_masking(settings);
   check_solvers(settings);
-  check_symmetric_solvers(settings, keywords);
   check_delwaq_schemes(settings);
   check_advection(settings);
   check_density(settings);
   check_tide_generating_force(settings);
   check_discretisations(settings);
-  check_unbuilt_combinations(settings, keywords);
   count_steps(settings.time, keywords);
   check_storage(settings.schemes.storage);
   check_friction(settings, keywords);
@@ -292,6 +290,8 @@ void check_flow_settings(FlowSettings& settings, const Keywords& keywords, const
   check_implicitations(settings.propagation);
   check_tracers(settings, keywords);
   check_negative_depths(settings);
+  check_symmetric_solvers(settings, keywords);
+  check_unbuilt_combinations(settings, keywords);
   check_particles(settings, files);
   if (settings.coupling.with_waves()) settings.forcing.wave_driven_currents = true;
   check_tide(settings.tide, files);
