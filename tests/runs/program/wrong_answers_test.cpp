@@ -42,7 +42,8 @@ struct Stop {
   std::size_t records;  ///< whole records that the results file must hold when the run stops
 };
 
-// Combinations that the kernels or the solvers cannot serve are refused before the first record is written.
+// Combinations that the kernels or the solvers cannot serve are refused before the first record is written; a solver
+// that makes things worse stops the run where it does, with the records before it whole.
 TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
   const Stop stops[] = {
       {"conjugate gradient on the coupled system", coupled + "SOLVER = 1\nPRECONDITIONING = 0\n",
@@ -69,6 +70,17 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
        "WITH COUPLING WITH DELWAQ, KEY-WORD DISCRETISATIONS OF THE UNKNOWNS = 11;13;11;11:", 0},
       {"frontal product on a mesh numbered as meshers do", "MATRIX-VECTOR PRODUCT = 2\n",
        "THE FRONTAL PRODUCT (MATRIX-VECTOR PRODUCT = 2) NEEDS THE POINTS NUMBERED BY", 0},
+      // Cut at two iterations, error minimisation leaves the depth or the dye further from the answer than the guess
+      // it was given, step after step. The run stops at the third such step.
+      {"propagation by a solver that spoils its guess",
+       "SOLVER = 4\nMAXIMUM ITERATIONS = 2\nPRECONDITIONING = 0\nTIME STEP = 3.\n",
+       "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
+      {"tracer by a solver that spoils its guess",
+       dyed +
+           "SOLVER FOR TRACERS = 4\nMAXIMUM ITERATIONS FOR TRACERS = 2\nPRECONDITIONING FOR TRACERS = 0\n"
+           "DIFFUSION OF TRACERS = YES\nTYPE OF ADVECTION = 1;5;2;1\nABSCISSAE OF THE SOURCES = 100.\n"
+           "ORDINATES OF THE SOURCES = 20.\nDISCHARGES OF THE SOURCES = 1.\nVALUES OF THE TRACERS AT THE SOURCES = 10.\n",
+       "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
   };
   for (const auto& [what, keywords, message, records] : stops) {
     SCOPED_TRACE(what);
