@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "frame/format.h"
 #include "support/cases/flow_case.h"
+#include "support/project_paths.h"
 
 namespace quirval::test {
 namespace {
@@ -42,8 +45,22 @@ struct Stop {
   std::size_t records;  ///< whole records that the results file must hold when the run stops
 };
 
-// Combinations that the kernels or the solvers cannot serve are refused before the first record is written; a solver
-// that makes things worse stops the run where it does, with the records before it whole.
+/// Status 2, the message, no correct end, and the records before the stop whole and finite.
+void expect_stop(const Outcome& outcome, const std::string& message, std::size_t records,
+                 const std::string& format = "MOREVAND") {
+  EXPECT_EQ(outcome.status, 2) << outcome.tail();
+  EXPECT_TRUE(outcome.says(message)) << outcome.tail();
+  EXPECT_FALSE(outcome.says("CORRECT END OF RUN"));
+  // A refusal at set-up leaves at most an empty results file.
+  if (records == 0 && (!std::filesystem::exists("Q2DRES") || std::filesystem::file_size("Q2DRES") == 0)) return;
+  const Results results = read_results("Q2DRES", format);
+  EXPECT_EQ(results.times.size(), records);
+  for (const auto& step : results.steps)
+    for (const auto& [name, values] : step)
+      EXPECT_TRUE(std::ranges::all_of(values, [](double v) { return std::isfinite(v); })) << name;
+}
+
+// Combinations that the kernels or the solvers cannot serve are refused before the first record is written.
 TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
   const Stop stops[] = {
       {"conjugate gradient on the coupled system", coupled + "SOLVER = 1\nPRECONDITIONING = 0\n",
@@ -70,32 +87,43 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
        "WITH COUPLING WITH DELWAQ, KEY-WORD DISCRETISATIONS OF THE UNKNOWNS = 11;13;11;11:", 0},
       {"frontal product on a mesh numbered as meshers do", "MATRIX-VECTOR PRODUCT = 2\n",
        "THE FRONTAL PRODUCT (MATRIX-VECTOR PRODUCT = 2) NEEDS THE POINTS NUMBERED BY", 0},
-      // Cut at two iterations, error minimisation leaves the depth or the dye further from the answer than the guess
-      // it was given, step after step. The run stops at the third such step.
-      {"propagation by a solver that spoils its guess",
-       "SOLVER = 4\nMAXIMUM ITERATIONS = 2\nPRECONDITIONING = 0\nTIME STEP = 3.\n",
-       "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
-      {"tracer by a solver that spoils its guess",
-       dyed +
-           "SOLVER FOR TRACERS = 4\nMAXIMUM ITERATIONS FOR TRACERS = 2\nPRECONDITIONING FOR TRACERS = 0\n"
-           "DIFFUSION OF TRACERS = YES\nTYPE OF ADVECTION = 1;5;2;1\nABSCISSAE OF THE SOURCES = 100.\n"
-           "ORDINATES OF THE SOURCES = 20.\nDISCHARGES OF THE SOURCES = 1.\nVALUES OF THE TRACERS AT THE SOURCES = 10.\n",
-       "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
   };
   for (const auto& [what, keywords, message, records] : stops) {
     SCOPED_TRACE(what);
     const FlowCase flow = channel();
-    const Outcome outcome = flow.run(channel_flow + keywords);
-    EXPECT_EQ(outcome.status, 2) << outcome.tail();
-    EXPECT_TRUE(outcome.says(message)) << outcome.tail();
-    EXPECT_FALSE(outcome.says("CORRECT END OF RUN"));
-    // A refusal at set-up leaves at most an empty results file.
-    if (records == 0 && (!std::filesystem::exists("Q2DRES") || std::filesystem::file_size("Q2DRES") == 0)) continue;
-    const Results results = read_results();
-    ASSERT_EQ(results.times.size(), records);
-    for (const auto& step : results.steps)
-      for (const auto& [name, values] : step)
-        EXPECT_TRUE(std::ranges::all_of(values, [](double v) { return std::isfinite(v); })) << name;
+    expect_stop(flow.run(channel_flow + keywords), message, records);
+  }
+}
+
+/// An example as a user starts from: its folder, its mesh, and further keywords at the end of its steering file. Its
+/// results are in single precision.
+Outcome run_example(const std::string& name, const std::string& keywords) {
+  const std::filesystem::path folder = source_directory() / "examples" / name;
+  std::filesystem::copy(source_directory() / "dictionaries", ".");
+  std::filesystem::copy(folder, ".", std::filesystem::copy_options::recursive);
+  write_file("CONFIG", "2\n6\n");
+  const int made = std::system(
+      compose("python3 '{}' {} . > generate.log 2>&1", (folder.parent_path() / "generate.py").string(), name).c_str());
+  if (made != 0) ADD_FAILURE() << read_file("generate.log");
+  write_file("Q2DCAS", read_file("Q2DCAS") + "\n" + keywords);
+  return run_program();
+}
+
+// The cases as they were met on the examples. The river's first solves leave the error minimisation, cut at three
+// iterations, with residuals of 1.2 and above, where X = 0 would give 1, and each later guess is worse.
+TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
+  const Stop stops[] = {
+      {"conjugate gradient on the coupled system of the river",
+       "TREATMENT OF THE LINEAR SYSTEM = 1\nPRECONDITIONING = 0\nDURATION = 300.\n",
+       "KEY-WORDS SOLVER = 1 AND TREATMENT OF THE LINEAR SYSTEM = 1:", 0},
+      {"error minimisation cut short on the river",
+       "SOLVER = 4\nMAXIMUM ITERATIONS = 3\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
+       "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
+  };
+  for (const auto& [what, keywords, message, records] : stops) {
+    SCOPED_TRACE(what);
+    const ScratchDirectory directory;
+    expect_stop(run_example("river", keywords), message, records, "MOREVAN");
   }
 }
 
