@@ -67,9 +67,7 @@ void FlowDriver::write_results() {
   const OutputSchedule schedule = output_schedule();
   const int step = clock_.step_counter;
   // At every step: a field that has blown up would otherwise go on to spoil the others, and the steps not written.
-  check_finite(state_, {.k_epsilon = settings_.turbulence.keps_on(),
-                        .bottom = coupled_.sediment != nullptr || settings_.structures.dyke_breaches,
-                        .waves = coupled_.waves != nullptr});
+  check_finite(state_);
 
   if (caller_.is_groundwater()) {
     source_terms_->groundwater().groundwater_store_depth(flow_.h);

@@ -62,20 +62,14 @@ bool limit_values_check(const FlowState& state, const std::array<double, 8>& lim
   return global_max(reached ? 1 : 0) == 1;
 }
 
-void check_finite(const FlowState& state, const AdvancedFields& advanced) {
+void check_finite(const FlowState& state) {
   const int step = state.clock.step_counter;
   const auto check = [&](const Vector& field) { refuse_non_finite(field, field.name, step); };
-  for (const Vector* field : {&state.flow.h, &state.flow.u, &state.flow.v}) check(*field);
+  for (const Vector* field :
+       {&state.flow.h, &state.flow.u, &state.flow.v, &state.turbulence.ak, &state.turbulence.ep, &state.flow.zf,
+        &state.forcing.fxwave, &state.forcing.fywave, &state.waves.hm0, &state.waves.dirmoy, &state.waves.tpr5})
+    check(*field);
   for (const TracerFields& tracer : state.tracers) check(tracer.t);
-  if (advanced.k_epsilon) {
-    check(state.turbulence.ak);
-    check(state.turbulence.ep);
-  }
-  if (advanced.bottom) check(state.flow.zf);
-  if (advanced.waves)
-    for (const Vector* field :
-         {&state.forcing.fxwave, &state.forcing.fywave, &state.waves.hm0, &state.waves.dirmoy, &state.waves.tpr5})
-      check(*field);
 }
 
 }  // namespace quirval::hydro

@@ -13,15 +13,9 @@ bool steady_state_test(const FlowState& state, const std::array<double, 3>& tole
 /// Reports every value outside its bounds, and returns whether there is one.
 bool limit_values_check(const FlowState& state, const std::array<double, 8>& limits, const FeMesh& mesh);
 
-/// Which fields beside the depth, the velocity and the tracers a run advances.
-struct AdvancedFields {
-  bool k_epsilon = false;
-  bool bottom = false;  ///< moved by the sediment or by breaches
-  bool waves = false;   ///< forces and sea state from the waves
-};
-
-/// Stops the run with an error if it has blown up: if one of the fields that it advances holds a value that is not
-/// finite.
-void check_finite(const FlowState& state, const AdvancedFields& advanced = {});
+/// Stops the run with an error if it has blown up: if a field that it advances (the flow, the tracers, k and ε, the
+/// bottom that the sediment moves, the forces and sea state of the waves) holds a value that is not finite. The fields
+/// of the processes that a run leaves out are empty.
+void check_finite(const FlowState& state);
 
 }  // namespace quirval::hydro
