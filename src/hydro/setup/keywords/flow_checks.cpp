@@ -228,10 +228,17 @@ void check_unbuilt_combinations(const FlowSettings& settings, const Keywords& ke
     fail({.fr = "AVEC COUPLAGE DELWAQ, MOT-CLE {} = {} :\nHAUTEUR ET VITESSE QUADRATIQUES INTERDITES",
           .en = "WITH COUPLING WITH DELWAQ, KEY-WORD {} = {}:\nQUADRATIC DEPTH AND VELOCITY ARE NOT ALLOWED"},
          discretisations.name, listed(discretisations));
-  if (schemes.depth.elm == quadratic)
-    fail({.fr = "MOT-CLE {} = {} :\nPAS DE DISCRETISATION QUADRATIQUE SUR LA HAUTEUR",
-          .en = "KEY-WORD {} = {}:\nNO QUADRATIC DISCRETISATION FOR DEPTH"},
-         discretisations.name, listed(discretisations));
+  const auto refuse_quadratic = [&](bool quadratic_here, const Text& unknown) {
+    if (quadratic_here)
+      fail({.fr = "MOT-CLE {} = {} :\nPAS DE DISCRETISATION QUADRATIQUE {}",
+            .en = "KEY-WORD {} = {}:\nNO QUADRATIC DISCRETISATION FOR {}"},
+           discretisations.name, listed(discretisations), unknown.str());
+  };
+  refuse_quadratic(schemes.depth.elm == quadratic, {.fr = "SUR LA HAUTEUR", .en = "DEPTH"});
+  refuse_quadratic(settings.tracers.count() > 0 && schemes.tracers.elm == quadratic,
+                   {.fr = "DES TRACEURS", .en = "THE TRACERS"});
+  refuse_quadratic(settings.turbulence.keps_on() && schemes.k_epsilon.elm == quadratic,
+                   {.fr = "DE K ET EPSILON", .en = "K AND EPSILON"});
   const TidalFlatSettings& flats = settings.flats;
   if (schemes.velocity.elm == quadratic && flats.tidal_flats && flats.option == TidalFlatsOption::corrected_gradient &&
       flats.negative_depth_treatment == NegativeDepthTreatment::flux_control)
