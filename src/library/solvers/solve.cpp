@@ -155,10 +155,10 @@ void refuse_repeated_divergence(const SolveReport& report, const SolverOptions& 
   in_row = report.diverged() ? in_row + 1 : 0;
   if (in_row < diverging_solves_limit) return;
   fail({.fr = "SOLVE (IXOR) : {} (SOLVEUR = {}) A FINI AU-DESSUS DE SON RESIDU DE DEPART {} FOIS DE SUITE\n"
-              "               (PRECISION {G16.7} POUR {G16.7} AU DEPART) :\n"
+              "               (PRECISION {G16.7} CONTRE {G16.7} POUR SA SOLUTION DE DEPART OU POUR X = 0) :\n"
               "               IL NE RESOUT PAS CE SYSTEME ; CHOISIR UN AUTRE SOLVEUR OU PRECONDITIONNEMENT",
         .en = "SOLVE (IXOR): {} (SOLVER = {}) ENDED ABOVE ITS INITIAL RESIDUAL {} TIMES IN A ROW\n"
-              "              (PRECISION {G16.7} AGAINST {G16.7} AT THE START):\n"
+              "              (PRECISION {G16.7} AGAINST {G16.7} FOR ITS INITIAL GUESS OR FOR X = 0):\n"
               "              IT DOES NOT SOLVE THIS SYSTEM; CHOOSE ANOTHER SOLVER OR PRECONDITIONING"},
        method_name(options.solver_choice), options.solver_choice, in_row, report.precision, report.start_precision);
 }
