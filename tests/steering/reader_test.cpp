@@ -88,6 +88,49 @@ TEST(SteeringReader, ReadsEveryFormOfValue) {
   }
 }
 
+TEST(SteeringReader, WarnsOfTextBeyondTheLastColumnAndSkipsAByteOrderMark) {
+  const std::string byte_order_mark = "\xEF\xBB\xBF";
+  const std::string past_the_edge = std::string(58, ' ') + "DURATION = 0.25";  // the 5 in column 73
+  const auto beyond = [](const std::string& start, const std::string& end, const std::string& more) {
+    return to_the_edge(start, end).insert(72, more);
+  };
+  const struct {
+    std::string steering;
+    std::string dictionary;
+    double duration;
+    std::string warning;  ///< empty where there must be none
+  } cases[] = {
+      {past_the_edge, dictionary, 0.2, "FILE steering, LINE 1: THE TEXT BEYOND COLUMN 72 IS IGNORED: 5"},
+      {"STEPS = 4\n" + past_the_edge, dictionary, 0.2, "LINE 2: THE TEXT BEYOND COLUMN 72 IS IGNORED: 5"},
+      {beyond("DURATION =", "2.", "   "), dictionary, 2.0, ""},
+      {beyond("DURATION = 2. / a comment", "over", " the cut"), dictionary, 2.0, ""},
+      {beyond("DURATION = 2. / a comment", "over", " the cut / STEPS = 3"), dictionary, 2.0,
+       "IGNORED:  the cut / STEPS = 3"},
+      {beyond("/ A comment line", "that", " goes on"), dictionary, 0.5, ""},
+      {beyond("TITLE = 'A / B", "C'", "D"), dictionary, 0.5, "IGNORED: D"},
+      {byte_order_mark + "DURATION = 3.", dictionary, 3.0, ""},
+      {"DURATION = 3.", byte_order_mark + dictionary, 3.0, ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.steering);
+    const ListingCapture listing;
+    EXPECT_EQ(read(row.steering, row.dictionary).real(1), row.duration);
+    if (row.warning.empty())
+      EXPECT_FALSE(listing.contains("COLUMN 72")) << listing.text();
+    else
+      EXPECT_TRUE(listing.contains(row.warning)) << listing.text();
+  }
+}
+
+TEST(TextInput, SkipsAByteOrderMarkInADataFile) {
+  TextInput data("data", "\xEF\xBB\xBF# Q (m3/s)\n1.5 2\n");
+  data.skip_comments();
+  double time = 0, discharge = 0;
+  data.read(time, discharge);
+  EXPECT_EQ(time, 1.5);
+  EXPECT_EQ(discharge, 2.0);
+}
+
 TEST(SteeringReader, ListsGrowOnlyInDynamicMode) {
   const ListingCapture listing;
   const Keywords grown = read("NODES = 5;6;7;8");

@@ -130,7 +130,11 @@ ReadStatus parse_list(std::string_view line, std::initializer_list<ReadTarget> t
   return ListScanner(line, nullptr).fill(targets);
 }
 
-TextInput::TextInput(std::string name, std::string content) : name_(std::move(name)), content_(std::move(content)) {}
+TextInput::TextInput(std::string name, std::string content) : name_(std::move(name)), content_(std::move(content)) {
+  // Editors on Windows often save UTF-8 with this mark in front; it is no part of the first line.
+  if (constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF"; content_.starts_with(byte_order_mark))
+    content_.erase(0, byte_order_mark.size());
+}
 
 TextInput TextInput::load(const std::string& path) {
   ByteStream stream(path, FileAction::read);

@@ -37,7 +37,8 @@ template <class... Targets>
   return parse_list(line, {ReadTarget(targets)...}) == ReadStatus::ok;
 }
 
-/// A text file, held in memory. Lines end with LF, with CR LF or with the file.
+/// A text file, held in memory. Lines end with LF, with CR LF or with the file. A UTF-8 byte-order mark in front is
+/// skipped.
 class TextInput {
  public:
   /// `name` is what messages call the file.

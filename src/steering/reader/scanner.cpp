@@ -34,6 +34,21 @@ std::size_t comment_end(std::string_view line, std::size_t column) {
   return std::min(line.find(comment_mark, column + 1), line_length);
 }
 
+/// The text past the last column, if any of it would have been read: a comment over the cut hides what it covers.
+std::string_view dropped_text(std::string_view line) {
+  if (line.size() <= line_length || line.front() == comment_mark) return {};
+  std::size_t column = 0;  // ends past the cut, or past the slash that closes a comment over it
+  for (bool quoted = false; column < line_length; ++column) {
+    if (line[column] == quote) {
+      quoted = !quoted;
+    } else if (!quoted && line[column] == comment_mark) {
+      column = line.find(comment_mark, column + 1);
+      if (column == line.npos) return {};
+    }
+  }
+  return is_blank(line.substr(column)) ? std::string_view() : line.substr(line_length);
+}
+
 }  // namespace
 
 Scanner::Scanner(TextInput& input, StatementTest starts_statement)
@@ -44,6 +59,10 @@ int Scanner::line_number() const { return input_.line_number(); }
 bool Scanner::next_line() {
   const auto line = input_.try_line();
   if (!line) return false;
+  if (const std::string_view dropped = dropped_text(*line); !dropped.empty())
+    say({.fr = "ATTENTION : FICHIER {}, LIGNE {} : LE TEXTE APRES LA COLONNE 72 EST IGNORE : {}",
+         .en = "WARNING: FILE {}, LINE {}: THE TEXT BEYOND COLUMN 72 IS IGNORED: {}"},
+        input_.name(), input_.line_number(), dropped);
   line_ = padded(*line, line_length);
   column_ = 0;
   return true;
