@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "frame/format.h"
 #include "support/cases/flow_case.h"
 #include "support/project_paths.h"
 
@@ -99,16 +97,12 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
   }
 }
 
-/// An example as a user starts from: its folder, its mesh, and further keywords at the end of its steering file. Its
-/// results are in single precision.
+/// An example as a user starts from it, a copy of its folder, with further keywords at the end of its steering file.
+/// Its results are in single precision.
 Outcome run_example(const std::string& name, const std::string& keywords) {
-  const std::filesystem::path folder = source_directory() / "examples" / name;
   std::filesystem::copy(source_directory() / "dictionaries", ".");
-  std::filesystem::copy(folder, ".", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(source_directory() / "examples" / name, ".", std::filesystem::copy_options::recursive);
   write_file("CONFIG", "2\n6\n");
-  const int made = std::system(
-      compose("python3 '{}' {} . > generate.log 2>&1", (folder.parent_path() / "generate.py").string(), name).c_str());
-  if (made != 0) ADD_FAILURE() << read_file("generate.log");
   write_file("Q2DCAS", read_file("Q2DCAS") + "\n" + keywords);
   return run_program();
 }
