@@ -172,7 +172,10 @@ std::string listed(const Keyword& keyword) {
   std::string text;
   for (const KeywordValue& value : keyword.values) {
     if (!text.empty()) text.push_back(';');
-    text.append(std::visit([](const auto& v) { return compose("{}", v); }, value));
+    if (const bool* yes = std::get_if<bool>(&value))
+      text.append(Text{.fr = *yes ? "OUI" : "NON", .en = *yes ? "YES" : "NO"}.str());
+    else
+      text.append(std::visit([](const auto& v) { return compose("{}", v); }, value));
   }
   return text;
 }
@@ -235,8 +238,19 @@ void check_unbuilt_combinations(const FlowSettings& settings, const Keywords& ke
            discretisations.name, listed(discretisations), unknown.str());
   };
   refuse_quadratic(schemes.depth.elm == quadratic, {.fr = "SUR LA HAUTEUR", .en = "DEPTH"});
-  refuse_quadratic(settings.tracers.count() > 0 && schemes.tracers.elm == quadratic,
-                   {.fr = "DES TRACEURS", .en = "THE TRACERS"});
+  if (settings.tracers.count() > 0 && schemes.tracers.elm == quadratic) {
+    // The balance and the diffusion lack their quadratic kernels, and lumping a quadratic mass leaves nothing at the
+    // vertices, which the tracer's system divides by.
+    const auto refuse_with = [&](bool in_use, const Keyword& cause) {
+      if (in_use)
+        fail({.fr = "MOTS-CLES {} = {} ET {} = {} :\nPAS DE TRACEUR QUADRATIQUE AVEC CETTE OPTION",
+              .en = "KEY-WORDS {} = {} AND {} = {}:\nNO QUADRATIC TRACER WITH THIS OPTION"},
+             discretisations.name, listed(discretisations), cause.name, listed(cause));
+    };
+    refuse_with(settings.monitoring.mass_balance, keywords.at(logical, 16));
+    refuse_with(settings.tracers.tracer_diffusion, keywords.at(logical, 11));
+    refuse_with(settings.propagation.depth_mass_lumping > 0.999, keywords.at(real, 20));
+  }
   refuse_quadratic(settings.turbulence.keps_on() && schemes.k_epsilon.elm == quadratic,
                    {.fr = "DE K ET EPSILON", .en = "K AND EPSILON"});
   const TidalFlatSettings& flats = settings.flats;
