@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frame/format.h"
 #include "support/cases/flow_case.h"
 #include "support/project_paths.h"
 
@@ -167,7 +168,7 @@ TEST(WrongAnswers, AWeirPassesWaterDownhillWhicheverWayItsSidesAreListed) {
                                      {"WATER DEPTH     M", [&](double x, double) { return west(x) ? 5.0 : 4.0; }},
                                      {"BOTTOM          M", zero}});
       // Which list is the upstream side follows from the levels, so the exchanged lists give the same flow.
-      write_file("Q2DSEU", "#\n1 0\n#\n#\n3\n#\n" + side_a + "\n#\n" + side_b + "\n#\n3*4.5\n#\n3*0.4\n");
+      write_file("Q2DSEU", compose("#\n1 0\n#\n#\n3\n#\n{}\n#\n{}\n#\n3*4.5\n#\n3*0.4\n", side_a, side_b));
       const Outcome outcome = basins.run(
           "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nLAW OF BOTTOM FRICTION = 0\n"
           "NUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\nWEIRS FILE = 'w'\nTIME STEP = 0.5\nDURATION = 20.\n"
