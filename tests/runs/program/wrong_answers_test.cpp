@@ -103,6 +103,21 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
   }
 }
 
+// A previous computation that holds a value that is not a number, here in a field that no record would show, is
+// refused where it is read: a run that started from it would spread it.
+TEST(WrongAnswers, APreviousStateThatIsNotANumberIsRefused) {
+  const FlowCase flow = channel();
+  flow.write_fields("Q2DPRE", {{"VELOCITY U      M/S", flat},
+                               {"VELOCITY V      M/S", flat},
+                               {"WATER DEPTH     M", [](double, double) { return 2.0; }},
+                               {"DYE             G/L",
+                                [](double x, double y) { return x > 95.0 && x < 105.0 && y > 15.0 ? NAN : 1.0; }}});
+  const Outcome outcome = flow.run(channel_flow + dyed +
+                                   "GRAPHIC VARIABLES = 'U,V,H'\nCOMPUTATION CONTINUED = YES\n"
+                                   "PREVIOUS COMPUTATION FILE = 'p'\n");
+  expect_stop(outcome, "FILE Q2DPRE: DYE IS NaN AT POINT ", 0);
+}
+
 /// An example as a user starts from it, a copy of its folder, with further keywords at the end of its steering file.
 /// Its results are in single precision.
 Outcome run_example(const std::string& name, const std::string& keywords) {
