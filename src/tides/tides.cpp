@@ -18,6 +18,12 @@ namespace {
   fail({.fr = "  -1 : KVR ;\n  -2 : TPXO ;\n  -3 : LEGOS-NEA.", .en = "  -1: KVR,\n  -2: TPXO,\n  -3: LEGOS-NEA."});
 }
 
+/// A schematic tide repeats at the period of M2, which S2 and N2 then share; a dated tide runs each wave at its own.
+HarmonicOptions harmonic_options(const TideSettings& settings) {
+  const TidalType type{settings.tidal_bc_option};
+  return {.equal_periods = type >= TidalType::exceptional_spring && type <= TidalType::exceptional_neap};
+}
+
 /// The types of a quadratic unknown go on with the middles of the segments, which have no tide of their own.
 BoundaryView at_vertices(BoundaryView boundary, const FeMesh& mesh) {
   boundary.lihbor = boundary.lihbor.first(mesh.npbound);
@@ -55,7 +61,8 @@ const BoundaryTide& Tides::tide_at(double time, double time_step, const Boundary
   switch (settings_.tidal_database) {
     case TidalDatabase::harmonic_constants:
       if (!harmonic_)
-        harmonic_ = std::make_unique<HarmonicTide>(harmonic_constants(), settings_, clock, boundary.bndcol);
+        harmonic_ = std::make_unique<HarmonicTide>(harmonic_constants(), settings_, clock, boundary.bndcol,
+                                                   harmonic_options(settings_));
       return harmonic_->bord_tide(time, boundary);
     case TidalDatabase::tpxo:
       require_real_tide(settings_, "TPXO");

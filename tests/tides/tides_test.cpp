@@ -190,7 +190,6 @@ TEST_F(Sea, BadInputIsRefused) {
       {TidalDatabase{4}, 1, "", "TIDAL DATA BASE NOT TAKEN INTO ACCOUNT."},
       {tpxo, 1, "", "TPXO FILES NOT AVAILABLE"},
       {tpxo, 2, "", "WITH TPXO TIDAL DATA BASE"},
-      {harmonic_constants, 1, kvr_file(no_lag), "(ONLY SCHEMATIC TIDE)"},
       {harmonic_constants, 2, "1\n1 2\n\n6*0\n6*0\n6*0\n6*0\n", "COLOUR 2 NEEDS POINT 2"},
       {harmonic_constants, 2, "1\n1 1\n\n6*0\n5*0\n6*0\n6*0\n", "READ ERROR AT POINT 1"},
       {harmonic_constants, 2, "1\n2 1\n", "THE LAST COLOUR (1)"},

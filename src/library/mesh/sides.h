@@ -19,6 +19,9 @@ inline constexpr int no_point = -1;
 inline constexpr int solid_side = -1;      ///< one of its ends at least is a wall; also every hull face of tetrahedra
 inline constexpr int interface_side = -2;  ///< another subdomain lies across
 inline constexpr int liquid_side = -3;     ///< neither of its ends is a wall
+/// Only in the tables that trace the rays of waves: a liquid side that is not prescribed from end to end. The sea
+/// beyond it is taken to be the sea beside it, so that a ray that would come from beyond slides along the side.
+inline constexpr int free_side = -4;
 
 constexpr bool is_element(int across) { return across >= 0; }
 constexpr bool is_boundary_side(int across) { return across == solid_side || across == liquid_side; }

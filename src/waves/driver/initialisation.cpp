@@ -1,4 +1,6 @@
 // The start of a wave computation.
+#include <cmath>
+
 #include "frame/stop.h"
 #include "library/mesh/bed/bottom.h"
 #include "library/mesh/point_location.h"
@@ -36,7 +38,7 @@ WaveDriver::WaveDriver(WaveModule& module, TracingContext& tracing, const FlowIn
       forcing_(settings_, module.files, module.hooks.forcing, mesh_, gradient_),
       boundary_spectra_(settings_, module.files, module.hooks.forcing, mesh_, boundary_) {
   if (settings_.propagation || settings_.diffraction.wanted())
-    propagator_.emplace(settings_, state_.grid, mesh_, tracing, RayAxes::four_d);
+    propagator_.emplace(settings_, state_.grid, mesh_, boundary_, tracing, RayAxes::four_d);
   if (settings_.diffraction.wanted()) prepare_diffraction();
   read_bottom();
   create_results_file();
@@ -110,6 +112,7 @@ void WaveDriver::create_results_file() {
 void WaveDriver::set_initial_state(const FlowInput& flow) {
   if (settings_.next_computation) {
     step("LECSUI", [&] { lecsui(module_.files[WaveFile::odkpre], {.wind = settings_.forcing.wind}, state_); });
+    follow_flow_clock(flow.flow_time);
     forcing_.resume(state_);
   } else {
     const FlowFields fields{flow.u, flow.v, flow.h};
@@ -118,6 +121,18 @@ void WaveDriver::set_initial_state(const FlowInput& flow) {
   }
   wave_start_time_ = state_.wave_time;
   check_depths();
+}
+
+/// The flow sets the time of every coupled call: a sea state kept at another time goes on from the flow's, or else
+/// the wave steps would be counted from a time that the flow never reaches.
+void WaveDriver::follow_flow_clock(double flow_time) {
+  if (std::abs(state_.wave_time - flow_time) <= 1e-6) return;
+  say({.fr = "ONDRAKE : LE CALCUL PRECEDENT S'ARRETE A {} S ET L'ECOULEMENT COMMENCE A {} S :\n"
+             "          LA HOULE REPART DE SON SPECTRE AU TEMPS DE L'ECOULEMENT",
+       .en = "ONDRAKE: THE PREVIOUS COMPUTATION ENDS AT {} S AND THE FLOW STARTS AT {} S:\n"
+             "         THE WAVES GO ON FROM ITS SPECTRUM AT THE TIME OF THE FLOW"},
+      state_.wave_time, flow_time);
+  state_.wave_time = flow_time;
 }
 
 void WaveDriver::locate_spectrum_points() {

@@ -61,6 +61,7 @@ class WaveDriver {
   void read_bottom();
   void create_results_file();
   void set_initial_state(const FlowInput& flow);
+  void follow_flow_clock(double flow_time);
   void locate_spectrum_points();
 
   // wave_driver.cpp

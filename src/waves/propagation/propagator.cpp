@@ -8,8 +8,24 @@
 
 namespace quirval::waves {
 
+namespace {
+
+IntVector sides_for_rays(const FeMesh& mesh, std::span<const BoundaryRow> boundary) {
+  IntVector sides(mesh.ifabor);
+  const auto prescribed = [&](int k) { return boundary[k].lihbor == BoundaryType::prescribed; };
+  for (int k = 0; k < mesh.npbound; ++k) {
+    const int element = mesh.boundary.nelbor[k], follower = mesh.boundary.next(k);
+    if (element == no_element || follower == no_point) continue;
+    int& across = sides(element, mesh.boundary.nulone(k, 0));
+    if (across == liquid_side && !(prescribed(k) && prescribed(follower))) across = free_side;
+  }
+  return sides;
+}
+
+}  // namespace
+
 Propagator::Propagator(const WaveSettings& settings, const SpectralGrid& grid, const FeMesh& mesh,
-                       TracingContext& tracing, RayAxes axes)
+                       std::span<const BoundaryRow> boundary, TracingContext& tracing, RayAxes axes)
     : settings_(settings),
       grid_(grid),
       mesh_(mesh),
@@ -18,6 +34,7 @@ Propagator::Propagator(const WaveSettings& settings, const SpectralGrid& grid, c
       prisms_{.nplan = grid.nplan, .levels = grid.theta},
       streamline_(mesh, tracing),
       sibor_(mesh.ifabor),
+      ray_sides_(sides_for_rays(mesh, boundary)),
       field_(settings, grid, mesh.npoin, four_d_),
       feet_(npoin3_ * grid.nf),
       action_(field_.cx.size()) {
@@ -80,7 +97,13 @@ void Propagator::close_dry_sides(const Vector& depth) {
 
 void Propagator::trace(int jf) {
   if (!four_d_) say("FREQUENCE : {}", jf + 1);
-  const PrismTracing rays{prisms_, field_.cx, field_.cy, field_.ct, field_.cf, settings_.wave_time_step};
+  const PrismTracing rays{.grid = prisms_,
+                          .vel_x = field_.cx,
+                          .vel_y = field_.cy,
+                          .vel_z = field_.ct,
+                          .vel_f = field_.cf,
+                          .dt = settings_.wave_time_step,
+                          .ifabor = &ray_sides_};
   charac(streamline_, rays, {}, feet_of(jf), four_d_ ? jf : 0);
 }
 

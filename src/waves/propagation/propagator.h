@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "library/advection/characteristics/streamline.h"
+#include "library/mesh/boundary_file.h"
 #include "waves/propagation/advection_field.h"
 #include "waves/wave_state.h"
 
@@ -16,9 +17,10 @@ enum class RayAxes { three_d, four_d };
 
 class Propagator {
  public:
-  /// All the arguments must outlive this object, and the mesh must be complete.
-  Propagator(const WaveSettings& settings, const SpectralGrid& grid, const FeMesh& mesh, TracingContext& tracing,
-             RayAxes axes);
+  /// All the arguments must outlive this object, and the mesh must be complete. `boundary` gives the type of the
+  /// spectrum at each boundary point.
+  Propagator(const WaveSettings& settings, const SpectralGrid& grid, const FeMesh& mesh,
+             std::span<const BoundaryRow> boundary, TracingContext& tracing, RayAxes axes);
 
   /// Traces the rays back over one wave step. Their feet serve until the next tracing.
   void prepro(const WaveMedium& medium);
@@ -47,6 +49,9 @@ class Propagator {
   PrismGrid prisms_;
   Streamline streamline_;
   IntVector sibor_;
+  /// The mesh's neighbours, with `free_side` on the liquid sides whose two ends are not both prescribed: there the sea
+  /// beyond is the sea beside, so that a free side lets waves out without feeding those it sends in.
+  IntVector ray_sides_;
   AdvectionField field_;
   std::vector<Foot> feet_;
   std::vector<double> action_;  ///< the spectrum times `propfac`, for the frequencies that `field_` holds

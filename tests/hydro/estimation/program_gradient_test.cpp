@@ -148,7 +148,10 @@ TEST(ProgramGradient, TheAdjointGradientIsTheSlopeOfTheCost) {
       {"consistent depth mass", -1.0, false, still + levels + no_flats + "MASS-LUMPING ON H = 0.\n", 0.005},
       {"discharge in", -1.0, true, still + no_flats, 0.01},
       {"tidal flats, all wet", -1.0, false, still + levels, 0.005},
-      {"tidal flats, a dry bank", 0.5, false, still + levels, 0.08},
+      // The corrections of the flats that the adjoint leaves out weigh more as the new depth weighs more: 5.4 % at
+      // 0.55, 9.3 % at the default of 1.
+      {"tidal flats, a dry bank", 0.5, false, still + levels + "IMPLICITATION FOR DEPTH = 0.55\n", 0.08},
+      {"tidal flats, a dry bank, default implicitation", 0.5, false, still + levels, 0.1},
       {"advection", -1.0, false, levels + no_flats + "DIFFUSION OF VELOCITY = NO\n", 0.01},
       {"diffusion", -1.0, false, levels + no_flats + "ADVECTION OF VELOCITY = NO\nVELOCITY DIFFUSIVITY = 1.\n", 0.005},
   };

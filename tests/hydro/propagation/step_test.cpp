@@ -67,6 +67,7 @@ TEST(Propagation, TheDepthThatPropagatesIsNeverNegativeUnlessConstant) {
   SmallFlow flow;
   FlowFields& fields = flow.state.flow;
   flow.settings.schemes.subiterations = 2;
+  flow.settings.propagation.depth_implicitation = 0.55;
   flow.settings.schemes.depth.advection_type = AdvectionScheme::supg;
   fields.h[0] = 3.0;
   fields.h[1] = -3.0;

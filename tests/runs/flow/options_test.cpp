@@ -227,5 +227,44 @@ TEST(Options, CouplingWithWavesAndSediment) {
   EXPECT_EQ(bed.times.back(), 12.0);
 }
 
+TEST(Options, TheWavesGoOnFromARestartWithOrWithoutTheFlow) {
+  const FlowCase reach = small_reach(0.5);
+  const std::string waves =
+      "WAVE TIME STEP = 1.\nNPLAN = 12\nFREQUENCY COUNT = 8\nMIN FREQUENCY = 0.1\nFREQUENCY RATIO = 1.15\n"
+      "INITIAL SPECTRUM TYPE = 6\nINITIAL HM0 = 0.5\nINITIAL PEAK FREQUENCY = 0.15\nSOURCE TERMS = YES\n"
+      "BREAKING OPTION = 1\nGRAPHIC VARIABLES = 'HM0'\nNUMBER OF WAVE STEPS = 12\nWRITE GLOBAL RESULT = YES\n"
+      "GLOBAL RESULT FILE = 'ODKRBI'\n";
+  const std::string coupling = "COUPLING WITH = 'ONDRAKE'\nGRAPHIC PERIOD = 12\n";
+  add_module("ODK", waves);
+  ASSERT_TRUE(reach.run(small_reach_steering + coupling).correct());
+  const std::vector<double> fresh = read_results("ODKRES").steps.front().at("WAVE HEIGHT HM0");
+  std::filesystem::rename("ODKRBI", "ODKPRE");
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+
+  // The flow from rest, or continued from the time at which the waves were kept.
+  const struct {
+    std::string flow;
+    double start;
+  } cases[] = {{"", 0}, {"COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\n", 12}};
+  std::vector<std::vector<double>> kept;
+  for (const auto& [flow, start] : cases) {
+    SCOPED_TRACE(flow);
+    add_module("ODK", waves + "NEXT COMPUTATION = YES\nPREVIOUS COMPUTATION FILE = 'ODKPRE'\n");
+    const Outcome outcome = reach.run(compose("{}{}{}", small_reach_steering, coupling, flow));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const Results resumed = read_results("ODKRES");
+    std::vector<double> times(13);
+    for (int step = 0; step <= 12; ++step) times[step] = start + step;
+    EXPECT_EQ(resumed.times, times);
+    EXPECT_TRUE(all_finite(resumed));
+    EXPECT_EQ(read_results("ODKRBI").times, std::vector{start + 12});
+    EXPECT_FALSE(outcome.says("NO GLOBAL RESULT"));
+    EXPECT_EQ(outcome.says("THE FLOW STARTS AT 0 S"), start == 0);
+    kept.push_back(resumed.steps.front().at("WAVE HEIGHT HM0"));
+  }
+  EXPECT_EQ(kept[0], kept[1]);
+  EXPECT_NE(kept[0], fresh);
+}
+
 }  // namespace
 }  // namespace quirval::test

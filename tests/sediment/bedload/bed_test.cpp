@@ -117,6 +117,32 @@ TEST(SortingProfile, CompressionKeepsTheCorners) {
   EXPECT_NEAR(profile.total_volume(0), 2.2, 1e-12);
 }
 
+TEST(SortingProfile, ThinningKeepsEachClass) {
+  // Thin deposits of alternating composition, each too thin for the simplification to keep it.
+  Profile layered(2, 200);
+  for (int level = 0; level < 120; ++level)
+    layered.append(1e-6 * level * level, std::array{0.5 + 0.4 * (level % 3 == 0) - 0.3 * (level % 7 == 0), 0.0});
+  for (int level = 0; level < layered.size(); ++level) layered.fractions(level)[1] = 1.0 - layered.fractions(level)[0];
+  const double first = layered.total_volume(0), second = layered.total_volume(1);
+  const struct {
+    int room;
+    bool resampled;
+  } cases[] = {{200, false}, {28, true}};
+  for (const auto& [room, resampled] : cases) {
+    Profile profile = layered;
+    cvsp_compress_dp(profile, {.pro_max_max = room});
+    EXPECT_LT(profile.size(), layered.size());
+    EXPECT_EQ(profile.size() == 14, resampled);
+    EXPECT_NEAR(profile.total_volume(0), first, 1e-15);
+    EXPECT_NEAR(profile.total_volume(1), second, 1e-15);
+    for (int level = 0; level < profile.size(); ++level) {
+      EXPECT_NEAR(profile.fractions(level)[0] + profile.fractions(level)[1], 1.0, 1e-15);
+      EXPECT_GE(profile.fractions(level)[0], 0.0);
+      EXPECT_GE(profile.fractions(level)[1], 0.0);
+    }
+  }
+}
+
 TEST(SortedBed, TakesItsActiveThicknessFromTheChosenFormula) {
   SedimentSettings settings = sands({2e-4, 1e-3});
   for (const auto& [formula, thickness] : {std::pair{0, 0.1}, {1, 5e-3}, {3, 2e-4}, {5, 8.4e-4 / 0.6}, {6, 1.8e-3}}) {
@@ -126,12 +152,12 @@ TEST(SortedBed, TakesItsActiveThicknessFromTheChosenFormula) {
   EXPECT_TRUE(stops_with("ASCENDING ORDER", [] { require_ascending_classes(sands({1e-3, 1e-3}).classes); }));
 }
 
-TEST(SortedBed, NearlyKeepsItsClassesAndWritesItsFiles) {
+TEST(SortedBed, KeepsItsClassesAndWritesItsFiles) {
   const ScratchDirectory scratch;
   SedimentSettings settings = sands({2e-4, 5e-4, 1e-3});
   settings.sorting = {.on = true, .cvsp_nodes = {11}, .cvsp_result_output = true};
   const auto basin = stirred_basin(settings);
-  for (const double volume : basin->state.layers.class_volume) EXPECT_NEAR(volume / (56.0 / 3.0), 1.0, 1e-3);
+  for (const double volume : basin->state.layers.class_volume) EXPECT_NEAR(volume / (56.0 / 3.0), 1.0, 1e-10);
   EXPECT_GT(std::ranges::max(basin->state.layers.fractions[0][0]), 0.34);
 
   basin->state.clock.step = 3600;

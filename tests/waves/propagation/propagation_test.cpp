@@ -25,13 +25,16 @@ WaveSettings swell(int nplan, int nf = 2) {
   return {.wave_time_step = 2.0, .grid = {.nplan = nplan, .nf = nf, .min_frequency = 0.1}};
 }
 
-/// A rectangle of water with open sides.
+/// A rectangle of water with open sides, through which waves come in at the west.
 struct Sea {
   Sea(const WaveSettings& wave_settings, const Rectangle& shape, const Field& depth, const Field& u = uniform(0.0),
       const Field& v = uniform(0.0))
       : settings(wave_settings),
         row(shape.nx + 1),
         mesh(rectangle_mesh(shape, {.boundary_type = [](double, double) { return static_cast<BoundaryType>(4); }})) {
+    for (int k = 0; k < mesh.npbound; ++k)
+      boundary.push_back({.lihbor = mesh.x[mesh.boundary.nbor[k]] == shape.x0 ? BoundaryType::prescribed
+                                                                              : static_cast<BoundaryType>(4)});
     state.medium.depth = sample(mesh, Discretisation::linear, depth);
     state.medium.u = sample(mesh, Discretisation::linear, u);
     state.medium.v = sample(mesh, Discretisation::linear, v);
@@ -40,7 +43,7 @@ struct Sea {
     iniphy(settings, state.grid, state.medium);
   }
 
-  Propagator propagator(RayAxes axes) { return {settings, state.grid, mesh, tracing, axes}; }
+  Propagator propagator(RayAxes axes) { return {settings, state.grid, mesh, boundary, tracing, axes}; }
 
   /// Lets a lobe of one frequency in at the west side.
   void radiate(RayAxes axes, const std::function<double(int plane)>& lobe, int steps, int jf = 0) {
@@ -57,6 +60,7 @@ struct Sea {
   WaveSettings settings;
   int row;
   FeMesh mesh;
+  std::vector<BoundaryRow> boundary;  ///< the spectrum prescribed at the west side, and free elsewhere
   NodalGradient gradient{mesh};
   WaveState state{mesh.npoin, settings.grid};
   TracingContext tracing;
@@ -94,6 +98,30 @@ TEST(Propagation, ObliqueWavesFollowSnellAndKeepTheirEnergyFlux) {
   }
   EXPECT_NEAR(std::sqrt(inshore / offshore) / 1.285, 1.0, 0.02);
   EXPECT_NEAR(std::atan2(sine, cosine) / radians_per_degree, 77.1, 3.0);
+}
+
+// A free side stands for more of the same sea: a spectrum that does not vary across it stays so, at the side as well,
+// and a ray that would come from beyond it brings what the sea beside it holds.
+TEST(Propagation, AFreeSideNeitherFeedsNorStarvesTheRaysThatLeaveIt) {
+  for (const RayAxes axes : {RayAxes::three_d, RayAxes::four_d}) {
+    Sea sea(swell(12), {.nx = 20, .ny = 6, .dx = 10, .dy = 10, .jitter = 0.2, .random_diagonals = true}, uniform(20.0));
+    const auto along_x = [](double x) { return 1.0 + 0.01 * x; };
+    for (int node = 0; node < sea.mesh.npoin; ++node)
+      for (int plane = 0; plane < 12; ++plane) sea.state.spectrum(node, plane, 0) = along_x(sea.mesh.x[node]);
+    Propagator rays = sea.propagator(axes);
+    rays.prepro(sea.state.medium);
+    rays.propa(sea.state.medium, sea.state.spectrum);
+    const double shift = sea.settings.wave_time_step * sea.state.medium.cg(0, 0);
+    for (int node = 0; node < sea.mesh.npoin; ++node) {
+      const double x = sea.mesh.x[node];
+      for (int plane = 0; plane < 12; ++plane) {
+        const double travel = shift * sea.state.grid.sin_theta[plane];
+        if (x == 0 || x - travel < 1e-9 || x - travel > 200.0 - 1e-9) continue;  // prescribed, or from beyond
+        ASSERT_NEAR(sea.state.spectrum(node, plane, 0), along_x(x - travel), 1e-9)
+            << "x " << x << ", y " << sea.mesh.y[node] << ", plane " << plane;
+      }
+    }
+  }
 }
 
 // Along a ray in a steady medium the absolute frequency σ + k·U is constant, and so is the component of k along which

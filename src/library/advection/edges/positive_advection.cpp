@@ -66,6 +66,9 @@ void PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingF
       depth_[i] += layer;
       for (const AdvectedField& field : carried) field.value[i] += share_of(i, layer) * (*field.source_value)[i];
     }
+  // Where a sink has taken more than the point held, or the flow left a negative depth, there is no water to mix the
+  // fields into: what arrives there would otherwise be weighed against a negative content.
+  for (int i = 0; i < mesh_.npoin; ++i) depth_[i] = std::max(depth_[i], 0.0);
   if (flow.supply.pluie != nullptr)
     for (int i = 0; i < mesh_.npoin; ++i) {
       const double layer = flow.dt * std::max(flow.supply.rain_rate(i), 0.0);
@@ -103,13 +106,16 @@ void PositiveAdvection<fields>::let_out(const Fields& carried, const CarryingFlo
     depth_[i] = std::max(depth_[i], 0.0);
     const double layer = std::clamp(flow.dt * flow.unsv2d[i] * boundary_flux_[i], 0.0, depth_[i]);
     depth_[i] -= layer;
+    // Water that leaves takes the point's own value, even where a value is prescribed: the flow of the step may leave
+    // where the velocity at its start came in. Taking the prescribed value instead would push what stays beyond
+    // every value that came in.
+    const bool leaving = boundary_flux_[i] > 0.0;
     for (const AdvectedField& field : carried) {
       double crossing = 0.0;
       if (field.kinds[k] == ConditionKind::dirichlet) {
-        crossing = field.prescribed[k];
-        field.value[i] -= share_of(i, layer) * (crossing - field.value[i]);
+        crossing = leaving ? field.value[i] : field.prescribed[k];
       } else if (field.kinds[k] == ConditionKind::free) {
-        crossing = boundary_flux_[i] > 0.0 ? field.value[i] : field.old_value[i];
+        crossing = leaving ? field.value[i] : field.old_value[i];
       }
       if (!field.flbtra.empty()) field.flbtra[k] = flbor[k] * crossing;
     }

@@ -20,9 +20,18 @@ double triangle_area(const Profile& profile, int low, int middle, int high) {
   return 0.5 * area;
 }
 
+/// The levels whose fractions a thinning may have moved, from `first` to `last`.
+struct Span {
+  int first = 0, last = -1;
+  void take(int low, int high) {
+    first = last < first ? low : std::min(first, low);
+    last = std::max(last, high);
+  }
+};
+
 /// Moves the levels worth keeping after `low` and up to `high` down behind the `kept` ones, and returns their new
-/// count. No level is overwritten while it is still needed.
-int simplify(Profile& profile, int low, int high, int kept, double tolerance) {
+/// count. No level is overwritten while it is still needed. `thinned` takes in the kept levels around those left out.
+int simplify(Profile& profile, int low, int high, int kept, double tolerance, Span& thinned) {
   int worst = low;
   double largest = tolerance;
   for (int level = low + 1; level < high; ++level)
@@ -30,7 +39,9 @@ int simplify(Profile& profile, int low, int high, int kept, double tolerance) {
       largest = area;
       worst = level;
     }
-  if (worst != low) return simplify(profile, worst, high, simplify(profile, low, worst, kept, tolerance), tolerance);
+  if (worst != low)
+    return simplify(profile, worst, high, simplify(profile, low, worst, kept, tolerance, thinned), tolerance, thinned);
+  if (high - low > 1) thinned.take(kept - 1, kept);
   profile.copy_level(high, kept);
   return kept + 1;
 }
@@ -51,7 +62,10 @@ void cvsp_clean_profile(Profile& profile, const ProfileContext& context) {
 
 void cvsp_compress_dp(Profile& profile, const ProfileContext& context, double tolerance) {
   if (profile.size() <= 2) return;
-  profile.truncate(simplify(profile, 0, profile.top(), 1, tolerance));
+  const ClassValues volumes = class_volumes(profile);
+  Span thinned;
+  profile.truncate(simplify(profile, 0, profile.top(), 1, tolerance, thinned));
+  if (thinned.last >= thinned.first) keep_class_volumes(profile, volumes, thinned.first, thinned.last);
   if (profile.size() <= context.pro_max_max - 4 * profile.class_count() - 4) return;
   say("CVSP_COMPRESS_DP RESIGNS AND CALLS COMPRESS_BRUT:");
   compress_brut(profile, context);
@@ -64,6 +78,7 @@ void compress_brut(Profile& profile, const ProfileContext& context) {
     return std::lerp(bottom, top, std::clamp(level / (count - 1), 0.0, 1.0));
   };
 
+  const ClassValues volumes = class_volumes(profile);
   Profile resampled(profile.class_count(), context.pro_max_max);
   for (int level = 0; level < count; ++level) {
     const ClassValues mean = integrate_vol_er(profile, elevation(level + 0.5), elevation(level - 0.5), context);
@@ -74,6 +89,7 @@ void compress_brut(Profile& profile, const ProfileContext& context) {
   }
   profile = std::move(resampled);
   for (int level = 0; level < count; ++level) cvsp_check_fractions(profile, level, "AFTERBRUT:", context);
+  keep_class_volumes(profile, volumes, 0, profile.top());
   cvsp_check_steady(profile, context);
 }
 

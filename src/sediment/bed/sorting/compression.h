@@ -1,4 +1,4 @@
-// Keeps a sorting profile within its room. Only the cleaning keeps the class volumes exactly.
+// Keeps a sorting profile within its room, and the volume of each class as it was.
 #pragma once
 
 #include "sediment/bed/sorting/profile.h"
@@ -9,10 +9,12 @@ namespace quirval::sediment {
 void cvsp_clean_profile(Profile& profile, const ProfileContext& context);
 
 /// Simplifies as Douglas and Peucker do a line: a level stays if leaving it out would misplace more than `tolerance`,
-/// m, of the classes. Resamples if that does not make enough room.
+/// m, of the classes. The levels around those left out then give back to each class what it lost. Resamples if that
+/// does not make enough room.
 void cvsp_compress_dp(Profile& profile, const ProfileContext& context, double tolerance = 1e-5);
 
-/// Resamples on evenly spaced levels, each with the mean fractions around it.
+/// Resamples on evenly spaced levels, each with the mean fractions around it, corrected so that each class keeps its
+/// volume.
 void compress_brut(Profile& profile, const ProfileContext& context);
 
 }  // namespace quirval::sediment

@@ -45,6 +45,46 @@ ClassValues window_volumes(const Profile& profile, double z_high, double z_low, 
   return volumes;
 }
 
+/// Of a level in the volumes of the profile: half the sections on either side, m.
+double level_weight(const Profile& profile, int level) {
+  return 0.5 *
+         ((level > 0 ? profile.thickness(level) : 0.0) + (level < profile.top() ? profile.thickness(level + 1) : 0.0));
+}
+
+/// A class that has more than `wanted` shrinks in the same ratio at every level from `first` to `last`, and the room
+/// that it leaves goes to those that have too little, in proportion to what they lack. False if those levels do not
+/// hold enough of a class.
+bool restore_class_volumes(Profile& profile, const ClassValues& wanted, int first, int last) {
+  const int classes = profile.class_count();
+  ClassValues held{}, excess{};
+  for (int level = first; level <= last; ++level)
+    for (int grain = 0; grain < classes; ++grain)
+      held[grain] += level_weight(profile, level) * profile.fractions(level)[grain];
+  const ClassValues now = class_volumes(profile);
+  double lacking = 0.0;
+  for (int grain = 0; grain < classes; ++grain) {
+    const double surplus = now[grain] - wanted[grain];
+    if (surplus > 0.0) {
+      if (surplus > held[grain]) return false;
+      excess[grain] = surplus / held[grain];
+    } else {
+      lacking -= surplus;
+    }
+  }
+  if (lacking <= 0.0) return true;
+  for (int level = first; level <= last; ++level) {
+    const std::span<double> fractions = profile.fractions(level);
+    double room = 0.0;
+    for (int grain = 0; grain < classes; ++grain) {
+      room += excess[grain] * fractions[grain];
+      fractions[grain] -= excess[grain] * fractions[grain];
+    }
+    for (int grain = 0; grain < classes; ++grain)
+      if (const double lack = wanted[grain] - now[grain]; lack > 0.0) fractions[grain] += room * lack / lacking;
+  }
+  return true;
+}
+
 }  // namespace
 
 Profile::Profile(int class_count, int capacity) : class_count_(class_count) {
@@ -56,6 +96,16 @@ double Profile::total_volume(int grain) const {
   double sum = 0.0;
   for (int level = 1; level < size(); ++level) sum += volume(level, grain);
   return sum;
+}
+
+ClassValues class_volumes(const Profile& profile) {
+  ClassValues volumes{};
+  for (int grain = 0; grain < profile.class_count(); ++grain) volumes[grain] = profile.total_volume(grain);
+  return volumes;
+}
+
+void keep_class_volumes(Profile& profile, const ClassValues& wanted, int first, int last) {
+  if (!restore_class_volumes(profile, wanted, first, last)) restore_class_volumes(profile, wanted, 0, profile.top());
 }
 
 void Profile::append(double elevation, std::span<const double> fractions) {

@@ -68,6 +68,14 @@ struct ProfileContext {
 
 using ClassValues = std::array<double, max_classes>;
 
+/// Of each class in the whole profile, m.
+ClassValues class_volumes(const Profile& profile);
+
+/// Moves volume from class to class, so that each holds `wanted`, m: in the levels from `first` to `last` if they hold
+/// enough, or else in all. The fractions still add up to 1 and stay within [0, 1]. The classes together must want what
+/// the profile holds.
+void keep_class_volumes(Profile& profile, const ClassValues& wanted, int first, int last);
+
 /// Makes the fractions of a level add up to 1 and clears small negative ones. Reports the others under `label`.
 void cvsp_check_fractions(Profile& profile, int level, std::string_view label, const ProfileContext& context);
 

@@ -58,7 +58,8 @@ void sink_levels(Profile& profile, int first, int grain, double zero) {
 void remove_class(Profile& profile, int first, int grain, double zero) {
   for (int level = first; level < profile.size(); ++level) {
     const std::span<double> fractions = profile.fractions(level);
-    const double others = 1.0 - fractions[grain];
+    // What the other classes hold, rather than 1 less this one: near a pure level the two differ by more than them.
+    const double others = std::accumulate(fractions.begin(), fractions.end(), 0.0) - fractions[grain];
     if (others <= zero) continue;
     for (double& fraction : fractions) fraction /= others;
     fractions[grain] = 0.0;
@@ -111,9 +112,14 @@ void cvsp_rm_fraction(Profile& profile, int grain, double erosion, const Profile
     context.snapshot("./ERR/", "MAX_I");
     plante();
   }
+  ClassValues kept = class_volumes(profile);
   profile.duplicate(untouched);
   sink_levels(profile, untouched + 1, grain, context.zero);
   remove_class(profile, untouched + 1, grain, context.zero);
+  // Dividing the fractions of each level by what the others hold is not linear along a section, which would change
+  // the others a little.
+  kept[grain] = profile.total_volume(grain);
+  keep_class_volumes(profile, kept, untouched + 1, profile.top());
   cvsp_clean_profile(profile, context);
 }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "library/advection/characteristics/characteristic_advection.h"
+#include "library/advection/edges/edge_advection.h"
 #include "library/advection/edges/positive_depths.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
@@ -207,6 +208,71 @@ TEST(PositiveDepths, APointGivesNoMoreThanItHoldsAndADeficitStays) {
     EXPECT_NEAR(flodel[0], expected[1], 1e-14);
     EXPECT_NEAR(flulim[2], expected[2] / 3, 1e-14);
   }
+}
+
+/// One triangle of unit areas, still inside, and one step of 1 s of the positive scheme on it.
+struct Triangle {
+  /// Starts from 1 m holding 1 everywhere; the boundary point at point 0 has the given kind and value.
+  explicit Triangle(ConditionKind kind = ConditionKind::neumann, double prescribed = 0) : kinds(mesh.npbound) {
+    flodel.fill(0.0);
+    kinds[k] = kind;
+    tbor[k] = prescribed;
+  }
+
+  void advect() {
+    PositiveAdvection<1>(mesh).cvtrvf_pos({AdvectedField{value, old, zeros, tbor, kinds, nullptr, nullptr, 0, flbtra}},
+                                          {.h = ones,
+                                           .hn = hn,
+                                           .u = zeros,
+                                           .v = zeros,
+                                           .dt = 1,
+                                           .v2dpar = ones,
+                                           .unsv2d = ones,
+                                           .flbor = &flbor,
+                                           .flodel = &flodel},
+                                          ones, {});
+  }
+
+  const FeMesh mesh = make_mesh({{0, 1, 0}, {0, 0, 1}, {{0, 1, 2}}});
+  const Vector ones = sample(mesh, linear, uniform(1)), zeros = sample(mesh, linear, uniform(0));
+  const int k = int(std::ranges::find(mesh.boundary.nbor, 0) - mesh.boundary.nbor.begin());
+  Vector hn = ones, old = ones, value = ones, flodel = allvec("FLODEL", mesh.nsegment);
+  Vector flbor = zero_vector("FLBOR", Discretisation::boundary_linear, mesh.disc_table), tbor = flbor;
+  std::vector<ConditionKind> kinds;
+  std::vector<double> flbtra = std::vector<double>(mesh.npbound);
+};
+
+TEST(PositiveAdvection, WaterThatLeavesTakesItsPointsValueWhateverTheKind) {
+  struct Row {
+    ConditionKind kind;
+    double prescribed, leaving, value, carried;  ///< `leaving`: the depth that point 0 lets out
+  };
+  // Where the velocity at the start of the step comes in, a point may be given a value and yet see water leave.
+  for (const auto& [kind, prescribed, leaving, value, carried] : {Row{ConditionKind::dirichlet, 0, 0.9, 1, 0.9},
+                                                                  {ConditionKind::dirichlet, 5, 0.9, 1, 0.9},
+                                                                  {ConditionKind::free, 5, 0.9, 1, 0.9},
+                                                                  {ConditionKind::dirichlet, 5, -1, 3, -5},
+                                                                  {ConditionKind::free, 5, -1, 1, -1}}) {
+    Triangle triangle(kind, prescribed);
+    triangle.flbor[triangle.k] = leaving;
+    triangle.advect();
+    EXPECT_NEAR(triangle.value[0], value, 1e-14) << int(kind) << " " << prescribed << " " << leaving;
+    EXPECT_NEAR(triangle.flbtra[triangle.k], carried, 1e-14);
+    EXPECT_EQ(triangle.value[1], 1);
+  }
+}
+
+TEST(PositiveAdvection, WaterThatArrivesWhereTheDepthIsNegativeKeepsItsValue) {
+  // The first segment carries 0.2 m³ of 10 to a point left at −0.1 m with a value of 0.
+  Triangle triangle;
+  const int first = triangle.mesh.segments.gloseg(0, 0), second = triangle.mesh.segments.gloseg(0, 1);
+  triangle.hn[second] = -0.1;
+  triangle.old.fill(0.0);
+  triangle.old[first] = 10;
+  triangle.flodel[0] = 0.2;
+  triangle.advect();
+  EXPECT_NEAR(triangle.value[second], 10, 1e-12);
+  EXPECT_NEAR(triangle.value[first], 10, 1e-12);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ class PrismWalker {
       trace.side = side;
       return Outcome::at_interface;
     }
-    if (beyond == solid_side && !periodic) {
+    if ((beyond == solid_side && !periodic) || (beyond == free_side && periodic)) {
       Side(cell, side).slide(trace);
       return std::nullopt;
     }

@@ -1,0 +1,89 @@
+// The river of examples/river, straightened, on a mesh as a mesher leaves it, run with time steps up to seven times its
+// own: a Courant number of about 10 for the waves, and a current that crosses two cells in a step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+double bump(double distance, double radius) {
+  return std::abs(distance) < radius ? std::pow(std::cos(M_PI / 2 * distance / radius), 2) : 0.0;
+}
+
+FlowCase straight_river() {
+  return {
+      triangulate({.nx = 120, .ny = 24, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double y) {
+        return 4e-4 * (1200 - x) + 4.5 * std::pow((y - 60) / 60, 4) + 4 * bump(x - 600, 70) * bump(y - 70, 14);
+      },
+      [](double x, double y) {
+        if (std::abs(y - 60) > 41 || (x > 0 && x < 1200)) return wall_codes;
+        return x == 0 ? discharge_codes : level_codes;
+      }};
+}
+
+// 200 m³/s in, the level held at 2.4 m downstream, Strickler 35, and an outfall that releases a dye of 10 g/L, carried
+// by the positive scheme; its banks dry.
+const std::string river =
+    "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.4\nPRESCRIBED ELEVATIONS = 2.4 ; 0.\n"
+    "PRESCRIBED FLOWRATES = 0. ; 200.\nVELOCITY PROFILES = 1 ; 4\nLAW OF BOTTOM FRICTION = 3\n"
+    "FRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 0.1\nNUMBER OF TRACERS = 1\n"
+    "NAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 0. ; 0.\n"
+    "ABSCISSAE OF THE SOURCES = 195.\nORDINATES OF THE SOURCES = 70.\nDISCHARGES OF THE SOURCES = 1.\n"
+    "VALUES OF THE TRACERS AT THE SOURCES = 10.\nDIFFUSION OF TRACERS = NO\nIMPOSE TRACERS AFTER ADVECTION = 0\n"
+    "TYPE OF ADVECTION = 1 ; 5 ; 14 ; 1\nSOLVER = 1\nSOLVER ACCURACY = 1.E-10\nGRAPHIC VARIABLES = 'U,V,H,T1'\n"
+    "DURATION = 1800.\n";
+
+struct Flow {
+  double speed = 0, volume = 0, dye_min = 0, dye_max = 0;  ///< speed and volume at the end, the dye over all records
+};
+
+Flow run_river(const FlowCase& reach, double time_step, const std::string& more = {}) {
+  const Outcome outcome =
+      reach.run(river + compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\n", time_step, int(300 / time_step)) + more);
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  Flow flow{.volume = reach.integral(results.last("WATER DEPTH")), .dye_min = 1e300, .dye_max = -1e300};
+  const auto& u = results.last("VELOCITY U");
+  const auto& v = results.last("VELOCITY V");
+  for (std::size_t i = 0; i < u.size(); ++i) flow.speed = std::max(flow.speed, std::hypot(u[i], v[i]));
+  for (const auto& step : results.steps) {
+    const auto [low, high] = std::ranges::minmax(step.at("DYE"));
+    flow.dye_min = std::min(flow.dye_min, low);
+    flow.dye_max = std::max(flow.dye_max, high);
+  }
+  return flow;
+}
+
+TEST(LargeSteps, TheRiverTakesStepsOfSevenTimesItsOwnAndItsDyeStaysWithinWhatCameIn) {
+  const FlowCase reach = straight_river();
+  const Flow reference = run_river(reach, 3);
+  struct Row {
+    double time_step;
+    std::string more;
+    bool converged;  ///< a step that the method takes
+  };
+  // With the new depth weighted at 0.55 only, the banks swing from wet to dry at every step at these steps, and the
+  // flow is lost; the dye must stay within its inputs all the same.
+  for (const auto& [time_step, more, converged] : {Row{20, "", true},
+                                                   {10, "", true},
+                                                   {20, "IMPLICITATION FOR DEPTH = 0.55\n", false},
+                                                   {10, "IMPLICITATION FOR DEPTH = 0.55\n", false}}) {
+    const Flow flow = run_river(reach, time_step, more);
+    const std::string row = compose("time step {}\n{}", time_step, more);
+    // Nothing enters but water without dye and the outfall's 10 g/L.
+    EXPECT_GE(flow.dye_min, 0) << row;
+    EXPECT_LE(flow.dye_max, 10) << row;
+    if (!converged) continue;
+    EXPECT_LT(flow.speed, 1.05 * reference.speed) << row << flow.speed << " m/s against " << reference.speed;
+    EXPECT_NEAR(flow.volume, reference.volume, 0.005 * reference.volume) << row;
+  }
+}
+
+}  // namespace
+}  // namespace quirval::test
