@@ -4,6 +4,8 @@
 #include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
+#include <cmath>
+#include <cstdlib>
 
 #include "bench_mesh.h"
 #include "frame/listing.h"
@@ -66,6 +68,8 @@ double relative_gap(std::span<const double> mine, const Eigen::VectorXd& theirs)
 }
 
 void count_points(benchmark::State& state, const FeMesh& mesh) {
+  double load[1] = {0.0};
+  state.counters["load"] = getloadavg(load, 1) == 1 ? load[0] : std::nan("");
   state.counters["points"] = mesh.npoin;
   state.counters["triangles"] = mesh.nelem;
 }

@@ -67,8 +67,18 @@ RunCost Channel::run(int steps, const std::string& steering) const {
                                  "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n" +
                                  steering + "\nNUMBER OF TIME STEPS = " + std::to_string(steps) + "\n");
   const ChildCost cost = run_timed("quirval-timed");
-  RunCost result{.cpu_seconds = cost.cpu_seconds};
-  std::istringstream(test::read_file("solver_seconds")) >> result.solver_seconds >> result.peak_bytes;
+  RunCost result;
+  result.cpu_seconds = cost.cpu_seconds;
+  std::istringstream clocks(test::read_file("step_clocks"));
+  std::string name;
+  RoutineClock clock;
+  while (clocks >> name >> clock.seconds >> clock.calls) {
+    if (name == "solver") result.solver = clock;
+    if (name == "finite_volumes") result.finite_volumes = clock;
+    if (name == "sediment") result.sediment = clock;
+    if (name == "waves") result.waves = clock;
+    if (name == "peak_bytes") result.peak_bytes = clock.seconds;
+  }
   return result;
 }
 

@@ -12,11 +12,22 @@ namespace quirval::bench {
 /// a mesh generator leaves them; a point has from 3 to 9 neighbours.
 test::Triangulation irregular_rectangle(int points, double length = 20000.0);
 
+/// The processor time of one routine of the program, summed over its calls in a run.
+struct RoutineClock {
+  double seconds = 0.0;
+  long calls = 0;
+
+  /// s per call; 0 if it was never called.
+  double per_call() const { return calls > 0 ? seconds / static_cast<double>(calls) : 0.0; }
+};
+
 /// What one run of the program cost.
 struct RunCost {
-  double cpu_seconds = 0.0;     ///< the whole run, in processor time
-  double solver_seconds = 0.0;  ///< of which in the linear solvers
-  double peak_bytes = 0.0;      ///< the largest resident set of the program
+  double cpu_seconds = 0.0;  ///< the whole run, in processor time
+  RoutineClock solver = {};  ///< the linear solvers
+  RoutineClock finite_volumes = {}, sediment = {},
+               waves = {};  ///< each step of the finite volumes, of the bed and of the waves
+  double peak_bytes = 0.0;  ///< the largest resident set of the program
 };
 
 /// A channel 20 km long whose bed rises from -5 m at the south to +3 m at the north, so that its northern part is dry

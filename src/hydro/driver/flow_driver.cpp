@@ -101,11 +101,24 @@ void FlowDriver::adapt_time_step() {
 }
 
 void FlowDriver::end_finite_volume_step() {
+  const TimeSettings& time = settings_.time;
   clock_.flow_time += clock_.flow_time_step;
+  // The kinetic schemes may take a shorter step than the fixed one given. Such a step does not use up one of the steps
+  // that the duration asks for: the run goes on to its end time.
+  const bool shortened = !time.variable_time_step && clock_.flow_time_step < (1.0 - 1e-9) * time.flow_time_step &&
+                         clock_.flow_time < clock_.end_time;
+  shortened_steps_ = shortened_steps_ || shortened;
+  if (shortened && time.duration > 0.0) ++clock_.number_of_steps;
   if (!clock_.last_step() && clock_.flow_time < clock_.end_time) return;
   clock_.number_of_steps = clock_.step_counter;
   clock_.step_listed = true;
   step_header(clock_.step_counter, clock_.flow_time);
+  if (shortened_steps_ && clock_.flow_time < clock_.end_time)
+    say({.fr = "\nLE SCHEMA A RACCOURCI LE PAS DE TEMPS FIXE : LES {} PAS DEMANDES S'ARRETENT A {} S,\n"
+               "AVANT LA FIN A {} S. DONNER LA DUREE DU CALCUL POUR L'ATTEINDRE.\n",
+         .en = "\nTHE SCHEME SHORTENED THE FIXED TIME STEP: THE {} STEPS ASKED FOR END AT {} S,\n"
+               "BEFORE THE END AT {} S. GIVE THE DURATION TO REACH IT.\n"},
+        clock_.step_counter, clock_.flow_time, clock_.end_time);
 }
 
 void FlowDriver::say_why_stopped() const {

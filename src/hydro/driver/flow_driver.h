@@ -149,6 +149,7 @@ class FlowDriver {
   bool listing_printout_ = settings_.output.listing_printout;
   bool turbulence_continued_ = false;  ///< k and ε come from the previous computation
   double dt_max_ = 0.0;                ///< s: a variable time step never exceeds it
+  bool shortened_steps_ = false;       ///< the finite volumes took a step shorter than the fixed one
   Vector courant_;
   StopReason stop_reason_ = StopReason::none;
   SedimentControl sediment_;

@@ -1,6 +1,9 @@
 // What lies beyond a boundary face.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "hydro/finite_volumes/flux_balance.h"
 #include "hydro/setup/flow_state.h"
 
@@ -27,5 +30,33 @@ inline FaceCondition face_condition(const FlowState& state, int k) {
 /// at a prescribed depth keeps the outgoing invariant un + 2√(g h).
 SideState boundary_state(const FaceCondition& condition, const SideState& inside, const PlaneVector& normal,
                          double gravity);
+
+/// Where the velocity is prescribed and the depth is free, `outside` carries the discharge that the prescribed velocity
+/// gives with the depth of the cell, and the sharing of a prescribed discharge among the points of an inlet counts on
+/// each face passing exactly that. A scheme's flux between the two sides passes about the mean of that discharge and
+/// the cell's own; so the outside depth becomes the one at which `mass_through(outside)`, the volume flux of the scheme
+/// through the face (m²/s, outward), meets that discharge, the outside discharges staying what they were.
+template <class MassThrough>
+SideState meeting_discharge(const SideState& outside, MassThrough mass_through) {
+  constexpr int most_iterations = 30;
+  const double target = outside.h * outside.un, tangential = outside.h * outside.ut;
+  if (target == 0.0 || !std::isfinite(target)) return outside;
+  const auto at_depth = [&](double h) {
+    return SideState{.h = h, .un = target / h, .ut = tangential / h, .z = outside.z};
+  };
+  const double close_enough = 1e-12 * std::abs(target);
+  double h0 = outside.h, miss0 = mass_through(outside) - target;
+  double h1 = 1.01 * h0, miss1 = mass_through(at_depth(h1)) - target;
+  double best = std::abs(miss1) < std::abs(miss0) ? h1 : h0, best_miss = std::min(std::abs(miss0), std::abs(miss1));
+  for (int iteration = 0; iteration < most_iterations && best_miss > close_enough && miss1 != miss0; ++iteration) {
+    // A secant step, kept within a factor of two of the last depth.
+    const double h2 = std::clamp(h1 - miss1 * (h1 - h0) / (miss1 - miss0), 0.5 * h1, 2.0 * h1);
+    if (!std::isfinite(h2)) break;
+    h0 = h1, miss0 = miss1;
+    h1 = h2, miss1 = mass_through(at_depth(h1)) - target;
+    if (std::abs(miss1) < best_miss) best = h1, best_miss = std::abs(miss1);
+  }
+  return best == outside.h ? outside : at_depth(best);
+}
 
 }  // namespace quirval::hydro

@@ -6,28 +6,29 @@ namespace quirval::hydro {
 namespace {
 
 std::vector<double> subdomain_shares(const FeMesh& mesh) {
-  std::vector<double> share(mesh.nsegment, 1.0);
+  std::vector<double> share;
   for (int element = 0; element < mesh.nelem; ++element)
     for (int side = 0; side < 3; ++side)
-      if (mesh.ifabor(element, side) == interface_side) share[mesh.segments.eltseg(element, side)] = 0.5;
+      if (mesh.ifabor(element, side) == interface_side) {
+        share.resize(mesh.nsegment, 1.0);
+        share[mesh.segments.eltseg(element, side)] = 0.5;
+      }
   return share;
 }
 
 }  // namespace
 
 CellInterfaces::CellInterfaces(const FeMesh& complete_mesh, const Vector& cell_areas)
-    : mesh(complete_mesh), area(cell_areas), dthaut(mesh.cells.value().dthaut) {
+    : mesh(complete_mesh), area(cell_areas), dthaut(mesh.cells.value().dthaut), share_(subdomain_shares(mesh)) {
   const DualCells& cells = *mesh.cells;
-  const std::vector<double> share = subdomain_shares(mesh);
-  faces.resize(mesh.nsegment);
-  end_areas.resize(mesh.nsegment);
-  for (int s = 0; s < mesh.nsegment; ++s) {
-    faces[s].normal = {cells.vnoin(s, 0), cells.vnoin(s, 1)};
-    faces[s].length = share[s] * cells.vnoin(s, 2);
-    for (const int end : {0, 1}) {
-      faces[s].node[end] = mesh.segments.gloseg(s, end);
-      end_areas[s][end] = share[s] * cells.airst(s, end);
-    }
+  if (mesh.nsegment > 0) {
+    left_ = &mesh.segments.gloseg(0, 0);
+    right_ = &mesh.segments.gloseg(0, 1);
+    nx_ = &cells.vnoin(0, 0);
+    ny_ = &cells.vnoin(0, 1);
+    length_ = &cells.vnoin(0, 2);
+    left_area_ = &cells.airst(0, 0);
+    right_area_ = &cells.airst(0, 1);
   }
 
   const Vector &nx = mesh.boundary.xnebor, &ny = mesh.boundary.ynebor;

@@ -1,4 +1,4 @@
-// The faces of the finite-volume cells, laid out for the flux loops.
+// The faces of the finite-volume cells, as the flux loops read them.
 #pragma once
 
 #include <array>
@@ -31,16 +31,29 @@ struct BoundaryFace {
   double length = 0.0;      ///< m
 };
 
+/// The faces are read from the tables of the segments and of the dual cells, each a column that the flux loops run
+/// down in order, rather than copied.
 struct CellInterfaces {
   /// The mesh must have its dual cells. It and the areas must outlive this object.
   CellInterfaces(const FeMesh& complete_mesh, const Vector& cell_areas);
 
+  int face_count() const { return mesh.nsegment; }
+  /// The face that crosses segment `s`.
+  Interface face(int s) const { return {{left_[s], right_[s]}, {nx_[s], ny_[s]}, shared(s, length_[s])}; }
+  /// Of the triangle between end `end` of segment `s` and its face, m².
+  double end_area(int s, int end) const { return shared(s, (end == 0 ? left_area_ : right_area_)[s]); }
+
   const FeMesh& mesh;
   const Vector& area;                  ///< [point]: of its cell, m²
   const Vector& dthaut;                ///< [point]: the length that bounds its time step, m
-  std::vector<Interface> faces;        ///< [segment]
-  std::vector<EndValues> end_areas;    ///< [segment]: of the triangle between each end and the face, m²
   std::vector<BoundaryFace> boundary;  ///< [boundary point]
+
+ private:
+  double shared(int s, double value) const { return share_.empty() ? value : share_[s] * value; }
+
+  const int *left_ = nullptr, *right_ = nullptr;
+  const double *nx_ = nullptr, *ny_ = nullptr, *length_ = nullptr, *left_area_ = nullptr, *right_area_ = nullptr;
+  std::vector<double> share_;  ///< [segment]: 0.5 on a face that two subdomains share, else 1; empty if none is
 };
 
 }  // namespace quirval::hydro

@@ -17,18 +17,30 @@ void check_step(double dt, double newmark) {
          newmark);
 }
 
+/// With a weight of 1 the last balance drops out, as it does from the blend, where 1 b + 0 b is b.
 void advance(ConservedState& next, const UpdateTerms& terms, const FlowState& state, double newmark,
              const Vector& area) {
   const double dt = state.clock.flow_time_step;
   check_step(dt, newmark);
   const double weight = terms.fluold != nullptr ? newmark : 1.0;
   const FluxBalance &now = terms.balance, &old = weight < 1.0 ? *terms.fluold : now;
+  const ConservedState& start = terms.start;
+  const Vector& smh = state.forcing.smh;
+  if (weight == 1.0) {
+    for (int i = 0; i < area.size(); ++i) {
+      const double rate = dt / area[i];
+      next.h[i] = start.h[i] + rate * (now.volume[i] + smh[i]);
+      next.qu[i] = start.qu[i] + rate * now.x_momentum[i];
+      next.qv[i] = start.qv[i] + rate * now.y_momentum[i];
+    }
+    return;
+  }
   const auto blend = [weight](double present, double previous) { return weight * present + (1.0 - weight) * previous; };
   for (int i = 0; i < area.size(); ++i) {
     const double rate = dt / area[i];
-    next.h[i] = terms.start.h[i] + rate * (blend(now.volume[i], old.volume[i]) + state.forcing.smh[i]);
-    next.qu[i] = terms.start.qu[i] + rate * blend(now.x_momentum[i], old.x_momentum[i]);
-    next.qv[i] = terms.start.qv[i] + rate * blend(now.y_momentum[i], old.y_momentum[i]);
+    next.h[i] = start.h[i] + rate * (blend(now.volume[i], old.volume[i]) + smh[i]);
+    next.qu[i] = start.qu[i] + rate * blend(now.x_momentum[i], old.x_momentum[i]);
+    next.qv[i] = start.qv[i] + rate * blend(now.y_momentum[i], old.y_momentum[i]);
   }
 }
 

@@ -67,9 +67,9 @@ struct FluxBalance {
 template <class Flux>
 [[gnu::flatten]] void add_interface_fluxes(FluxBalance& balance, const CellInterfaces& interfaces,
                                            std::span<const CellState> cells, double dry, Flux flux) {
-  const int count = static_cast<int>(interfaces.faces.size());
+  const int count = static_cast<int>(interfaces.face_count());
   for (int s = 0; s < count; ++s) {
-    const Interface face = interfaces.faces[s];
+    const Interface face = interfaces.face(s);
     const CellState &left = cells[face.node[0]], &right = cells[face.node[1]];
     if (left.h <= dry && right.h <= dry) continue;
     const InterfaceFlux through = flux(s, left.facing(face.normal), right.facing(face.normal));

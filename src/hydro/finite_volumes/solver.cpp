@@ -45,8 +45,7 @@ FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMes
       interfaces_(mesh, state.masses.v2dpar),
       water_(mesh.npoin),
       next_water_(mesh.npoin),
-      balance_(mesh),
-      fluold_(mesh) {
+      balance_(mesh) {
   const FiniteVolumeScheme scheme = settings.finite_volumes.scheme;
   if (scheme < FiniteVolumeScheme::roe || scheme > FiniteVolumeScheme::waf)
     fail({.fr = "SCHEMA INCONNU : {}", .en = "UNKNOWN SCHEME: {}"}, scheme);
@@ -54,11 +53,12 @@ FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMes
     water_.qu[i] = state.flow.u[i] * state.flow.h[i];
     water_.qv[i] = state.flow.v[i] * state.flow.h[i];
   }
+  if (settings.finite_volumes.newmark_coefficient != 1.0) fluold_.emplace(mesh);
   if (!is_kinetic(scheme)) {
     riemann_.emplace(settings, interfaces_);
     return;
   }
-  kinetic_.emplace(settings, interfaces_, state.flow.zf);
+  kinetic_.emplace(settings, interfaces_, state.flow.zf, !state.tracers.empty());
   if (!state.tracers.empty()) tracers_.emplace(settings, interfaces_, *kinetic_, state);
 }
 
@@ -113,11 +113,12 @@ void FiniteVolumeSolver::move_tracers() {
 
 void FiniteVolumeSolver::update_water() {
   const bool roe = settings_.finite_volumes.scheme == FiniteVolumeScheme::roe;
-  const UpdateTerms terms{.start = water_, .balance = balance_, .fluold = first_step_ ? nullptr : &fluold_};
+  const UpdateTerms terms{
+      .start = water_, .balance = balance_, .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_};
   (roe ? roe_update : majzz)(next_water_, terms, state_, settings_, interfaces_);
   std::swap(water_, next_water_);
   publish_water();
-  std::swap(balance_, fluold_);
+  if (fluold_) std::swap(balance_, *fluold_);
   if (roe) stop_runaway_cells(water_, state_.flow, settings_.forcing.gravity);
 }
 

@@ -38,7 +38,8 @@ class FiniteVolumeSolver {
   FlowState& state_;
   CellInterfaces interfaces_;
   ConservedState water_, next_water_;
-  FluxBalance balance_, fluold_;
+  FluxBalance balance_;
+  std::optional<FluxBalance> fluold_;  ///< the balance of the last step, kept only if the update weighs it in
   bool first_step_ = true;
 
   std::optional<RiemannFluxes> riemann_;

@@ -26,10 +26,15 @@ WaterBalance::WaterBalance(const FlowSettings& settings, const FeMesh& mesh, con
   budget_.initial_volume = budget_.volume = volume_of(state);
 }
 
+/// The water as the step that made the depth holds it. With porosity, the propagation stores it on the open share of
+/// each element; the control of the fluxes, when it follows, moves it again over the whole area of each point.
 double WaterBalance::volume_of(const FlowState& state) {
   const Vector& h = state.flow.h;
-  const bool porous = settings_.flats.option == TidalFlatsOption::porosity;
-  const Vector* weights = porous ? &state.masks.porosity : state.masks.element_mask();
+  const TidalFlatSettings& flats = settings_.flats;
+  const bool porous = flats.option == TidalFlatsOption::porosity &&
+                      !(flats.negative_depth_treatment == NegativeDepthTreatment::flux_control &&
+                        settings_.propagation.propagation_step);
+  const Vector* weights = porous ? &state.masks.porosity : nullptr;
   if (weights == nullptr && h.elm() == Discretisation::linear) return global_sum(dots(state.masses.volu2d, h));
   vector(nodal_volumes_, '=', "MASBAS", h.elm(), {.maskel = weights}, mesh_);
   return global_sum(dots(nodal_volumes_, h));

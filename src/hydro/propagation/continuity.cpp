@@ -18,6 +18,7 @@ void PropagationStep::assemble_continuity() {
   build_mass(am1_, ielmh_, water_share_);
   build_momentum_mass();  // which may copy that matrix, unlumped
   lump_partly(am1_, options_.depth_mass_lumping, pointwise_, mesh_);
+  if (maskel_ != nullptr && !porous_) keep_dry_storage();
 
   cv1_.fill(0.0);
   if (const double explicit_ratio = -(1.0 - theta_u_) / theta_u_; std::abs(explicit_ratio) > 1e-4)
@@ -46,6 +47,15 @@ void PropagationStep::build_divergence() {
     default: return;
   }
   for (Component& c : components_) matrix<"M=M+N">(c.divergence, c.along("MATUGH"), ielmh_, ielmu_, inputs, mesh_);
+}
+
+/// A masked element moves no water, but the water at its points stays theirs: its mass, lumped, stays in the
+/// equation. Without it a point at the edge of the wet elements would store too little, and an element that is
+/// masked or unmasked would take or bring the water on it.
+void PropagationStep::keep_dry_storage() {
+  for (int e = 0; e < mesh_.nelem; ++e) dry_share_[e] = 1.0 - (*maskel_)[e];
+  vector(dry_storage_, '=', "MASBAS", ielmh_, {.xmul = 1.0 / dt(), .maskel = &dry_share_}, mesh_);
+  om<"M=M+D">({.m = am1_, .d = dry_storage_}, mesh_);
 }
 
 void PropagationStep::add_water_sources() {

@@ -70,6 +70,10 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   surface_ = celerity_ = field("SURFAC", ielmh_);
   dh_prescribed_ = boundary_celerity_ = wave_source_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
+  if (maskel_ != nullptr && !porous_) {
+    dry_share_ = field("TE", Discretisation::per_triangle);
+    dry_storage_ = field("T", ielmh_);
+  }
   const SchemeSettings& schemes = settings.schemes;
   if (schemes.depth.supg_option == SupgOption::classical || schemes.velocity.advected_by(AdvectionScheme::supg))
     upwind_x_ = upwind_y_ = wet_;

@@ -80,6 +80,7 @@ class PropagationStep {
   // continuity.cpp
   void assemble_continuity();
   void build_divergence();
+  void keep_dry_storage();
   void add_water_sources();
   void add_porosity_change();
   void compute_boundary_fluxes();
@@ -147,6 +148,8 @@ class PropagationStep {
 
   Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element
   Vector wet_;                  ///< [element]: 1 where all of it is under water
+  Vector dry_share_;            ///< [element]: 1 where masked
+  Vector dry_storage_;          ///< the lumped mass of the masked elements over Δt, m²/s
   Vector basis_;                ///< integrals of the velocity's basis functions over this subdomain, m²
   Vector whole_basis_;          ///< and over the whole domain
   Vector bed_area_;             ///< `basis_` measured along the slope of the bed

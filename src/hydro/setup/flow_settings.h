@@ -70,7 +70,7 @@ struct SchemeSettings {
   int vector_length = 1;
   int characteristics_option = 1;       ///< 1: strong form; 2 or more: weak form
   int weak_characteristics_points = 6;  ///< Gauss points of the weak form
-  double characteristics_lumping = 0.0;
+  double characteristics_lumping = 1.0;
   int max_positive_depth_iterations = 100;  ///< of the edge-based schemes
   SourceOption source_option = SourceOption::spread;
 

@@ -354,6 +354,37 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   EXPECT_THROW(decayed(FrictionLaw::nikuradse, 0.01), Stop);
 }
 
+TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {
+  Basin basin(hllc, triangulate({}), constant(2.0));
+  basin.settings.finite_volumes.newmark_coefficient = 0.5;
+  basin.state.clock.flow_time_step = 5.0;
+  const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+  ConservedState water(basin.mesh.npoin), next = water;
+  FluxBalance now(basin.mesh), old(basin.mesh);
+  now.volume[7] = 2.0;
+  const double area = basin.state.masses.v2dpar[7];
+  majzz(next, {water, now, &old}, basin.state, basin.settings, interfaces);
+  EXPECT_DOUBLE_EQ(next.h[7], 5.0 * 1.0 / area);
+  majzz(next, {water, now, nullptr}, basin.state, basin.settings, interfaces);
+  EXPECT_DOUBLE_EQ(next.h[7], 5.0 * 2.0 / area);
+
+  // Through the solver: the first step reads no last balance, the later ones do, and the volume stays.
+  for (const FiniteVolumeScheme scheme : {kinetic_second_order, hllc, roe}) {
+    const auto depths = [scheme](double newmark, int steps) {
+      Basin dam_basin(scheme, triangulate(flume), dam(2.0, 1.0));
+      dam_basin.settings.time.variable_time_step = false;
+      dam_basin.settings.finite_volumes.newmark_coefficient = newmark;
+      dam_basin.state.clock.flow_time_step = 0.001;
+      const double volume = dam_basin.volume();
+      dam_basin.run(0.001 * steps);
+      EXPECT_NEAR(dam_basin.volume(), volume, 1e-12 * volume);
+      return dam_basin.state.flow.h;
+    };
+    EXPECT_EQ(largest_gap(depths(0.5, 1), depths(1.0, 1)), 0.0) << static_cast<int>(scheme);
+    EXPECT_GT(largest_gap(depths(0.5, 3), depths(1.0, 3)), 1e-9) << static_cast<int>(scheme);
+  }
+}
+
 TEST(FiniteVolumeSolver, StopsOnBadSettings) {
   Basin basin(FiniteVolumeScheme(7), triangulate(lake), [](double x, double) { return 1.0 + 0.1 * x; });
   const auto run = [&] { basin.run(1e4); };

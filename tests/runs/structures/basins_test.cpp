@@ -94,10 +94,9 @@ TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
   }
 }
 
-// The finite volumes see the weir through the state beyond each side. The kinetic scheme builds it to pass the
-// imposed discharge; HLLC sets it to the depth of the cell with the imposed velocity, and its flux passes about the
-// mean of that velocity and the cell's own until the cell has caught up. That lag is of the size of a cell: the
-// shortfall, 6 % with cells of 10 m, halves with the cells.
+// The finite volumes see the weir through the state beyond each side, which every scheme builds so that its flux passes
+// the imposed discharge. What is left of the shortfall, 0.5 % with cells of 10 m, is of the size of a cell: it halves
+// with the cells.
 TEST(TwoBasins, BoundaryWeirUnderFiniteVolumesMeetsItsLawAsTheCellsShrink) {
   for (const std::string scheme : {"1", "5"}) {
     SCOPED_TRACE(scheme);
@@ -107,6 +106,8 @@ TEST(TwoBasins, BoundaryWeirUnderFiniteVolumesMeetsItsLawAsTheCellsShrink) {
           std::abs(1.0 - weir_between_basins(finite_volumes(scheme) + "NUMBER OF TRACERS = 0\n", refinement, false));
       if (refinement > 1) {
         EXPECT_LT(next, 0.6 * shortfall) << refinement;
+      } else {
+        EXPECT_LT(next, 0.01);
       }
       shortfall = next;
     }

@@ -89,6 +89,15 @@ double FlowCase::integral(const std::vector<double>& values) const {
   return sum;
 }
 
+Outcome run_example(const std::string& name, const std::string& steering) {
+  write_file("CONFIG", "2\n6\n");
+  constexpr auto replace = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy(source_directory() / "dictionaries", ".", replace);
+  std::filesystem::copy(source_directory() / "examples" / name, ".", replace);
+  write_file("Q2DCAS", read_file("Q2DCAS") + "\nRESULTS FILE FORMAT = 'MOREVAND'\n" + steering + "\n");
+  return run_program();
+}
+
 Outcome run_program(const std::string& program) {
   const int ending = std::system(compose("'{}' > listing 2>&1", (program_directory() / program).string()).c_str());
   return {WIFEXITED(ending) ? WEXITSTATUS(ending) : 128 + WTERMSIG(ending), read_file("listing")};

@@ -68,4 +68,8 @@ class FlowCase {
 /// Runs a program in the working directory as it stands.
 Outcome run_program(const std::string& program = "quirval");
 
+/// Copies examples/NAME into the working directory, adds `steering` after its own steering file (a keyword given again
+/// takes the new value) and runs it. Its results are written in double precision.
+Outcome run_example(const std::string& name, const std::string& steering);
+
 }  // namespace quirval::test

@@ -37,14 +37,14 @@ DeferredTracers::DeferredTracers(const FlowSettings& settings, const CellInterfa
       diffusivity_(settings.tracers.tracer_diffusion ? settings.tracers.tracer_diffusivity : 0.0),
       diffusion_rate_(diffusivity_ * largest_stiffness(interfaces)),
       hstok_(state.flow.h.begin(), state.flow.h.end()),
-      fluxt_(interfaces.faces.size()),
+      fluxt_(interfaces.face_count()),
       fluhb_(interfaces.boundary.size()),
       withdrawn_(hstok_.size()),
       demand_(hstok_.size()),
       gain_(hstok_.size()),
       gradients_(interfaces),
       balancer_(interfaces),
-      increments_(interfaces.faces.size()) {
+      increments_(interfaces.face_count()) {
   for (const TracerFields& tracer : state.tracers) {
     Carried& carried = tracers_.emplace_back(Carried{.ht = hstok_, .smtr = std::vector(hstok_.size(), 0.0)});
     for (int i = 0; i < std::ssize(hstok_); ++i) carried.ht[i] *= tracer.t[i];
@@ -82,7 +82,7 @@ void DeferredTracers::tracer_sources_fv(const NodeSource& source, const FlowStat
 void DeferredTracers::add_face_demands(double dt) {
   for (std::size_t s = 0; s < fluxt_.size(); ++s) {
     const double volume = fluxt_[s] + dt * fluxes_.fluxte()[s];
-    demand_[interfaces_.faces[s].node[upwind_end(volume)]] += std::abs(volume);
+    demand_[interfaces_.face(s).node[upwind_end(volume)]] += std::abs(volume);
   }
   parcom_nodes({demand_}, InterfaceMode::sum, interfaces_.mesh);
 }
@@ -93,8 +93,8 @@ bool DeferredTracers::add_face_shares(double dt) {
   bool holds = true;
   for (std::size_t s = 0; s < fluxt_.size(); ++s) {
     const double volume = fluxt_[s] + dt * fluxes_.fluxte()[s];
-    const int end = upwind_end(volume), node = interfaces_.faces[s].node[end];
-    const double capacity = interfaces_.end_areas[s][end] * hcstok_[s][end];
+    const int end = upwind_end(volume), node = interfaces_.face(s).node[end];
+    const double capacity = interfaces_.end_area(s, end) * hcstok_[s][end];
     if (std::abs(volume) > capacity)
       holds = false;
     else if (capacity > 0.0)
@@ -125,7 +125,7 @@ void DeferredTracers::update(FlowState& state) {
 
 void DeferredTracers::limit_increments(const Vector& zf) {
   for (int s = 0; s < std::ssize(increments_); ++s) {
-    const bool deep = deep_enough(interfaces_.faces[s], hstok_, zf, fluxes_.dsz()[s]);
+    const bool deep = deep_enough(interfaces_.face(s), hstok_, zf, fluxes_.dsz()[s]);
     for (const int end : {0, 1}) increments_[s][end] = deep ? limit_carried(gradients_.slope(s, end)) : 0.0;
   }
   balancer_.balance_increments(increments_, hcstok_);
@@ -141,7 +141,7 @@ void DeferredTracers::majtrac(Carried& carried, TracerFields& tracer, const Flow
   if (fluxes_.second_order()) limit_increments(state.flow.zf);
 
   for (std::size_t s = 0; s < fluxt_.size(); ++s) {
-    const auto& node = interfaces_.faces[s].node;
+    const auto node = interfaces_.face(s).node;
     const int end = upwind_end(fluxt_[s]);
     const double mass = fluxt_[s] * (tracer.t[node[end]] + increments_[s][end]);
     gain_[node[0]] -= mass;

@@ -53,6 +53,46 @@ void FieldGradients::add_diffusion(std::span<double> balance, std::span<const do
   }
 }
 
+FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
+
+void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
+                            std::span<double> x_momentum, std::span<double> y_momentum) {
+  const FeMesh& mesh = interfaces_.mesh;
+  const DualCells& dual = *mesh.cells;
+  if (nodal)
+    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) column->assign(mesh.npoin, 0.0);
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+    const InTriangle gradient = in_triangle(e, cells);
+    if (nodal) {
+      const double area = mesh.surfac[e];
+      for (const int node : nodes) {
+        surface_x_[node] += area * gradient.surface.x;
+        surface_y_[node] += area * gradient.surface.y;
+        u_x_[node] += area * gradient.u.x;
+        u_y_[node] += area * gradient.u.y;
+        v_x_[node] += area * gradient.v.x;
+        v_y_[node] += area * gradient.v.y;
+      }
+    }
+    if (viscosity == 0.0) continue;
+    const double depths = cells[nodes[0]].h + cells[nodes[1]].h + cells[nodes[2]].h;
+    const double weight = viscosity * (1.0 / 3.0) * mesh.surfac[e] * depths;
+    for (int k = 0; k < 3; ++k) {
+      const PlaneVector basis{dual.dpx(e, k), dual.dpy(e, k)};
+      x_momentum[nodes[k]] -= weight * gradient.u.dot(basis);
+      y_momentum[nodes[k]] -= weight * gradient.v.dot(basis);
+    }
+  }
+  if (!nodal) return;
+  parcom_nodes({surface_x_, surface_y_, u_x_}, InterfaceMode::sum, mesh);
+  parcom_nodes({u_y_, v_x_, v_y_}, InterfaceMode::sum, mesh);
+  for (int i = 0; i < mesh.npoin; ++i) {
+    const double scale = (1.0 / 3.0) / interfaces_.area[i];
+    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) (*column)[i] *= scale;
+  }
+}
+
 IncrementBalancer::IncrementBalancer(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
 
 void IncrementBalancer::balance_increments(std::span<EndValues> increments, std::span<const EndValues> depths) {
@@ -61,9 +101,8 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
   negative_.assign(mesh.npoin, 0.0);
   for (int s = 0; s < mesh.nsegment; ++s)
     for (const int end : {0, 1}) {
-      const int node = interfaces_.faces[s].node[end];
-      const double amount =
-          interfaces_.end_areas[s][end] * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
+      const int node = interfaces_.face(s).node[end];
+      const double amount = interfaces_.end_area(s, end) * (depths.empty() ? 1.0 : depths[s][end]) * increments[s][end];
       positive_[node] += std::max(amount, 0.0);
       negative_[node] += std::max(-amount, 0.0);
     }
@@ -77,7 +116,7 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
   }
   for (int s = 0; s < mesh.nsegment; ++s)
     for (const int end : {0, 1}) {
-      const int node = interfaces_.faces[s].node[end];
+      const int node = interfaces_.face(s).node[end];
       double& increment = increments[s][end];
       increment = std::max(increment, 0.0) * positive_[node] + std::min(increment, 0.0) * negative_[node];
     }
@@ -86,7 +125,7 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
 std::vector<EndValues> gradz(const Vector& zf, const CellInterfaces& interfaces) {
   FieldGradients gradients(interfaces);
   gradients.compute(zf);
-  std::vector<EndValues> dsz(interfaces.faces.size());
+  std::vector<EndValues> dsz(interfaces.face_count());
   for (int s = 0; s < std::ssize(dsz); ++s)
     for (const int end : {0, 1}) dsz[s][end] = limit_level(gradients.slope(s, end));
   IncrementBalancer(interfaces).balance_increments(dsz);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hydro/finite_volumes/cell_interfaces.h"
+#include "hydro/finite_volumes/flux_balance.h"
 
 namespace quirval::hydro {
 
@@ -46,7 +47,7 @@ class FieldGradients {
   /// to first.
   Slope slope(int segment, int end) const {
     const FeMesh& mesh = interfaces_.mesh;
-    const std::array<int, 2>& nodes = interfaces_.faces[segment].node;
+    const std::array<int, 2> nodes = interfaces_.face(segment).node;
     const int node = nodes[end], other = nodes[1 - end];
     const PlaneVector offset{0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};  // m
     return {offset.dot({nodal_x_[node], nodal_y_[node]}), offset.dot(element_[mesh.cells->jmi[segment]])};
@@ -62,6 +63,58 @@ class FieldGradients {
   const CellInterfaces& interfaces_;
   std::vector<PlaneVector> element_;
   std::vector<double> nodal_x_, nodal_y_;
+};
+
+/// The gradients of the free surface and of the two velocities of the cells, from one pass over the triangles. Those
+/// of the nodes are kept; that of a triangle is computed again where a face needs it, which costs less than its room.
+class FlowGradients {
+ public:
+  struct InTriangle {
+    PlaneVector surface, u, v;
+  };
+
+  explicit FlowGradients(const CellInterfaces& interfaces);
+
+  /// With `nodal`, keeps the nodal gradients of all three. With a `viscosity`, m²/s, adds the weak form of
+  /// div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the mean depth of each triangle.
+  void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
+               std::span<double> y_momentum);
+
+  InTriangle in_triangle(int e, std::span<const CellState> cells) const {
+    const auto [a, b, c] = corners(e, cells);
+    return {gradient(e, a.h + a.z, b.h + b.z, c.h + c.z), gradient(e, a.u, b.u, c.u), gradient(e, a.v, b.v, c.v)};
+  }
+  PlaneVector surface_in_triangle(int e, std::span<const CellState> cells) const {
+    const auto [a, b, c] = corners(e, cells);
+    return gradient(e, a.h + a.z, b.h + b.z, c.h + c.z);
+  }
+  /// Of u, then of v.
+  std::array<PlaneVector, 2> velocities_in_triangle(int e, std::span<const CellState> cells) const {
+    const auto [a, b, c] = corners(e, cells);
+    return {gradient(e, a.u, b.u, c.u), gradient(e, a.v, b.v, c.v)};
+  }
+
+  PlaneVector surface(int node) const { return {surface_x_[node], surface_y_[node]}; }
+  PlaneVector u(int node) const { return {u_x_[node], u_y_[node]}; }
+  PlaneVector v(int node) const { return {v_x_[node], v_y_[node]}; }
+
+ private:
+  struct Corners {
+    const CellState &a, &b, &c;
+  };
+  Corners corners(int e, std::span<const CellState> cells) const {
+    const FeMesh& mesh = interfaces_.mesh;
+    return {cells[mesh.ikle(e, 0)], cells[mesh.ikle(e, 1)], cells[mesh.ikle(e, 2)]};
+  }
+  /// Of the linear field that takes these values at the corners of triangle `e`.
+  PlaneVector gradient(int e, double first, double second, double third) const {
+    const DualCells& dual = *interfaces_.mesh.cells;
+    const double rise1 = second - first, rise2 = third - first;
+    return {dual.dpx(e, 1) * rise1 + dual.dpx(e, 2) * rise2, dual.dpy(e, 1) * rise1 + dual.dpy(e, 2) * rise2};
+  }
+
+  const CellInterfaces& interfaces_;
+  std::vector<double> surface_x_, surface_y_, u_x_, u_y_, v_x_, v_y_;
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.

@@ -38,10 +38,14 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
     const BoundaryFace& face = interfaces_.boundary[k];
     const int i = face.node;
     const SideState inside = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, dry_depth).facing(face.normal);
-    const SideState outside = boundary_state(condition, inside, face.normal, gravity_);
+    SideState outside = boundary_state(condition, inside, face.normal, gravity_);
     if (inside.h <= dry.boundary && outside.h <= dry.boundary) continue;
-    balance.add_outflow(k, face,
-                        boundary_flux(k, at_rest_if_dry(inside, dry.boundary), at_rest_if_dry(outside, dry.boundary)));
+    const SideState inner = at_rest_if_dry(inside, dry.boundary);
+    if (condition.velocity_imposed() && !condition.depth_imposed() && inside.h > dry.boundary)
+      outside = meeting_discharge(outside, [&](const SideState& side) {
+        return boundary_flux(k, inner, at_rest_if_dry(side, dry.boundary)).mass;
+      });
+    balance.add_outflow(k, face, boundary_flux(k, inner, at_rest_if_dry(outside, dry.boundary)));
   }
 }
 
@@ -81,7 +85,7 @@ void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, c
   const double g = gravity_, dt = state.clock.flow_time_step;
   const Vector& dthaut = interfaces_.dthaut;
   const auto inner_flux = [&](int s, const SideState& left, const SideState& right) {
-    const Interface& face = interfaces_.faces[s];
+    const Interface& face = interfaces_.face(s);
     const WafStencil stencil{cells_[far_nodes_[s][0]].facing(face.normal), cells_[far_nodes_[s][1]].facing(face.normal),
                              2.0 * dt / (dthaut[face.node[0]] + dthaut[face.node[1]])};
     return hydrostatic_flux(left, right, g,
