@@ -16,18 +16,20 @@ bool on_ridge(double x) { return std::abs(x - ridge_line) < 0.5 * cell; }
 
 // A channel of 200 m by 40 m, with water 5 m deep up to the ridge, whose points stand 10 m high. The far side is
 // either as deep, or dry land 6 m high. For 20 s a source of 6 m³/s flows beside the ridge or 50 m from it. The
-// points of the ridge belong to triangles of both sides: no water may reach them, nor pass them.
+// points of the ridge belong to triangles of both sides: no water may reach them, nor pass them, whether the system is
+// coupled or a wave equation, and with the corrected gradient or porosity on the flats.
 TEST(DryRidge, ASourceBesideARidgeOnePointWideFillsItsOwnSideOnly) {
   struct Case {
     bool irregular;
     double far_bottom, source_x;
-    std::string system;
+    std::string more;
   };
-  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
-  for (const auto& [irregular, far_bottom, source_x, system] :
+  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n", porous = "TIDAL FLATS OPTION = 3\n";
+  for (const auto& [irregular, far_bottom, source_x, more] :
        {Case{true, 6, 90, ""}, Case{true, 0, 90, ""}, Case{true, 6, 50, ""}, Case{false, 0, 90, ""},
-        Case{false, 6, 90, ""}, Case{true, 6, 90, coupled}, Case{false, 0, 90, coupled}}) {
-    SCOPED_TRACE(testing::Message() << irregular << " " << far_bottom << " " << source_x << " " << system);
+        Case{false, 6, 90, ""}, Case{true, 6, 90, coupled}, Case{false, 0, 90, coupled}, Case{true, 0, 90, porous},
+        Case{false, 6, 90, porous + coupled}}) {
+    SCOPED_TRACE(testing::Message() << irregular << " " << far_bottom << " " << source_x << " " << more);
     const Rectangle grid{.nx = 20,
                          .ny = 4,
                          .dx = cell,
@@ -39,7 +41,7 @@ TEST(DryRidge, ASourceBesideARidgeOnePointWideFillsItsOwnSideOnly) {
       return on_ridge(x) ? 10.0 : x > ridge_line ? far_bottom : 0.0;
     });
     const Outcome outcome = channel.run(
-        system +
+        more +
         "TIME STEP = 1.\nNUMBER OF TIME STEPS = 20\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 5.\n"
         "DISCHARGES OF THE SOURCES = 6.\nABSCISSAE OF THE SOURCES = " +
         std::to_string(source_x) +
