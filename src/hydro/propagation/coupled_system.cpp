@@ -103,10 +103,7 @@ void PropagationStep::solve_coupled_system() {
   quirval::solve(unk_, mat_, rhs_, options_.solver, reports_solver(), mesh_, workspace_);
   if (options_.celerity_scaling) os<"X=XY">({.x = dh_, .y = celerity_});
 
-  for (Component& c : components_) {
-    hold_closed_points(c.velocity);
-    set_continuity_velocity(c, c.velocity);
-  }
+  for (Component& c : components_) set_continuity_velocity(c, c.velocity);
 }
 
 }  // namespace quirval::hydro

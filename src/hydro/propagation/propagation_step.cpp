@@ -96,7 +96,6 @@ void PropagationStep::propag() {
 }
 
 void PropagationStep::assemble() {
-  find_closed_points();
   correct_surface();
   assemble_continuity();
   assemble_momentum();
@@ -130,16 +129,6 @@ void PropagationStep::solve() {
   os<"X=Y+Z">({.x = flow_.h, .y = dh_, .z = flow_.hn});
   if (options_.iordru == InitialGuess::extrapolated)
     for (Component& c : components_) os<"X=Y-Z">({.x = c.increment, .y = c.velocity, .z = c.old_velocity});
-}
-
-void PropagationStep::find_closed_points() {
-  if (closes_dry_points_) find_dry_bridges(closed_, flow_.hn, flow_.zf, mesh_);
-}
-
-void PropagationStep::hold_closed_points(Vector& velocity) const {
-  if (!closes_dry_points_) return;
-  for (int i = 0; i < mesh_.npoin; ++i)
-    if (closed_[i] == 1) velocity[i] = 0.0;
 }
 
 bool PropagationStep::corrects_continuity() const {

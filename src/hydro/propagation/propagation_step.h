@@ -9,7 +9,6 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
 #include "hydro/propagation/friction_term.h"
 #include "hydro/setup/flow_hooks.h"
@@ -113,8 +112,6 @@ class PropagationStep {
   void eliminate_velocities();
   void predict_velocity(Component& component);
   void impose_velocity(Vector& velocity, const Component& component) const;
-  void find_closed_points();
-  void hold_closed_points(Vector& velocity) const;
   void solve_wave_equation();
   void store_wave_surface();
 
@@ -148,11 +145,6 @@ class PropagationStep {
   Vector dh_prescribed_;  ///< [boundary point]
   Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
   Vector residual_;
-
-  /// The edge solver lets no water onto the dry point of a ridge between two waters; its velocity is held at 0.
-  const bool closes_dry_points_ =
-      corrects_flats_ && settings_.flats.negative_depth_treatment == NegativeDepthTreatment::flux_control;
-  std::vector<char> closed_;  ///< [point]: 1 on such a point, from find_dry_bridges
 
   Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element
   Vector wet_;                  ///< [element]: 1 where all of it is under water

@@ -56,7 +56,6 @@ void PropagationStep::predict_velocity(Component& c) {
 void PropagationStep::impose_velocity(Vector& velocity, const Component& c) const {
   for (int k = 0; k < c.prescribed.size(); ++k)
     if (c.kinds[k] == ConditionKind::dirichlet) velocity[mesh_.boundary.nbor[k]] = c.prescribed[k];
-  hold_closed_points(velocity);
 }
 
 void PropagationStep::solve_wave_equation() {

@@ -102,8 +102,7 @@ void DepthTreatment::compute_segment_fluxes() {
   state_.fluxes.flodel_done = true;
 }
 
-/// No water runs onto the dry point of a ridge between two waters: it would pass it on to the other side. The
-/// propagation holds the velocity there at 0, so that the depths stay in step with the velocities.
+/// No water runs onto the dry point of a ridge between two waters: it would pass it on to the other side.
 void DepthTreatment::stop_flows_onto_dry_bridges() {
   find_dry_bridges(bridges_, state_.flow.hn, state_.flow.zf, mesh_);
   std::span<double> flodel = state_.fluxes.flodel;
