@@ -60,12 +60,14 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       tides_(settings.tide, {settings.time.origin, settings.geometry.geographic_origin},
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),
       lowest_level_(values_.liquid_boundary_count),
+      mean_level_(values_.liquid_boundary_count),
       takes_discharge_(values_.liquid_boundary_count),
       segment_mask_(state.conditions.mask.not_wall),
       outflow_(zero_vector("FLUX", Discretisation::boundary_linear, mesh.disc_table)) {}
 
 void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
+  if (spreads_by_level()) find_mean_levels();
   std::ranges::fill(takes_discharge_, 0);
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -148,6 +150,26 @@ void PrescribedBoundaries::find_lowest_levels() {
   for (double& level : lowest_level_) level = global_min(level);
 }
 
+/// Over the points of each liquid boundary that are wet; a boundary without any keeps 1e99.
+void PrescribedBoundaries::find_mean_levels() {
+  std::vector<double> sums(mean_level_.size(), 0.0);
+  std::vector<int> counts(mean_level_.size(), 0);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
+    if (boundary == no_liquid_boundary || flow_.h[node] < dry_inflow_depth) continue;
+    sums[boundary] += flow_.zf[node] + flow_.h[node];
+    ++counts[boundary];
+  }
+  for (std::size_t boundary = 0; boundary < mean_level_.size(); ++boundary) {
+    const int count = global_sum(counts[boundary]);
+    mean_level_[boundary] = count > 0 ? global_sum(sums[boundary]) / count : 1e99;
+  }
+}
+
+bool PrescribedBoundaries::spreads_by_level() const {
+  return !settings_.uses_finite_volumes() && is_given(lists_.prescribed_discharges);
+}
+
 void PrescribedBoundaries::prescribe_level(int k, int& tidal_point) {
   if (study_tide_ && !study_tide_->takes_level(k)) return;
   const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
@@ -189,7 +211,15 @@ void PrescribedBoundaries::shape_discharge(int k) {
     case VelocityProfile::root_of_depth: set_profile(k, root_of(flow_.h[node])); break;
     case VelocityProfile::root_of_virtual_depth: set_profile(k, root_of(lowest_level_[boundary] - flow_.zf[node]));
   }
-  if (flow_.h[node] < dry_inflow_depth) values_.ubor[k] = values_.vbor[k] = 0.0;
+  if (flow_.h[node] < dry_inflow_depth) {
+    values_.ubor[k] = values_.vbor[k] = 0.0;
+  } else if (spreads_by_level() && mean_level_[boundary] < 1e98) {
+    // The discharge of each point follows the depth under the boundary's mean level, not its own depth: a point
+    // whose depth rose would otherwise draw more water in, and so rise further, from one step to the next.
+    const double share = std::max(mean_level_[boundary] - flow_.zf[node], 0.0) / flow_.h[node];
+    values_.ubor[k] *= share;
+    values_.vbor[k] *= share;
+  }
   flow_.u[node] = values_.ubor[k];
   flow_.v[node] = values_.vbor[k];
   takes_discharge_[boundary] = 1;

@@ -35,6 +35,8 @@ class PrescribedBoundaries {
   bool is_given(const std::vector<double>& list) const { return !list.empty() || series_.has_file(); }
 
   void find_lowest_levels();
+  void find_mean_levels();
+  bool spreads_by_level() const;
   void prescribe_level(int k, int& tidal_point);
   void set_profile(int k, double size);
   void shape_discharge(int k);
@@ -57,6 +59,7 @@ class PrescribedBoundaries {
   std::optional<StudyTide> study_tide_;
   tides::Tides tides_;
   std::vector<double> lowest_level_;  ///< [liquid boundary]: of the free surface, m
+  std::vector<double> mean_level_;    ///< [liquid boundary]: of the free surface over its wet points, m
   std::vector<int> takes_discharge_;  ///< [liquid boundary]: 1 if one of its points does
   Vector segment_mask_, outflow_;     ///< [boundary point]
 };

@@ -59,8 +59,9 @@ TEST(Propagation, WhatLeavesOneSideOfAWeirEntersTheOther) {
   constexpr int east = 5, west = 13;  // both at y = 1
   flow.state.boundary.weir_pairs = {{east, west}};
   step(flow);
-  EXPECT_NEAR(flow.state.fluxes.flbor[east], 0.55 * 2.0 * 0.2, 1e-14);
-  EXPECT_NEAR(flow.state.fluxes.flbor[west], -0.55 * 2.0 * 0.2, 1e-14);
+  const double theta_u = flow.settings.propagation.velocity_implicitation;
+  EXPECT_NEAR(flow.state.fluxes.flbor[east], theta_u * 2.0 * 0.2, 1e-14);
+  EXPECT_NEAR(flow.state.fluxes.flbor[west], -theta_u * 2.0 * 0.2, 1e-14);
 }
 
 TEST(Propagation, TheDepthThatPropagatesIsNeverNegativeUnlessConstant) {
@@ -72,7 +73,8 @@ TEST(Propagation, TheDepthThatPropagatesIsNeverNegativeUnlessConstant) {
   fields.h[0] = 3.0;
   fields.h[1] = -3.0;
   hpropa(fields, flow.settings);
-  EXPECT_DOUBLE_EQ(fields.hprop[0], 2.55);
+  const double theta_h = flow.settings.propagation.depth_implicitation;
+  EXPECT_DOUBLE_EQ(fields.hprop[0], (1 - theta_h) * fields.hn[0] + theta_h * 3.0);
   EXPECT_EQ(fields.hprop[1], 0.0);
   flow.settings.propagation.linearised_propagation = true;
   flow.settings.propagation.linearisation_depth = -1.0;

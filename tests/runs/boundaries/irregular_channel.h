@@ -1,0 +1,46 @@
+// A channel of 20 m cells, 100 m wide, as users mesh one, and what its sides hold.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+
+/// `cells` cells of 20 m along and 5 across: inner points moved by up to a fifth of a cell, each cell cut along a
+/// diagonal drawn at random, the numbering shuffled.
+inline Triangulation irregular_channel(int cells) {
+  return triangulate(
+      {.nx = cells, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
+}
+
+/// The points of the side x = `side`, from south to north.
+inline std::vector<int> points_at_x(const Results& results, double side) {
+  std::vector<int> points;
+  for (int point = 0; point < std::ssize(results.x); ++point)
+    if (std::abs(results.x[point] - side) < 1e-9) points.push_back(point);
+  std::ranges::sort(points, {}, [&](int point) { return results.y[point]; });
+  return points;
+}
+
+/// Over every written step, the largest gap between a value of `name` along the side and the mean of its two
+/// neighbours there, and the largest size of the value there.
+inline std::pair<double, double> gap_along(const Results& results, const std::vector<int>& side,
+                                           const std::string& name) {
+  double gap = 0, size = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>& values = step.at(name);
+    for (std::size_t k = 0; k < side.size(); ++k) {
+      size = std::max(size, std::abs(values[side[k]]));
+      if (k > 0 && k + 1 < side.size())
+        gap = std::max(gap, std::abs(values[side[k]] - 0.5 * (values[side[k - 1]] + values[side[k + 1]])));
+    }
+  }
+  return {gap, size};
+}
+
+}  // namespace quirval::test
