@@ -1,5 +1,6 @@
 #include "hydro/boundaries/thompson.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/parallel.h"
@@ -13,6 +14,9 @@ namespace {
 constexpr double smallest_norm = 1e-12;
 constexpr double wet_depth = 0.02;        // m
 constexpr double smallest_divisor = 0.1;  // m
+/// s. Where only the level is prescribed, the water beyond moves with the flow as it has been over about this time, so
+/// that a wave that leaves does not set it moving: a shorter wave goes out, a longer one and the tide see a level.
+constexpr double mean_flow_time_scale = 300.0;
 
 double norm(double x, double y) { return std::sqrt(x * x + y * y); }
 
@@ -29,8 +33,12 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
   shared_ = allvec("THOMPS", mesh.npbound);
 
   const std::vector<double> per_point(points_.size());
+  across_.resize(mesh.npoin);
+  for (const int k : points_) across_[mesh.boundary.nbor[k]] = {mesh.boundary.xnebor[k], mesh.boundary.ynebor[k]};
   feet_.resize(static_cast<int>(points_.size()));
   invariants_.resize(points_.size());
+  outside_.resize(points_.size());
+  mean_flow_.resize(points_.size());
   tracer_invariants_.assign(state.tracers.size(), per_point);
   at_feet_.assign(first_tracer + state.tracers.size(), per_point);
   const auto carry = [&](const Vector& field) { fields_.push_back({field, at_feet_[fields_.size()]}); };
@@ -58,16 +66,23 @@ void ThompsonBoundaries::thomps() {
   set_boundary_values();
 }
 
+/// What is prescribed stands beyond the boundary, and what is not is that of the flow. A prescribed level alone comes
+/// with the mean velocity: with the velocity of the moment, a wave on its way out would find the level held behind it,
+/// and go back.
 void ThompsonBoundaries::prepare_fields() {
   const BoundaryValues& boundary = state_.boundary;
+  const FlowFields& flow = state_.flow;
   ov<"X=Y">({.x = depth_, .y = saved_depth_});
-  ov<"X=Y">({.x = u_, .y = state_.flow.u});
-  ov<"X=Y">({.x = v_, .y = state_.flow.v});
-  for (const int k : points_) {
-    const int node = mesh_.boundary.nbor[k];
-    if (boundary.lihbor[k] == BoundaryType::prescribed) depth_[node] = boundary.hbor[k];
-    if (prescribes_velocity(boundary.liubor[k])) u_[node] = boundary.ubor[k];
-    if (prescribes_velocity(boundary.livbor[k])) v_[node] = boundary.vbor[k];
+  ov<"X=Y">({.x = u_, .y = flow.u});
+  ov<"X=Y">({.x = v_, .y = flow.v});
+  follow_mean_velocity();
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    const int k = points_[i], node = mesh_.boundary.nbor[k];
+    Outside& outside = outside_[i];
+    outside = {saved_depth_[node], flow.u[node], flow.v[node]};
+    if (boundary.lihbor[k] == BoundaryType::prescribed) outside = {boundary.hbor[k], mean_flow_[i].u, mean_flow_[i].v};
+    if (prescribes_velocity(boundary.liubor[k])) outside.u = boundary.ubor[k];
+    if (prescribes_velocity(boundary.livbor[k])) outside.v = boundary.vbor[k];
   }
 
   for (int node = 0; node < mesh_.npoin; ++node)
@@ -79,8 +94,43 @@ void ThompsonBoundaries::prepare_fields() {
   parcom_nodes({downhill_x_, downhill_y_}, InterfaceMode::sum, mesh_);
 }
 
+/// By the time elapsed, so once in each step whatever the number of passes, and also when the time runs backwards.
+void ThompsonBoundaries::follow_mean_velocity() {
+  const FlowFields& flow = state_.flow;
+  const double now = state_.clock.flow_time;
+  const double share = mean_flow_started_ ? std::min(std::abs(now - mean_flow_time_) / mean_flow_time_scale, 1.0) : 1.0;
+  mean_flow_started_ = true;
+  mean_flow_time_ = now;
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    const int node = mesh_.boundary.nbor[points_[i]];
+    mean_flow_[i].u += share * (flow.u[node] - mean_flow_[i].u);
+    mean_flow_[i].v += share * (flow.v[node] - mean_flow_[i].v);
+  }
+}
+
+/// A characteristic that enters at a point starts beyond it, and one that leaves starts inside: the point holds the
+/// outside water for the first, and its own for the second, which passes by it and would otherwise read the prescribed
+/// values too.
+void ThompsonBoundaries::put_outside_values() {
+  const MeshBoundary& boundary = mesh_.boundary;
+  for (std::size_t i = 0; i < points_.size(); ++i) {
+    const int k = points_[i], node = boundary.nbor[k];
+    const bool enters = boundary.xnebor[k] * advecting_u_[node] + boundary.ynebor[k] * advecting_v_[node] <= 0.0;
+    const Outside water = enters ? outside_[i] : Outside{saved_depth_[node], state_.flow.u[node], state_.flow.v[node]};
+    depth_[node] = water.depth;
+    u_[node] = water.u;
+    v_[node] = water.v;
+  }
+}
+
+/// At a point of the boundary the waves run across it, inwards where the flow enters and outwards elsewhere: along the
+/// flow, a current that slackens there would turn them along the boundary, and what they carried would feed the
+/// current alongside it, which grows with each slack water.
 ThompsonBoundaries::Direction ThompsonBoundaries::flow_direction(int node) const {
-  const double u = state_.flow.u[node], v = state_.flow.v[node], speed = norm(u, v);
+  const double u = state_.flow.u[node], v = state_.flow.v[node];
+  if (const Direction out = across_[node]; out.x != 0.0 || out.y != 0.0)
+    return out.x * u + out.y * v >= 0.0 ? out : Direction{-out.x, -out.y};
+  const double speed = norm(u, v);
   return speed > smallest_norm ? Direction{u / speed, v / speed} : Direction{};
 }
 
@@ -92,6 +142,7 @@ ThompsonBoundaries::Direction ThompsonBoundaries::flow_or_slope_direction(int no
 
 /// Fills the first rows of `at_feet_`, along the advecting field.
 void ThompsonBoundaries::trace(int field_count) {
+  put_outside_values();
   for (int i = 0; i < feet_.size(); ++i) {
     const int node = mesh_.boundary.nbor[points_[i]];
     feet_.positions[i] = {mesh_.x[node], mesh_.y[node]};
@@ -133,7 +184,7 @@ void ThompsonBoundaries::follow_flow() {
   }
 }
 
-/// The waves that run at u · n + sign · c carry c h + sign · h (u · n − |u|), with h measured from the point's bottom.
+/// The waves that run at u · n + sign · c carry c h + sign · h (ũ − u) · n, with h measured from the point's bottom.
 void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant) {
   const FlowFields& flow = state_.flow;
   for (int node = 0; node < mesh_.npoin; ++node) {
@@ -148,7 +199,7 @@ void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant)
     const int node = mesh_.boundary.nbor[points_[i]];
     const Direction n = flow_direction(node);
     const double depth = at_feet_[carried_depth][i];
-    const double gain = n.x * at_feet_[carried_u][i] + n.y * at_feet_[carried_v][i] - norm(flow.u[node], flow.v[node]);
+    const double gain = n.x * (at_feet_[carried_u][i] - flow.u[node]) + n.y * (at_feet_[carried_v][i] - flow.v[node]);
     invariants_[i].*invariant =
         sign * gain * depth + (at_feet_[carried_bottom][i] - flow.zf[node] + depth) * celerity_[node];
   }

@@ -29,8 +29,14 @@ class ThompsonBoundaries {
   };
   /// The fields that are traced, in their order. The tracers follow.
   enum Carried { carried_u, carried_v, carried_depth, carried_bottom, first_tracer };
+  /// The water beyond a point: what a characteristic that enters there brings.
+  struct Outside {
+    double depth = 0.0, u = 0.0, v = 0.0;
+  };
 
   void prepare_fields();
+  void follow_mean_velocity();
+  void put_outside_values();
   Direction flow_direction(int node) const;
   Direction flow_or_slope_direction(int node) const;
   void trace(int field_count);
@@ -51,8 +57,13 @@ class ThompsonBoundaries {
   Vector shared_;  ///< [boundary point]: for the exchange between subdomains
   TracedPoints feet_;
   std::vector<CarriedField> fields_;
-  std::vector<std::vector<double>> at_feet_;            ///< [Carried][traced]
-  std::vector<Invariants> invariants_;                  ///< [traced]
+  std::vector<std::vector<double>> at_feet_;  ///< [Carried][traced]
+  std::vector<Invariants> invariants_;        ///< [traced]
+  std::vector<Outside> outside_;              ///< [traced]
+  std::vector<Direction> across_;             ///< [node]: outwards at the traced points, none elsewhere
+  std::vector<Outside> mean_flow_;            ///< [traced]: the velocity, averaged in time; no depth
+  double mean_flow_time_ = 0.0;               ///< s: when `mean_flow_` was last brought forward
+  bool mean_flow_started_ = false;
   std::vector<std::vector<double>> tracer_invariants_;  ///< [tracer][traced]
 };
 

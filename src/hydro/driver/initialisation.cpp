@@ -147,7 +147,8 @@ void FlowDriver::continue_previous_computation() {
                                    {.npoin = mesh_.npoin,
                                     .step = start.restart_record - 1,
                                     .last_step = start.restart_record == 0,
-                                    .listing = listing_printout_});
+                                    .listing = listing_printout_,
+                                    .finite = true});
 
   if (settings_.coupling.with_sediment() && !read.found[row_of(OutputRow::bottom)])
     fail(

@@ -66,7 +66,8 @@ OutputSchedule FlowDriver::output_schedule() const {
 void FlowDriver::write_results() {
   const OutputSchedule schedule = output_schedule();
   const int step = clock_.step_counter;
-  if (schedule.writes(step) || clock_.last_step() || clock_.stopping) check_finite(state_);
+  // At every step: a field that has blown up would otherwise go on to spoil the others, and the steps not written.
+  check_finite(state_);
 
   if (caller_.is_groundwater()) {
     source_terms_->groundwater().groundwater_store_depth(flow_.h);

@@ -5,6 +5,7 @@
 #include "frame/parallel.h"
 #include "frame/stop.h"
 #include "library/mesh/field_ops.h"
+#include "library/objects/finite_values.h"
 
 namespace quirval::hydro {
 namespace {
@@ -62,13 +63,13 @@ bool limit_values_check(const FlowState& state, const std::array<double, 8>& lim
 }
 
 void check_finite(const FlowState& state) {
-  for (const Vector* field : {&state.flow.h, &state.flow.u, &state.flow.v}) {
-    const double* bad = std::ranges::find_if(*field, [](double value) { return !std::isfinite(value); });
-    if (bad != field->end())
-      fail({.fr = "LE CALCUL A DIVERGE AU PAS DE TEMPS {} : {} VAUT {} AU POINT {}",
-            .en = "THE COMPUTATION HAS DIVERGED AT TIME STEP {}: {} IS {} AT POINT {}"},
-           state.clock.step_counter, field->name, *bad, bad - field->begin() + 1);
-  }
+  const int step = state.clock.step_counter;
+  const auto check = [&](const Vector& field) { refuse_non_finite(field, field.name, step); };
+  for (const Vector* field :
+       {&state.flow.h, &state.flow.u, &state.flow.v, &state.turbulence.ak, &state.turbulence.ep, &state.flow.zf,
+        &state.forcing.fxwave, &state.forcing.fywave, &state.waves.hm0, &state.waves.dirmoy, &state.waves.tpr5})
+    check(*field);
+  for (const TracerFields& tracer : state.tracers) check(tracer.t);
 }
 
 }  // namespace quirval::hydro

@@ -9,7 +9,8 @@ namespace {
 /// The speed across the crest, to the right of the rising point numbers when `q` is positive, m/s.
 double crossing_speed(double q, double depth) { return depth > 0.001 ? q / depth : 0.0; }
 
-/// Gives one side of point `i` the velocity of the unit discharge `q`, plus the flow along the crest.
+/// Gives one side of point `i` the velocity of the unit discharge `q`, from A to B when positive, plus the flow along
+/// the crest.
 void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangential_flow, const FeMesh& mesh,
                         FlowState& state) {
   const FlowFields& flow = state.flow;
@@ -28,7 +29,7 @@ void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangen
     along = tangential_velocity(state.friction.nkfrot[node], state.friction.chestr[node], head, slope, "CLHUVT");
     if (i == 0 || i == last) along = 0.0;
   }
-  const double across = crossing_speed(q, flow.h[node]);
+  const double across = crossing_speed(q, flow.h[node]) * weir.crossing[side];
   state.boundary.ubor[face.boundary_point] = across * tangent.y + along * tangent.x;
   state.boundary.vbor[face.boundary_point] = along * tangent.y - across * tangent.x;
 }

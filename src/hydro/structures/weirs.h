@@ -39,6 +39,9 @@ struct WeirSegment {
 struct Weir {
   std::vector<WeirPoint> points = {};
   std::vector<WeirSegment> segments = {};
+  /// Type 1, for each side: +1 when the normal to the right of its rising point numbers points from side A to side
+  /// B, −1 when it points back. Taken from the boundary's outward normals, so that either order of the points serves.
+  std::array<double, 2> crossing = {1.0, 1.0};
 };
 
 struct Weirs {

@@ -28,7 +28,25 @@ WeirFace boundary_face(const StructureFile& file, int number, const FeMesh& mesh
   return {};
 }
 
-void read_boundary_weir(StructureFile& file, std::vector<WeirPoint>& points, const FeMesh& mesh, FlowState& state) {
+/// Water that passes from A to B leaves side A along its outward normal and enters side B against its own. Which of
+/// the two normals of a side's line that is follows from the mesh, not from the order in which the file lists it.
+double crossing_of(const std::vector<WeirPoint>& points, int side, const FeMesh& mesh) {
+  const int last = static_cast<int>(points.size()) - 1;
+  double agreement = 0.0;
+  for (int i = 0; i <= last; ++i) {
+    const int k = points[i].sides[side].boundary_point;
+    if (k == no_point) continue;
+    const Bearing tangent =
+        bearing(mesh, points[std::max(i - 1, 0)].sides[side].node, points[std::min(i + 1, last)].sides[side].node);
+    agreement +=
+        tangent.y * mesh.boundary.xnebor(k, PointNormal::unit) - tangent.x * mesh.boundary.ynebor(k, PointNormal::unit);
+  }
+  agreement = global_sum(agreement);
+  return (side == side_a ? agreement : -agreement) < 0.0 ? -1.0 : 1.0;
+}
+
+void read_boundary_weir(StructureFile& file, Weir& weir, const FeMesh& mesh, FlowState& state) {
+  std::vector<WeirPoint>& points = weir.points;
   const int count = static_cast<int>(points.size());
   std::vector<int> numbers(count);
   for (const int side : {side_a, side_b}) {
@@ -53,6 +71,8 @@ void read_boundary_weir(StructureFile& file, std::vector<WeirPoint>& points, con
     point.phidig = coefficients[i];
     state.boundary.weir_pairs.push_back({point.sides[side_a].boundary_point, point.sides[side_b].boundary_point});
   }
+  if (count > 1)
+    for (const int side : {side_a, side_b}) weir.crossing[side] = crossing_of(points, side, mesh);
 }
 
 void read_interior_weir(StructureFile& file, Weir& weir, const FeMesh& mesh, FlowState& state) {
@@ -109,7 +129,7 @@ Weirs lecsng(TextInput& input, const StructureSettings& settings, const FeMesh& 
     weir.points.resize(
         file.read_point_count({.fr = "NOMBRE DE POINTS ILLISIBLE", .en = "THE NUMBER OF POINTS CANNOT BE READ"}));
     if (settings.weir_type == WeirType::boundary_conditions)
-      read_boundary_weir(file, weir.points, mesh, state);
+      read_boundary_weir(file, weir, mesh, state);
     else
       read_interior_weir(file, weir, mesh, state);
   }

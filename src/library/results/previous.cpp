@@ -1,6 +1,7 @@
 #include "library/results/previous.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "frame/morevan/reader.h"
 #include "frame/stop.h"
@@ -68,6 +69,16 @@ std::span<double> destination(const FieldRequest& wanted, int npoin) {
   return wanted.values.first(npoin);
 }
 
+/// What the program writes is finite; a value that is not would spread through a run that starts from it.
+void refuse_non_finite_record(MorevanReader& reader, std::string_view variable, double time,
+                              std::span<const double> field) {
+  const auto wrong = std::ranges::find_if_not(field, [](double value) { return std::isfinite(value); });
+  if (wrong != field.end())
+    fail(
+        {.fr = "FICHIER {} : {} VAUT {} AU POINT {} AU TEMPS {} S", .en = "FILE {}: {} IS {} AT POINT {} AT TIME {} S"},
+        reader.file().name(), trimmed(variable.substr(0, name_length)), *wrong, wrong - field.begin() + 1, time);
+}
+
 void say_unread(std::string_view name, bool known) {
   if (known) {
     say({.fr = "LA VARIABLE : {}\nEST DANS LE FICHIER MAIS ELLE N'EST PAS LUE",
@@ -130,7 +141,10 @@ StepRead litenr(MorevanReader& reader, std::span<const FieldRequest> requests, c
       if (matches[k] != variable) continue;
       result.found[k] = known = true;
       if (requests[k].values.empty()) continue;
-      if (!read) reader.read_point_values(field);
+      if (!read) {
+        reader.read_point_values(field);
+        if (request.finite) refuse_non_finite_record(reader, header.names[variable], result.time, field);
+      }
       read = true;
       const std::span<double> target = destination(requests[k], request.npoin);
       if (interpolated) {

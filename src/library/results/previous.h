@@ -32,6 +32,7 @@ struct StepRequest {
   bool with_time_step = false;     ///< for `ixor_suite`; the file must then hold two steps
   int nplan = 1;                   ///< planes of the caller's mesh
   std::span<double> history = {};  ///< receives the values that follow the time in its record
+  bool finite = false;             ///< a value that is not finite stops the run: the state of a run to continue
 };
 
 struct StepRead {

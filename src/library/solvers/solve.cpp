@@ -7,6 +7,7 @@
 #include "library/mesh/interfaces.h"
 #include "library/mesh/mesh.h"
 #include "library/solvers/krylov/methods.h"
+#include "library/solvers/krylov/monitor.h"
 #include "library/solvers/precond/scaling.h"
 #include "library/solvers/workspace_contents.h"
 
@@ -146,6 +147,22 @@ VerticalSystems* prepare_verticals(const Request& request) {
   return &systems;
 }
 
+/// A method that fails now and then still improves on its guess; one that worsens it step after step is not suited to
+/// the system, and going on with its iterates would only spread a wrong answer.
+void refuse_repeated_divergence(const SolveReport& report, const SolverOptions& options,
+                                SolverWorkspace::Contents& workspace) {
+  int& in_row = workspace.diverging_solves[&options];
+  in_row = report.diverged() ? in_row + 1 : 0;
+  if (in_row < diverging_solves_limit) return;
+  fail({.fr = "SOLVE (IXOR) : {} (SOLVEUR = {}) A FINI AU-DESSUS DE SON RESIDU DE DEPART {} FOIS DE SUITE\n"
+              "               (PRECISION {G16.7} CONTRE {G16.7} POUR SA SOLUTION DE DEPART OU POUR X = 0) :\n"
+              "               IL NE RESOUT PAS CE SYSTEME ; CHOISIR UN AUTRE SOLVEUR OU PRECONDITIONNEMENT",
+        .en = "SOLVE (IXOR): {} (SOLVER = {}) ENDED ABOVE ITS INITIAL RESIDUAL {} TIMES IN A ROW\n"
+              "              (PRECISION {G16.7} AGAINST {G16.7} FOR ITS INITIAL GUESS OR FOR X = 0):\n"
+              "              IT DOES NOT SOLVE THIS SYSTEM; CHOOSE ANOTHER SOLVER OR PRECONDITIONING"},
+       method_name(options.solver_choice), options.solver_choice, in_row, report.precision, report.start_precision);
+}
+
 SolveReport solve_iteratively(const Request& request) {
   const auto& [system, block_size, options, info, mesh, workspace, aux] = request;
   const auto method = method_of(options);
@@ -167,6 +184,7 @@ SolveReport solve_iteratively(const Request& request) {
                                      .mesh = mesh,
                                      .work = workspace.work});
   scaling.restore_unknowns();
+  refuse_repeated_divergence(report, options, workspace);
   return report;
 }
 

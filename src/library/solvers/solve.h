@@ -22,17 +22,24 @@ struct Auxiliary {
   const MatrixBlock* block = nullptr;
 };
 
+inline constexpr int diverging_solves_limit = 3;
+
 struct SolveReport {
   int iterations = 0;
-  double precision = 0.0;  ///< the last residual norm over max(1, ‖B‖); 0 for the direct solver
+  double precision = 0.0;        ///< the last residual norm over max(1, ‖B‖); 0 for the direct solver
+  double start_precision = 0.0;  ///< the same for the better of the initial guess and X = 0
   bool converged = true;
+
+  /// The method gave up with an iterate worse than where it started, and worse than X = 0.
+  bool diverged() const { return !converged && precision > start_precision; }
 };
 
 /// Solves A·X = B, starting from the values in `x`. `a` and `b` are left preconditioned: rebuild them before another
 /// use. With `info` the iteration count goes to the listing.
 ///
 /// A method that reaches its iteration limit says so and returns its last iterate. A residual that is not finite, or
-/// a zero pivot of the direct solver, stops the run.
+/// a zero pivot of the direct solver, stops the run, and so does an equation (one `options` record) whose method has
+/// ended above its initial residual in `diverging_solves_limit` calls in a row: its iterates are then worthless.
 SolveReport solve(Vector& x, Matrix& a, Vector& b, const SolverOptions& options, bool info, const FeMesh& mesh,
                   SolverWorkspace& workspace, Auxiliary aux = {});
 

@@ -1,6 +1,8 @@
 // The inside of a `SolverWorkspace`.
 #pragma once
 
+#include <map>
+
 #include "library/solvers/direct/direct_solver.h"
 #include "library/solvers/precond/ldu_factors.h"
 #include "library/solvers/precond/vertical.h"
@@ -16,6 +18,8 @@ struct SolverWorkspace::Contents {
   LduFactors factors;
   VerticalSystems verticals;
   DirectSolver direct;
+  /// For each equation, the calls in a row whose method ended above its initial residual.
+  std::map<const SolverOptions*, int> diverging_solves;
 };
 
 }  // namespace quirval

@@ -7,6 +7,7 @@
 #include "frame/stop.h"
 #include "library/mesh/bed/dry_masks.h"
 #include "library/mesh/element_tables.h"
+#include "library/objects/finite_values.h"
 #include "library/objects/vector_ops.h"
 #include "sediment/driver/input/water_fields.h"
 
@@ -47,6 +48,8 @@ bool SedimentModule::step(const FlowFields& flow, const CoupledStep& call) {
   mask_dry_elements();
   begin_subiteration(0);
   move_sediment();
+  refuse_non_finite(state_.zf, state_.zf.name, clock.step);
+  for (const Vector& concentration : state_.cs) refuse_non_finite(concentration, concentration.name, clock.step);
   const bool frozen =
       constant_flow_test_ && constant_flow_test_->keeps_frozen(call.flow_frozen, state_.evolution.e, state_.water.hn);
   report_balances();

@@ -5,6 +5,7 @@
 
 #include "frame/numerics/constants.h"
 #include "frame/stop.h"
+#include "library/objects/finite_values.h"
 #include "library/results/output.h"
 #include "library/results/validation.h"
 #include "waves/output/global_spectrum.h"
@@ -39,6 +40,7 @@ void WaveDriver::advance(const FlowInput& flow, const WaveOutput& output) {
     if (settings_.diffraction.wanted()) diffract();
     if (settings_.propagation) propagate();
     if (settings_.sources.source_terms) integrate_sources();
+    refuse_non_finite(state_.spectrum.values(), "F", wave_step_number_, state_.spectrum.npoin());
     if (output_due()) {
       step("TRANSF", [&] { transf(state_.spectrum, state_.grid, state_.medium, absolute_); });
       write_outputs(absolute_);

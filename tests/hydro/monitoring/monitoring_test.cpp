@@ -46,5 +46,29 @@ TEST(StopTests, NotANumberIsNeitherSteadyNorWithinLimits) {
   EXPECT_TRUE(stops_with("HAS DIVERGED", [&] { check_finite(state); }));
 }
 
+// Each field that a run advances is followed, and the one that is not finite is named with its point.
+TEST(StopTests, EveryAdvancedFieldIsCheckedForValuesThatAreNotFinite) {
+  hydro::FlowSettings settings;
+  settings.tracers.list.resize(1);
+  settings.turbulence.iturb = hydro::TurbulenceModel::k_epsilon;
+  settings.forcing.wave_driven_currents = true;
+  settings.coupling.coupling_list = "DUNARIS, ONDRAKE";
+  const FeMesh mesh = rectangle_mesh({}, {.storage = settings.schemes.storage});
+  const ListingCapture listing;
+  hydro::FlowState state = allocate_flow_state(settings, mesh);
+  const auto fields = {&state.flow.h,         &state.flow.u,        &state.flow.v,       &state.tracers[0].t,
+                       &state.turbulence.ak,  &state.turbulence.ep, &state.flow.zf,      &state.forcing.fxwave,
+                       &state.forcing.fywave, &state.waves.hm0,     &state.waves.dirmoy, &state.waves.tpr5};
+  for (Vector* field : fields) field->fill(1);
+  check_finite(state);
+  for (Vector* field : fields) {
+    SCOPED_TRACE(field->name);
+    ASSERT_GT(field->size(), 2);
+    (*field)[2] = INFINITY;
+    EXPECT_TRUE(stops_with(field->name + " IS Infinity AT POINT 3", [&] { check_finite(state); }));
+    (*field)[2] = 1;
+  }
+}
+
 }  // namespace
 }  // namespace quirval::test

@@ -91,8 +91,10 @@ TEST_F(Structures, BoundaryWeirPrescribesItsDischargeOnBothSides) {
   const TracerBoundaryValues& tracer = state.tracers[0].boundary;
   const auto [a, b] = boundary.weir_pairs.at(1);
   EXPECT_EQ(mesh.boundary.nbor[a], 5);
-  EXPECT_NEAR(3.0 * boundary.ubor[a], 1.5127712319, 1e-9);
-  EXPECT_NEAR(2.0 * boundary.ubor[b], 1.5127712319, 1e-9);
+  // Side A is the west edge and side B the east one: the water leaves A westwards, through its own boundary, and
+  // comes into B westwards, as the outward normals of the two edges say, whichever way the lists run.
+  EXPECT_NEAR(3.0 * boundary.ubor[a], -1.5127712319, 1e-9);
+  EXPECT_NEAR(2.0 * boundary.ubor[b], -1.5127712319, 1e-9);
   EXPECT_EQ(boundary.vbor[b], 0.0);
   EXPECT_EQ(boundary.liubor[b], BoundaryType::prescribed_velocity);
   EXPECT_EQ(tracer.litbor[a], BoundaryType::free);

@@ -334,3 +334,44 @@ TEST(Dirichlet, ValuesInsideTheDomainAndMaskedPoints) {
 
 }  // namespace
 }  // namespace quirval::test
+
+namespace quirval::test {
+namespace {
+
+// The conjugate gradient on a matrix far from symmetric ends worse than X = 0: 15,000 times ‖B‖. Once or twice the run
+// goes on; the third time in a row for one equation it stops, and a solve that improves on its start counts again from
+// nothing.
+TEST(Solve, AnEquationWhoseSolverEndsWorseThanItsStartThreeTimesInARowStops) {
+  Bench bench(unit_square(8));
+  const ListingCapture listing;
+  const Equation skewed{.mass = 10.0, .diffusion = 0.05, .advection = 5.0};
+  SolverOptions wandering = tight(1, 0);
+  wandering.max_iterations = 30;
+  const SolverOptions sound = tight(7, 0, 10);
+  const TestMatrix a = assemble(bench.mesh, by_segment, skewed);
+  const Values b(bench.mesh.npoin, 1.0);
+  const auto solve_once = [&](const SolverOptions& options) { bench.solution(a.stored, b, options); };
+
+  solve_once(wandering);
+  ASSERT_TRUE(bench.report.diverged()) << bench.report.precision << " " << bench.report.start_precision;
+  solve_once(wandering);
+  solve_once(sound);  // another equation's counts are its own
+  EXPECT_TRUE(bench.report.converged);
+  EXPECT_TRUE(stops_with("GRACJG (SOLVER = 1) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW",
+                         [&] { solve_once(wandering); }));
+
+  Bench again(unit_square(8));
+  SolverOptions same = wandering;
+  for (int k = 0; k < 2; ++k) {
+    again.solution(a.stored, b, same);  // `same` stands for one equation: its address is the same
+    EXPECT_TRUE(again.report.diverged());
+  }
+  same = sound;
+  again.solution(a.stored, b, same);  // the same equation, now solved: its count starts again
+  same = wandering;
+  for (int k = 0; k < 2; ++k) again.solution(a.stored, b, same);
+  EXPECT_TRUE(again.report.diverged());
+}
+
+}  // namespace
+}  // namespace quirval::test

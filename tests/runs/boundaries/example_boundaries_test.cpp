@@ -30,7 +30,7 @@ std::vector<std::vector<int>> liquid_boundaries(const fs::path& conditions) {
   }
   // A boundary that runs through the first point of the contour is one boundary, not two.
   const auto first_solid = std::ranges::find(contour, false, &std::pair<bool, int>::first);
-  std::ranges::rotate(contour, first_solid);
+  std::rotate(contour.begin(), first_solid, contour.end());
   std::vector<std::vector<int>> boundaries;
   bool inside = false;
   for (const auto& [liquid, point] : contour) {

@@ -85,5 +85,22 @@ TEST(LargeSteps, TheRiverTakesStepsOfSevenTimesItsOwnAndItsDyeStaysWithinWhatCam
   }
 }
 
+TEST(LargeSteps, TheDyeOfABankThatEvaporatesDryStaysBounded) {
+  // 20 m a day of evaporation: the banks dry within the run. Evaporation concentrates the dye where water is left, and
+  // what lay in water that is all gone is lost; nothing may be made.
+  const FlowCase reach = straight_river();
+  const Outcome outcome = reach.run(river +
+                                    "TIME STEP = 20.\nGRAPHIC PERIOD = 15\nMASS BALANCE = YES\nRAIN = YES\n"
+                                    "RAIN RATE = -20000.\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  double highest = 0;
+  for (const auto& step : read_results().steps) highest = std::max(highest, std::ranges::max(step.at("DYE")));
+  EXPECT_LT(highest, 12);
+  // The last account is that of the whole run; the source gave 1 m³/s at 10 g/L for 1800 s.
+  const double lost = outcome.value_after("TOTAL QUANTITY LOST               :");
+  EXPECT_GE(lost, -1e-9 * 18000);
+  EXPECT_LT(lost, 0.02 * 18000);
+}
+
 }  // namespace
 }  // namespace quirval::test

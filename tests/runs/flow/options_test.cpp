@@ -68,7 +68,7 @@ TEST(Options, EquationsAndDiscretisations) {
   expect_sound(reach,
                {dye + "DISCRETISATIONS OF THE UNKNOWNS = 11;11;12;11",
                 quadratic_dye + "MASS BALANCE = NO\nDIFFUSION OF TRACERS = NO\nMASS-LUMPING ON H = 0.\n" + smoothed});
-  EXPECT_TRUE(reach.run(small_reach_steering + quadratic_dye).says("VECTOR NOT IMPLEMENTED:MASVEC"));
+  EXPECT_TRUE(reach.run(small_reach_steering + quadratic_dye).says("NO QUADRATIC TRACER WITH THIS OPTION"));
   expect_sound(reach, {coupled + "EQUATIONS = 'BOUSSINESQ'", coupled + "CELERITY SCALING = YES",
                        smoothed + "LINEARISED PROPAGATION = YES\nLINEARISATION DEPTH = 2.",
                        "INITIAL GUESS FOR DEPTH = 2\nINITIAL GUESS FOR VELOCITY = 2", "VELOCITY DIFFUSION OPTION = 2"});

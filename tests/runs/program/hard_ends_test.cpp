@@ -119,7 +119,7 @@ TEST(BadEnd, ARunStoppedByAnErrorContinuesFromItsLastStep) {
 TEST(BadEnd, AKilledRunLeavesWholeStepsToContinueFrom) {
   const FlowCase flow(basin(), flat);
   const std::string endless =
-      still_water + "NUMBER OF TIME STEPS = 100000000\nGRAPHIC PERIOD = 500\nLISTING PERIOD = 100000\n";
+      still_water + "NUMBER OF TIME STEPS = 100000000\nGRAPHIC PERIOD = 50\nLISTING PERIOD = 100000\n";
   ASSERT_EQ(run_in_shell(endless, "timeout -s KILL 2", "listing"), 128 + 9) << read_file("listing");
   const Results killed = read_results();
   ASSERT_GE(killed.times.size(), 2u);

@@ -21,6 +21,32 @@ std::vector<double> values_after(const std::string& listing, const std::string& 
   return values;
 }
 
+/// Of one class over a run, m³: its first volume, the sum of its evolutions, how its volume changed, and by how much
+/// the listing's seven digits of each step's evolution may have rounded their sum.
+struct ClassAccount {
+  double initial = 0, evolved = 0, changed = 0, rounding = 0;
+};
+
+/// From the listing of a run of that many steps, with a balance at every step.
+std::vector<ClassAccount> class_accounts(const Outcome& outcome, int classes, int steps) {
+  const std::vector<double> evolutions = values_after(outcome.listing, "SUM OF THE EVOLUTIONS FOR THIS CLASS:");
+  const std::vector<double> volumes = values_after(outcome.listing, "TOTAL VOLUME:");
+  EXPECT_EQ(evolutions.size(), static_cast<std::size_t>(classes * steps));
+  if (volumes.size() < static_cast<std::size_t>(classes)) return {};
+  std::vector<ClassAccount> accounts(classes);
+  for (int grain = 0; grain < classes; ++grain) {
+    ClassAccount& account = accounts[grain];
+    account.initial = outcome.value_after(compose("TOTAL VOLUME OF CLASS {} :", grain + 1));
+    for (std::size_t step = grain; step < evolutions.size(); step += classes) {
+      account.evolved += evolutions[step];
+      if (evolutions[step] != 0)
+        account.rounding += 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(evolutions[step]))) - 6);
+    }
+    account.changed = volumes[volumes.size() - classes + grain] - account.initial;
+  }
+  return accounts;
+}
+
 /// A flat channel with a bump, 2 m deep, from a flow of 1 m/s. The bed of two classes reaches 100 m down.
 class BumpChannel : public FlowCase {
  public:
@@ -43,7 +69,7 @@ class BumpChannel : public FlowCase {
                "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\nGRAPHIC VARIABLES = 'B,E'\n"
                "MASS BALANCE = YES\nNUMBER OF CLASSES = 2\nGRAIN DIAMETERS = 3.E-4;2.E-3\n"
                "INITIAL FRACTIONS = 0.5;0.5\nBEDLOAD FORMULA = 1\nMORPHOLOGICAL FACTOR = 30.\n" +
-                   sediment + "\n");
+                   sediment + "\n");  // a keyword given twice takes its last value
     return run(
         compose("TIME STEP = 1.\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 1\n"
                 "GRAPHIC VARIABLES = 'U,H,B'\nCOMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\n"
@@ -63,15 +89,45 @@ TEST(SortedBed, EachClassChangesByItsOwnEvolutions) {
     SCOPED_TRACE(sediment);
     const Outcome outcome = channel.run_sorted(sediment, 800);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    const std::vector<double> evolutions = values_after(outcome.listing, "SUM OF THE EVOLUTIONS FOR THIS CLASS:");
-    const std::vector<double> volumes = values_after(outcome.listing, "TOTAL VOLUME:");
-    ASSERT_EQ(evolutions.size(), 2 * 800);
-    for (int grain = 0; grain < 2; ++grain) {
-      const double initial = outcome.value_after(compose("TOTAL VOLUME OF CLASS {} :", grain + 1));
-      double evolved = 0;
-      for (std::size_t step = grain; step < evolutions.size(); step += 2) evolved += evolutions[step];
+    for (const auto& [initial, evolved, changed, rounding] : class_accounts(outcome, 2, 800)) {
       EXPECT_GT(std::abs(evolved), 0.3);
-      EXPECT_NEAR(volumes[volumes.size() - 2 + grain] - initial, evolved, 1e-9 * initial);
+      EXPECT_NEAR(changed, evolved, 1e-9 * initial + rounding);
+    }
+  }
+}
+
+TEST(SortedBed, AThinBedOfThreeClassesKeepsEachOfThem) {
+  // 1 cm of sand over the rigid bed, which the flow reaches at the strongest factor. Deposits of a hair come and go
+  // at the weakest.
+  const BumpChannel channel;
+  const auto constant = [](double value) { return [value](double, double) { return value; }; };
+  NamedFields bed = {{"VELOCITY U      M/S", constant(1.0)},
+                     {"VELOCITY V      M/S", constant(0.0)},
+                     {"WATER DEPTH     M", [](double x, double y) { return depth - bump(x, y); }},
+                     {"BOTTOM          M", bump},
+                     {"RIGID BED       M", [](double x, double y) { return bump(x, y) - 0.01; }}};
+  const std::array<double, 3> fractions = {0.3, 0.3, 0.4};
+  for (int layer = 1; layer <= 2; ++layer) {
+    bed.push_back({compose("LAYER{}  THICKNESM", layer), constant(0.005)});
+    for (int grain = 0; grain < 3; ++grain)
+      bed.push_back({compose("FRACLAY {}  CL {} ", layer, grain + 1), constant(fractions[grain])});
+  }
+  channel.write_fields("DNRPRE", bed);
+  for (const char* factor : {"1.", "100."}) {
+    SCOPED_TRACE(factor);
+    const Outcome outcome = channel.run_sorted(
+        compose("NUMBER OF CLASSES = 3\nGRAIN DIAMETERS = 2.E-4;6.E-4;2.E-3\nINITIAL FRACTIONS = 0.3;0.3;0.4\n"
+                "VERTICAL SORTING MODEL = 1\nMORPHOLOGICAL FACTOR = {}\nCOMPUTATION CONTINUED = YES\n"
+                "PREVIOUS COMPUTATION FILE = 'DNRPRE'\nPREVIOUS COMPUTATION FILE FORMAT = 'MOREVAND'",
+                factor),
+        800);
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const std::vector<ClassAccount> accounts = class_accounts(outcome, 3, 800);
+    for (std::size_t grain = 0; grain < accounts.size(); ++grain) {
+      const auto& [initial, evolved, changed, rounding] = accounts[grain];
+      EXPECT_NEAR(initial, 4000 * 0.01 * fractions[grain], 1e-9);
+      EXPECT_GT(std::abs(evolved), 0.01);
+      EXPECT_NEAR(changed, evolved, 1e-9 * initial + rounding) << rounding;
     }
   }
 }

@@ -143,6 +143,40 @@ TEST(SortingProfile, ThinningKeepsEachClass) {
   }
 }
 
+TEST(SortingProfile, ErosionKeepsTheOtherClassesUnderThinDeposits) {
+  // Thin deposits over a thick section, each holding less of the eroded class than counts as none on its own.
+  Profile profile(3, 200);
+  profile.append(0.0, std::array{0.5, 0.3, 0.2});
+  profile.append(1.0, std::array{0.5, 0.3, 0.2});
+  for (int level = 1; level <= 40; ++level)
+    profile.append(1.0 + 1e-10 * level, level % 2 ? std::array{0.3, 0.5, 0.2} : std::array{0.6, 0.1, 0.3});
+  const ClassValues before = class_volumes(profile);
+  const double erosion = 0.1;
+  cvsp_rm_fraction(profile, 0, erosion, {});
+  const ClassValues after = class_volumes(profile);
+  EXPECT_NEAR(after[0], before[0] - erosion, 1e-14);
+  EXPECT_NEAR(after[1], before[1], 1e-14);
+  EXPECT_NEAR(after[2], before[2], 1e-14);
+}
+
+TEST(SortingProfile, CleaningKeepsEachClass) {
+  // A point within a hair of the one below it, with the same fractions, is left out: at the top, and inside.
+  using Level = std::pair<double, double>;  // elevation, fraction of the first class
+  const std::vector<Level> hair_on_top = {{0.0, 0.5}, {0.3, 0.9}, {0.5, 0.1},
+                                          {0.7, 0.6}, {1.0, 0.2}, {1.0 + 5e-11, 0.2}};
+  const std::vector<Level> hair_inside = {{0.0, 0.5},         {0.3, 0.9}, {0.5, 0.1},
+                                          {0.5 + 5e-11, 0.1}, {0.7, 0.6}, {1.0, 0.2}};
+  for (const std::vector<Level>& levels : {hair_on_top, hair_inside}) {
+    Profile profile(2, 200);
+    for (const auto& [elevation, first] : levels) profile.append(elevation, std::array{first, 1.0 - first});
+    const ClassValues before = class_volumes(profile);
+    cvsp_clean_profile(profile, {});
+    EXPECT_EQ(profile.size(), 5);
+    EXPECT_NEAR(profile.total_volume(0), before[0], 1e-15);
+    EXPECT_NEAR(profile.total_volume(1), before[1], 1e-15);
+  }
+}
+
 TEST(SortedBed, TakesItsActiveThicknessFromTheChosenFormula) {
   SedimentSettings settings = sands({2e-4, 1e-3});
   for (const auto& [formula, thickness] : {std::pair{0, 0.1}, {1, 5e-3}, {3, 2e-4}, {5, 8.4e-4 / 0.6}, {6, 1.8e-3}}) {

@@ -1,7 +1,9 @@
 #include "hydro/setup/keywords/flow_checks.h"
 
 #include <limits>
+#include <variant>
 
+#include "frame/format.h"
 #include "frame/stop.h"
 #include "hydro/setup/keywords/flow_keywords.h"
 #include "hydro/setup/keywords/scheme_checks.h"
@@ -165,6 +167,102 @@ void check_projection(const GeometrySettings& geometry) {
          geometry.projection);
 }
 
+/// The values of a list keyword as the steering file writes them.
+std::string listed(const Keyword& keyword) {
+  std::string text;
+  for (const KeywordValue& value : keyword.values) {
+    if (!text.empty()) text.push_back(';');
+    if (const bool* yes = std::get_if<bool>(&value))
+      text.append(Text{.fr = *yes ? "OUI" : "NON", .en = *yes ? "YES" : "NO"}.str());
+    else
+      text.append(std::visit([](const auto& v) { return compose("{}", v); }, value));
+  }
+  return text;
+}
+
+bool needs_symmetry(const SolverOptions& solver) {
+  return solver.solver_choice == SolverChoice::conjugate_gradient ||
+         solver.solver_choice == SolverChoice::conjugate_residual;
+}
+
+/// The conjugate gradient and residual presume a symmetric matrix. On any other they wander and end far from the
+/// answer, so a steering file that asks for one where the matrix cannot be symmetric is refused.
+void check_symmetric_solvers(const FlowSettings& settings, const Keywords& keywords) {
+  const auto refuse = [&](int solver_index, const SolverOptions& solver, const Keyword& cause) {
+    fail({.fr = "MOTS-CLES {} = {} ET {} = {} :\nLES SOLVEURS 1 ET 2 DEMANDENT UN SYSTEME SYMETRIQUE, CE QUE CELUI-CI "
+                "N'EST PAS\nCHOISIR UN AUTRE SOLVEUR, PAR EXEMPLE 7",
+          .en = "KEY-WORDS {} = {} AND {} = {}:\nTHE SOLVERS 1 AND 2 NEED A SYMMETRIC SYSTEM, WHICH THIS ONE IS "
+                "NOT\nCHOOSE ANOTHER SOLVER, FOR INSTANCE 7"},
+         keywords.name(integer, solver_index), solver.solver_choice, cause.name, listed(cause));
+  };
+  using enum AdvectionScheme;
+  const SolverOptions& propagation = settings.propagation.solver;
+  if (needs_symmetry(propagation) && settings.propagation.solsys == LinearSystem::coupled)
+    refuse(19, propagation, keywords.at(integer, 48));
+
+  const TracerSettings& tracers = settings.tracers;
+  const AdvectionScheme tracer_scheme = settings.schemes.tracers.advection_type;
+  if (tracers.count() > 0 && needs_symmetry(tracers.solver)) {
+    if (settings.schemes.tracers.advect_variable && (tracer_scheme == supg || tracer_scheme == implicit_n))
+      refuse(11, tracers.solver, keywords.at(integer, 5));
+    if (tracers.tracer_diffusion && tracers.tracer_diffusion_option == DiffusionOption::depth_weighted)
+      refuse(11, tracers.solver, keywords.at(integer, 51));
+  }
+  const SolverOptions& k_solver = settings.turbulence.k_solver;
+  if (settings.turbulence.keps_on() && needs_symmetry(k_solver) && settings.schemes.k_epsilon.advect_variable &&
+      settings.schemes.k_epsilon.advection_type == supg)
+    refuse(25, k_solver, keywords.at(integer, 5));
+}
+
+/// Combinations whose kernels do not exist. Refused here, before anything is written, rather than in the first step.
+void check_unbuilt_combinations(const FlowSettings& settings, const Keywords& keywords) {
+  using enum Discretisation;
+  const SchemeSettings& schemes = settings.schemes;
+  const Keyword& discretisations = keywords.at(integer, 16);
+  if (settings.propagation.solver.solver_choice == SolverChoice::direct &&
+      settings.propagation.solsys == LinearSystem::coupled)
+    fail({.fr = "MOTS-CLES {} = 8 ET {} = 1 :\nLE SOLVEUR DIRECT NE RESOUT PAS LE SYSTEME DE LA HAUTEUR ET DES "
+                "DEUX VITESSES\nCHOISIR {} = 2 OU UN AUTRE SOLVEUR",
+          .en = "KEY-WORDS {} = 8 AND {} = 1:\nTHE DIRECT SOLVER DOES NOT SOLVE THE SYSTEM OF THE DEPTH AND BOTH "
+                "VELOCITIES\nCHOOSE {} = 2 OR ANOTHER SOLVER"},
+         keywords.name(integer, 19), keywords.name(integer, 48), keywords.name(integer, 48));
+  // The files of DELWAQ hold linear fields, and their fluxes are integrated for a linear depth and velocity.
+  if (settings.coupling.with_delwaq() && (schemes.velocity.elm == quadratic || schemes.depth.elm == quadratic))
+    fail({.fr = "AVEC COUPLAGE DELWAQ, MOT-CLE {} = {} :\nHAUTEUR ET VITESSE QUADRATIQUES INTERDITES",
+          .en = "WITH COUPLING WITH DELWAQ, KEY-WORD {} = {}:\nQUADRATIC DEPTH AND VELOCITY ARE NOT ALLOWED"},
+         discretisations.name, listed(discretisations));
+  const auto refuse_quadratic = [&](bool quadratic_here, const Text& unknown) {
+    if (quadratic_here)
+      fail({.fr = "MOT-CLE {} = {} :\nPAS DE DISCRETISATION QUADRATIQUE {}",
+            .en = "KEY-WORD {} = {}:\nNO QUADRATIC DISCRETISATION FOR {}"},
+           discretisations.name, listed(discretisations), unknown.str());
+  };
+  refuse_quadratic(schemes.depth.elm == quadratic, {.fr = "SUR LA HAUTEUR", .en = "DEPTH"});
+  if (settings.tracers.count() > 0 && schemes.tracers.elm == quadratic) {
+    // The balance and the diffusion lack their quadratic kernels, and lumping a quadratic mass leaves nothing at the
+    // vertices, which the tracer's system divides by.
+    const auto refuse_with = [&](bool in_use, const Keyword& cause) {
+      if (in_use)
+        fail({.fr = "MOTS-CLES {} = {} ET {} = {} :\nPAS DE TRACEUR QUADRATIQUE AVEC CETTE OPTION",
+              .en = "KEY-WORDS {} = {} AND {} = {}:\nNO QUADRATIC TRACER WITH THIS OPTION"},
+             discretisations.name, listed(discretisations), cause.name, listed(cause));
+    };
+    refuse_with(settings.monitoring.mass_balance, keywords.at(logical, 16));
+    refuse_with(settings.tracers.tracer_diffusion, keywords.at(logical, 11));
+    refuse_with(settings.propagation.depth_mass_lumping > 0.999, keywords.at(real, 20));
+  }
+  refuse_quadratic(settings.turbulence.keps_on() && schemes.k_epsilon.elm == quadratic,
+                   {.fr = "DE K ET EPSILON", .en = "K AND EPSILON"});
+  const TidalFlatSettings& flats = settings.flats;
+  if (schemes.velocity.elm == quadratic && flats.tidal_flats && flats.option == TidalFlatsOption::corrected_gradient &&
+      flats.negative_depth_treatment == NegativeDepthTreatment::flux_control)
+    fail({.fr = "MOTS-CLES {} = {} ET {} = 2 :\nPAS DE VITESSE QUADRATIQUE AVEC CE TRAITEMENT DES HAUTEURS "
+                "NEGATIVES\nCHOISIR {} = 1 OU 0",
+          .en = "KEY-WORDS {} = {} AND {} = 2:\nNO QUADRATIC VELOCITY WITH THIS TREATMENT OF NEGATIVE DEPTHS\n"
+                "CHOOSE {} = 1 OR 0"},
+         discretisations.name, listed(discretisations), keywords.name(integer, 70), keywords.name(integer, 70));
+}
+
 /// The keywords whose value matters only when their feature is on.
 void check_options_in_use(const FlowSettings& settings, const Keywords& keywords) {
   if (settings.particles.max_floats > 0) require(keywords.at(integer, 29), at_least(1));
@@ -213,6 +311,8 @@ void check_flow_settings(FlowSettings& settings, const Keywords& keywords, const
   check_implicitations(settings.propagation);
   check_tracers(settings, keywords);
   check_negative_depths(settings);
+  check_symmetric_solvers(settings, keywords);
+  check_unbuilt_combinations(settings, keywords);
   check_particles(settings, files);
   if (settings.coupling.with_waves()) settings.forcing.wave_driven_currents = true;
   check_tide(settings.tide, files);

@@ -93,7 +93,9 @@ void PositiveAdvection<fields>::let_in(const Fields& carried, const CarryingFlow
 template <int fields>
 void PositiveAdvection<fields>::evaporate(const Fields& carried, const CarryingFlow& flow) {
   for (int i = 0; i < mesh_.npoin; ++i) {
-    const double layer = -flow.dt * std::min(flow.supply.rain_rate(i), 0.0);
+    // No more evaporates than the point holds: on a bank that the flow has dried the fields keep their values, where
+    // a depth taken below zero would multiply them at every step.
+    const double layer = std::min(-flow.dt * std::min(flow.supply.rain_rate(i), 0.0), std::max(depth_[i], 0.0));
     depth_[i] -= layer;
     for (const AdvectedField& field : carried) field.value[i] += share_of(i, layer) * field.value[i];
   }

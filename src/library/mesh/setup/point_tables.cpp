@@ -51,8 +51,15 @@ std::vector<FrontalTables::Run> runs_of(const std::vector<int>& neighbours) {
   std::vector<FrontalTables::Run> runs;
   for (int point = 0; point < std::ssize(neighbours); ++point) {
     if (!runs.empty() && neighbours[point] < runs.back().neighbours)
-      fail({.fr = "FROPRO : PRODUIT FRONTAL, IL FAUT UNE\nRENUMEROTATION DES POINTS AVEC PRAVOK",
-            .en = "FROPRO: FRONTAL PRODUCT REQUIRES A\nRENUMBERING OF POINTS WITH PRAVOK"});
+      fail({.fr = "FROPRO : PRODUIT FRONTAL, IL FAUT UNE\nRENUMEROTATION DES POINTS AVEC PRAVOK\n"
+                  "LE PRODUIT FRONTAL (PRODUIT MATRICE-VECTEUR = 2) DEMANDE DES POINTS NUMEROTES PAR\n"
+                  "NOMBRE CROISSANT DE VOISINS, CE QUE CE MAILLAGE N'EST PAS AU POINT {} :\n"
+                  "CHOISIR PRODUIT MATRICE-VECTEUR = 1",
+            .en = "FROPRO: FRONTAL PRODUCT REQUIRES A\nRENUMBERING OF POINTS WITH PRAVOK\n"
+                  "THE FRONTAL PRODUCT (MATRIX-VECTOR PRODUCT = 2) NEEDS THE POINTS NUMBERED BY\n"
+                  "A RISING NUMBER OF NEIGHBOURS, WHICH THIS MESH IS NOT AT POINT {}:\n"
+                  "CHOOSE MATRIX-VECTOR PRODUCT = 1"},
+           point + 1);
     if (runs.empty() || neighbours[point] > runs.back().neighbours)
       runs.push_back({.neighbours = neighbours[point], .first = point});
     runs.back().end = point + 1;

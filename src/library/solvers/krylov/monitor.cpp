@@ -1,5 +1,6 @@
 #include "library/solvers/krylov/monitor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -70,11 +71,19 @@ const Wording& wording_of(SolverChoice method) { return wordings[static_cast<int
 
 }  // namespace
 
+std::string_view method_name(SolverChoice method) { return wording_of(method).name; }
+
 Monitor::Monitor(const SolverOptions& options, bool info, double b_squared)
-    : options_(options), info_(info), relative_(b_squared >= 1.0), reference_(b_squared < 1.0 ? 1.0 : b_squared) {}
+    : options_(options),
+      info_(info),
+      relative_(b_squared >= 1.0),
+      reference_(b_squared < 1.0 ? 1.0 : b_squared),
+      zero_guess_(std::sqrt(std::min(b_squared, 1.0))) {}
 
 double Monitor::measure(double r_squared) {
   report_.precision = std::sqrt(r_squared / reference_);
+  if (!started_) report_.start_precision = std::min(report_.precision, zero_guess_);
+  started_ = true;
   if (std::isfinite(report_.precision) && std::isfinite(reference_)) return report_.precision;
   failure();
   fail(
@@ -101,7 +110,10 @@ SolveReport Monitor::success() const {
 SolveReport Monitor::failure() const {
   const Wording& wording = wording_of(options_.solver_choice);
   say(wording.failure.choose(relative_), wording.name, report_.iterations, report_.precision);
-  return {.iterations = report_.iterations, .precision = report_.precision, .converged = false};
+  return {.iterations = report_.iterations,
+          .precision = report_.precision,
+          .start_precision = report_.start_precision,
+          .converged = false};
 }
 
 }  // namespace quirval

@@ -50,12 +50,20 @@ int simplify(Profile& profile, int low, int high, int kept, double tolerance, Sp
 
 void cvsp_clean_profile(Profile& profile, const ProfileContext& context) {
   if (profile.size() <= 2) return;
+  const ClassValues volumes = class_volumes(profile);
   int last = 0;
-  for (int level = 1; level < profile.size(); ++level)
+  const int top = profile.top();
+  for (int level = 1; level <= top; ++level)
     if (std::abs(profile.elevation(level) - profile.elevation(last)) > context.zero ||
         !std::ranges::equal(profile.fractions(level), profile.fractions(last)))
       profile.copy_level(level, ++last);
-  profile.truncate(last + 1);
+    else if (level == top && last > 0)
+      profile.elevation(last) = profile.elevation(top);  // the profile keeps its thickness, and so its volume
+  // A point left out within a hair of one that has the same fractions moves a hair of each class to the others.
+  if (last < top) {
+    profile.truncate(last + 1);
+    keep_class_volumes(profile, volumes, 0, profile.top());
+  }
   if (profile.size() > context.pro_max_max - 8 * profile.class_count()) cvsp_compress_dp(profile, context);
   if (profile.size() < 4) compress_brut(profile, context);
 }

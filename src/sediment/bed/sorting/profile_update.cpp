@@ -40,14 +40,15 @@ int level_under_volume(Profile& profile, int grain, double volume, const Profile
   return level;
 }
 
-/// Takes the thickness of the class out of every section above `first`.
-void sink_levels(Profile& profile, int first, int grain, double zero) {
+/// Takes the thickness of the class out of every section above `first`, however little a section holds: the class
+/// leaves them all, and what it leaves behind must be only the others.
+void sink_levels(Profile& profile, int first, int grain) {
   double removed = 0.0, old_below = profile.elevation(first);
   for (int level = first + 1; level < profile.size(); ++level) {
     const double old = profile.elevation(level);
     const double held =
         0.5 * (profile.fractions(level - 1)[grain] + profile.fractions(level)[grain]) * (old - old_below);
-    if (held >= zero) removed += held;
+    removed += std::max(held, 0.0);
     profile.elevation(level) = std::max(profile.elevation(level - 1), old - removed);
     old_below = old;
   }
@@ -114,7 +115,7 @@ void cvsp_rm_fraction(Profile& profile, int grain, double erosion, const Profile
   }
   ClassValues kept = class_volumes(profile);
   profile.duplicate(untouched);
-  sink_levels(profile, untouched + 1, grain, context.zero);
+  sink_levels(profile, untouched + 1, grain);
   remove_class(profile, untouched + 1, grain, context.zero);
   // Dividing the fractions of each level by what the others hold is not linear along a section, which would change
   // the others a little.

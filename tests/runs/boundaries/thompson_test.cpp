@@ -1,0 +1,160 @@
+// Thompson's boundaries, which let waves out: a pulse that leaves a channel, and the level that they hold meanwhile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+constexpr double g = 9.81, still_depth = 5;
+
+Field flat(double value) {
+  return [value](double, double) { return value; };
+}
+
+/// 2000 by 100 m, 5 m deep, with a wall all round but in the east, where `east` holds.
+FlowCase thompson_channel(const BoundaryCodes& east, const std::function<BoundaryCodes(double x)>& west = {}) {
+  return FlowCase(
+      triangulate({.nx = 100, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      flat(-still_depth), [=](double x, double) {
+        if (x == 2000) return east;
+        return x == 0 && west ? west(x) : wall_codes;
+      });
+}
+
+Results run_thompson(const FlowCase& channel, int treatment, int steps, const std::string& steering) {
+  const Outcome outcome = channel.run(compose(
+      "TREATMENT OF THE LINEAR SYSTEM = {}\nLAW OF BOTTOM FRICTION = 0\nTIME STEP = 2.\nNUMBER OF TIME STEPS = {}\n"
+      "GRAPHIC PERIOD = 25\nLIQUID BOUNDARY OPTIONS = 2\n{}",
+      treatment, steps, steering));
+  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+  return read_results();
+}
+
+/// Of the wave above still water at level 0: ½ g η² + ½ h |u|² over the channel.
+double wave_energy(const FlowCase& channel, const std::map<std::string, std::vector<double>>& step) {
+  std::vector<double> density;
+  for (std::size_t p = 0; p < step.at("FREE SURFACE").size(); ++p) {
+    const double eta = step.at("FREE SURFACE")[p], u = step.at("VELOCITY U")[p], v = step.at("VELOCITY V")[p];
+    density.push_back(0.5 * g * eta * eta + 0.5 * step.at("WATER DEPTH")[p] * (u * u + v * v));
+  }
+  return channel.integral(density);
+}
+
+struct Exit {
+  BoundaryCodes codes;
+  std::string values;
+  int treatment;
+};
+
+// A 0.1 m pulse runs east at the speed of long waves, and leaves by 300 s. Held at the level of the moment, a
+// prescribed level alone threw 70 % of its energy back, upside down.
+TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
+  const Field pulse = [](double x, double) { return 0.1 * std::exp(-std::pow((x - 1000) / 100, 2)); };
+  for (const auto& [codes, values, treatment] :
+       {Exit{level_codes, "", 1}, Exit{level_codes, "", 2}, Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 1},
+        Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 2}}) {
+    const std::string row = compose("codes {} {} {}, treatment {}", codes[0], codes[1], codes[2], treatment);
+    const FlowCase channel = thompson_channel(codes);
+    channel.write_fields(
+        "Q2DPRE",
+        {{"VELOCITY U      M/S", [&](double x, double y) { return pulse(x, y) * std::sqrt(g / still_depth); }},
+         {"VELOCITY V      M/S", flat(0)},
+         {"WATER DEPTH     M", [&](double x, double y) { return still_depth + pulse(x, y); }},
+         {"BOTTOM          M", flat(-still_depth)}});
+    const Results results = run_thompson(
+        channel, treatment, 300,
+        "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nPRESCRIBED ELEVATIONS = 0.\n" + values);
+    const double start = wave_energy(channel, results.steps.front());
+    for (std::size_t step = 0; step < results.steps.size(); ++step) {
+      if (results.times[step] < 300) continue;
+      EXPECT_LT(wave_energy(channel, results.steps[step]), 0.05 * start) << row << " at " << results.times[step];
+      EXPECT_LT(std::ranges::max(results.steps[step].at("FREE SURFACE"), {}, [](double z) { return std::abs(z); }),
+                0.01)
+          << row << " at " << results.times[step];
+    }
+  }
+}
+
+// A river of 0.2 m/s flows out. A boundary that only let waves out would keep the level 0.14 m above the one
+// prescribed, where the inflow's first wave left it; one that held the level of the moment would send that wave back,
+// and the channel would still sway by 6 cm at the end.
+TEST(ThompsonBoundary, HoldsTheLevelOfARiverThatFlowsOut) {
+  for (const int treatment : {1, 2}) {
+    const FlowCase channel = thompson_channel(level_codes, [](double) { return discharge_codes; });
+    const Results results =
+        run_thompson(channel, treatment, 1500,
+                     "TIME STEP = 4.\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+                     "PRESCRIBED ELEVATIONS = 0.;0.\nPRESCRIBED FLOWRATES = 0.;100.\nLIQUID BOUNDARY OPTIONS = 2;1");
+    for (std::size_t p = 0; p < results.x.size(); ++p) {
+      EXPECT_NEAR(results.last("FREE SURFACE")[p], 0, 0.001) << "treatment " << treatment;
+      EXPECT_NEAR(results.last("VELOCITY U")[p], 0.2, 0.005) << "treatment " << treatment;
+    }
+  }
+}
+
+// A tide of 12.4 hours enters at the level prescribed, once the start from rest is past: the mean velocity of a few
+// minutes lags its current little.
+TEST(ThompsonBoundary, LetsATideInAtTheLevelPrescribed) {
+  constexpr double period = 44640, amplitude = 0.5;
+  const auto tide = [&](double t) { return amplitude * std::sin(2 * std::numbers::pi * t / period); };
+  const FlowCase channel = thompson_channel(level_codes);
+  std::string series = "T SL(1)\ns m\n";
+  for (int k = 0; k <= 200; ++k) series += compose("{} {}\n", k * period / 100, tide(k * period / 100));
+  write_file("Q2DIMP", series);
+  const Results results =
+      run_thompson(channel, 2, 1440,
+                   compose("TIME STEP = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+                           "PRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+                           period / 720));
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    for (std::size_t p = 0; p < results.x.size(); ++p) {
+      if (results.x[p] != 2000 || results.times[step] < period) continue;
+      EXPECT_NEAR(results.steps[step].at("FREE SURFACE")[p], tide(results.times[step]), 0.002) << results.times[step];
+    }
+  }
+}
+
+struct Rise {
+  double length, step;  // m, s
+  int treatment;
+};
+
+// A level that rises by 0.5 m over an hour, as a storm surge does, at the end of a basin. While it rises the water
+// flows in at a steady L / h times its rate, and the water beyond only follows that current over its time scale: at the
+// start of the rise the level lags by at most √(h / g) times that current, 4 cm in 2 km and 5 m of depth, and the lag
+// then fades. Its end sets the same lag the other way. Nothing drives a current along the boundary, and one that grew
+// there, at each turn of the current through it, had put the level 6 cm off.
+TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
+  constexpr double rise = 0.5, duration = 3600;
+  const auto level = [&](double t) { return rise * std::min(t / duration, 1.0); };
+  for (const auto& [length, step, treatment] : {Rise{2000, 5, 1}, Rise{2000, 5, 2}}) {
+    const std::string row = compose("{} m, treatment {}", length, treatment);
+    const FlowCase channel = thompson_channel(level_codes);
+    std::string series = "T SL(1)\ns m\n";
+    for (int k = 0; k <= 200; ++k) series += compose("{} {}\n", 60 * k, level(60 * k));
+    write_file("Q2DIMP", series);
+    const Results results =
+        run_thompson(channel, treatment, static_cast<int>(2 * duration / step),
+                     compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+                             "INITIAL ELEVATION = 0.\nPRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+                             step, static_cast<int>(60 / step)));
+    const double lag = std::sqrt(still_depth / g) * length / still_depth * rise / duration;
+    for (std::size_t s = 0; s < results.steps.size(); ++s) {
+      const double t = results.times[s];
+      for (std::size_t p = 0; p < results.x.size(); ++p) {
+        if (results.x[p] != length) continue;
+        EXPECT_LT(std::abs(results.steps[s].at("FREE SURFACE")[p] - level(t)), lag) << row << " at " << t;
+        EXPECT_LT(std::abs(results.steps[s].at("VELOCITY V")[p]), 0.001) << row << " at " << t;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quirval::test
