@@ -67,7 +67,8 @@ TEST_P(ExampleBoundaries, KeepTheFreeSurfaceSmoothAlongTheLiquidBoundaries) {
   }
 }
 
-// examples/river is left out: its free surface alternates by up to 0.17 m along its inlet (docs/validation.md).
+// examples/river is left out: its free surface alternates by up to 0.17 m along its inlet, set off where the inlet
+// meets its walls in line (docs/validation.md).
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleBoundaries, testing::Values("dune"));
 
 }  // namespace
