@@ -29,7 +29,8 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
       system_(new_matrix("AM1", elm_, elm_, mesh.storage, mesh.disc_table)),
       term_(new_matrix("AM2", elm_, elm_, mesh.storage, mesh.disc_table)),
       wall_flux_(allvec("BTBOR", ielbor(elm_), mesh.disc_table)) {
-  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_}) *field = zero_vector("T", elm_, mesh.disc_table);
+  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_})
+    *field = zero_vector("T", elm_, mesh.disc_table);
   flux_depth_ = surface_ = allvec("H", Discretisation::linear, mesh.disc_table);
   wet_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
   if (!options.advection) return;
@@ -61,10 +62,15 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   }
   if (options_.scheme == characteristics && !options_.diffusion) os<"X=Y">({.x = tracer.value, .y = tracer.advected});
   if (psi_) guess_explicitly(tracer.value);
+  // The solve gives a masked dry point 0. Its tracer is the one that the water brings back when it floods: keep it.
+  if (flow.maskpt != nullptr) os<"X=Y">({.x = masked_values_, .y = tracer.value});
   if (!by_edges_ || options_.fv_dirichlet)
     dirich(tracer.value, system_, right_side_, prescribed_values(tracer), mesh_, workspace_,
            flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
   solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
+  if (flow.maskpt != nullptr)
+    for (int i = 0; i < mesh_.npoin; ++i)
+      if ((*flow.maskpt)[i] == 0.0) tracer.value[i] = masked_values_[i];
   if (by_edges_) return created;
   if (tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
   return finish_fluxes(tracer, flow);

@@ -101,6 +101,7 @@ class TracerStep {
   Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
   std::vector<ConditionKind> quadratic_kinds_;
   Vector field_, quotient_;  ///< fields on their way into the system
+  Vector masked_values_;     ///< what the masked points held before the solve, which zeroes them
 };
 
 }  // namespace quirval
