@@ -37,8 +37,8 @@ TEST(DryRidge, ASourceBesideARidgeOnePointWideFillsItsOwnSideOnly) {
                          .jitter = irregular ? 0.2 : 0.0,
                          .shuffle = irregular,
                          .random_diagonals = irregular};
-    const FlowCase channel(triangulate(grid), [&](double x, double) {
-      return on_ridge(x) ? 10.0 : x > ridge_line ? far_bottom : 0.0;
+    const FlowCase channel(triangulate(grid), [&, far = far_bottom](double x, double) {
+      return on_ridge(x) ? 10.0 : x > ridge_line ? far : 0.0;
     });
     const Outcome outcome = channel.run(
         more +
