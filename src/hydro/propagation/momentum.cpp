@@ -55,6 +55,32 @@ void PropagationStep::build_momentum_mass() {
   else
     build_mass(mass, ielmu_, maskel_);
   lump_partly(mass, options_.velocity_mass_lumping, pointwise_, mesh_);
+  lump_open_rows(mass);
+}
+
+/// At a liquid point whose velocity is not prescribed nothing but its own momentum row holds the velocity. With the
+/// consistent mass that row takes the velocity from the neighbours' too, and where water enters, as a tide does
+/// through a level, the velocity there grows by some 5 % a step and along the boundary. These rows take their sums on
+/// the diagonal, as the wave-equation treatment does everywhere; the other rows keep their consistent mass.
+void PropagationStep::lump_open_rows(Matrix& mass) {
+  const ConditionKinds& kinds = state_.conditions.limpro;
+  const auto& nbor = mesh_.boundary.nbor;
+  std::vector<int> rows;
+  for (int k = 0; k < std::ssize(kinds.h); ++k)
+    if (kinds.h[k] != ConditionKind::neumann &&
+        (kinds.u[k] != ConditionKind::dirichlet || kinds.v[k] != ConditionKind::dirichlet))
+      rows.push_back(nbor[k]);
+  if (rows.empty()) return;
+  Vector& row_sums = pointwise_;
+  lump(row_sums, mass, mesh_);
+  Vector& keep = consistent_rows_;
+  keep = mass.diag;
+  keep.fill(1.0);
+  for (int i : rows) keep[i] = 0.0;
+  for (int i = 0; i < row_sums.size(); ++i) row_sums[i] *= 1.0 - keep[i];
+  make_general(mass, mesh_);
+  om<"M=DM">({.m = mass, .d = keep}, mesh_);
+  om<"M=M+D">({.m = mass, .d = row_sums}, mesh_);
 }
 
 /// −div(ν ∇u), or −div(h ν ∇u) / h, with the friction of the walls.

@@ -28,14 +28,17 @@ const std::string basin_steering =
     "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nLISTING PERIOD = 100000\n";
 
 // A tide of 0.5 m and one hour, two periods, through the level boundary: the currents along it, of about 0.5 m/s,
-// vary from point to point by 0.3 % of that; the test allows 1 % of 0.6 m/s.
-TEST(EnteringFlow, ATideEntersThroughALevelWithoutASawTooth) {
+// vary from point to point by 0.3 % of that; the test allows 1 % of 0.6 m/s. Both treatments of the linear system.
+class TideEntering : public testing::TestWithParam<const char*> {};
+
+TEST_P(TideEntering, ThroughALevelWithoutASawTooth) {
   const FlowCase tide = basin(wall_codes);
   std::string levels = "T SL(1)\ns m\n";
   for (int time = 0; time <= 7200; time += 60)
     levels += compose("{} {F10.6}\n", time, 0.5 * std::sin(2 * std::numbers::pi * time / 3600));
   write_file("Q2DIMP", levels);
-  const Outcome outcome = tide.run(basin_steering + "TIME STEP = 10.\nDURATION = 7200.\nGRAPHIC PERIOD = 30\n");
+  const Outcome outcome =
+      tide.run(basin_steering + GetParam() + "TIME STEP = 10.\nDURATION = 7200.\nGRAPHIC PERIOD = 30\n");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
@@ -43,9 +46,13 @@ TEST(EnteringFlow, ATideEntersThroughALevelWithoutASawTooth) {
   for (const std::string name : {"VELOCITY U", "VELOCITY V"}) {
     const auto [gap, size] = gap_along(results, side, name);
     EXPECT_LT(gap, 0.01 * 0.6) << name;
+    EXPECT_LT(size, 0.6) << name;
   }
   EXPECT_GT(gap_along(results, side, "VELOCITY U").second, 0.3);
 }
+
+INSTANTIATE_TEST_SUITE_P(EnteringFlow, TideEntering, testing::Values("", "TREATMENT OF THE LINEAR SYSTEM = 1\n"),
+                         [](const auto& param) { return param.index == 0 ? "WaveEquation" : "Coupled"; });
 
 // 500 m³/s reached within a minute raise a bore of 0.7 m at the inlet: from point to point along the inlet the depth
 // differs by 0.5 % of that rise while the front forms, and less after; the test allows 1 %.
