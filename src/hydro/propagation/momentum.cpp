@@ -1,4 +1,5 @@
 // The momentum equations, ∂u/∂t + u · ∇u = −g ∇z + forces + diffusion + friction, without the gradient of dh.
+#include "hydro/propagation/open_rows.h"
 #include "hydro/propagation/propagation_step.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/couplings.h"
@@ -55,32 +56,25 @@ void PropagationStep::build_momentum_mass() {
   else
     build_mass(mass, ielmu_, maskel_);
   lump_partly(mass, options_.velocity_mass_lumping, pointwise_, mesh_);
-  lump_open_rows(mass);
+  lump_open_rows(mass, state_.conditions.limpro, pointwise_, consistent_rows_, mesh_);
 }
 
-/// At a liquid point whose velocity is not prescribed nothing but its own momentum row holds the velocity. With the
-/// consistent mass that row takes the velocity from the neighbours' too, and where water enters, as a tide does
-/// through a level, the velocity there grows by some 5 % a step and along the boundary. These rows take their sums on
-/// the diagonal, as the wave-equation treatment does everywhere; the other rows keep their consistent mass.
-void PropagationStep::lump_open_rows(Matrix& mass) {
-  const ConditionKinds& kinds = state_.conditions.limpro;
-  const auto& nbor = mesh_.boundary.nbor;
+void lump_open_rows(Matrix& mass, const ConditionKinds& kinds, Vector& row_sums, Vector& kept, const FeMesh& mesh) {
   std::vector<int> rows;
   for (int k = 0; k < std::ssize(kinds.h); ++k)
     if (kinds.h[k] != ConditionKind::neumann &&
         (kinds.u[k] != ConditionKind::dirichlet || kinds.v[k] != ConditionKind::dirichlet))
-      rows.push_back(nbor[k]);
+      rows.push_back(mesh.boundary.nbor[k]);
   if (rows.empty()) return;
-  Vector& row_sums = pointwise_;
-  lump(row_sums, mass, mesh_);
-  Vector& keep = consistent_rows_;
-  keep = mass.diag;
-  keep.fill(1.0);
-  for (int i : rows) keep[i] = 0.0;
-  for (int i = 0; i < row_sums.size(); ++i) row_sums[i] *= 1.0 - keep[i];
-  make_general(mass, mesh_);
-  om<"M=DM">({.m = mass, .d = keep}, mesh_);
-  om<"M=M+D">({.m = mass, .d = row_sums}, mesh_);
+  row_sums = mass.diag;
+  kept = mass.diag;
+  lump(row_sums, mass, mesh);
+  kept.fill(1.0);
+  for (int i : rows) kept[i] = 0.0;
+  for (int i = 0; i < row_sums.size(); ++i) row_sums[i] *= 1.0 - kept[i];
+  make_general(mass, mesh);
+  om<"M=DM">({.m = mass, .d = kept}, mesh);
+  om<"M=M+D">({.m = mass, .d = row_sums}, mesh);
 }
 
 /// −div(ν ∇u), or −div(h ν ∇u) / h, with the friction of the walls.

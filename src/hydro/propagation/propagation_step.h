@@ -92,7 +92,6 @@ class PropagationStep {
   void assemble_momentum();
   void start_with_gradients();
   void build_momentum_mass();
-  void lump_open_rows(Matrix& mass);
   void build_diffusion();
   void add_diffusion();
   void add_friction();
