@@ -1,6 +1,7 @@
 #include "hydro/tidal_flats/depth_treatment.h"
 
 #include "frame/stop.h"
+#include "hydro/tidal_flats/dry_elements.h"
 #include "library/advection/edges/edge_fluxes.h"
 #include "library/elements/vectors/vector.h"
 #include "library/mesh/interfaces.h"
@@ -101,9 +102,20 @@ void DepthTreatment::compute_segment_fluxes() {
   state_.fluxes.flodel_done = true;
 }
 
+/// No water runs onto the dry point of a ridge between two waters: it would pass it on to the other side.
+void DepthTreatment::stop_flows_onto_dry_bridges() {
+  find_dry_bridges(bridges_, state_.flow.hn, state_.flow.zf, mesh_);
+  std::span<double> flodel = state_.fluxes.flodel;
+  for (int s = 0; s < mesh_.nsegment; ++s) {
+    const int first = mesh_.segments.gloseg(s, 0), second = mesh_.segments.gloseg(s, 1);
+    if (bridges_[flodel[s] > 0.0 ? second : first]) flodel[s] = 0.0;
+  }
+}
+
 void DepthTreatment::control_fluxes() {
   const ForcingFields& forcing = state_.forcing;
   WaterFluxes& fluxes = state_.fluxes;
+  stop_flows_onto_dry_bridges();
   positive_depths_.edge_positive_solver(
       {.h = state_.flow.h,
        .hn = state_.flow.hn,

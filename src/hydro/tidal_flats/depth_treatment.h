@@ -26,12 +26,14 @@ class DepthTreatment {
  private:
   void compute_segment_fluxes();
   void control_fluxes();
+  void stop_flows_onto_dry_bridges();
   void smooth_negative_depths();
 
   const FlowSettings& settings_;
   const FeMesh& mesh_;
   FlowState& state_;
   PositiveDepths positive_depths_;
+  std::vector<char> bridges_;  ///< [point]: see find_dry_bridges
   SmoothingWorkspace porous_smoothing_;
   Vector discharges_;  ///< (element, k): what leaves local point k, m³/s
   Vector deficit_;     ///< the negative part of the depth

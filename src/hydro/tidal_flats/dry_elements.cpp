@@ -81,4 +81,29 @@ void poros(Vector& porosity, const Vector& zf, const Vector& depth, const FeMesh
   }
 }
 
+void find_dry_bridges(std::vector<char>& bridges, const Vector& hn, const Vector& zf, const FeMesh& mesh) {
+  // Around a point, a group of m neighbours below it holds m − 1 elements whose two other points are both below it.
+  const auto below = [&](int point, int other) { return hn[other] > 0.0 || zf[other] < zf[point]; };
+  std::vector<int> groups(mesh.npoin, 0);
+  std::vector<char> beside_water(mesh.npoin, 0);
+  bridges.assign(mesh.npoin, 1);
+  for (int s = 0; s < mesh.nsegment; ++s) {
+    const int ends[] = {mesh.segments.gloseg(s, 0), mesh.segments.gloseg(s, 1)};
+    for (int k = 0; k < 2; ++k) {
+      const int point = ends[k], other = ends[1 - k];
+      if (below(point, other)) ++groups[point];
+      if (hn[other] <= 0.0) continue;
+      beside_water[point] = 1;
+      if (zf[point] <= zf[other] + hn[other]) bridges[point] = 0;
+    }
+  }
+  for (int e = 0; e < mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh.ikle(e, k);
+      if (below(point, mesh.ikle(e, (k + 1) % 3)) && below(point, mesh.ikle(e, (k + 2) % 3))) --groups[point];
+    }
+  for (int i = 0; i < mesh.npoin; ++i)
+    if (hn[i] > 0.0 || !beside_water[i] || groups[i] < 2) bridges[i] = 0;
+}
+
 }  // namespace quirval::hydro

@@ -1,6 +1,8 @@
 // What the propagation step makes of elements that are partly dry: a corrected free surface, and a porosity.
 #pragma once
 
+#include <vector>
+
 #include "library/mesh/mesh.h"
 
 namespace quirval::hydro {
@@ -12,5 +14,11 @@ void corrsl(Vector& zflats, const Vector& surface, const Vector& zf, const FeMes
 /// One porosity for each element: 1, unless the surface at its deepest point lies between its lowest and its highest
 /// bottom; then that depth over the range of the bottom, and at least 0.3.
 void poros(Vector& porosity, const Vector& zf, const Vector& depth, const FeMesh& mesh);
+
+/// Marks with 1 each dry point whose bottom stands above the water of all its wet neighbours, and whose neighbours
+/// below it (wet, or with a lower bottom) lie in two groups or more around it: the point of a ridge between two waters,
+/// or between water and lower land, which the elements of both sides share. Water that reached it would pass from one
+/// side to the other. 0 elsewhere: a shore point, whose ground rises behind it, fills and dries as before.
+void find_dry_bridges(std::vector<char>& bridges, const Vector& hn, const Vector& zf, const FeMesh& mesh);
 
 }  // namespace quirval::hydro

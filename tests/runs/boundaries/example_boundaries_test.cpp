@@ -30,7 +30,7 @@ std::vector<std::vector<int>> liquid_boundaries(const fs::path& conditions) {
   }
   // A boundary that runs through the first point of the contour is one boundary, not two.
   const auto first_solid = std::ranges::find(contour, false, &std::pair<bool, int>::first);
-  std::ranges::rotate(contour, first_solid);
+  std::rotate(contour.begin(), first_solid, contour.end());
   std::vector<std::vector<int>> boundaries;
   bool inside = false;
   for (const auto& [liquid, point] : contour) {
@@ -67,7 +67,8 @@ TEST_P(ExampleBoundaries, KeepTheFreeSurfaceSmoothAlongTheLiquidBoundaries) {
   }
 }
 
-// examples/river is left out: its free surface alternates by up to 0.17 m along its inlet (docs/validation.md).
+// examples/river is left out: its free surface alternates by up to 0.17 m along its inlet, set off where the inlet
+// meets its walls in line (docs/validation.md).
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleBoundaries, testing::Values("dune"));
 
 }  // namespace
