@@ -5,6 +5,7 @@
 
 #include "frame/stop.h"
 #include "hydro/propagation/friction_term.h"
+#include "hydro/propagation/open_rows.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
@@ -126,9 +127,10 @@ void AdjointSweep::transpose(const MatrixBlock& mat) {
 void AdjointSweep::add_time_derivatives(const FlowState& state) {
   const FormulaInputs per_step{.xmul = 1.0 / state.clock.flow_time_step, .maskel = state.masks.element_mask()};
   matrix<"M=N">(velocity_mass_, "MATMAS", ielmu_, ielmu_, per_step, mesh_);
+  lump_open_rows(velocity_mass_, state.conditions.limpro, row_sums_, kept_rows_, mesh_);
   if (has_later_mass_) matvec<"X=X+TAY">({.x = rhs_.h, .a = depth_mass_, .y = unknowns_.h}, mesh_);
-  matvec<"X=X+AY">({.x = rhs_.u, .a = velocity_mass_, .y = unknowns_.u}, mesh_);
-  matvec<"X=X+AY">({.x = rhs_.v, .a = velocity_mass_, .y = unknowns_.v}, mesh_);
+  matvec<"X=X+TAY">({.x = rhs_.u, .a = velocity_mass_, .y = unknowns_.u}, mesh_);
+  matvec<"X=X+TAY">({.x = rhs_.v, .a = velocity_mass_, .y = unknowns_.v}, mesh_);
 
   const double explicit_share = 1.0 - 1.0 / settings_.propagation.depth_implicitation;
   matvec<"X=X+CAY">({.x = rhs_.h, .a = matadj_[1], .y = unknowns_.u, .c = explicit_share}, mesh_);

@@ -64,6 +64,7 @@ class AdjointSweep {
 
   Matrix depth_mass_, velocity_mass_, divergence_;
   Vector slope_, bed_area_, vertex_area_, friction_, flux_;
+  Vector row_sums_, kept_rows_;  ///< for the rows of the velocity mass that the step lumps
 };
 
 }  // namespace quirval::hydro

@@ -1,4 +1,5 @@
 // The momentum equations, ∂u/∂t + u · ∇u = −g ∇z + forces + diffusion + friction, without the gradient of dh.
+#include "hydro/propagation/open_rows.h"
 #include "hydro/propagation/propagation_step.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/couplings.h"
@@ -55,6 +56,25 @@ void PropagationStep::build_momentum_mass() {
   else
     build_mass(mass, ielmu_, maskel_);
   lump_partly(mass, options_.velocity_mass_lumping, pointwise_, mesh_);
+  lump_open_rows(mass, state_.conditions.limpro, pointwise_, consistent_rows_, mesh_);
+}
+
+void lump_open_rows(Matrix& mass, const ConditionKinds& kinds, Vector& row_sums, Vector& kept, const FeMesh& mesh) {
+  std::vector<int> rows;
+  for (int k = 0; k < std::ssize(kinds.h); ++k)
+    if (kinds.h[k] != ConditionKind::neumann &&
+        (kinds.u[k] != ConditionKind::dirichlet || kinds.v[k] != ConditionKind::dirichlet))
+      rows.push_back(mesh.boundary.nbor[k]);
+  if (rows.empty()) return;
+  row_sums = mass.diag;
+  kept = mass.diag;
+  lump(row_sums, mass, mesh);
+  kept.fill(1.0);
+  for (int i : rows) kept[i] = 0.0;
+  for (int i = 0; i < row_sums.size(); ++i) row_sums[i] *= 1.0 - kept[i];
+  make_general(mass, mesh);
+  om<"M=DM">({.m = mass, .d = kept}, mesh);
+  om<"M=M+D">({.m = mass, .d = row_sums}, mesh);
 }
 
 /// −div(ν ∇u), or −div(h ν ∇u) / h, with the friction of the walls.

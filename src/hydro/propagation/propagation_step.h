@@ -159,8 +159,9 @@ class PropagationStep {
   Vector upwind_x_, upwind_y_;  ///< [element]; only for SUPG
   Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
   Matrix diffusion_;
-  Matrix term_;       ///< one matrix on its way into the system
-  Vector pointwise_;  ///< one field on its way into the system
+  Matrix term_;             ///< one matrix on its way into the system
+  Vector pointwise_;        ///< one field on its way into the system
+  Vector consistent_rows_;  ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
   FrictionTerm friction_term_;
   std::optional<PsiAdvection> psi_;
   std::optional<UpwindAdvection> upwind_;

@@ -3,6 +3,7 @@
 
 #include "hydro/estimation/adjoint_sweep.h"
 #include "hydro/estimation/small_channel.h"
+#include "hydro/propagation/open_rows.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
@@ -51,6 +52,8 @@ struct Twin : SmallChannel {
           -9.81 * std::hypot(u[i], v[i]) / std::pow(state.friction.chestr[i], 2) / std::pow(depth[i], 4.0 / 3.0);
   }
 
+  Vector row_sums, kept_rows;
+
   void assemble() {
     const FlowFields& now = state.flow;
     const double theta_h = flow.settings.propagation.depth_implicitation;
@@ -71,6 +74,7 @@ struct Twin : SmallChannel {
       matrix<"M=N">(mat[k], "MATFGR         " + axis, linear, ielmu, {.xmul = theta_u, .f = now.hn}, mesh);
       matrix<"M=N">(mat[3 * k], "MATGRA         " + axis, ielmu, linear, {.xmul = 9.81 * theta_h}, mesh);
       matrix<"M=N">(mat[4 * k], "MATMAS", ielmu, ielmu, per_step, mesh);
+      lump_open_rows(mat[4 * k], state.conditions.limpro, row_sums, kept_rows, mesh);  // as the program's step does
       matvec<"X=X+CAY">({.x = rhs.h, .a = mat[k], .y = old, .c = 1.0 - 1.0 / theta_u}, mesh);
       matvec<"X=AY">({.x = momentum, .a = mat[4 * k], .y = old}, mesh);
       matvec<"X=X+CAY">({.x = momentum, .a = mat[3 * k], .y = surface, .c = -1.0 / theta_h}, mesh);
