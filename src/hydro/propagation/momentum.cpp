@@ -60,6 +60,8 @@ void PropagationStep::build_momentum_mass() {
 }
 
 void lump_open_rows(Matrix& mass, const ConditionKinds& kinds, Vector& row_sums, Vector& kept, const FeMesh& mesh) {
+  // Each vertex function of a quadratic triangle integrates to 0: such a mass has no lumped form.
+  if (mass.diag.elm() == Discretisation::quadratic) return;
   std::vector<int> rows;
   for (int k = 0; k < std::ssize(kinds.h); ++k)
     if (kinds.h[k] != ConditionKind::neumann &&

@@ -14,7 +14,8 @@ namespace quirval::hydro {
 /// consistent mass that row takes the velocity from the neighbours' too, and where water enters, as a tide does
 /// through a level, the velocity there grows by some 5 % a step and along the boundary. These rows of `mass` take
 /// their sums on the diagonal, as the wave-equation treatment does everywhere; the other rows keep their consistent
-/// mass. `row_sums` and `kept` are work vectors; `mass` becomes non-symmetric when a row changes.
+/// mass. A quadratic mass, which has no lumped form, is left whole. `row_sums` and `kept` are work vectors; `mass`
+/// becomes non-symmetric when a row changes.
 void lump_open_rows(Matrix& mass, const ConditionKinds& kinds, Vector& row_sums, Vector& kept, const FeMesh& mesh);
 
 }  // namespace quirval::hydro
