@@ -61,35 +61,57 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   const DualCells& dual = *mesh.cells;
   if (nodal)
     for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) column->assign(mesh.npoin, 0.0);
+  if (mesh.nelem == 0) return;
+  // The columns that the loop reads, kept at hand.
+  const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
+  const std::array<const double*, 3> dpx{&dual.dpx(0, 0), &dual.dpx(0, 1), &dual.dpx(0, 2)};
+  const std::array<const double*, 3> dpy{&dual.dpy(0, 0), &dual.dpy(0, 1), &dual.dpy(0, 2)};
+  const double* surfac = mesh.surfac.data();
+  double *sx = surface_x_.data(), *sy = surface_y_.data(), *ux = u_x_.data(), *uy = u_y_.data(), *vx = v_x_.data(),
+         *vy = v_y_.data();
+  double *fx = x_momentum.data(), *fy = y_momentum.data();
   for (int e = 0; e < mesh.nelem; ++e) {
-    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
-    const InTriangle gradient = in_triangle(e, cells);
+    const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
+    const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+    const double px1 = dpx[1][e], px2 = dpx[2][e], py1 = dpy[1][e], py2 = dpy[2][e];
+    const auto gradient = [&](double first, double second, double third) {
+      const double rise1 = second - first, rise2 = third - first;
+      return PlaneVector{px1 * rise1 + px2 * rise2, py1 * rise1 + py2 * rise2};
+    };
+    const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z);
+    const PlaneVector u = gradient(a.u, b.u, c.u), v = gradient(a.v, b.v, c.v);
     if (nodal) {
-      const double area = mesh.surfac[e];
+      const double area = surfac[e];
       for (const int node : nodes) {
-        surface_x_[node] += area * gradient.surface.x;
-        surface_y_[node] += area * gradient.surface.y;
-        u_x_[node] += area * gradient.u.x;
-        u_y_[node] += area * gradient.u.y;
-        v_x_[node] += area * gradient.v.x;
-        v_y_[node] += area * gradient.v.y;
+        sx[node] += area * surface.x;
+        sy[node] += area * surface.y;
+        ux[node] += area * u.x;
+        uy[node] += area * u.y;
+        vx[node] += area * v.x;
+        vy[node] += area * v.y;
       }
     }
     if (viscosity == 0.0) continue;
-    const double depths = cells[nodes[0]].h + cells[nodes[1]].h + cells[nodes[2]].h;
-    const double weight = viscosity * (1.0 / 3.0) * mesh.surfac[e] * depths;
+    const double depths = a.h + b.h + c.h;
+    const double weight = viscosity * (1.0 / 3.0) * surfac[e] * depths;
     for (int k = 0; k < 3; ++k) {
-      const PlaneVector basis{dual.dpx(e, k), dual.dpy(e, k)};
-      x_momentum[nodes[k]] -= weight * gradient.u.dot(basis);
-      y_momentum[nodes[k]] -= weight * gradient.v.dot(basis);
+      const PlaneVector basis{dpx[k][e], dpy[k][e]};
+      fx[nodes[k]] -= weight * u.dot(basis);
+      fy[nodes[k]] -= weight * v.dot(basis);
     }
   }
   if (!nodal) return;
   parcom_nodes({surface_x_, surface_y_, u_x_}, InterfaceMode::sum, mesh);
   parcom_nodes({u_y_, v_x_, v_y_}, InterfaceMode::sum, mesh);
+  const double* area = interfaces_.area.data();
   for (int i = 0; i < mesh.npoin; ++i) {
-    const double scale = (1.0 / 3.0) / interfaces_.area[i];
-    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) (*column)[i] *= scale;
+    const double scale = (1.0 / 3.0) / area[i];
+    sx[i] *= scale;
+    sy[i] *= scale;
+    ux[i] *= scale;
+    uy[i] *= scale;
+    vx[i] *= scale;
+    vy[i] *= scale;
   }
 }
 

@@ -94,6 +94,14 @@ class FlowGradients {
     return {gradient(e, a.u, b.u, c.u), gradient(e, a.v, b.v, c.v)};
   }
 
+  /// The columns of the nodal gradients, for the loops that keep them at hand.
+  struct Nodal {
+    const double *surface_x, *surface_y, *u_x, *u_y, *v_x, *v_y;
+  };
+  Nodal nodal() const {
+    return {surface_x_.data(), surface_y_.data(), u_x_.data(), u_y_.data(), v_x_.data(), v_y_.data()};
+  }
+
   PlaneVector surface(int node) const { return {surface_x_[node], surface_y_[node]}; }
   PlaneVector u(int node) const { return {u_x_[node], u_y_[node]}; }
   PlaneVector v(int node) const { return {v_x_[node], v_y_[node]}; }
