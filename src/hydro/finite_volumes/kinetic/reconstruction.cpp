@@ -8,10 +8,10 @@ FieldGradients::FieldGradients(const CellInterfaces& interfaces) : interfaces_(i
 
 PlaneVector FieldGradients::triangle_gradient(int e, std::span<const double> values) const {
   const FeMesh& mesh = interfaces_.mesh;
-  const DualCells& cells = *mesh.cells;
+  const BasisGradients basis = basis_gradients(mesh, e);
   const double first = values[mesh.ikle(e, 0)];
   const double rise1 = values[mesh.ikle(e, 1)] - first, rise2 = values[mesh.ikle(e, 2)] - first;
-  return {cells.dpx(e, 1) * rise1 + cells.dpx(e, 2) * rise2, cells.dpy(e, 1) * rise1 + cells.dpy(e, 2) * rise2};
+  return {basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
 }
 
 void FieldGradients::compute_in_triangles(std::span<const double> values) {
@@ -44,12 +44,11 @@ void FieldGradients::compute(std::span<const double> values) {
 
 void FieldGradients::add_diffusion(std::span<double> balance, std::span<const double> h, double diffusivity) const {
   const FeMesh& mesh = interfaces_.mesh;
-  const DualCells& cells = *mesh.cells;
   for (int e = 0; e < mesh.nelem; ++e) {
+    const BasisGradients basis = basis_gradients(mesh, e);
     const double depths = h[mesh.ikle(e, 0)] + h[mesh.ikle(e, 1)] + h[mesh.ikle(e, 2)];
     const double weight = diffusivity * (1.0 / 3.0) * mesh.surfac[e] * depths;
-    for (int k = 0; k < 3; ++k)
-      balance[mesh.ikle(e, k)] -= weight * element_[e].dot({cells.dpx(e, k), cells.dpy(e, k)});
+    for (int k = 0; k < 3; ++k) balance[mesh.ikle(e, k)] -= weight * element_[e].dot({basis.x[k], basis.y[k]});
   }
 }
 
@@ -58,22 +57,21 @@ FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(int
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
                             std::span<double> x_momentum, std::span<double> y_momentum) {
   const FeMesh& mesh = interfaces_.mesh;
-  const DualCells& dual = *mesh.cells;
   if (nodal)
     for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) column->assign(mesh.npoin, 0.0);
   if (mesh.nelem == 0) return;
   // The columns that the loop reads, kept at hand.
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
-  const std::array<const double*, 3> dpx{&dual.dpx(0, 0), &dual.dpx(0, 1), &dual.dpx(0, 2)};
-  const std::array<const double*, 3> dpy{&dual.dpy(0, 0), &dual.dpy(0, 1), &dual.dpy(0, 2)};
-  const double* surfac = mesh.surfac.data();
+  const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
   double *sx = surface_x_.data(), *sy = surface_y_.data(), *ux = u_x_.data(), *uy = u_y_.data(), *vx = v_x_.data(),
          *vy = v_y_.data();
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
-    const double px1 = dpx[1][e], px2 = dpx[2][e], py1 = dpy[1][e], py2 = dpy[2][e];
+    const BasisGradients basis =
+        basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
+    const double px1 = basis.x[1], px2 = basis.x[2], py1 = basis.y[1], py2 = basis.y[2];
     const auto gradient = [&](double first, double second, double third) {
       const double rise1 = second - first, rise2 = third - first;
       return PlaneVector{px1 * rise1 + px2 * rise2, py1 * rise1 + py2 * rise2};
@@ -95,9 +93,9 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
     const double depths = a.h + b.h + c.h;
     const double weight = viscosity * (1.0 / 3.0) * surfac[e] * depths;
     for (int k = 0; k < 3; ++k) {
-      const PlaneVector basis{dpx[k][e], dpy[k][e]};
-      fx[nodes[k]] -= weight * u.dot(basis);
-      fy[nodes[k]] -= weight * v.dot(basis);
+      const PlaneVector of_corner{basis.x[k], basis.y[k]};
+      fx[nodes[k]] -= weight * u.dot(of_corner);
+      fy[nodes[k]] -= weight * v.dot(of_corner);
     }
   }
   if (!nodal) return;
