@@ -85,7 +85,7 @@ void KineticFluxes::limit_surface() {
   const double *x = mesh.x.data(), *y = mesh.y.data();
   const CellState* cells = cells_.data();
   const EndValues* dsz = dsz_.data();
-  const FlowGradients::Nodal gradient = gradients_.nodal();
+  const FlowGradients::Nodal* gradient = gradients_.nodal().data();
   const int count = interfaces_.face_count();
   for (int s = 0; s < count; ++s) {
     const int left = face.left[s], right = face.right[s];
@@ -93,8 +93,8 @@ void KineticFluxes::limit_surface() {
     if (!deep_face(a, b, dsz[s])) continue;
     const double ox = 0.5 * (x[right] - x[left]), oy = 0.5 * (y[right] - y[left]);  // m
     const double rise = surface_rise(a, b);
-    const double at_left = limit_level({ox * gradient.surface_x[left] + oy * gradient.surface_y[left], rise});
-    const double at_right = limit_level({-(ox * gradient.surface_x[right] + oy * gradient.surface_y[right]), -rise});
+    const double at_left = limit_level({ox * gradient[left].surface.x + oy * gradient[left].surface.y, rise});
+    const double at_right = limit_level({-(ox * gradient[right].surface.x + oy * gradient[right].surface.y), -rise});
     const double weight = face.share ? face.share[s] : 1.0;
     const double left_amount = weight * face.left_area[s] * at_left;
     const double right_amount = weight * face.right_area[s] * at_right;
@@ -140,7 +140,7 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   double* fluxte = fluxte_.empty() ? nullptr : fluxte_.data();
   double *volume = balance.volume.data(), *x_momentum = balance.x_momentum.data(),
          *y_momentum = balance.y_momentum.data();
-  const FlowGradients::Nodal gradient = gradients_.nodal();
+  const FlowGradients::Nodal* gradient = gradients_.nodal().data();
   const BoxDistribution box = box_;
   const double gravity = box.gravity(), half_gravity = 0.5 * gravity;
   const int count = interfaces_.face_count();
@@ -157,9 +157,9 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
       const double ox = 0.5 * (x[second] - x[first]), oy = 0.5 * (y[second] - y[first]);  // m
       const double surface = surface_rise(p, q);
       const double left_surface =
-          limit_level({ox * gradient.surface_x[first] + oy * gradient.surface_y[first], surface});
+          limit_level({ox * gradient[first].surface.x + oy * gradient[first].surface.y, surface});
       const double right_surface =
-          limit_level({-(ox * gradient.surface_x[second] + oy * gradient.surface_y[second]), -surface});
+          limit_level({-(ox * gradient[second].surface.x + oy * gradient[second].surface.y), -surface});
       // The rises of the two velocities from the left end to the middle, along the segment, in the frame of the face.
       const double au = 0.5 * (q.u - p.u), av = 0.5 * (q.v - p.v);
       const double along_normal = normal.x * au + normal.y * av, along_tangent = -normal.y * au + normal.x * av;
@@ -170,8 +170,8 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
         side.z += bottom;
         side.root_h = root_of_depth(side.h);
         if (side.h > 0.0) {
-          const double nodal_u = towards_x * gradient.u_x[node] + towards_y * gradient.u_y[node];
-          const double nodal_v = towards_x * gradient.v_x[node] + towards_y * gradient.v_y[node];
+          const double nodal_u = towards_x * gradient[node].u.x + towards_y * gradient[node].u.y;
+          const double nodal_v = towards_x * gradient[node].v.x + towards_y * gradient[node].v.y;
           side.un += limit_carried({normal.x * nodal_u + normal.y * nodal_v, sign * along_normal});
           side.ut += limit_carried({-normal.y * nodal_u + normal.x * nodal_v, sign * along_tangent});
         } else {

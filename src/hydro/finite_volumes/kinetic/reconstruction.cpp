@@ -57,36 +57,34 @@ FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(int
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
                             std::span<double> x_momentum, std::span<double> y_momentum) {
   const FeMesh& mesh = interfaces_.mesh;
-  if (nodal)
-    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) column->assign(mesh.npoin, 0.0);
+  if (nodal) nodal_.assign(mesh.npoin, {});
   if (mesh.nelem == 0) return;
   // The columns that the loop reads, kept at hand.
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
   const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
-  double *sx = surface_x_.data(), *sy = surface_y_.data(), *ux = u_x_.data(), *uy = u_y_.data(), *vx = v_x_.data(),
-         *vy = v_y_.data();
+  Nodal* sums = nodal_.data();
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
     const BasisGradients basis =
         basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
-    const double px1 = basis.x[1], px2 = basis.x[2], py1 = basis.y[1], py2 = basis.y[2];
     const auto gradient = [&](double first, double second, double third) {
       const double rise1 = second - first, rise2 = third - first;
-      return PlaneVector{px1 * rise1 + px2 * rise2, py1 * rise1 + py2 * rise2};
+      return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
     };
     const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z);
     const PlaneVector u = gradient(a.u, b.u, c.u), v = gradient(a.v, b.v, c.v);
     if (nodal) {
       const double area = surfac[e];
       for (const int node : nodes) {
-        sx[node] += area * surface.x;
-        sy[node] += area * surface.y;
-        ux[node] += area * u.x;
-        uy[node] += area * u.y;
-        vx[node] += area * v.x;
-        vy[node] += area * v.y;
+        Nodal& sum = sums[node];
+        sum.surface.x += area * surface.x;
+        sum.surface.y += area * surface.y;
+        sum.u.x += area * u.x;
+        sum.u.y += area * u.y;
+        sum.v.x += area * v.x;
+        sum.v.y += area * v.y;
       }
     }
     if (viscosity == 0.0) continue;
@@ -99,18 +97,31 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
     }
   }
   if (!nodal) return;
-  parcom_nodes({surface_x_, surface_y_, u_x_}, InterfaceMode::sum, mesh);
-  parcom_nodes({u_y_, v_x_, v_y_}, InterfaceMode::sum, mesh);
+  if (mesh.parallel) complete_nodal_sums();
   const double* area = interfaces_.area.data();
   for (int i = 0; i < mesh.npoin; ++i) {
     const double scale = (1.0 / 3.0) / area[i];
-    sx[i] *= scale;
-    sy[i] *= scale;
-    ux[i] *= scale;
-    uy[i] *= scale;
-    vx[i] *= scale;
-    vy[i] *= scale;
+    for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v}) {
+      gradient->x *= scale;
+      gradient->y *= scale;
+    }
   }
+}
+
+/// The sums go through the exchanges between subdomains one column at a time.
+void FlowGradients::complete_nodal_sums() {
+  const FeMesh& mesh = interfaces_.mesh;
+  std::array<std::vector<double>, 6> columns;
+  for (auto& column : columns) column.resize(mesh.npoin);
+  const auto components = [](Nodal& node) {
+    return std::array{&node.surface.x, &node.surface.y, &node.u.x, &node.u.y, &node.v.x, &node.v.y};
+  };
+  for (int i = 0; i < mesh.npoin; ++i)
+    for (int k = 0; const double* value : components(nodal_[i])) columns[k++][i] = *value;
+  parcom_nodes({columns[0], columns[1], columns[2]}, InterfaceMode::sum, mesh);
+  parcom_nodes({columns[3], columns[4], columns[5]}, InterfaceMode::sum, mesh);
+  for (int i = 0; i < mesh.npoin; ++i)
+    for (int k = 0; double* value : components(nodal_[i])) *value = columns[k++][i];
 }
 
 IncrementBalancer::IncrementBalancer(const CellInterfaces& interfaces) : interfaces_(interfaces) {}

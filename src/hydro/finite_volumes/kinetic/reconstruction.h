@@ -77,21 +77,17 @@ class FlowGradients {
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
                std::span<double> y_momentum);
 
-  /// The columns of the nodal gradients, for the loops that keep them at hand.
+  /// The gradients of a node, side by side, as the face loops read them.
   struct Nodal {
-    const double *surface_x, *surface_y, *u_x, *u_y, *v_x, *v_y;
+    PlaneVector surface, u, v;
   };
-  Nodal nodal() const {
-    return {surface_x_.data(), surface_y_.data(), u_x_.data(), u_y_.data(), v_x_.data(), v_y_.data()};
-  }
-
-  PlaneVector surface(int node) const { return {surface_x_[node], surface_y_[node]}; }
-  PlaneVector u(int node) const { return {u_x_[node], u_y_[node]}; }
-  PlaneVector v(int node) const { return {v_x_[node], v_y_[node]}; }
+  std::span<const Nodal> nodal() const { return nodal_; }
 
  private:
+  void complete_nodal_sums();
+
   const CellInterfaces& interfaces_;
-  std::vector<double> surface_x_, surface_y_, u_x_, u_y_, v_x_, v_y_;
+  std::vector<Nodal> nodal_;
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.
