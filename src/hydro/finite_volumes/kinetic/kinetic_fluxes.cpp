@@ -149,6 +149,12 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
     const PlaneVector normal{face.nx[s], face.ny[s]};
     const double length = face.share ? face.share[s] * face.length[s] : face.length[s];
     const CellState &p = cells[first], &q = cells[second];
+    if (p.h <= 0.0 && q.h <= 0.0) {
+      // Between two dry cells, where nothing moves, every flux is 0.
+      if (hc) hc[s] = {p.h, q.h};
+      if (fluxte) fluxte[s] = 0.0;
+      continue;
+    }
     const SideState a = p.facing(normal), b = q.facing(normal);
     const EndValues& rise = dsz[s];
     const bool deep = deep_face(p, q, rise);

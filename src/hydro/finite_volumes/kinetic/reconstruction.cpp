@@ -67,6 +67,8 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+    // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
+    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
     const BasisGradients basis =
         basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
     const auto gradient = [&](double first, double second, double third) {

@@ -72,8 +72,9 @@ class FlowGradients {
  public:
   explicit FlowGradients(const CellInterfaces& interfaces);
 
-  /// With `nodal`, keeps the nodal gradients of all three. With a `viscosity`, m²/s, adds the weak form of
-  /// div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the mean depth of each triangle.
+  /// With `nodal`, keeps the nodal gradients of all three, but for dry nodes, whose triangles may be left out. With a
+  /// `viscosity`, m²/s, adds the weak form of div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the
+  /// mean depth of each triangle.
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
                std::span<double> y_momentum);
 
