@@ -90,7 +90,7 @@ void KineticFluxes::limit_surface() {
   for (int s = 0; s < count; ++s) {
     const int left = face.left[s], right = face.right[s];
     const CellState &a = cells[left], &b = cells[right];
-    if (!deep_face(a, b, dsz[s])) continue;
+    if (!(a.h > 0.0 && b.h > 0.0) || !deep_face(a, b, dsz[s])) continue;
     const double ox = 0.5 * (x[right] - x[left]), oy = 0.5 * (y[right] - y[left]);  // m
     const double rise = surface_rise(a, b);
     const double at_left = limit_level({ox * gradient[left].surface.x + oy * gradient[left].surface.y, rise});
@@ -98,10 +98,9 @@ void KineticFluxes::limit_surface() {
     const double weight = face.share ? face.share[s] : 1.0;
     const double left_amount = weight * face.left_area[s] * at_left;
     const double right_amount = weight * face.right_area[s] * at_right;
-    positive[left] += std::max(left_amount, 0.0);
-    negative[left] += std::max(-left_amount, 0.0);
-    positive[right] += std::max(right_amount, 0.0);
-    negative[right] += std::max(-right_amount, 0.0);
+    // Each amount goes to the sum of its sign; the other would only gain a zero.
+    (left_amount > 0.0 ? positive : negative)[left] += std::abs(left_amount);
+    (right_amount > 0.0 ? positive : negative)[right] += std::abs(right_amount);
   }
   parcom_nodes({positive, negative}, InterfaceMode::sum, mesh);
   for (int i = 0; i < mesh.npoin; ++i) {
@@ -147,7 +146,8 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   for (int s = 0; s < count; ++s) {
     const int first = face.left[s], second = face.right[s];
     const PlaneVector normal{face.nx[s], face.ny[s]};
-    const double length = face.share ? face.share[s] * face.length[s] : face.length[s];
+    const double weight = face.share ? face.share[s] : 1.0;  // of a face shared with another subdomain
+    const double length = weight * face.length[s];
     const CellState &p = cells[first], &q = cells[second];
     if (p.h <= 0.0 && q.h <= 0.0) {
       // Between two dry cells, where nothing moves, every flux is 0.
@@ -174,7 +174,7 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
         const double h = side.h;
         side.h = std::max(0.0, h + balanced(increment, share[node]) - bottom);
         side.z += bottom;
-        side.root_h = root_of_depth(side.h);
+        side.root_h = std::sqrt(side.h);  // not negative
         if (side.h > 0.0) {
           const double nodal_u = towards_x * gradient[node].u.x + towards_y * gradient[node].u.y;
           const double nodal_v = towards_x * gradient[node].v.x + towards_y * gradient[node].v.y;
@@ -188,9 +188,8 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
       reconstruct(right, second, right_surface, rise[1], -ox, -oy, -1.0);
       const double left_speed = std::max(least_wave_speed, box.half_width(left.root_h) + std::abs(left.un));
       const double right_speed = std::max(least_wave_speed, box.half_width(right.root_h) + std::abs(right.un));
-      const double area_weight = face.share ? face.share[s] : 1.0;
-      rate[first] = std::max(rate[first], left_speed * length / (area_weight * face.left_area[s]));
-      rate[second] = std::max(rate[second], right_speed * length / (area_weight * face.right_area[s]));
+      rate[first] = std::max(rate[first], left_speed * length / (weight * face.left_area[s]));
+      rate[second] = std::max(rate[second], right_speed * length / (weight * face.right_area[s]));
     }
     if (hc) hc[s] = {left.h, right.h};
     InterfaceFlux flux =
