@@ -138,6 +138,9 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
       {"error minimisation cut short on the river",
        "SOLVER = 4\nMAXIMUM ITERATIONS = 3\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
        "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
+      // Water leaves a dry point of the banks in the first step, where no shorter step would help.
+      {"the PSI scheme for the velocity over the drying banks", "TYPE OF ADVECTION = 5;5;14;1\n",
+       "CVTRVF: WATER LEAVES POINT 123 (X = 10.61, Y = -54.94), WHICH HOLDS NONE.", 1},
   };
   for (const auto& [what, keywords, message, records] : stops) {
     SCOPED_TRACE(what);
