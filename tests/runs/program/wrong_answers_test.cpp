@@ -103,6 +103,24 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
   }
 }
 
+// A run whose depth leaves the limit values that it was given has failed: it writes the step that left them, says so
+// and ends in error, with either treatment of the linear system.
+TEST(WrongAnswers, ARunThatLeavesItsLimitValuesEndsInError) {
+  for (const std::string& system : {std::string{}, coupled}) {
+    SCOPED_TRACE(system);
+    const FlowCase flow = channel();
+    // The channel starts at 2 m and fills towards its inlet: within three steps its depth passes 2.001 m.
+    const Outcome outcome = flow.run(channel_flow + system +
+                                     "CONTROL OF LIMITS = YES\n"
+                                     "LIMIT VALUES = -1.;2.001;-100.;100.;-100.;100.;-1000.;1000.\n");
+    const Results results = read_results();
+    expect_stop(outcome, "LIMIT VALUES TRESPASSED, QUIRVAL-2D IS STOPPED", results.times.size());
+    ASSERT_GE(results.times.size(), 2U);
+    EXPECT_LT(results.times.size(), 11U);
+    EXPECT_GT(std::ranges::max(results.last("WATER DEPTH")), 2.001);
+  }
+}
+
 // A previous computation that holds a value that is not a number, here in a field that no record would show, is
 // refused where it is read: a run that started from it would spread it.
 TEST(WrongAnswers, APreviousStateThatIsNotANumberIsRefused) {
