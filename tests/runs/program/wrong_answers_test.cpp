@@ -167,6 +167,42 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
   }
 }
 
+// With dry elements masked, a flood still runs onto level dry ground: the dam break's front crosses the valley by
+// finite elements, and the polder fills through its breach to the level of the sea, as they do with the other
+// treatments of tidal flats. Before, the dam break did not move, and the polder rose only by its culvert, to 0.87 m.
+TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
+  const struct {
+    const char* example;
+    std::string keywords;
+    bool (*fine)(const Results&);
+  } cases[] = {
+      {"dam-break",
+       "EQUATIONS = 'SAINT-VENANT FE'\nVARIABLE TIME STEP = NO\nTIME STEP = 0.2\nDURATION = 30.\nGRAPHIC PERIOD = 150\n",
+       [](const Results& results) {
+         // The masks of the other treatments let the front reach 262 m; it starts at 148 m.
+         double front = 0.0;
+         const std::vector<double>& h = results.last("WATER DEPTH");
+         for (std::size_t i = 0; i < h.size(); ++i)
+           if (h[i] > 0.01) front = std::max(front, results.x[i]);
+         return front > 240.0;
+       }},
+      {"polder", "",
+       [](const Results& results) {
+         const std::vector<double>& surface = results.last("FREE SURFACE");
+         for (std::size_t i = 0; i < surface.size(); ++i)
+           if (results.x[i] > 400.0 && std::abs(surface[i] - 3.0) > 0.05) return false;
+         return true;
+       }},
+  };
+  for (const auto& [example, keywords, fine] : cases) {
+    SCOPED_TRACE(example);
+    const ScratchDirectory directory;
+    const Outcome outcome = run_example(example, keywords + "TIDAL FLATS OPTION = 2\n");
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_TRUE(fine(read_results("Q2DRES", "MOREVAN")));
+  }
+}
+
 // Two frictionless basins at 5 m and 4 m, 50 m and 40 m long and 20 m wide, joined only by a weir of crest 4.5 m
 // between the facing ends. However the weirs file lists its two sides, the water goes down from the high basin to the
 // low one, and exactly as much as with the sides in the order that puts side B to the right of side A.
