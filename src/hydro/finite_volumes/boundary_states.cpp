@@ -17,4 +17,22 @@ SideState boundary_state(const FaceCondition& condition, const SideState& inside
   return outside;
 }
 
+std::optional<WallEnd> wall_end(const FlowState& state, const CellInterfaces& interfaces, int k) {
+  if (!face_condition(state, k).wall()) return {};
+  const MeshBoundary& contour = interfaces.mesh.boundary;
+  const auto opens = [&](int j) {
+    if (j == k) return false;
+    const FaceCondition neighbour = face_condition(state, j);
+    return !neighbour.wall() && !neighbour.velocity_imposed();
+  };
+  const int next = contour.next(k), previous = contour.previous(k);
+  const bool after = opens(next), before = opens(previous);
+  if (after == before) return {};
+  WallEnd end{.neighbour = after ? next : previous,
+              .liquid = interfaces.half_face(k, after),
+              .wall = interfaces.half_face(k, !after)};
+  if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
+  return end;
+}
+
 }  // namespace quirval::hydro
