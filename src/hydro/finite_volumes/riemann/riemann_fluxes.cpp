@@ -95,7 +95,15 @@ void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, c
   const Vector& dthaut = interfaces_.dthaut;
   const auto inner_flux = [&](int s, const SideState& left, const SideState& right) {
     const Interface& face = interfaces_.face(s);
-    const WafStencil stencil{cells_[far_nodes_[s][0]].facing(face.normal), cells_[far_nodes_[s][1]].facing(face.normal),
+    // The far cells stand on the face's bottom too, as the two sides do, so that the jumps that the limiter compares
+    // are those of the surface: on a slope the depths of a uniform flow would not jump at all.
+    const double bottom = std::max(left.z, right.z);
+    const auto raised = [bottom](SideState far) {
+      far.h = std::max(0.0, far.h + far.z - bottom);
+      return far;
+    };
+    const WafStencil stencil{raised(cells_[far_nodes_[s][0]].facing(face.normal)),
+                             raised(cells_[far_nodes_[s][1]].facing(face.normal)),
                              2.0 * dt / (dthaut[face.node[0]] + dthaut[face.node[1]])};
     return hydrostatic_flux(left, right, g,
                             [&](const SideState& a, const SideState& b) { return waf_flux(a, b, stencil, g); });

@@ -1,0 +1,106 @@
+// Every finite-volume scheme holds the uniform flow of a sloping channel between a discharge inlet and a level outlet
+// whose end points are walls: near the normal depth, as near as the scheme's order allows, and without a rise where the
+// outlet meets the walls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/format.h"
+#include "irregular_channel.h"
+
+namespace quirval::test {
+namespace {
+
+/// 2000 m by 100 m on a slope of 1e-3, 100 m³/s, Strickler 40: the normal depth is 0.8686 m.
+constexpr double channel_length = 2000, channel_width = 100, slope = 1e-3, discharge = 100, normal_depth = 0.8686;
+
+struct Scheme {
+  int option;
+  double departure;  ///< the most that the depth of the reach's middle may lie off the normal depth at 20 m cells
+  bool first_order;  ///< the departure then halves with the cell
+};
+
+/// The depth along the middle of the reach, x from 400 to 1200 m, less the normal depth, relative; and the depths along
+/// the outlet from south to north.
+struct Uniformity {
+  double departure = 0;
+  std::vector<double> outlet;
+};
+
+/// Runs the channel in square cells of about `cell` m, as irregular as a mesher leaves them, from the uniform flow at
+/// the normal depth until it has settled.
+Uniformity settle(int scheme, double cell) {
+  const int across = static_cast<int>(std::lround(channel_width / cell));
+  const FlowCase channel(
+      triangulate({.nx = static_cast<int>(std::lround(channel_length / cell)),
+                   .ny = across,
+                   .dx = cell,
+                   .dy = channel_width / across,
+                   .jitter = 0.2,
+                   .shuffle = true,
+                   .random_diagonals = true}),
+      [](double x, double) { return slope * (channel_length - x); },
+      [](double x, double y) {
+        if (y == 0 || y == channel_width) return wall_codes;
+        return x == 0 ? discharge_codes : x == channel_length ? level_codes : wall_codes;
+      });
+  channel.write_fields(
+      "Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return discharge / channel_width / normal_depth; }},
+                 {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                 {"WATER DEPTH     M", [](double, double) { return normal_depth; }},
+                 {"BOTTOM          M", [](double x, double) { return slope * (channel_length - x); }}});
+  // The liquid boundaries are numbered as the contour meets them: both get both values.
+  const Outcome outcome = channel.run(
+      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nEQUATIONS = 'SAINT-VENANT FV'\n"
+              "FINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\nDESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\n"
+              "DURATION = 7200.\nGRAPHIC PERIOD = 1000000\nLISTING PERIOD = 1000000\n"
+              "PRESCRIBED ELEVATIONS = {F6.4} ; {F6.4}\nPRESCRIBED FLOWRATES = {F5.1} ; {F5.1}\n"
+              "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+              scheme, normal_depth, normal_depth, discharge, discharge));
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+  if (!outcome.correct()) return {};
+
+  const Results results = read_results();
+  const std::vector<double>& depth = results.last("WATER DEPTH");
+  Uniformity uniformity;
+  int count = 0;
+  for (std::size_t point = 0; point < depth.size(); ++point)
+    if (results.x[point] >= 400 && results.x[point] <= 1200) uniformity.departure += depth[point], ++count;
+  uniformity.departure = uniformity.departure / count / normal_depth - 1;
+  for (const int point : points_at_x(results, channel_length)) uniformity.outlet.push_back(depth[point]);
+  return uniformity;
+}
+
+class UniformFlow : public testing::TestWithParam<Scheme> {};
+
+// The schemes of first order put the bottom's push and the spread of the surface's slope one cell off: in the middle
+// of the reach the depth lies 2.2 % below the normal depth at 20 m cells for HLLC, 4.9 % at 40 m and 1.2 % at 10 m
+// (docs/validation.md gives every scheme). The outlet's end points used to take no outflow through their half of the
+// outlet, and the flow that met them stood up to 0.31 m above the outlet's level.
+TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseAtTheOutletsEnds) {
+  const Scheme& scheme = GetParam();
+  const Uniformity fine = settle(scheme.option, 20.0);
+  ASSERT_FALSE(fine.outlet.empty());
+  EXPECT_LT(std::abs(fine.departure), scheme.departure);
+  if (scheme.first_order) {
+    // First order: the departure halves with the cell; a fault in a boundary or a source would stay.
+    const double ratio = settle(scheme.option, 40.0).departure / fine.departure;
+    EXPECT_GT(ratio, 1.7);
+    EXPECT_LT(ratio, 2.5);
+  }
+  double mean = 0;
+  for (const double depth : fine.outlet) mean += depth / static_cast<double>(fine.outlet.size());
+  for (const double end : {fine.outlet.front(), fine.outlet.back()}) EXPECT_NEAR(end, mean, 0.004);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, UniformFlow,
+                         testing::Values(Scheme{0, 0.023, true}, Scheme{1, 0.01, true}, Scheme{2, 0.004, false},
+                                         Scheme{3, 0.015, true}, Scheme{4, 0.029, true}, Scheme{5, 0.025, true},
+                                         Scheme{6, 0.011, true}),
+                         [](const testing::TestParamInfo<Scheme>& row) {
+                           return compose("Scheme{}", row.param.option);
+                         });
+
+}  // namespace
+}  // namespace quirval::test
