@@ -4,6 +4,7 @@
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
+#include "hydro/finite_volumes/boundary_states.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
 
@@ -257,7 +258,8 @@ double PrescribedBoundaries::segment_outflow(int boundary) {
 }
 
 /// The same as the finite volumes pass it: each point of the boundary through the face of its own cell, with the depth
-/// of the cell. The points at its ends that are walls pass nothing, whatever their velocity.
+/// of the cell, and the wall points at its ends through the half of their cell that lies along it, with their own depth
+/// and the velocity of their neighbour.
 double PrescribedBoundaries::face_outflow(int boundary) const {
   const MeshBoundary& contour = mesh_.boundary;
   double outflow = 0.0;
@@ -265,6 +267,13 @@ double PrescribedBoundaries::face_outflow(int boundary) const {
     if (values_.numliq[k] != boundary) continue;
     const double nx = contour.xnebor(k, PointNormal::scaled), ny = contour.ynebor(k, PointNormal::scaled);
     outflow += flow_.h[contour.nbor[k]] * (values_.ubor[k] * nx + values_.vbor[k] * ny);
+  }
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const auto end = values_.numliq[k] < 0 ? wall_end(state_, contour, k) : std::nullopt;
+    if (!end || values_.numliq[end->neighbour] != boundary) continue;
+    const auto& [node, normal, length] = end->liquid;
+    outflow +=
+        flow_.h[node] * length * (values_.ubor[end->neighbour] * normal.x + values_.vbor[end->neighbour] * normal.y);
   }
   return outflow;
 }

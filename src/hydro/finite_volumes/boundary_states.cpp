@@ -17,22 +17,33 @@ SideState boundary_state(const FaceCondition& condition, const SideState& inside
   return outside;
 }
 
-std::optional<WallEnd> wall_end(const FlowState& state, const CellInterfaces& interfaces, int k) {
+namespace {
+
+/// The half of the face of boundary point `k` that lies along its segment to the next point, or to the previous one.
+BoundaryFace half_face(const MeshBoundary& contour, int k, bool towards_next) {
+  const int column = towards_next ? SegmentNormal::starting : SegmentNormal::ending;
+  return {.node = contour.nbor[k],
+          .normal = {contour.xsgbor(k, column), contour.ysgbor(k, column)},
+          .length = 0.5 * contour.lgseg[towards_next ? k : contour.previous(k)]};
+}
+
+}  // namespace
+
+std::optional<WallEnd> wall_end(const FlowState& state, const MeshBoundary& contour, int k) {
   if (!face_condition(state, k).wall()) return {};
-  const MeshBoundary& contour = interfaces.mesh.boundary;
-  const auto opens = [&](int j) {
-    if (j == k) return false;
-    const FaceCondition neighbour = face_condition(state, j);
-    return !neighbour.wall() && !neighbour.velocity_imposed();
-  };
+  const auto opens = [&](int j) { return j != k && !face_condition(state, j).wall(); };
   const int next = contour.next(k), previous = contour.previous(k);
   const bool after = opens(next), before = opens(previous);
   if (after == before) return {};
   WallEnd end{.neighbour = after ? next : previous,
-              .liquid = interfaces.half_face(k, after),
-              .wall = interfaces.half_face(k, !after)};
+              .liquid = half_face(contour, k, after),
+              .wall = half_face(contour, k, !after)};
   if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
-  return end;
+  // The segment to the neighbour lies along the liquid boundary only if the contour turns at this point, not at the
+  // neighbour: where the neighbour is the corner, or where the wall goes on in line, it is wall.
+  const PlaneVector beyond = half_face(contour, end.neighbour, after).normal;
+  return end.liquid.normal.dot(beyond) > end.liquid.normal.dot(end.wall.normal) + 1e-6 ? std::optional(end)
+                                                                                       : std::nullopt;
 }
 
 }  // namespace quirval::hydro

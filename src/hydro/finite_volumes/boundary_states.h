@@ -27,17 +27,18 @@ inline FaceCondition face_condition(const FlowState& state, int k) {
   return {state.conditions.limpro.h[k], state.conditions.limpro.u[k], values.hbor[k], values.ubor[k], values.vbor[k]};
 }
 
-/// A wall point where a liquid boundary without a prescribed velocity begins, such as the end of a level outlet between
-/// walls. Half of its cell's face lies along the liquid boundary: water leaves there under the conditions of the
-/// neighbour, as through the rest of the boundary. The other half is the wall, which holds the cell by its own normal:
-/// the mean of the two would turn the flow that leaves along the wall.
+/// A wall point where a liquid boundary begins, such as the end of a level outlet or of an inlet between walls. Half of
+/// its cell's face lies along the liquid boundary: water leaves there under the conditions of the neighbour, as through
+/// the rest of the boundary. The other half is the wall, which holds the cell by its own normal: the mean of the two
+/// would turn the flow that leaves along the wall.
 struct WallEnd {
   int neighbour = 0;  ///< the liquid boundary point
   BoundaryFace liquid = {}, wall = {};
 };
 
-/// Null unless boundary point `k` is such a wall point, with a liquid neighbour on one side only.
-std::optional<WallEnd> wall_end(const FlowState& state, const CellInterfaces& interfaces, int k);
+/// Null unless boundary point `k` is such a wall point, with a liquid neighbour on one side only and the contour
+/// turning at `k`.
+std::optional<WallEnd> wall_end(const FlowState& state, const MeshBoundary& contour, int k);
 
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
 /// at a prescribed depth keeps the outgoing invariant un + 2√(g h).

@@ -38,13 +38,4 @@ CellInterfaces::CellInterfaces(const FeMesh& complete_mesh, const Vector& cell_a
                         .length = std::hypot(nx(k, PointNormal::scaled), ny(k, PointNormal::scaled))});
 }
 
-BoundaryFace CellInterfaces::half_face(int k, bool towards_next) const {
-  const MeshBoundary& contour = mesh.boundary;
-  const int column = towards_next ? SegmentNormal::starting : SegmentNormal::ending;
-  const int segment = towards_next ? k : contour.previous(k);
-  return {.node = contour.nbor[k],
-          .normal = {contour.xsgbor(k, column), contour.ysgbor(k, column)},
-          .length = 0.5 * contour.lgseg[segment]};
-}
-
 }  // namespace quirval::hydro

@@ -42,9 +42,6 @@ struct CellInterfaces {
   Interface face(int s) const { return {{left_[s], right_[s]}, {nx_[s], ny_[s]}, shared(s, length_[s])}; }
   /// Of the triangle between end `end` of segment `s` and its face, m².
   double end_area(int s, int end) const { return shared(s, (end == 0 ? left_area_ : right_area_)[s]); }
-  /// The half of the face of boundary point `k` that lies along its boundary segment to the next point, or to the
-  /// previous one.
-  BoundaryFace half_face(int k, bool towards_next) const;
 
   const FeMesh& mesh;
   const Vector& area;                  ///< [point]: of its cell, m²

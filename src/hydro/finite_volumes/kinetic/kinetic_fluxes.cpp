@@ -178,7 +178,7 @@ double KineticFluxes::kinetic_boundary_fluxes(FluxBalance& balance, const FlowSt
   };
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
     const FaceCondition condition = face_condition(state, k);
-    const auto end = condition.wall() ? wall_end(state, interfaces_, k) : std::nullopt;
+    const auto end = condition.wall() ? wall_end(state, interfaces_.mesh.boundary, k) : std::nullopt;
     if (!end) {
       pass(k, interfaces_.boundary[k], condition);
       continue;

@@ -48,7 +48,7 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
     const FaceCondition condition = face_condition(state, k);
     if (!condition.wall())
       pass(k, interfaces_.boundary[k], condition);
-    else if (const auto end = wall_end(state, interfaces_, k))
+    else if (const auto end = wall_end(state, interfaces_.mesh.boundary, k))
       pass(k, end->liquid, face_condition(state, end->neighbour));
   }
 }
@@ -69,7 +69,7 @@ void RiemannFluxes::flux_roe(FluxBalance& balance, const ConservedState& water, 
   sum_two_sided_fluxes<roe_flux>(balance, water, state, {dry_depth, dry_depth});
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
     if (!face_condition(state, k).wall()) continue;
-    const auto end = wall_end(state, interfaces_, k);
+    const auto end = wall_end(state, interfaces_.mesh.boundary, k);
     const BoundaryFace& face = end ? end->wall : interfaces_.boundary[k];
     const int i = face.node;
     const SideState side = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, 1e-100).facing(face.normal);
