@@ -22,10 +22,10 @@ struct Scheme {
 };
 
 /// The depth along the middle of the reach, x from 400 to 1200 m, less the normal depth, relative; and the depths along
-/// the outlet from south to north.
+/// the inlet and the outlet from south to north.
 struct Uniformity {
   double departure = 0;
-  std::vector<double> outlet;
+  std::vector<double> inlet, outlet;
 };
 
 /// Runs the channel in square cells of about `cell` m, as irregular as a mesher leaves them, from the uniform flow at
@@ -68,6 +68,7 @@ Uniformity settle(int scheme, double cell) {
   for (std::size_t point = 0; point < depth.size(); ++point)
     if (results.x[point] >= 400 && results.x[point] <= 1200) uniformity.departure += depth[point], ++count;
   uniformity.departure = uniformity.departure / count / normal_depth - 1;
+  for (const int point : points_at_x(results, 0)) uniformity.inlet.push_back(depth[point]);
   for (const int point : points_at_x(results, channel_length)) uniformity.outlet.push_back(depth[point]);
   return uniformity;
 }
@@ -76,12 +77,13 @@ class UniformFlow : public testing::TestWithParam<Scheme> {};
 
 // The schemes of first order put the bottom's push and the spread of the surface's slope one cell off: in the middle
 // of the reach the depth lies 2.2 % below the normal depth at 20 m cells for HLLC, 4.9 % at 40 m and 1.2 % at 10 m
-// (docs/validation.md gives every scheme). The outlet's end points used to take no outflow through their half of the
-// outlet, and the flow that met them stood up to 0.31 m above the outlet's level.
-TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseAtTheOutletsEnds) {
+// (docs/validation.md gives every scheme). The end points of the inlet and of the outlet, which are walls, used to pass
+// nothing through their half of it: the flow that met them stood up to 0.31 m above the outlet's level, and the depth
+// dipped by up to 0.37 m at the inlet's.
+TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseOrADipAtTheEnds) {
   const Scheme& scheme = GetParam();
   const Uniformity fine = settle(scheme.option, 20.0);
-  ASSERT_FALSE(fine.outlet.empty());
+  ASSERT_FALSE(fine.outlet.empty() || fine.inlet.empty());
   EXPECT_LT(std::abs(fine.departure), scheme.departure);
   if (scheme.first_order) {
     // First order: the departure halves with the cell; a fault in a boundary or a source would stay.
@@ -89,9 +91,14 @@ TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseAtTheOutletsEnds) {
     EXPECT_GT(ratio, 1.7);
     EXPECT_LT(ratio, 2.5);
   }
-  double mean = 0;
-  for (const double depth : fine.outlet) mean += depth / static_cast<double>(fine.outlet.size());
-  for (const double end : {fine.outlet.front(), fine.outlet.back()}) EXPECT_NEAR(end, mean, 0.004);
+  const auto mean = [](const std::vector<double>& depths) {
+    double sum = 0;
+    for (const double depth : depths) sum += depth;
+    return sum / static_cast<double>(depths.size());
+  };
+  for (const double end : {fine.outlet.front(), fine.outlet.back()}) EXPECT_NEAR(end, mean(fine.outlet), 0.004);
+  // The inlet's depth falls a little from one wall to the other.
+  for (const double end : {fine.inlet.front(), fine.inlet.back()}) EXPECT_NEAR(end, mean(fine.inlet), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, UniformFlow,
