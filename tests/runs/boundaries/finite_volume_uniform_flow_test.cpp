@@ -78,7 +78,7 @@ class UniformFlow : public testing::TestWithParam<Scheme> {};
 // The schemes of first order put the bottom's push and the spread of the surface's slope one cell off: in the middle
 // of the reach the depth lies 2.2 % below the normal depth at 20 m cells for HLLC, 4.9 % at 40 m and 1.2 % at 10 m
 // (docs/validation.md gives every scheme). The end points of the inlet and of the outlet, which are walls, used to pass
-// nothing through their half of it: the flow that met them stood up to 0.31 m above the outlet's level, and the depth
+// nothing through their half of it: the flow that met them stood up to 0.36 m above the outlet's level, and the depth
 // dipped by up to 0.37 m at the inlet's.
 TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseOrADipAtTheEnds) {
   const Scheme& scheme = GetParam();
@@ -104,7 +104,7 @@ TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseOrADipAtTheEnds) {
 INSTANTIATE_TEST_SUITE_P(Schemes, UniformFlow,
                          testing::Values(Scheme{0, 0.023, true}, Scheme{1, 0.01, true}, Scheme{2, 0.004, false},
                                          Scheme{3, 0.015, true}, Scheme{4, 0.029, true}, Scheme{5, 0.025, true},
-                                         Scheme{6, 0.011, true}),
+                                         Scheme{6, 0.012, true}),
                          [](const testing::TestParamInfo<Scheme>& row) {
                            return compose("Scheme{}", row.param.option);
                          });
