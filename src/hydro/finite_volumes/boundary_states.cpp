@@ -31,7 +31,12 @@ BoundaryFace half_face(const MeshBoundary& contour, int k, bool towards_next) {
 
 std::optional<WallEnd> wall_end(const FlowState& state, const MeshBoundary& contour, int k) {
   if (!face_condition(state, k).wall()) return {};
-  const auto opens = [&](int j) { return j != k && !face_condition(state, j).wall(); };
+  // A weir passes to its other side what leaves through its points, and nothing else.
+  const auto on_weir = [&](int j) {
+    return std::ranges::any_of(state.boundary.weir_pairs,
+                               [j](const auto& pair) { return pair[0] == j || pair[1] == j; });
+  };
+  const auto opens = [&](int j) { return j != k && !face_condition(state, j).wall() && !on_weir(j); };
   const int next = contour.next(k), previous = contour.previous(k);
   const bool after = opens(next), before = opens(previous);
   if (after == before) return {};
