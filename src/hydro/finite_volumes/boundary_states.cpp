@@ -29,26 +29,38 @@ BoundaryFace half_face(const MeshBoundary& contour, int k, bool towards_next) {
 
 }  // namespace
 
-std::optional<WallEnd> wall_end(const FlowState& state, const MeshBoundary& contour, int k) {
-  if (!face_condition(state, k).wall()) return {};
+std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k) {
   // A weir passes to its other side what leaves through its points, and nothing else.
   const auto on_weir = [&](int j) {
     return std::ranges::any_of(state.boundary.weir_pairs,
                                [j](const auto& pair) { return pair[0] == j || pair[1] == j; });
   };
-  const auto opens = [&](int j) { return j != k && !face_condition(state, j).wall() && !on_weir(j); };
+  const auto wall = [&](int j) { return face_condition(state, j).wall(); };
   const int next = contour.next(k), previous = contour.previous(k);
-  const bool after = opens(next), before = opens(previous);
-  if (after == before) return {};
-  WallEnd end{.neighbour = after ? next : previous,
-              .liquid = half_face(contour, k, after),
-              .wall = half_face(contour, k, !after)};
+  if (next == k || on_weir(k)) return {};
+  const bool point_is_wall = wall(k);
+  // The side of `k` that is open: towards the next point, or towards the previous one.
+  bool after = false;
+  if (point_is_wall) {
+    const bool opens_after = !wall(next) && !on_weir(next), opens_before = !wall(previous) && !on_weir(previous);
+    if (opens_after == opens_before) return {};
+    after = opens_after;
+  } else {
+    if (wall(next) == wall(previous)) return {};
+    after = wall(previous);
+  }
+  const BoundaryEnd end{.conditions_of = point_is_wall ? (after ? next : previous) : k,
+                        .liquid = half_face(contour, k, after),
+                        .wall = half_face(contour, k, !after)};
   if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
-  // The segment to the neighbour lies along the liquid boundary only if the contour turns at this point, not at the
-  // neighbour: where the neighbour is the corner, or where the wall goes on in line, it is wall.
-  const PlaneVector beyond = half_face(contour, end.neighbour, after).normal;
-  return end.liquid.normal.dot(beyond) > end.liquid.normal.dot(end.wall.normal) + 1e-6 ? std::optional(end)
-                                                                                       : std::nullopt;
+  // The contour must turn at `k` rather than at its neighbour across the segment whose kind is in doubt: that segment
+  // goes on in line with what lies beyond the neighbour. Where the wall goes on in line with the boundary, nothing is
+  // split.
+  const int across = point_is_wall ? end.conditions_of : (after ? previous : next);
+  const BoundaryFace& doubtful = point_is_wall ? end.liquid : end.wall;
+  const BoundaryFace& sure = point_is_wall ? end.wall : end.liquid;
+  const PlaneVector beyond = half_face(contour, across, point_is_wall ? after : !after).normal;
+  return doubtful.normal.dot(beyond) > doubtful.normal.dot(sure.normal) + 1e-6 ? std::optional(end) : std::nullopt;
 }
 
 }  // namespace quirval::hydro

@@ -27,18 +27,19 @@ inline FaceCondition face_condition(const FlowState& state, int k) {
   return {state.conditions.limpro.h[k], state.conditions.limpro.u[k], values.hbor[k], values.ubor[k], values.vbor[k]};
 }
 
-/// A wall point where a liquid boundary begins, such as the end of a level outlet or of an inlet between walls. Half of
-/// its cell's face lies along the liquid boundary: water leaves there under the conditions of the neighbour, as through
-/// the rest of the boundary. The other half is the wall, which holds the cell by its own normal: the mean of the two
-/// would turn the flow that leaves along the wall.
-struct WallEnd {
-  int neighbour = 0;  ///< the liquid boundary point
+/// Where a liquid boundary meets a wall at a corner of the contour, half of the corner point's cell lies along the
+/// liquid boundary and half along the wall, whether the point's own codes are the wall's or the boundary's. The open
+/// half passes water under the conditions of the boundary, through its own normal; the wall holds the other half by
+/// the wall's normal. The mean of the two normals would let water through the wall, or turn the flow that leaves along
+/// it.
+struct BoundaryEnd {
+  int conditions_of = 0;  ///< the liquid boundary point whose conditions hold on the open half
   BoundaryFace liquid = {}, wall = {};
 };
 
-/// Null unless boundary point `k` is such a wall point, with a liquid neighbour on one side only and the contour
-/// turning at `k`.
-std::optional<WallEnd> wall_end(const FlowState& state, const MeshBoundary& contour, int k);
+/// Null unless boundary point `k` is such a corner: the contour turns at `k`, and one of its neighbours is a wall and
+/// the other a liquid boundary, or `k` is a wall point with a liquid neighbour on one side.
+std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k);
 
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
 /// at a prescribed depth keeps the outgoing invariant un + 2√(g h).

@@ -30,7 +30,7 @@ struct Uniformity {
 
 /// Runs the channel in square cells of about `cell` m, as irregular as a mesher leaves them, from the uniform flow at
 /// the normal depth until it has settled.
-Uniformity settle(int scheme, double cell) {
+Uniformity settle(int scheme, double cell, bool walls_at_ends) {
   const int across = static_cast<int>(std::lround(channel_width / cell));
   const FlowCase channel(
       triangulate({.nx = static_cast<int>(std::lround(channel_length / cell)),
@@ -41,8 +41,8 @@ Uniformity settle(int scheme, double cell) {
                    .shuffle = true,
                    .random_diagonals = true}),
       [](double x, double) { return slope * (channel_length - x); },
-      [](double x, double y) {
-        if (y == 0 || y == channel_width) return wall_codes;
+      [=](double x, double y) {
+        if (walls_at_ends && (y == 0 || y == channel_width)) return wall_codes;
         return x == 0 ? discharge_codes : x == channel_length ? level_codes : wall_codes;
       });
   channel.write_fields(
@@ -77,28 +77,38 @@ class UniformFlow : public testing::TestWithParam<Scheme> {};
 
 // The schemes of first order put the bottom's push and the spread of the surface's slope one cell off: in the middle
 // of the reach the depth lies 2.2 % below the normal depth at 20 m cells for HLLC, 4.9 % at 40 m and 1.2 % at 10 m
-// (docs/validation.md gives every scheme). The end points of the inlet and of the outlet, which are walls, used to pass
-// nothing through their half of it: the flow that met them stood up to 0.36 m above the outlet's level, and the depth
-// dipped by up to 0.37 m at the inlet's.
+// (docs/validation.md gives every scheme). The end points of the inlet and of the outlet, where they were walls, used
+// to pass nothing through their half of it: the flow that met them stood up to 0.36 m above the outlet's level, and
+// the depth dipped by up to 0.37 m at the inlet's. Where they were the boundary's, their cells passed water through
+// the wall, the inlet's corners stood up to 5 cm above its middle, and their velocity ran 0.4 to 0.6 m/s into the
+// walls.
 TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseOrADipAtTheEnds) {
   const Scheme& scheme = GetParam();
-  const Uniformity fine = settle(scheme.option, 20.0);
-  ASSERT_FALSE(fine.outlet.empty() || fine.inlet.empty());
-  EXPECT_LT(std::abs(fine.departure), scheme.departure);
-  if (scheme.first_order) {
-    // First order: the departure halves with the cell; a fault in a boundary or a source would stay.
-    const double ratio = settle(scheme.option, 40.0).departure / fine.departure;
-    EXPECT_GT(ratio, 1.7);
-    EXPECT_LT(ratio, 2.5);
-  }
   const auto mean = [](const std::vector<double>& depths) {
     double sum = 0;
     for (const double depth : depths) sum += depth;
     return sum / static_cast<double>(depths.size());
   };
-  for (const double end : {fine.outlet.front(), fine.outlet.back()}) EXPECT_NEAR(end, mean(fine.outlet), 0.004);
-  // The inlet's depth falls a little from one wall to the other.
-  for (const double end : {fine.inlet.front(), fine.inlet.back()}) EXPECT_NEAR(end, mean(fine.inlet), 0.01);
+  const Uniformity walled = settle(scheme.option, 20.0, true);
+  ASSERT_FALSE(walled.outlet.empty() || walled.inlet.empty());
+  EXPECT_LT(std::abs(walled.departure), scheme.departure);
+  if (scheme.first_order) {
+    // First order: the departure halves with the cell; a fault in a boundary or a source would stay.
+    const double ratio = settle(scheme.option, 40.0, true).departure / walled.departure;
+    EXPECT_GT(ratio, 1.7);
+    EXPECT_LT(ratio, 2.5);
+  }
+  for (const auto* side : {&walled.inlet, &walled.outlet})
+    for (const double end : {side->front(), side->back()}) EXPECT_NEAR(end, mean(*side), 0.004);
+
+  // Where the liquid boundary's own codes hold at its end points, their cells are the same halves of wall and
+  // boundary, and the flow is the same.
+  const Uniformity open = settle(scheme.option, 20.0, false);
+  ASSERT_EQ(open.inlet.size(), walled.inlet.size());
+  ASSERT_EQ(open.outlet.size(), walled.outlet.size());
+  EXPECT_NEAR(open.departure, walled.departure, 1e-6);
+  for (std::size_t k = 0; k < walled.inlet.size(); ++k) EXPECT_NEAR(open.inlet[k], walled.inlet[k], 1e-6);
+  for (std::size_t k = 0; k < walled.outlet.size(); ++k) EXPECT_NEAR(open.outlet[k], walled.outlet[k], 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, UniformFlow,

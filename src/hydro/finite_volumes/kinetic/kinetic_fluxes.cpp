@@ -177,16 +177,15 @@ double KineticFluxes::kinetic_boundary_fluxes(FluxBalance& balance, const FlowSt
     if (wave_speed) dt = std::min(dt, interfaces_.dthaut[face.node] * courant_ / *wave_speed);
   };
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    const FaceCondition condition = face_condition(state, k);
-    const auto end = condition.wall() ? wall_end(state, interfaces_.mesh.boundary, k) : std::nullopt;
+    const auto end = boundary_end(state, interfaces_.mesh.boundary, k);
     if (!end) {
-      pass(k, interfaces_.boundary[k], condition);
+      pass(k, interfaces_.boundary[k], face_condition(state, k));
       continue;
     }
-    pass(k, end->liquid, face_condition(state, end->neighbour));
+    pass(k, end->liquid, face_condition(state, end->conditions_of));
     const BoundaryFace& wall = end->wall;
     balance.add(wall.node,
-                kinetic_boundary_flux(condition, cells_[wall.node].facing(wall.normal), wall.normal, box_).flux,
+                kinetic_boundary_flux(FaceCondition{}, cells_[wall.node].facing(wall.normal), wall.normal, box_).flux,
                 wall.normal, -wall.length);
   }
   return dt;

@@ -45,11 +45,11 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
     balance.add_outflow(k, face, boundary_flux(face, condition, inner, at_rest_if_dry(outside, dry.boundary)));
   };
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    const FaceCondition condition = face_condition(state, k);
-    if (!condition.wall())
+    if (const auto end = boundary_end(state, interfaces_.mesh.boundary, k)) {
+      pass(k, end->liquid, face_condition(state, end->conditions_of));
+    } else if (const FaceCondition condition = face_condition(state, k); !condition.wall()) {
       pass(k, interfaces_.boundary[k], condition);
-    else if (const auto end = wall_end(state, interfaces_.mesh.boundary, k))
-      pass(k, end->liquid, face_condition(state, end->neighbour));
+    }
   }
 }
 
@@ -68,8 +68,8 @@ void RiemannFluxes::sum_two_sided_fluxes(FluxBalance& balance, const ConservedSt
 void RiemannFluxes::flux_roe(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
   sum_two_sided_fluxes<roe_flux>(balance, water, state, {dry_depth, dry_depth});
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    if (!face_condition(state, k).wall()) continue;
-    const auto end = wall_end(state, interfaces_.mesh.boundary, k);
+    const auto end = boundary_end(state, interfaces_.mesh.boundary, k);
+    if (!end && !face_condition(state, k).wall()) continue;
     const BoundaryFace& face = end ? end->wall : interfaces_.boundary[k];
     const int i = face.node;
     const SideState side = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, 1e-100).facing(face.normal);
