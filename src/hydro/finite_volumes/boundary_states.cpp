@@ -53,14 +53,16 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
                         .liquid = half_face(contour, k, after),
                         .wall = half_face(contour, k, !after)};
   if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
-  // The contour must turn at `k` rather than at its neighbour across the segment whose kind is in doubt: that segment
-  // goes on in line with what lies beyond the neighbour. Where the wall goes on in line with the boundary, nothing is
-  // split.
+  // The contour must turn at `k`, by more than a bend, and more than at its neighbour across the segment whose kind is
+  // in doubt: that segment goes on in line with what lies beyond the neighbour. Where the wall goes on nearly in line
+  // with the boundary, nothing is split.
+  constexpr double least_turn = 0.9;  // the cosine of about 25°
   const int across = point_is_wall ? end.conditions_of : (after ? previous : next);
   const BoundaryFace& doubtful = point_is_wall ? end.liquid : end.wall;
   const BoundaryFace& sure = point_is_wall ? end.wall : end.liquid;
   const PlaneVector beyond = half_face(contour, across, point_is_wall ? after : !after).normal;
-  return doubtful.normal.dot(beyond) > doubtful.normal.dot(sure.normal) + 1e-6 ? std::optional(end) : std::nullopt;
+  const double turn_here = doubtful.normal.dot(sure.normal), turn_there = doubtful.normal.dot(beyond);
+  return turn_here < least_turn && turn_there > turn_here + 1e-6 ? std::optional(end) : std::nullopt;
 }
 
 }  // namespace quirval::hydro

@@ -37,8 +37,8 @@ struct BoundaryEnd {
   BoundaryFace liquid = {}, wall = {};
 };
 
-/// Null unless boundary point `k` is such a corner: the contour turns at `k`, and one of its neighbours is a wall and
-/// the other a liquid boundary, or `k` is a wall point with a liquid neighbour on one side.
+/// Null unless boundary point `k` is such a corner: the contour turns at `k` by more than about 25°, and one of its
+/// neighbours is a wall and the other a liquid boundary, or `k` is a wall point with a liquid neighbour on one side.
 std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k);
 
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
