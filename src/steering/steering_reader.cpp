@@ -62,10 +62,8 @@ void say_in_box(const Text& title) {
   say("\n{}\n{}\n{}", edge, title.str(), edge);
 }
 
-/// One reading of both files in the language of the run. Gives nothing after an error in the steering file, and
-/// leaves in `error_line` the line of the steering file that the reading had reached then.
-std::optional<Keywords> kaldo(TextInput& dictionary, TextInput& steering_file, const ReaderOptions& options,
-                              int& error_line) {
+/// One reading of both files in the language of the run. Gives nothing after an error in the steering file.
+std::optional<Keywords> kaldo(TextInput& dictionary, TextInput& steering_file, const ReaderOptions& options) {
   Reading reading = {.options = options};
   try {
     read_dictionary(dictionary, reading);
@@ -77,7 +75,6 @@ std::optional<Keywords> kaldo(TextInput& dictionary, TextInput& steering_file, c
     if (!reading.commands.stop && &steering_file != &dictionary) read_steering_file(steering_file, reading);
   } catch (const steering::SyntaxError&) {
     say_in_box({.fr = "- ERREUR DANS LE FICHIER DES PARAMETRES -", .en = "- ERROR IN THE STEERING FILE            -"});
-    error_line = steering_file.line_number();
     return std::nullopt;
   }
   for (auto& [index, keyword] : reading.keywords.of(KeywordType::text))
@@ -94,23 +91,13 @@ Keywords kaldori(TextInput& dictionary, TextInput& steering, const ReaderOptions
     say("\n CHOIX DE LA LANGUE = {I12} INVALIDE.\n ARRET DE KALDORIS\n", lng());
     stop_reader(NumberedStop::language);
   }
-  const Language first_language = lng();
-  int first_error = 0, second_error = 0;
-  if (auto keywords = kaldo(dictionary, steering, options, first_error)) return std::move(*keywords);
+  if (auto keywords = kaldo(dictionary, steering, options)) return std::move(*keywords);
 
   dictionary.rewind();
   steering.rewind();
   for (int notice = 0; notice < language_notices; ++notice) say("\nKALDORI: TRYING ANOTHER LANGUAGE");
-  set_language(first_language == Language::french ? Language::english : Language::french);
-  if (auto keywords = kaldo(dictionary, steering, options, second_error)) return std::move(*keywords);
-  // A file that the other language reads less far than the first is not in it: the first error is the user's.
-  if (second_error < first_error) {
-    set_language(first_language);
-    say({.fr = "\nLE FICHIER DES PARAMETRES N'EST PAS NON PLUS DANS L'AUTRE LANGUE :\n"
-               "L'ERREUR EST CELLE DE LA LIGNE {}, PLUS HAUT",
-         .en = "\nTHE STEERING FILE IS NOT IN THE OTHER LANGUAGE EITHER:\nTHE ERROR IS THE ONE AT LINE {}, ABOVE"},
-        first_error);
-  }
+  set_language(lng() == Language::french ? Language::english : Language::french);
+  if (auto keywords = kaldo(dictionary, steering, options)) return std::move(*keywords);
   stop_reader(NumberedStop::error_in_file);
 }
 

@@ -161,22 +161,6 @@ TEST(SteeringReader, SwitchesToTheLanguageOfTheFile) {
   EXPECT_TRUE(listing.contains("KALDORI: TRYING ANOTHER LANGUAGE"));
 }
 
-TEST(SteeringReader, AnErrorFurtherDownIsNotBlamedOnTheOtherLanguage) {
-  // English up to an unknown keyword on line 3: the French retry stops at once, on line 1.
-  const std::string english = "TITLE = 'A'\nSTEPS = 2\nSTEP = 1\n";
-  EXPECT_TRUE(stops_with("STEP IS UNKNOWN", [&] { read(english); }));
-  EXPECT_TRUE(stops_with("THE ERROR IS THE ONE AT LINE 3, ABOVE", [&] { read(english); }));
-  // A French file with an error on line 2: the retry in French goes further, and its error is the one to read.
-  const ListingCapture listing(Language::english);
-  try {
-    read("PAS = 2\nXX = 1\n");
-  } catch (const Stop&) {
-  }
-  EXPECT_TRUE(listing.contains("A LA LIGNE 2 LE MOT CLE SUIVANT : XX EST INCONNU")) << listing.text();
-  EXPECT_FALSE(listing.contains("AUTRE LANGUE")) << listing.text();
-  EXPECT_FALSE(listing.contains("OTHER LANGUAGE EITHER")) << listing.text();
-}
-
 TEST(SteeringReader, GivesEachErrorItsStop) {
   const std::string start = "NOM = X TYPE = STRING INDEX = 9 ";
   const struct {

@@ -138,8 +138,6 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
       {"error minimisation cut short on the river",
        "SOLVER = 4\nMAXIMUM ITERATIONS = 3\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
        "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
-      {"an upwind scheme for the dye, whose dry banks lose water", "TYPE OF ADVECTION = 1;5;5;1\n",
-       "A DRY POINT LOSES WATER: ON TIDAL FLATS,\n USE ADVECTION SCHEMES 13 OR 14\n CVTRVF:    200 SUB-ITERATIONS", 1},
   };
   for (const auto& [what, keywords, message, records] : stops) {
     SCOPED_TRACE(what);

@@ -13,12 +13,7 @@ namespace {
 
 constexpr int too_many_substeps = 200;
 
-/// A dry point that loses water cannot be given any sub-step, whatever the time step: that is said first.
-[[noreturn]] void refuse_substeps(bool dry_point_loses_water) {
-  if (dry_point_loses_water)
-    say({.fr = "UN POINT SEC PERD DE L'EAU : SUR LES BANCS DECOUVRANTS,\n"
-               "PRENDRE LES SCHEMAS D'ADVECTION 13 OU 14",
-         .en = "A DRY POINT LOSES WATER: ON TIDAL FLATS,\nUSE ADVECTION SCHEMES 13 OR 14"});
+[[noreturn]] void refuse_substeps() {
   fail({.fr = "CVTRVF : {I6} SOUS-ITERATIONS DEMANDEES POUR LE\n         SCHEMA VF. DIMINUER LE PAS DE TEMPS",
         .en = "CVTRVF: {I6} SUB-ITERATIONS REQUIRED FOR THE\n         VF SCHEME. DECREASE THE TIME-STEP"},
        too_many_substeps);
@@ -73,7 +68,7 @@ double UpwindAdvection::cvtrvf(const AdvectedField& field, const CarryingFlow& f
   for (double time_left = flow.dt; time_left > 0.0;) {
     if (++count == 1 || options.fluxes == EdgeFluxOption::limited) find_segment_fluxes(flow, options.fluxes);
     const double dt = global_min(vf_stable_step(flow, time_left));
-    if (count >= too_many_substeps || !(dt > 0.0)) refuse_substeps(!(dt > 0.0) && dry_limit_);
+    if (count >= too_many_substeps || !(dt > 0.0)) refuse_substeps();
     time_left -= dt;
 
     if (options.conservative) vf_depth_update(flow, dt);
@@ -117,12 +112,10 @@ double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_lef
   parcom(sums_, InterfaceMode::sum, mesh_);
 
   double dt = time_left;
-  dry_limit_ = false;
   for (int i = 0; i < mesh_.npoin; ++i) {
     const double supply = (flow.supply.source_rate(i, flow.unsv2d) + flow.supply.rain_rate(i)) * flow.v2dpar[i];
     const double outflow = sums_[i] + std::max(boundary_flux_[i], 0.0) - std::min(supply, 0.0);
     if (outflow > 1e-20) dt = std::min(dt, flow.v2dpar[i] * depth_[i] / outflow);
-    if (outflow > 1e-20 && !(depth_[i] > 0.0)) dry_limit_ = true;
   }
   return dt;
 }
