@@ -99,17 +99,22 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
   const double g_dt = settings.forcing.gravity * state.clock.flow_time_step;
   if (friction) state.friction.cube_roots.fit(next.h.size());
 
+  // The walls, and the halves of the cells at the ends of liquid boundaries that lie along a wall, in the order of
+  // the boundary points; a point that more than one holds takes them in that order.
   struct Wall {
     int node;
     PlaneVector normal;
-    double h, qu, qv;  ///< at the start
   };
   std::vector<Wall> walls;
   for (int k = 0; k < std::ssize(interfaces.boundary); ++k) {
-    if (!face_condition(state, k).wall()) continue;
-    const BoundaryFace& face = interfaces.boundary[k];
-    walls.push_back({face.node, face.normal, start.h[face.node], start.qu[face.node], start.qv[face.node]});
+    const auto end = boundary_end(state, interfaces.mesh.boundary, k);
+    if (!end && !face_condition(state, k).wall()) continue;
+    const BoundaryFace& face = end ? end->wall : interfaces.boundary[k];
+    walls.push_back({face.node, face.normal});
   }
+  std::ranges::stable_sort(walls, {}, &Wall::node);
+  std::vector<std::array<double, 3>> wall_starts;
+  for (const Wall& wall : walls) wall_starts.push_back({start.h[wall.node], start.qu[wall.node], start.qv[wall.node]});
 
   const auto finish = [&](int i, const std::array<double, 3>& from, std::array<double, 3> to) {
     auto& [h, qu, qv] = to;
@@ -131,12 +136,17 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
     finish(i, from, advance(i, from[0], from[1], from[2], area[i]));
   }
-  for (const Wall& wall : walls) {
-    std::array<double, 3> to = advance(wall.node, wall.h, wall.qu, wall.qv, area[wall.node]);
-    const double across = wall.normal.dot({to[1], to[2]});
-    to[1] -= wall.normal.x * across;
-    to[2] -= wall.normal.y * across;
-    finish(wall.node, {wall.h, wall.qu, wall.qv}, to);
+  for (std::size_t first = 0, last = 0; first < walls.size(); first = last) {
+    const int node = walls[first].node;
+    const std::array<double, 3>& from = wall_starts[first];
+    std::array<double, 3> to = advance(node, from[0], from[1], from[2], area[node]);
+    for (last = first; last < walls.size() && walls[last].node == node; ++last) {
+      const PlaneVector& normal = walls[last].normal;
+      const double across = normal.dot({to[1], to[2]});
+      to[1] -= normal.x * across;
+      to[2] -= normal.y * across;
+    }
+    finish(node, from, to);
   }
 }
 
