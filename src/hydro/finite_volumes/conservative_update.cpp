@@ -114,6 +114,7 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
   }
   std::ranges::stable_sort(walls, {}, &Wall::node);
   std::vector<std::array<double, 3>> wall_starts;
+  wall_starts.reserve(walls.size());
   for (const Wall& wall : walls) wall_starts.push_back({start.h[wall.node], start.qu[wall.node], start.qv[wall.node]});
 
   const auto finish = [&](int i, const std::array<double, 3>& from, std::array<double, 3> to) {
