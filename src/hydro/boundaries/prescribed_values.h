@@ -35,7 +35,7 @@ class PrescribedBoundaries {
   bool is_given(const std::vector<double>& list) const { return !list.empty() || series_.has_file(); }
 
   void find_lowest_levels();
-  void find_mean_levels();
+  double depth_under_neighbours(int k) const;
   bool spreads_by_level() const;
   void prescribe_level(int k, int& tidal_point);
   void set_profile(int k, double size);
@@ -43,7 +43,8 @@ class PrescribedBoundaries {
   void prescribe_velocity(int k);
   void prescribe_tracers(int k);
   void prescribe_discharges();
-  double segment_outflow(int boundary);
+  double segment_outflow(int boundary, const Vector& depth);
+  double enter_at_critical_depth(double discharge, int boundary);
   double face_outflow(int boundary) const;
   void debimp(double discharge, int boundary);
   tides::BoundaryView tidal_view() const;
@@ -59,9 +60,9 @@ class PrescribedBoundaries {
   std::optional<StudyTide> study_tide_;
   tides::Tides tides_;
   std::vector<double> lowest_level_;  ///< [liquid boundary]: of the free surface, m
-  std::vector<double> mean_level_;    ///< [liquid boundary]: of the free surface over its wet points, m
   std::vector<int> takes_discharge_;  ///< [liquid boundary]: 1 if one of its points does
   Vector segment_mask_, outflow_;     ///< [boundary point]
+  Vector entry_depth_;                ///< [point]: the depth at which an inlet takes its discharge in, m
 };
 
 }  // namespace quirval::hydro
