@@ -46,8 +46,9 @@ void advance(ConservedState& next, const UpdateTerms& terms, const FlowState& st
 
 void fv_wall_projection(ConservedState& next, const FlowState& state, const CellInterfaces& interfaces) {
   for (int k = 0; k < std::ssize(interfaces.boundary); ++k) {
-    if (!face_condition(state, k).wall()) continue;
-    const auto& [node, normal, length] = interfaces.boundary[k];
+    const auto end = boundary_end(state, interfaces.mesh.boundary, k);
+    if (!end && !face_condition(state, k).wall()) continue;
+    const auto& [node, normal, length] = end ? end->wall : interfaces.boundary[k];
     const double across = normal.dot({next.qu[node], next.qv[node]});
     next.qu[node] -= normal.x * across;
     next.qv[node] -= normal.y * across;

@@ -170,12 +170,23 @@ double KineticFluxes::second_order_time_step() const {
 }
 
 double KineticFluxes::kinetic_boundary_fluxes(FluxBalance& balance, const FlowState& state, double dt) const {
-  for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    const BoundaryFace& face = interfaces_.boundary[k];
+  const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition) {
     const auto [flux, wave_speed] =
-        kinetic_boundary_flux(face_condition(state, k), cells_[face.node].facing(face.normal), face.normal, box_);
+        kinetic_boundary_flux(condition, cells_[face.node].facing(face.normal), face.normal, box_);
     balance.add_outflow(k, face, flux);
     if (wave_speed) dt = std::min(dt, interfaces_.dthaut[face.node] * courant_ / *wave_speed);
+  };
+  for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
+    const auto end = boundary_end(state, interfaces_.mesh.boundary, k);
+    if (!end) {
+      pass(k, interfaces_.boundary[k], face_condition(state, k));
+      continue;
+    }
+    pass(k, end->liquid, face_condition(state, end->conditions_of));
+    const BoundaryFace& wall = end->wall;
+    balance.add(wall.node,
+                kinetic_boundary_flux(FaceCondition{}, cells_[wall.node].facing(wall.normal), wall.normal, box_).flux,
+                wall.normal, -wall.length);
   }
   return dt;
 }
