@@ -70,6 +70,7 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
 void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
   std::ranges::fill(takes_discharge_, 0);
+  entry_depths_.clear();
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] == no_liquid_boundary) continue;
@@ -325,11 +326,16 @@ double PrescribedBoundaries::enter_at_critical_depth(double discharge, int bound
       set_profile(k, 1.0);
     }
     entry_depth_[node] = critical;
-    flow_.hprop[node] = std::max(flow_.hprop[node], critical);
+    entry_depths_.emplace_back(node, critical);
     flow_.u[node] = values_.ubor[k];
     flow_.v[node] = values_.vbor[k];
   }
+  keep_entry_depths();
   return -global_sum(segment_outflow(boundary, entry_depth_));
+}
+
+void PrescribedBoundaries::keep_entry_depths() {
+  for (const auto& [node, depth] : entry_depths_) flow_.hprop[node] = std::max(flow_.hprop[node], depth);
 }
 
 /// Scales the velocities of one boundary so that they bring in the discharge, m³/s.

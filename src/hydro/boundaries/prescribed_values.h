@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "hydro/boundaries/stage_discharge.h"
@@ -21,6 +22,10 @@ class PrescribedBoundaries {
 
   /// Sets `hbor`, `ubor`, `vbor` and `tbor` for the clock's time. A level or a discharge also goes into `h`, `u`, `v`.
   void bord();
+
+  /// Raises the propagation depth again to the depth at which each discharge enters, once it has been renewed within
+  /// the step.
+  void keep_entry_depths();
 
   /// Gives every point the flow of the TPXO database at time 0.
   void tpxo_initial_state();
@@ -63,6 +68,7 @@ class PrescribedBoundaries {
   std::vector<int> takes_discharge_;  ///< [liquid boundary]: 1 if one of its points does
   Vector segment_mask_, outflow_;     ///< [boundary point]
   Vector entry_depth_;                ///< [point]: the depth at which an inlet takes its discharge in, m
+  std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose depth that raises, and the depth, m
 };
 
 }  // namespace quirval::hydro

@@ -21,6 +21,7 @@ struct Spreading {
   int profile;          ///< of the velocity along the inlet
   int treatment;        ///< of the linear system
   double largest_jump;  ///< m, of the free surface between two neighbours along the inlet where both are wet
+  const char* steering = "";
 };
 
 /// m/s: five times the speed at which the discharge enters 1 m of water, one and a half times that of the critical
@@ -52,8 +53,8 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
       "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
       "TIME STEP = 2.\nDURATION = 1200.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 100000\nMASS BALANCE = YES\n"
       "PRESCRIBED ELEVATIONS = {F4.1} ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F5.1}\nVELOCITY PROFILES = 1 ; {}\n"
-      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
-      outlet_level, row.treatment, outlet_level, discharge, row.profile));
+      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n{}",
+      outlet_level, row.treatment, outlet_level, discharge, row.profile, row.steering));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
@@ -80,22 +81,27 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
 double thalweg(double, double y) { return 2.0 * std::pow((y - 0.5 * reach_width) / (0.5 * reach_width), 2); }
 /// The bed rises across the inlet by 1 m, to the level of the water at rest.
 double slope_across(double, double y) { return y / reach_width; }
+/// The bed falls along the reach from 0.1 m above the level at rest, which stands 67 m from the inlet.
+double dry_inlet(double x, double) { return 1.1 - 0.6 * x / reach_length; }
 
 // Where the whole inlet is wet, the largest jumps are those of the bore that the discharge raises in the first seconds,
 // higher where the water is deeper: 6 to 8 cm where the bed rises across the inlet. Beside a dry bank the point at the
 // water's edge stands up to 0.28 m above the river; the bound keeps it below what the spreading by each point's own
 // depth (0.76 to 0.84 m) and by the inlet's mean level (0.45 to 0.52 m on the thalweg) left. The run whose inlet is
-// dry at the start used to stop at once.
+// dry at the start used to stop at once. With two sub-iterations that inlet took nothing in, and the thalweg 19.63
+// m³/s: the second pass renewed the depth at which the water enters.
 INSTANTIATE_TEST_SUITE_P(
     Rows, InletSpreading,
     testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
                     Spreading{"SlopeAcross", slope_across, 1, 2, 0.1},
                     Spreading{"SlopeAcrossProfile4", slope_across, 4, 2, 0.1},
                     Spreading{"SlopeAcrossCoupled", slope_across, 1, 1, 0.1},
-                    Spreading{"DryAtStart", [](double x, double) { return 1.1 - 0.6 * x / reach_length; }, 1, 2, 0.1},
+                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.1},
                     Spreading{"DryAtOneEnd", [](double, double y) { return 1.5 * y / reach_width; }, 1, 2, 0.3},
                     Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
-                    Spreading{"ThalwegProfile5", thalweg, 5, 2, 0.3}, Spreading{"ThalwegCoupled", thalweg, 1, 1, 0.3}),
+                    Spreading{"ThalwegProfile5", thalweg, 5, 2, 0.3}, Spreading{"ThalwegCoupled", thalweg, 1, 1, 0.3},
+                    Spreading{"ThalwegTwoSubIterations", thalweg, 1, 2, 0.3, "NUMBER OF SUB-ITERATIONS = 2\n"},
+                    Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.1, "NUMBER OF SUB-ITERATIONS = 2\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
