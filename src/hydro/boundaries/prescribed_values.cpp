@@ -7,6 +7,7 @@
 #include "hydro/finite_volumes/boundary_states.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
+#include "library/objects/vector_ops.h"
 
 namespace quirval::hydro {
 namespace {
@@ -61,15 +62,15 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       tides_(settings.tide, {settings.time.origin, settings.geometry.geographic_origin},
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),
       lowest_level_(values_.liquid_boundary_count),
-      mean_level_(values_.liquid_boundary_count),
       takes_discharge_(values_.liquid_boundary_count),
       segment_mask_(state.conditions.mask.not_wall),
-      outflow_(zero_vector("FLUX", Discretisation::boundary_linear, mesh.disc_table)) {}
+      outflow_(zero_vector("FLUX", Discretisation::boundary_linear, mesh.disc_table)),
+      entry_depth_(state.flow.h) {}
 
 void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
-  if (spreads_by_level()) find_mean_levels();
   std::ranges::fill(takes_discharge_, 0);
+  entry_depths_.clear();
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] == no_liquid_boundary) continue;
@@ -151,20 +152,24 @@ void PrescribedBoundaries::find_lowest_levels() {
   for (double& level : lowest_level_) level = global_min(level);
 }
 
-/// Over the points of each liquid boundary that are wet; a boundary without any keeps 1e99.
-void PrescribedBoundaries::find_mean_levels() {
-  std::vector<double> sums(mean_level_.size(), 0.0);
-  std::vector<int> counts(mean_level_.size(), 0);
-  for (int k = 0; k < mesh_.npbound; ++k) {
-    const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
-    if (boundary == no_liquid_boundary || flow_.h[node] < dry_inflow_depth) continue;
-    sums[boundary] += flow_.zf[node] + flow_.h[node];
-    ++counts[boundary];
+/// The depth under the water beside point k along its boundary: under the mean level of its neighbours there whose
+/// water reaches it, or under its own level where none does. On a surface that is level or leans evenly across the
+/// boundary that is the point's own depth; where the point stands above its neighbours it is less.
+double PrescribedBoundaries::depth_under_neighbours(int k) const {
+  const MeshBoundary& contour = mesh_.boundary;
+  const int boundary = values_.numliq[k], node = contour.nbor[k];
+  const double level = flow_.zf[node] + flow_.h[node];
+  double levels = 0;
+  int count = 0;
+  for (const int beside : {contour.previous(k), contour.next(k)}) {
+    const int other = contour.nbor[beside];
+    if (beside == k || values_.numliq[beside] != boundary || flow_.h[other] < dry_inflow_depth ||
+        flow_.zf[other] >= level)
+      continue;
+    levels += flow_.zf[other] + flow_.h[other];
+    ++count;
   }
-  for (std::size_t boundary = 0; boundary < mean_level_.size(); ++boundary) {
-    const int count = global_sum(counts[boundary]);
-    mean_level_[boundary] = count > 0 ? global_sum(sums[boundary]) / count : 1e99;
-  }
+  return std::max((count > 0 ? levels / count : level) - flow_.zf[node], 0.0);
 }
 
 bool PrescribedBoundaries::spreads_by_level() const {
@@ -208,21 +213,29 @@ void PrescribedBoundaries::prescribe_velocity(int k) {
 }
 
 /// Gives the velocity its shape only: `debimp` scales it.
+///
+/// The finite elements let each point take water in by its depth at the start of the step times its velocity, so a
+/// point whose depth rose would draw more of the discharge in, and rise further, from one step to the next. Each wet
+/// point's discharge follows instead the depth under the water beside it, and its velocity is that over its own
+/// depth: a point that rises above its neighbours takes less water in, one that sinks below them more. The velocity
+/// stays within twice the profile's where a point sinks below its neighbours by more than its own depth.
 void PrescribedBoundaries::shape_discharge(int k) {
   const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
+  const double depth = flow_.h[node];
+  const bool by_neighbours = spreads_by_level() && depth >= dry_inflow_depth;
+  const double under = by_neighbours ? depth_under_neighbours(k) : depth;
   switch (lists_.velocity_profile(boundary)) {
     case VelocityProfile::constant_normal: set_profile(k, 1.0); break;
     case VelocityProfile::components_from_file:
     case VelocityProfile::normal_from_file: prescribe_velocity(k); break;
-    case VelocityProfile::root_of_depth: set_profile(k, root_of(flow_.h[node])); break;
+    case VelocityProfile::root_of_depth: set_profile(k, root_of(under)); break;
     case VelocityProfile::root_of_virtual_depth: set_profile(k, root_of(lowest_level_[boundary] - flow_.zf[node]));
   }
-  if (flow_.h[node] < dry_inflow_depth) {
+  if (depth < dry_inflow_depth) {
     values_.ubor[k] = values_.vbor[k] = 0.0;
-  } else if (spreads_by_level() && mean_level_[boundary] < 1e98) {
-    // The discharge of each point follows the depth under the boundary's mean level, not its own depth: a point
-    // whose depth rose would otherwise draw more water in, and so rise further, from one step to the next.
-    const double share = std::max(mean_level_[boundary] - flow_.zf[node], 0.0) / flow_.h[node];
+  } else if (by_neighbours) {
+    constexpr double most_share = 2.0;
+    const double share = std::min(under / depth, most_share);
     values_.ubor[k] *= share;
     values_.vbor[k] *= share;
   }
@@ -250,15 +263,15 @@ void PrescribedBoundaries::prescribe_discharges() {
     if (global_max(takes_discharge_[boundary]) == 1) debimp(q(boundary), boundary);
 }
 
-/// What the velocities of one boundary carry out of the domain, m³/s, as the finite elements pass it: along its
-/// segments.
-double PrescribedBoundaries::segment_outflow(int boundary) {
+/// What the velocities of one boundary carry out of the domain with the depth `depth`, m³/s, as the finite elements
+/// pass it: along its segments.
+double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) {
   const Vector& not_wall = state_.conditions.mask.not_wall;
   segment_mask_.fill(0.0);
   for (int k = 0; k < mesh_.npbound; ++k)
     if (values_.numliq[k] == boundary) segment_mask_[k] = not_wall[k];
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
-         {.f = flow_.h, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
+         {.f = depth, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
   return ixor_sum(outflow_);
 }
 
@@ -282,10 +295,59 @@ double PrescribedBoundaries::face_outflow(int boundary) const {
   return outflow;
 }
 
+/// An entering discharge takes no depth below the critical depth of its flow spread evenly over the boundary. A wet
+/// point shallower than that takes its share in at that depth, which the propagation takes as its own, and so at a
+/// lower speed; a boundary whose points are all dry takes the discharge onto the bed that way, normal to it. Returns
+/// what the velocities then bring in, m³/s.
+double PrescribedBoundaries::enter_at_critical_depth(double discharge, int boundary) {
+  const MeshBoundary& contour = mesh_.boundary;
+  const Vector& not_wall = state_.conditions.mask.not_wall;
+  double width = 0.0;
+  int wet = 0;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (values_.numliq[k] != boundary) continue;
+    width += not_wall[k] * contour.lgseg[k];
+    if (flow_.h[contour.nbor[k]] >= dry_inflow_depth) wet = 1;
+  }
+  width = global_sum(width);
+  wet = global_max(wet);
+  const double critical = width > 0.0 ? std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity) : 0.0;
+  os<"X=Y">({.x = entry_depth_, .y = flow_.h});
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
+    const int node = contour.nbor[k];
+    const double depth = flow_.h[node];
+    if (depth >= critical) continue;
+    if (wet == 1) {
+      if (depth < dry_inflow_depth) continue;
+      values_.ubor[k] *= depth / critical;
+      values_.vbor[k] *= depth / critical;
+    } else {
+      set_profile(k, 1.0);
+    }
+    entry_depth_[node] = critical;
+    entry_depths_.emplace_back(node, critical);
+    flow_.u[node] = values_.ubor[k];
+    flow_.v[node] = values_.vbor[k];
+  }
+  keep_entry_depths();
+  return -global_sum(segment_outflow(boundary, entry_depth_));
+}
+
+void PrescribedBoundaries::keep_entry_depths() {
+  for (const auto& [node, depth] : entry_depths_) flow_.hprop[node] = std::max(flow_.hprop[node], depth);
+}
+
 /// Scales the velocities of one boundary so that they bring in the discharge, m³/s.
 void PrescribedBoundaries::debimp(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
-  double carried = -global_sum(settings_.uses_finite_volumes() ? face_outflow(boundary) : segment_outflow(boundary));
+  double carried = 0.0;
+  if (settings_.uses_finite_volumes())
+    carried = -global_sum(face_outflow(boundary));
+  else if (discharge > no_discharge && spreads_by_level())
+    carried = enter_at_critical_depth(discharge, boundary);
+  else
+    carried = -global_sum(segment_outflow(boundary, flow_.h));
   if (std::abs(carried) < no_discharge) {
     if (std::abs(discharge) > no_discharge)
       fail({.fr = "DEBIMP : PROBLEME SUR LA FRONTIERE {I6}\n         DONNER UN PROFIL DE VITESSES        \n"

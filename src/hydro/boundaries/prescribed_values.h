@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "hydro/boundaries/stage_discharge.h"
@@ -22,6 +23,10 @@ class PrescribedBoundaries {
   /// Sets `hbor`, `ubor`, `vbor` and `tbor` for the clock's time. A level or a discharge also goes into `h`, `u`, `v`.
   void bord();
 
+  /// Raises the propagation depth again to the depth at which each discharge enters, once it has been renewed within
+  /// the step.
+  void keep_entry_depths();
+
   /// Gives every point the flow of the TPXO database at time 0.
   void tpxo_initial_state();
 
@@ -35,7 +40,7 @@ class PrescribedBoundaries {
   bool is_given(const std::vector<double>& list) const { return !list.empty() || series_.has_file(); }
 
   void find_lowest_levels();
-  void find_mean_levels();
+  double depth_under_neighbours(int k) const;
   bool spreads_by_level() const;
   void prescribe_level(int k, int& tidal_point);
   void set_profile(int k, double size);
@@ -43,7 +48,8 @@ class PrescribedBoundaries {
   void prescribe_velocity(int k);
   void prescribe_tracers(int k);
   void prescribe_discharges();
-  double segment_outflow(int boundary);
+  double segment_outflow(int boundary, const Vector& depth);
+  double enter_at_critical_depth(double discharge, int boundary);
   double face_outflow(int boundary) const;
   void debimp(double discharge, int boundary);
   tides::BoundaryView tidal_view() const;
@@ -59,9 +65,10 @@ class PrescribedBoundaries {
   std::optional<StudyTide> study_tide_;
   tides::Tides tides_;
   std::vector<double> lowest_level_;  ///< [liquid boundary]: of the free surface, m
-  std::vector<double> mean_level_;    ///< [liquid boundary]: of the free surface over its wet points, m
   std::vector<int> takes_discharge_;  ///< [liquid boundary]: 1 if one of its points does
   Vector segment_mask_, outflow_;     ///< [boundary point]
+  Vector entry_depth_;                ///< [point]: the depth at which an inlet takes its discharge in, m
+  std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose depth that raises, and the depth, m
 };
 
 }  // namespace quirval::hydro

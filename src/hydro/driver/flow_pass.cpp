@@ -128,7 +128,10 @@ void FlowDriver::solve_flow() {
 
     // An adjoint step has just read back the stored depth, which is not to be repaired again.
     if (depth_treatment_ && !clock_.adjoint_mode) depth_treatment_->flats_flux_correction();
-    if (propagates && clock_.isousi + 1 < subiterations) traced("HPROPA", [&] { hpropa(flow_, settings_); });
+    if (propagates && clock_.isousi + 1 < subiterations) {
+      traced("HPROPA", [&] { hpropa(flow_, settings_); });
+      prescribed_->keep_entry_depths();
+    }
     if (settings_.schemes.advection_step)
       traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
   }

@@ -79,7 +79,15 @@ TEST_F(Channel, ACurveGoesBeforeTheFileAndTheFileBeforeTheList) {
   bord();
   EXPECT_NEAR(state.flow.h[outlet], 9.02, 1e-12);
 
+  // 40 m³/s onto a dry inlet 20 m wide enter at the critical depth, at the critical speed.
   state.flow.h.fill(0.0);
+  bord();
+  const double critical = std::cbrt(2.0 * 2.0 / 9.81);
+  EXPECT_NEAR(state.flow.hprop[inlet], critical, 1e-12);
+  EXPECT_NEAR(state.flow.u[inlet], std::sqrt(9.81 * critical), 1e-9);
+
+  state.flow.h.fill(2.0);
+  settings.boundaries.velocity_profiles = {VelocityProfile::components_from_file, VelocityProfile::constant_normal};
   EXPECT_TRUE(stops_with("DEBIMP : PROBLEM ON BOUNDARY NUMBER      1", [&] { bord(); }));
 }
 

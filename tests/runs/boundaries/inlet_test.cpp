@@ -101,7 +101,8 @@ double bernoulli_depth(double unit_discharge, double bed, double head) {
 
 // 4.42 m³/s a metre over a bump of 0.2 m in a channel 20 m by 1 m of 0.25 m cells, 2 m deep at the outlet, without
 // friction: Froude number 0.5, Courant number 2.6. The depth keeps Bernoulli's head within 0.13 % (relative L1)
-// with either treatment of the linear system.
+// with either treatment of the linear system, and along the inlet, written every second, no point stands 1 mm off
+// its neighbours.
 class Bump : public testing::TestWithParam<int> {};
 
 TEST_P(Bump, KeepsBernoullisHeadBetweenADischargeAndALevel) {
@@ -122,7 +123,7 @@ TEST_P(Bump, KeepsBernoullisHeadBetweenADischargeAndALevel) {
                         {"BOTTOM          M", bed}});
   const Outcome outcome = channel.run(compose(
       "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
-      "TIME STEP = 0.1\nDURATION = 300.\nGRAPHIC PERIOD = 3000\nLISTING PERIOD = 3000\nLAW OF BOTTOM FRICTION = 0\n"
+      "TIME STEP = 0.1\nDURATION = 300.\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 3000\nLAW OF BOTTOM FRICTION = 0\n"
       "PRESCRIBED ELEVATIONS = {F4.1} ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F5.2}\n",
       GetParam(), outlet_depth, unit_discharge));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
@@ -136,6 +137,7 @@ TEST_P(Bump, KeepsBernoullisHeadBetweenADischargeAndALevel) {
     total += exact;
   }
   EXPECT_LT(gap / total, 0.002);
+  EXPECT_LT(gap_along(results, points_at_x(results, 0), "WATER DEPTH").first, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinearSystem, Bump, testing::Values(1, 2));

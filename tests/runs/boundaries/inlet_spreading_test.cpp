@@ -1,0 +1,108 @@
+// A discharge inlet across a bed that is not flat spreads its water along the boundary without a wiggle and without
+// a speed far above the river's, passes all of it, and takes it onto a dry bed, with the default keywords.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frame/format.h"
+#include "irregular_channel.h"
+
+namespace quirval::test {
+namespace {
+
+/// A reach 400 m by 40 m of 10 m by 5 m cells, jittered, cut at random and shuffled, Strickler 40: 20 m³/s enter at
+/// x = 0 against water at rest, and the level of 1 m is held at x = 400.
+constexpr double reach_length = 400, reach_width = 40, discharge = 20, outlet_level = 1.0;
+
+struct Spreading {
+  const char* name;
+  Field bed;            ///< m
+  int profile;          ///< of the velocity along the inlet
+  int treatment;        ///< of the linear system
+  double largest_jump;  ///< m, of the free surface between two neighbours along the inlet where both are wet
+  const char* steering = "";
+};
+
+/// m/s: five times the speed at which the discharge enters 1 m of water, one and a half times that of the critical
+/// flow. Spreading the discharge by the depth under the inlet's mean level drove the speed to 9.3 m/s where the bed
+/// rises across the inlet and to 23 m/s on the thalweg with the coupled system.
+constexpr double largest_speed = 2.5;
+
+/// The lowest free surface over the points of the inlet that are wet.
+double lowest_level(const std::vector<double>& surface, const std::vector<double>& depth,
+                    const std::vector<int>& inlet) {
+  double level = 1e99;
+  for (const int point : inlet)
+    if (depth[point] > 0.02) level = std::min(level, surface[point]);
+  return level;
+}
+
+class InletSpreading : public testing::TestWithParam<Spreading> {};
+
+// The run writes every step of 20 minutes. Where the bed rises towards a bank, the water that stands on it above the
+// river's surface is left out of the jump: it is the bank's, not the inlet's.
+TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
+  const Spreading& row = GetParam();
+  const FlowCase reach(
+      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      row.bed, [](double x, double) {
+        return x == 0 ? discharge_codes : x == reach_length ? level_codes : wall_codes;
+      });
+  const Outcome outcome = reach.run(compose(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
+      "TIME STEP = 2.\nDURATION = 1200.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 100000\nMASS BALANCE = YES\n"
+      "PRESCRIBED ELEVATIONS = {F4.1} ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F5.1}\nVELOCITY PROFILES = 1 ; {}\n"
+      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n{}",
+      outlet_level, row.treatment, outlet_level, discharge, row.profile, row.steering));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 1200, 1e-6);
+  const std::vector<int> inlet = points_at_x(results, 0);
+  double jump = 0, speed = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
+          &bed = step.at("BOTTOM"), &u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
+    const double river = lowest_level(surface, depth, inlet);
+    const auto wet = [&](int point) { return depth[point] > 0.02 && bed[point] < river; };
+    for (std::size_t k = 0; k < inlet.size(); ++k) {
+      speed = std::max(speed, std::hypot(u[inlet[k]], v[inlet[k]]));
+      if (k > 0 && wet(inlet[k]) && wet(inlet[k - 1]))
+        jump = std::max(jump, std::abs(surface[inlet[k]] - surface[inlet[k - 1]]));
+    }
+  }
+  EXPECT_LT(jump, row.largest_jump);
+  EXPECT_LT(speed, largest_speed);
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), discharge, 0.005 * discharge);
+}
+
+/// A thalweg 2 m below its banks, which stand dry above the level of 1 m.
+double thalweg(double, double y) { return 2.0 * std::pow((y - 0.5 * reach_width) / (0.5 * reach_width), 2); }
+/// The bed rises across the inlet by 1 m, to the level of the water at rest.
+double slope_across(double, double y) { return y / reach_width; }
+/// The bed falls along the reach from 0.1 m above the level at rest, which stands 67 m from the inlet.
+double dry_inlet(double x, double) { return 1.1 - 0.6 * x / reach_length; }
+
+// Where the whole inlet is wet, the largest jumps are those of the bore that the discharge raises in the first seconds,
+// higher where the water is deeper: 6 to 8 cm where the bed rises across the inlet. Beside a dry bank the point at the
+// water's edge stands up to 0.28 m above the river; the bound keeps it below what the spreading by each point's own
+// depth (0.76 to 0.84 m) and by the inlet's mean level (0.45 to 0.52 m on the thalweg) left. The run whose inlet is
+// dry at the start used to stop at once. With two sub-iterations that inlet took nothing in, and the thalweg 19.63
+// m³/s: the second pass renewed the depth at which the water enters.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, InletSpreading,
+    testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
+                    Spreading{"SlopeAcross", slope_across, 1, 2, 0.1},
+                    Spreading{"SlopeAcrossProfile4", slope_across, 4, 2, 0.1},
+                    Spreading{"SlopeAcrossCoupled", slope_across, 1, 1, 0.1},
+                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.1},
+                    Spreading{"DryAtOneEnd", [](double, double y) { return 1.5 * y / reach_width; }, 1, 2, 0.3},
+                    Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
+                    Spreading{"ThalwegProfile5", thalweg, 5, 2, 0.3}, Spreading{"ThalwegCoupled", thalweg, 1, 1, 0.3},
+                    Spreading{"ThalwegTwoSubIterations", thalweg, 1, 2, 0.3, "NUMBER OF SUB-ITERATIONS = 2\n"},
+                    Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.1, "NUMBER OF SUB-ITERATIONS = 2\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace quirval::test
