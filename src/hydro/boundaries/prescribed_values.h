@@ -62,6 +62,7 @@ class PrescribedBoundaries {
   std::vector<double> mean_level_;    ///< [liquid boundary]: of the free surface over its wet points, m
   std::vector<int> takes_discharge_;  ///< [liquid boundary]: 1 if one of its points does
   Vector segment_mask_, outflow_;     ///< [boundary point]
+  Vector end_u_, end_v_;              ///< [boundary point]: the velocities that cross `inlet_end`
 };
 
 }  // namespace quirval::hydro

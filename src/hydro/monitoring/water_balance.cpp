@@ -14,10 +14,15 @@ constexpr double negligible_volume = 1e-8;  // m³
 
 }  // namespace
 
-void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary) {
+void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary, const MeshBoundary& contour) {
   fluxes.boundary_discharge.assign(boundary.liquid_boundary_count, 0.0);
-  for (int k = 0; k < std::ssize(boundary.numliq); ++k)
-    if (boundary.numliq[k] >= 0) fluxes.boundary_discharge[boundary.numliq[k]] += fluxes.flbor[k];
+  for (int k = 0; k < std::ssize(boundary.numliq); ++k) {
+    int liquid = boundary.numliq[k];
+    if (liquid < 0 && fluxes.flbor[k] != 0.0)
+      for (const int beside : {contour.next(k), contour.previous(k)})
+        if (boundary.numliq[beside] >= 0) liquid = boundary.numliq[beside];
+    if (liquid >= 0) fluxes.boundary_discharge[liquid] += fluxes.flbor[k];
+  }
   for (double& discharge : fluxes.boundary_discharge) discharge = global_sum(discharge);
 }
 

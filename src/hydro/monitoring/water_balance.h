@@ -5,8 +5,9 @@
 
 namespace quirval::hydro {
 
-/// Sums `flbor` over each liquid boundary into `boundary_discharge`.
-void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary);
+/// Sums `flbor` over each liquid boundary into `boundary_discharge`. The water that a wall point beside a liquid
+/// boundary's end passes is that boundary's.
+void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary, const MeshBoundary& contour);
 
 /// Volumes in m³.
 struct WaterBudget {

@@ -272,7 +272,7 @@ TEST(KineticScheme, ClosesItsBalancesWithOpenBoundaries) {
     std::ranges::fill(basin.state.boundary.numliq, 0);
     WaterBalance water(basin.settings, basin.mesh, basin.state);
     basin.run(2.0, [&] {
-      sum_boundary_discharges(basin.state.fluxes, basin.state.boundary);
+      sum_boundary_discharges(basin.state.fluxes, basin.state.boundary, basin.mesh.boundary);
       EXPECT_LT(std::abs(water.bilan(basin.state).step_loss), 1e-12 * basin.volume());
     });
     EXPECT_GT(basin.tracer_mass(), 200.0);
