@@ -124,9 +124,21 @@ ConditionKind kind_from_masks(int k, const Column& column, const BoundaryMasks& 
   return no_condition;
 }
 
-std::array<Vector*, 11> members(BoundaryMasks& masks) {
+std::array<Vector*, 12> members(BoundaryMasks& masks) {
   return {&masks.dirichlet_u,   &masks.dirichlet_v, &masks.free_u,      &masks.free_v, &masks.wall_u, &masks.wall_v,
-          &masks.incident_wave, &masks.not_wall,    &masks.dirichlet_h, &masks.wall_h, &masks.free_h};
+          &masks.incident_wave, &masks.not_wall,    &masks.dirichlet_h, &masks.wall_h, &masks.free_h, &masks.inlet_end};
+}
+
+/// Where a liquid boundary of prescribed velocity goes on in line as a slip wall, the velocity of its end point
+/// points across the wall segment beside it. At a corner it runs along that segment instead, and adds nothing.
+void mark_inlet_ends(PropagationConditions& conditions, const FeMesh& mesh) {
+  const std::vector<BoundaryType>& clu = conditions.clu;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    const int next = mesh.boundary.next(k);
+    if (next == k || conditions.mask.wall_u[k] < 0.5) continue;
+    if ((prescribes_velocity(clu[k]) && clu[next] == wall) || (clu[k] == wall && prescribes_velocity(clu[next])))
+      conditions.mask.inlet_end[k] = 1.0;
+  }
 }
 
 void classify_points_and_segments(PropagationConditions& conditions, const FeMesh& mesh) {
@@ -140,6 +152,7 @@ void classify_points_and_segments(PropagationConditions& conditions, const FeMes
     if (mesh.boundary.next(k) != k) masks.not_wall[k] = 1.0 - masks.wall_u[k];
     for (const Column& column : columns) column.segments[k] = kind_from_masks(k, column, masks);
   }
+  mark_inlet_ends(conditions, mesh);
 }
 
 void classify_middles(PropagationConditions& conditions, const FeMesh& mesh) {
@@ -157,6 +170,15 @@ void mask_dry_segments(BoundaryMasks& masks, const Vector& maskel, const FeMesh&
 }
 
 }  // namespace
+
+void keep_prescribed_velocities(Vector& u, Vector& v, const BoundaryValues& boundary,
+                                const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
+                                const FeMesh& mesh) {
+  for (int k = 0; k < mesh.npbound; ++k) {
+    u[k] = prescribes_velocity(clu[k]) ? boundary.ubor[k] : 0.0;
+    v[k] = prescribes_velocity(clv[k]) ? boundary.vbor[k] : 0.0;
+  }
+}
 
 void propin(FlowState& state, const FlowSettings& settings, const FeMesh& mesh, bool listing) {
   PropagationConditions& conditions = state.conditions;

@@ -10,4 +10,10 @@ namespace quirval::hydro {
 /// With `listing`, warns of an ill-posed inflow. An unknown type stops the run.
 void propin(FlowState& state, const FlowSettings& settings, const FeMesh& mesh, bool listing);
 
+/// `u`, `v` [boundary point]: `ubor`, `vbor` where the types `clu`, `clv` prescribe the velocity, and 0 elsewhere.
+/// Along the `inlet_end` segments these are the velocities that carry water across.
+void keep_prescribed_velocities(Vector& u, Vector& v, const BoundaryValues& boundary,
+                                const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
+                                const FeMesh& mesh);
+
 }  // namespace quirval::hydro

@@ -4,6 +4,7 @@
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
+#include "hydro/boundaries/boundary_types.h"
 #include "hydro/finite_volumes/boundary_states.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
@@ -65,7 +66,9 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       takes_discharge_(values_.liquid_boundary_count),
       segment_mask_(state.conditions.mask.not_wall),
       outflow_(zero_vector("FLUX", Discretisation::boundary_linear, mesh.disc_table)),
-      entry_depth_(state.flow.h) {}
+      entry_depth_(state.flow.h),
+      end_u_(outflow_),
+      end_v_(outflow_) {}
 
 void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
@@ -264,15 +267,25 @@ void PrescribedBoundaries::prescribe_discharges() {
 }
 
 /// What the velocities of one boundary carry out of the domain with the depth `depth`, m³/s, as the finite elements
-/// pass it: along its segments.
+/// pass it: along its segments, and across the wall segments beside its ends.
 double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) {
-  const Vector& not_wall = state_.conditions.mask.not_wall;
+  const BoundaryMasks& masks = state_.conditions.mask;
   segment_mask_.fill(0.0);
   for (int k = 0; k < mesh_.npbound; ++k)
-    if (values_.numliq[k] == boundary) segment_mask_[k] = not_wall[k];
+    if (values_.numliq[k] == boundary) segment_mask_[k] = masks.not_wall[k];
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
          {.f = depth, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
-  return ixor_sum(outflow_);
+  double outflow = ixor_sum(outflow_);
+
+  segment_mask_.fill(0.0);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int next = mesh_.boundary.next(k);
+    if (values_.numliq[k] == boundary || values_.numliq[next] == boundary) segment_mask_[k] = masks.inlet_end[k];
+  }
+  keep_prescribed_velocities(end_u_, end_v_, values_, values_.liubor, values_.livbor, mesh_);
+  vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
+         {.f = depth, .u = end_u_, .v = end_v_, .maskel = segment_mask_}, mesh_);
+  return outflow + ixor_sum(outflow_);
 }
 
 /// The same as the finite volumes pass it: each point of the boundary through the face of its own cell, with the depth

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "frame/parallel.h"
+#include "hydro/boundaries/boundary_types.h"
 #include "hydro/propagation/propagation_step.h"
 #include "hydro/structures/weirs.h"
 #include "library/elements/vectors/vector.h"
@@ -97,6 +98,10 @@ void PropagationStep::compute_boundary_fluxes() {
   add_flux(1.0 - theta_u_, flow_.un, flow_.vn, mask.not_wall);
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
+  // Along the wall segment beside an inlet's end its velocity falls to the wall's: what it carries across enters too.
+  const PropagationConditions& conditions = state_.conditions;
+  keep_prescribed_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, mesh_);
+  add_flux(1.0, end_u_, end_v_, mask.inlet_end);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);

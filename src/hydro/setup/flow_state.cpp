@@ -91,7 +91,7 @@ class Allocator {
             .clv = walls(ielmu_),
             .limpro = kinds,
             .segment_limpro = kinds,
-            .mask = {mask, mask, mask, mask, mask, mask, mask, mask, mask, mask, mask}};
+            .mask = {mask, mask, mask, mask, mask, mask, mask, mask, mask, mask, mask, mask}};
   }
 
   FrictionFields friction() const {

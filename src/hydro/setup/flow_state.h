@@ -100,6 +100,9 @@ struct BoundaryMasks {
   Vector incident_wave;
   Vector not_wall;  ///< for u
   Vector dirichlet_h, wall_h, free_h;
+  /// For u: a wall segment one of whose ends has a prescribed velocity. Across it the velocity of that end, which
+  /// falls to nothing at the wall's end, carries water too.
+  Vector inlet_end;
 };
 
 /// What `propin` makes of the boundary types, given the regime of the flow.

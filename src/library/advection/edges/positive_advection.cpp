@@ -114,9 +114,10 @@ void PositiveAdvection<fields>::let_out(const Fields& carried, const CarryingFlo
     const bool leaving = boundary_flux_[i] > 0.0;
     for (const AdvectedField& field : carried) {
       double crossing = 0.0;
+      // Beside an inlet's end, water crosses at a wall point too, with the point's own value.
       if (field.kinds[k] == ConditionKind::dirichlet) {
         crossing = leaving ? field.value[i] : field.prescribed[k];
-      } else if (field.kinds[k] == ConditionKind::free) {
+      } else {
         crossing = leaving ? field.value[i] : field.old_value[i];
       }
       if (!field.flbtra.empty()) field.flbtra[k] = flbor[k] * crossing;

@@ -35,8 +35,9 @@ void count_boundary_flux(const AdvectedField& field, const Vector& values, const
                          const FeMesh& mesh) {
   if (field.flbtra.empty()) return;
   for (int k = 0; k < mesh.npbound; ++k) {
-    if (field.kinds[k] == ConditionKind::dirichlet) field.flbtra[k] += share * flbor[k] * field.prescribed[k];
-    if (field.kinds[k] == ConditionKind::free) field.flbtra[k] += share * flbor[k] * values[mesh.boundary.nbor[k]];
+    // Beside an inlet's end, water crosses at a wall point too, with the point's own value.
+    const bool prescribed = field.kinds[k] == ConditionKind::dirichlet;
+    field.flbtra[k] += share * flbor[k] * (prescribed ? field.prescribed[k] : values[mesh.boundary.nbor[k]]);
   }
 }
 

@@ -67,8 +67,14 @@ double TracerBalance::quantity_of(const TracerStepRecord& step) {
 
 void TracerBalance::sum_boundary_fluxes(std::span<const double> flbtra) {
   std::ranges::fill(boundary_flux_, 0.0);
-  for (int k = 0; k < mesh_.npbound && !boundary_flux_.empty(); ++k)
-    if (setup_.numliq[k] >= 0) boundary_flux_[setup_.numliq[k]] += flbtra[k];
+  for (int k = 0; k < mesh_.npbound && !boundary_flux_.empty(); ++k) {
+    // What crosses at a wall point beside a liquid boundary's end is that boundary's.
+    int liquid = setup_.numliq[k];
+    if (liquid < 0 && flbtra[k] != 0.0)
+      for (const int beside : {mesh_.boundary.next(k), mesh_.boundary.previous(k)})
+        if (setup_.numliq[beside] >= 0) liquid = setup_.numliq[beside];
+    if (liquid >= 0) boundary_flux_[liquid] += flbtra[k];
+  }
   for (double& flux : boundary_flux_) flux = global_sum(flux);
 }
 

@@ -1,0 +1,70 @@
+// A discharge inlet across part of a side, whose walls go on in line with it, on an irregular mesh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/format.h"
+#include "irregular_channel.h"
+
+namespace quirval::test {
+namespace {
+
+/// A reach 600 m by 120 m in cells of 10 m by 5 m, jittered, cut at random and shuffled, on a slope of 4e-4:
+/// 200 m³/s enter through the middle 80 m of the side x = 0, and the level is held over the middle 80 m of x = 600.
+constexpr double reach_length = 600, reach_width = 120, inlet_half_width = 40, discharge = 200;
+
+bool on_inlet_width(double y) { return std::abs(y - reach_width / 2) <= inlet_half_width + 1e-9; }
+
+FlowCase reach() {
+  return {
+      triangulate({.nx = 60, .ny = 24, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double) { return 4e-4 * (reach_length - x); },
+      [](double x, double y) {
+        if (!on_inlet_width(y) || (x > 0 && x < reach_length)) return wall_codes;
+        return x == 0 ? discharge_codes : level_codes;
+      }};
+}
+
+class InletEnds : public testing::TestWithParam<int> {};
+
+// The velocity of an inlet's end points across the wall segment beside it, and the water it carries there is the
+// inlet's: the balances of water and of a dye close and the inlet passes its discharge. Uncounted, that water set off a
+// checkerboard of the free surface along the inlet, 0.15 m from point to point with the wave equation and 0.08 m with
+// the coupled system; counted, 1.7 and 1.3 cm are left. That remainder is the checkerboard that any inflow varying
+// along an inlet sets off and that nothing in the scheme damps (docs/validation.md); it is held here below 3 cm, short
+// of 1 mm.
+TEST_P(InletEnds, PassTheWaterThatTheirVelocityCarriesAcrossTheWallBeside) {
+  const FlowCase channel = reach();
+  const Outcome outcome = channel.run(compose(
+      "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\nSOLVER ACCURACY = 1.E-10\nTIME STEP = 3.\nDURATION = 1200.\n"
+      "GRAPHIC PERIOD = 100\nLISTING PERIOD = 400\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+      "INITIAL ELEVATION = 2.4\nPRESCRIBED ELEVATIONS = 2.4 ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F6.1}\n"
+      "VELOCITY PROFILES = 1 ; 4\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 0.1\n"
+      "NUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 0. ; 1.\n"
+      "DIFFUSION OF TRACERS = NO\nTYPE OF ADVECTION = 1 ; 5 ; 14 ; 1\nGRAPHIC VARIABLES = 'U,V,H,S,T1'\n",
+      GetParam(), GetParam() == 1 ? 7 : 1, discharge));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), discharge, 1e-3 * discharge);
+  EXPECT_LT(std::abs(outcome.value_after("TOTAL VOLUME LOST             :")), 1e-6);
+  // The dye that enters with that water, across a wall point, is the inlet's too.
+  const double dye_entered = outcome.value_after("QUANTITY ENTERED THROUGH LIQ. BND.:");
+  EXPECT_GT(dye_entered, 0.5 * discharge * 1200);
+  EXPECT_LT(std::abs(outcome.value_after("TOTAL QUANTITY LOST               :")), 1e-9 * dye_entered);
+
+  const Results results = read_results();
+  std::vector<int> inlet;
+  for (const int point : points_at_x(results, 0.0))
+    if (on_inlet_width(results.y[point])) inlet.push_back(point);
+  ASSERT_EQ(inlet.size(), 17U);
+  for (const auto& step : results.steps)
+    for (const double dye : step.at("DYE")) ASSERT_TRUE(dye >= 0 && dye <= 1 + 1e-9) << dye;
+  EXPECT_LT(gap_along(results, inlet, "FREE SURFACE").first, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinearSystem, InletEnds, testing::Values(1, 2), [](const auto& row) {
+  return row.param == 1 ? std::string("Coupled") : std::string("WaveEquation");
+});
+
+}  // namespace
+}  // namespace quirval::test
