@@ -51,6 +51,9 @@ TEST_P(InletEnds, PassTheWaterThatTheirVelocityCarriesAcrossTheWallBeside) {
   const double dye_entered = outcome.value_after("QUANTITY ENTERED THROUGH LIQ. BND.:");
   EXPECT_GT(dye_entered, 0.5 * discharge * 1200);
   EXPECT_LT(std::abs(outcome.value_after("TOTAL QUANTITY LOST               :")), 1e-9 * dye_entered);
+  // The water that crosses the wall beside an end is the inlet's, and brings the inlet's dye, not the wall's.
+  const double water_in = outcome.value_after("FLUX BOUNDARY    2:");
+  EXPECT_NEAR(outcome.value_after("BOUNDARY   2 FLUX:"), 1.0 * water_in, 1e-6 * water_in);
 
   const Results results = read_results();
   std::vector<int> inlet;
