@@ -129,14 +129,15 @@ std::array<Vector*, 12> members(BoundaryMasks& masks) {
           &masks.incident_wave, &masks.not_wall,    &masks.dirichlet_h, &masks.wall_h, &masks.free_h, &masks.inlet_end};
 }
 
-/// Where a liquid boundary of prescribed velocity goes on in line as a slip wall, the velocity of its end point
-/// points across the wall segment beside it. At a corner it runs along that segment instead, and adds nothing.
+/// Where a liquid boundary of prescribed velocity goes on in line as a wall, the velocity of its end point points
+/// across the wall segment beside it. At a corner it runs along that segment instead, and adds nothing. A segment from
+/// an end to a point of no slip is already one of prescribed velocity; one from a point of no slip to an end is a wall.
 void mark_inlet_ends(PropagationConditions& conditions, const FeMesh& mesh) {
   const std::vector<BoundaryType>& clu = conditions.clu;
   for (int k = 0; k < mesh.npbound; ++k) {
     const int next = mesh.boundary.next(k);
     if (next == k || conditions.mask.wall_u[k] < 0.5) continue;
-    if ((prescribes_velocity(clu[k]) && clu[next] == wall) || (clu[k] == wall && prescribes_velocity(clu[next])))
+    if ((prescribes_velocity(clu[k]) && clu[next] == wall) || (is_solid(clu[k]) && prescribes_velocity(clu[next])))
       conditions.mask.inlet_end[k] = 1.0;
   }
 }

@@ -127,7 +127,7 @@ void SuspensionBalance::suspension_bilan(SedimentState& state, const SedimentSet
                                          const SuspensionFluxes& fluxes) {
   const SedimentClock& clock = state.clock;
   book_deposit(state, settings, mesh, fluxes.lumping);
-  const BoundaryTotals outflow = boundary_totals({&fluxes.flbtra, 1}, state.boundary);
+  const BoundaryTotals outflow = boundary_totals({&fluxes.flbtra, 1}, state.boundary, &mesh.boundary);
   const Account step = {.before = suspended_volume_,
                         .after = global_sum(dots(weigh(state.cs[grain_], state, mesh, fluxes.lumping), state.water.hn)),
                         .inflow = -outflow.sum * clock.subiteration_dt,

@@ -1,4 +1,5 @@
 #include "sediment/balances/bed_balance.h"
+#include "sediment/balances/boundary_totals.h"
 #include "sediment/balances/section_fluxes.h"
 #include "sediment/balances/suspension_balance.h"
 #include "sediment/suspension/channel.h"
@@ -55,6 +56,38 @@ TEST(SuspensionBalance, CountsSourcesWithAnyLumping) {
     EXPECT_NEAR(state.class_deposit_cumul[0], 1.2, 1e-12);
     EXPECT_NEAR(channel.listed("ERROR ON VOLUME             :"), 0.3, 1e-6);
   }
+}
+
+// The water that an inlet's end carries across the wall beside it enters at the wall point, with what it holds: that is
+// the inlet's, and a wall point far from any liquid boundary still counts for none.
+TEST(BoundaryTotals, GiveWhatCrossesAtAWallPointBesideAnEndToThatBoundary) {
+  Channel channel(fine_sand());
+  SedimentState& state = channel.state;
+  channel.open_ends();
+  const FeMesh& mesh = channel.mesh;
+  Vector flux = state.flbcla[0];
+  int inlet_points = 0, ends = 0, far = 0;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    const int point = mesh.boundary.nbor[k];
+    const double x = mesh.x[point], y = mesh.y[point];
+    flux[k] = x == 0.0 ? -1.0 : 0.0;
+    if (x == 0.0 && (y == 0.0 || y == Channel::width)) {
+      state.boundary.numliq[k] = no_liquid_boundary;  // the walls go on in line with the inlet
+      ++ends;
+    } else if (x == 0.0) {
+      ++inlet_points;
+    } else if (x == 0.5 * Channel::length && y == 0.0) {
+      flux[k] = -5.0;  // beside no liquid boundary
+      ++far;
+    }
+  }
+  ASSERT_EQ(ends, 2);
+  ASSERT_EQ(far, 1);
+  EXPECT_DOUBLE_EQ(boundary_totals({&flux, 1}, state.boundary).of_boundary[0], -inlet_points);
+  const BoundaryTotals totals = boundary_totals({&flux, 1}, state.boundary, &mesh.boundary);
+  EXPECT_DOUBLE_EQ(totals.of_boundary[0], -(inlet_points + ends));
+  EXPECT_DOUBLE_EQ(totals.of_boundary[1], 0.0);
+  EXPECT_DOUBLE_EQ(totals.sum, -(inlet_points + ends));
 }
 
 TEST(SectionFluxes, CountTheWaterOnceWhenBedloadHasCallsOfItsOwn) {

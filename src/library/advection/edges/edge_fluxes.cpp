@@ -113,4 +113,12 @@ void spread_boundary_values(Vector& at_points, std::span<const double> values, c
   parcom(at_points, InterfaceMode::sum, mesh);
 }
 
+std::optional<double> entering_value(const AdvectedField& field, int k, const FeMesh& mesh) {
+  if (field.kinds[k] == ConditionKind::dirichlet) return field.prescribed[k];
+  if (field.kinds[k] != ConditionKind::neumann) return std::nullopt;
+  for (const int beside : {mesh.boundary.next(k), mesh.boundary.previous(k)})
+    if (beside != k && field.kinds[beside] == ConditionKind::dirichlet) return field.prescribed[beside];
+  return std::nullopt;
+}
+
 }  // namespace quirval

@@ -2,6 +2,7 @@
 // The discharge of a segment is positive from its first point to its second.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "library/advection/tracers/transport_fields.h"
@@ -35,6 +36,11 @@ void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flu
 /// The flow's own boundary discharges, or else those computed in `room`.
 const Vector& boundary_water_fluxes(const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh,
                                     Vector& room);
+
+/// The value that water entering at boundary point `k` brings, if it brings one: the prescribed value of a Dirichlet
+/// point; at a wall point, the one prescribed at the liquid point beside it, whose velocity carries that water across
+/// the wall segment between them. Otherwise the water takes the point's own value.
+std::optional<double> entering_value(const AdvectedField& field, int k, const FeMesh& mesh);
 
 /// Puts values of the boundary at their points, 0 elsewhere, and completes the interfaces.
 void spread_boundary_values(Vector& at_points, std::span<const double> values, const FeMesh& mesh);

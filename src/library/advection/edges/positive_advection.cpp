@@ -85,8 +85,8 @@ void PositiveAdvection<fields>::let_in(const Fields& carried, const CarryingFlow
     const double layer = -flow.dt * flow.unsv2d[i] * std::min(boundary_flux_[i], 0.0);
     depth_[i] += layer;
     for (const AdvectedField& field : carried)
-      if (field.kinds[k] == ConditionKind::dirichlet)
-        field.value[i] += share_of(i, layer) * (field.prescribed[k] - field.value[i]);
+      if (const std::optional<double> entering = entering_value(field, k, mesh_))
+        field.value[i] += share_of(i, layer) * (*entering - field.value[i]);
   }
 }
 
@@ -112,14 +112,9 @@ void PositiveAdvection<fields>::let_out(const Fields& carried, const CarryingFlo
     // where the velocity at its start came in. Taking the prescribed value instead would push what stays beyond
     // every value that came in.
     const bool leaving = boundary_flux_[i] > 0.0;
+    // Beside an inlet's end, water crosses at a wall point too, with the inlet's value.
     for (const AdvectedField& field : carried) {
-      double crossing = 0.0;
-      // Beside an inlet's end, water crosses at a wall point too, with the point's own value.
-      if (field.kinds[k] == ConditionKind::dirichlet) {
-        crossing = leaving ? field.value[i] : field.prescribed[k];
-      } else {
-        crossing = leaving ? field.value[i] : field.old_value[i];
-      }
+      const double crossing = leaving ? field.value[i] : entering_value(field, k, mesh_).value_or(field.old_value[i]);
       if (!field.flbtra.empty()) field.flbtra[k] = flbor[k] * crossing;
     }
   }

@@ -35,9 +35,11 @@ void count_boundary_flux(const AdvectedField& field, const Vector& values, const
                          const FeMesh& mesh) {
   if (field.flbtra.empty()) return;
   for (int k = 0; k < mesh.npbound; ++k) {
-    // Beside an inlet's end, water crosses at a wall point too, with the point's own value.
+    // Beside an inlet's end, water crosses at a wall point too, and enters with the inlet's value.
+    const double own = values[mesh.boundary.nbor[k]];
     const bool prescribed = field.kinds[k] == ConditionKind::dirichlet;
-    field.flbtra[k] += share * flbor[k] * (prescribed ? field.prescribed[k] : values[mesh.boundary.nbor[k]]);
+    const double crossing = prescribed || flbor[k] < 0.0 ? entering_value(field, k, mesh).value_or(own) : own;
+    field.flbtra[k] += share * flbor[k] * crossing;
   }
 }
 
@@ -168,9 +170,16 @@ void UpwindAdvection::tvf(const AdvectedField& field, const CarryingFlow& flow, 
     sums_[whole_flux_[s] > 0.0 ? second : first] += flux_[s] * (start_[first] - start_[second]);
   }
   parcom(sums_, InterfaceMode::sum, mesh_);
-  for (int k = 0; k < mesh_.npbound; ++k)
-    if (const int point = mesh_.boundary.nbor[k]; field.kinds[k] == ConditionKind::dirichlet)
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int point = mesh_.boundary.nbor[k];
+    if (field.kinds[k] == ConditionKind::dirichlet) {
       sums_[point] -= boundary_flux_[point] * (field.prescribed[k] - start_[point]);
+    } else if (boundary_flux_[point] < 0.0) {
+      // The water that an inlet's end carries across the wall segment beside it brings the inlet's value.
+      if (const std::optional<double> entering = entering_value(field, k, mesh_))
+        sums_[point] -= boundary_flux_[point] * (*entering - start_[point]);
+    }
+  }
 
   for (int i = 0; i < mesh_.npoin; ++i) {
     const double rain = flow.supply.rain_rate(i);
