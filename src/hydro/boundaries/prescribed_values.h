@@ -69,7 +69,7 @@ class PrescribedBoundaries {
   Vector segment_mask_, outflow_;     ///< [boundary point]
   Vector entry_depth_;                ///< [point]: the depth at which an inlet takes its discharge in, m
   std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose depth that raises, and the depth, m
-  Vector end_u_, end_v_;              ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector end_u_, end_v_;                              ///< [boundary point]: the velocities that cross `inlet_end`
 };
 
 }  // namespace quirval::hydro

@@ -216,8 +216,15 @@ TEST(Solve, ReportsOfSuccessAndOfABreakdown) {
   EXPECT_TRUE(listing.contains(" RESCJG (IXOR) :        0 ITERATIONS, PRECISION ABSOLUE :"));
   EXPECT_TRUE(listing.contains(" GRACJG (IXOR) :  SOLUTION X=0 CAR NORME L2 DE B QUASI-NULLE:"));
 
-  // Unscaled, this matrix is below the threshold of the rotations.
-  bench.solution(a.stored, {1.0}, tight(7, 0));
+  // Unscaled, the entries of this matrix are all small: the rotations weigh their pivots against the columns of the
+  // Hessenberg matrix, and so solve it as any other.
+  bench.solution(a.stored, a.dense.times(values_of(sample(bench.mesh, linear, smooth))), tight(7, 0));
+  EXPECT_TRUE(bench.report.converged);
+  EXPECT_FALSE(listing.contains("ECHEC DE L'ALGORITHME"));
+
+  // A matrix that maps the residual to nothing breaks the first rotation down.
+  const TestMatrix zero = assemble(bench.mesh, by_segment, {.mass = 0.0});
+  bench.solution(zero.stored, {1.0}, tight(7, 0));
   EXPECT_FALSE(bench.report.converged);
   EXPECT_TRUE(listing.contains("ECHEC DE L'ALGORITHME"));
   EXPECT_TRUE(listing.contains(" GMRES (IXOR) : MAX D' ITERATIONS ATTEINT:       1 PRECISION RELATIVE:"));

@@ -29,6 +29,24 @@ TEST(River, TheWeakCharacteristicsKeepTheSpeedOfTheRiver) {
   EXPECT_GE(settled, 10);
 }
 
+// A dye that enters with the river, under the default diffusion of tracers, whose matrix is then all but its mass:
+// the solver ended each step on the first column of its Krylov basis and left the dye as it was before the step, and
+// the listing showed 104 % of what entered as lost. Characteristics lose 0.8 % here; the edge scheme nothing.
+TEST(River, ADyeThatEntersUnderTheDefaultDiffusionStaysInTheRiver) {
+  for (const auto& [scheme, loss] : {std::pair{1, 0.02}, std::pair{14, 1e-6}}) {
+    SCOPED_TRACE(compose("scheme {}", scheme));
+    const ScratchDirectory scratch;
+    const Outcome outcome =
+        run_example("river", compose("DURATION = 600.\nDIFFUSION OF TRACERS = YES\nPRESCRIBED TRACER VALUES = 0. ; "
+                                     "1.\nTYPE OF ADVECTION = 1;5;{};1\n",
+                                     scheme));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_FALSE(outcome.says("ALGORITHM FAILED"));
+    EXPECT_GT(outcome.value_after("QUANTITY ENTERED THROUGH LIQ. BND.:"), 1.1e5);
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), loss);
+  }
+}
+
 /// What the guide says of a tracer scheme on the dye of the river.
 enum class Promise { conserves, conserves_while_wet, shows_its_loss };
 

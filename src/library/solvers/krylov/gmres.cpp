@@ -19,36 +19,43 @@ class Hessenberg {
   double& operator()(int i, int j) { return h_(i, j); }
   double weight(int j) const { return y_[j]; }
 
-  /// Finds y from the first columns of H. Says so and returns false if they are singular.
-  bool minimise(int columns, double rho) {
+  /// Finds y from the first columns of H, and returns how many it uses. A column that the earlier ones nearly span
+  /// adds nothing: the basis before it already holds the solution of this cycle, which is then taken. Says so and
+  /// returns 0 if even the first column is singular.
+  int minimise(int columns, double rho) {
     y_[0] = rho;
-    for (int j = 0; j < columns; ++j)
-      if (!rotate_column(j)) return false;
-    for (int i = columns - 1; i >= 0; --i) {
-      for (int l = i + 1; l < columns; ++l) y_[i] -= h_(i, l) * y_[l];
+    int used = 0;
+    while (used < columns && rotate_column(used, used == 0)) ++used;
+    for (int i = used - 1; i >= 0; --i) {
+      for (int l = i + 1; l < used; ++l) y_[i] -= h_(i, l) * y_[l];
       y_[i] /= h_(i, i);
     }
-    return true;
+    return used;
   }
 
  private:
-  /// Applies the earlier plane rotations to column j, and finds the one that clears H(j+1, j).
-  bool rotate_column(int j) {
+  /// Applies the earlier plane rotations to column j, and finds the one that clears H(j+1, j). The pivot is weighed
+  /// against the whole column, the length of the operator's image of the basis vector: a matrix whose entries are all
+  /// small, as that of a step with little diffusion, is no reason to fail.
+  bool rotate_column(int j, bool say_failure) {
     constexpr double smallest_pivot = 1e-6;
+    double column = 0.0;
+    for (int i = 0; i <= j + 1; ++i) column += h_(i, j) * h_(i, j);
     for (int i = 0; i < j; ++i) {
       const double above = h_(i, j);
       h_(i, j) = cosine_[i] * above + sine_[i] * h_(i + 1, j);
       h_(i + 1, j) = cosine_[i] * h_(i + 1, j) - sine_[i] * above;
     }
     const double pivot = std::sqrt(h_(j, j) * h_(j, j) + h_(j + 1, j) * h_(j + 1, j));
-    if (pivot < smallest_pivot) {
-      say({.fr = "GMRES (IXOR) : ECHEC DE L'ALGORITHME  R= {G16.7}\n"
-                 "               SI LA MATRICE EST DIAGONALE, PRENDRE\n"
-                 "               COMME SOLVEUR LE GRADIENT CONJUGUE.",
-           .en = "GMRES (IXOR) : ALGORITHM FAILED  R={G16.7}\n"
-                 "               IF THE MATRIX IS DIAGONAL, CHOOSE\n"
-                 "               THE CONJUGATE GRADIENT SOLVER."},
-          pivot);
+    if (!(pivot > 0.0 && pivot >= smallest_pivot * std::sqrt(column))) {
+      if (say_failure)
+        say({.fr = "GMRES (IXOR) : ECHEC DE L'ALGORITHME  R= {G16.7}\n"
+                   "               SI LA MATRICE EST DIAGONALE, PRENDRE\n"
+                   "               COMME SOLVEUR LE GRADIENT CONJUGUE.",
+             .en = "GMRES (IXOR) : ALGORITHM FAILED  R={G16.7}\n"
+                   "               IF THE MATRIX IS DIAGONAL, CHOOSE\n"
+                   "               THE CONJUGATE GRADIENT SOLVER."},
+            pivot);
       return false;
     }
     cosine_[j] = h_(j, j) / pivot;
@@ -79,8 +86,8 @@ class Cycle {
   /// Improves X and its residual R, whose norm is ρ. Leaves both and returns false if the cycle fails.
   bool run(Block& r, double rho) {
     os<"X=CY">({.x = *v_[0], .y = r, .c = -1.0 / rho});
-    const int columns = build_basis();
-    if (!h_.minimise(columns, rho)) return false;
+    const int columns = h_.minimise(build_basis(), rho);
+    if (columns == 0) return false;
     for (int j = 0; j < columns; ++j) {
       os<"X=X+CY">({.x = p_.x, .y = *v_[j], .c = h_.weight(j)});
       os<"X=X+CY">({.x = r, .y = *av_[j], .c = h_.weight(j)});
