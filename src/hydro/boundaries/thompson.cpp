@@ -6,6 +6,7 @@
 #include <queue>
 
 #include "frame/parallel.h"
+#include "library/elements/vectors/vector.h"
 #include "library/mesh/interfaces.h"
 #include "library/objects/vector_ops.h"
 
@@ -128,6 +129,7 @@ void ThompsonBoundaries::prepare_fields() {
   ov<"X=Y">({.x = depth_, .y = saved_depth_});
   ov<"X=Y">({.x = u_, .y = flow.u});
   ov<"X=Y">({.x = v_, .y = flow.v});
+  smooth_carried_fields();
   follow_mean_velocity();
   for (std::size_t i = 0; i < points_.size(); ++i) {
     const int k = points_[i], node = mesh_.boundary.nbor[k];
@@ -140,6 +142,18 @@ void ThompsonBoundaries::prepare_fields() {
 
   for (int node = 0; node < mesh_.npoin; ++node)
     celerity_[node] = std::sqrt(std::max(gravity_ * saved_depth_[node], 0.0));
+}
+
+/// The characteristics carry the flow without its node-to-node part, which no wave of the mesh resolves: a boundary
+/// whose outgoing wave starts two cells inside read it there in phase with its own, and fed it at every step, so that
+/// a level rising through a Thompson boundary at a Courant number of about 2 grew a wiggle of 0.5 m/s beside it. One
+/// pass of the mass matrix over the lumped mass takes it out, and leaves a smooth field as it is to second order.
+void ThompsonBoundaries::smooth_carried_fields() {
+  for (Vector* field : {&u_, &v_, &depth_}) {
+    vector(*field, '=', "MASVEC", Discretisation::linear, {.f = *field}, mesh_);
+    parcom_nodes({*field}, InterfaceMode::sum, mesh_);
+    os<"X=YZ">({.x = *field, .y = *field, .z = state_.masses.unsv2d});
+  }
 }
 
 /// By the time elapsed, so once in each step whatever the number of passes, and also when the time runs backwards.

@@ -37,6 +37,7 @@ class ThompsonBoundaries {
   void set_wave_directions();
   Direction wave_direction(int node) const;
   void prepare_fields();
+  void smooth_carried_fields();
   void follow_mean_velocity();
   void put_outside_values();
   void trace(int field_count);

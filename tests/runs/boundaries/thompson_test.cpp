@@ -155,12 +155,15 @@ struct Rise {
 // flows in at a steady L / h times its rate, and the water beyond only follows that current over its time scale: at the
 // start of the rise the level lags by at most √(h / g) times that current, 4 cm in 2 km and 5 m of depth, and the lag
 // then fades. Its end sets the same lag the other way. Nothing drives a current along the boundary, and one that grew
-// there, at each turn of the current through it, had put the level 6 cm off.
+// there, at each turn of the current through it, had put the level 6 cm off. Nor does a wiggle grow beside the
+// boundary at a Courant number of about 2, where the outgoing wave starts two cells inside: no speed exceeds twice the
+// current of the rise, where the boundary's own node-to-node part had grown to ten times it.
 TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
   constexpr double rise = 0.5, duration = 3600;
   const auto level = [&](double t) { return rise * std::min(t / duration, 1.0); };
-  for (const auto& [length, step, treatment] : {Rise{2000, 5, 1}, Rise{2000, 5, 2}}) {
-    const std::string row = compose("{} m, treatment {}", length, treatment);
+  for (const auto& [length, step, treatment] :
+       {Rise{2000, 5, 1}, Rise{2000, 5, 2}, Rise{2000, 6, 1}, Rise{2000, 6, 2}}) {
+    const std::string row = compose("{} m, time step {} s, treatment {}", length, step, treatment);
     const FlowCase channel = thompson_channel(level_codes);
     std::string series = "T SL(1)\ns m\n";
     for (int k = 0; k <= 200; ++k) series += compose("{} {}\n", 60 * k, level(60 * k));
@@ -170,10 +173,12 @@ TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
                      compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
                              "INITIAL ELEVATION = 0.\nPRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
                              step, static_cast<int>(60 / step)));
-    const double lag = std::sqrt(still_depth / g) * length / still_depth * rise / duration;
+    const double current = length / still_depth * rise / duration, lag = std::sqrt(still_depth / g) * current;
     for (std::size_t s = 0; s < results.steps.size(); ++s) {
       const double t = results.times[s];
       for (std::size_t p = 0; p < results.x.size(); ++p) {
+        EXPECT_LT(std::hypot(results.steps[s].at("VELOCITY U")[p], results.steps[s].at("VELOCITY V")[p]), 2 * current)
+            << row << " at " << t << " s, (" << results.x[p] << ", " << results.y[p] << ")";
         if (results.x[p] != length) continue;
         EXPECT_LT(std::abs(results.steps[s].at("FREE SURFACE")[p] - level(t)), lag) << row << " at " << t;
         EXPECT_LT(std::abs(results.steps[s].at("VELOCITY V")[p]), 0.001) << row << " at " << t;
