@@ -108,7 +108,7 @@ struct Tide {
 // current, which the basin's filling sets: at most 2 mm in a tide of 12.4 hours, 4 cm with a period of two hours. At a
 // Courant number of 40 the tide turns twice: there the waves had followed a current that had turned, ran back within
 // a cell of the boundary, and the run stopped within the first slack water with "VELOCITY NOT FINITE OR TOO LARGE".
-// Now no speed exceeds twice the tide's current at the mouth (1.6 times, beside a corner at slack water).
+// Now no speed exceeds the tide's current at the mouth by more than an eighth.
 TEST(ThompsonBoundary, HoldsATideThroughItsSlackWaters) {
   constexpr double length = 2000, tau = 300;
   for (const auto& [period, amplitude, step, treatment] :
