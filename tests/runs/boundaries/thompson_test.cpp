@@ -117,7 +117,7 @@ TEST(ThompsonBoundary, HoldsATideThroughItsSlackWaters) {
     const std::string row =
         compose("period {} s, {} m, time step {} s, treatment {}", period, amplitude, step, treatment);
     const double omega = 2 * std::numbers::pi / period, k = omega / std::sqrt(g * still_depth);
-    const auto tide = [&](double t) { return amplitude * std::cos(omega * t); };
+    const auto tide = [omega, a = amplitude](double t) { return a * std::cos(omega * t); };
     // The current at the mouth of a basin that fills as a quarter of a standing wave, and the level's lag.
     const double current = length * amplitude * omega / still_depth * std::tan(k * length) / (k * length);
     const double lag = std::sqrt(still_depth / g) * current * omega * tau / std::hypot(1.0, omega * tau);
