@@ -11,7 +11,6 @@ TracingMesh::TracingMesh(const FeMesh& mesh) : mesh_(&mesh), npoin_(mesh.npoin) 
          mesh.elm);
 
   cells_.resize(mesh.nelem);
-  vertices_.resize(mesh.nelem);
   if (mesh.richest == Discretisation::quadratic) middles_.resize(mesh.nelem);
   for (int element = 0; element < mesh.nelem; ++element) {
     Cell& cell = cells_[element];
@@ -24,7 +23,6 @@ TracingMesh::TracingMesh(const FeMesh& mesh) : mesh_(&mesh), npoin_(mesh.npoin) 
       cell.neighbours[k] = mesh.ifabor(element, k);
       if (!middles_.empty()) middles_[element][k] = mesh.ikle(element, 3 + k);
     }
-    vertices_[element] = cell.vertices;
   }
 }
 

@@ -56,8 +56,8 @@ class TracingMesh {
   int nelem() const { return static_cast<int>(cells_.size()); }
 
   const Cell& cell(int element) const { return cells_[element]; }
-  /// As in the cell, but packed for interpolation, which reads nothing else.
-  const Vertices& vertices(int element) const { return vertices_[element]; }
+  /// The cell's vertices, which interpolation reads; they are not stored twice, to keep the memory of a step down.
+  const Vertices& vertices(int element) const { return cells_[element].vertices; }
   int bubble_point(int element) const { return npoin_ + element; }
   /// The points in the middle of the three sides, if the mesh is quadratic.
   const Vertices& middles(int element) const { return middles_[element]; }
@@ -75,7 +75,6 @@ class TracingMesh {
   const FeMesh* mesh_;
   int npoin_;
   std::vector<Cell> cells_;
-  std::vector<Vertices> vertices_;
   std::vector<Vertices> middles_;
 };
 
