@@ -62,8 +62,10 @@ void say_in_box(const Text& title) {
   say("\n{}\n{}\n{}", edge, title.str(), edge);
 }
 
-/// One reading of both files in the language of the run. Gives nothing after an error in the steering file.
-std::optional<Keywords> kaldo(TextInput& dictionary, TextInput& steering_file, const ReaderOptions& options) {
+/// One reading of both files in the language of the run. Gives nothing after an error in the steering file, and the
+/// line of that error in `failed_line`.
+std::optional<Keywords> kaldo(TextInput& dictionary, TextInput& steering_file, const ReaderOptions& options,
+                              int& failed_line) {
   Reading reading = {.options = options};
   try {
     read_dictionary(dictionary, reading);
@@ -75,6 +77,7 @@ std::optional<Keywords> kaldo(TextInput& dictionary, TextInput& steering_file, c
     if (!reading.commands.stop && &steering_file != &dictionary) read_steering_file(steering_file, reading);
   } catch (const steering::SyntaxError&) {
     say_in_box({.fr = "- ERREUR DANS LE FICHIER DES PARAMETRES -", .en = "- ERROR IN THE STEERING FILE            -"});
+    failed_line = reading.failed_line;
     return std::nullopt;
   }
   for (auto& [index, keyword] : reading.keywords.of(KeywordType::text))
@@ -91,13 +94,28 @@ Keywords kaldori(TextInput& dictionary, TextInput& steering, const ReaderOptions
     say("\n CHOIX DE LA LANGUE = {I12} INVALIDE.\n ARRET DE KALDORIS\n", lng());
     stop_reader(NumberedStop::language);
   }
-  if (auto keywords = kaldo(dictionary, steering, options)) return std::move(*keywords);
+  const Language language = lng();
+  int first_failure = 0, second_failure = 0;
+  if (auto keywords = kaldo(dictionary, steering, options, first_failure)) return std::move(*keywords);
 
   dictionary.rewind();
   steering.rewind();
   for (int notice = 0; notice < language_notices; ++notice) say("\nKALDORI: TRYING ANOTHER LANGUAGE");
-  set_language(lng() == Language::french ? Language::english : Language::french);
-  if (auto keywords = kaldo(dictionary, steering, options)) return std::move(*keywords);
+  set_language(language == Language::french ? Language::english : Language::french);
+  if (auto keywords = kaldo(dictionary, steering, options, second_failure)) return std::move(*keywords);
+
+  // A file in one language that holds one wrong keyword stops the other language at its first statement. The
+  // language that read it further is the file's, and its error is the one to end on.
+  if (first_failure > second_failure) {
+    set_language(language);
+    dictionary.rewind();
+    steering.rewind();
+    say({.fr = "\nLE FICHIER DES PARAMETRES NE CONVIENT DANS AUCUNE LANGUE. LU LE PLUS LOIN EN FRANCAIS, IL S'ARRETE "
+               "A LA LIGNE {} :",
+         .en = "\nTHE STEERING FILE FITS NEITHER LANGUAGE. READ FURTHEST IN ENGLISH, IT STOPS AT LINE {}:"},
+        first_failure);
+    kaldo(dictionary, steering, options, first_failure);
+  }
   stop_reader(NumberedStop::error_in_file);
 }
 

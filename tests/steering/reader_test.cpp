@@ -161,6 +161,31 @@ TEST(SteeringReader, SwitchesToTheLanguageOfTheFile) {
   EXPECT_TRUE(listing.contains("KALDORI: TRYING ANOTHER LANGUAGE"));
 }
 
+// A file written in one language with one keyword wrong further down stops the other language at its first
+// statement. The listing ends on the wrong keyword, in the language of the file, whichever the run's language.
+TEST(SteeringReader, EndsOnTheWrongKeywordOfAFileThatFitsNeitherLanguage) {
+  const struct {
+    Language run;
+    std::string steering;
+    std::string last;
+  } cases[] = {
+      {Language::english, "STEPS = 4\nPERIOD = 2\nZOOM = 3\n", "AT LINE    3 THE KEY-WORD       : ZOOM IS UNKNOWN"},
+      {Language::french, "STEPS = 4\nPERIOD = 2\nZOOM = 3\n", "AT LINE    3 THE KEY-WORD       : ZOOM IS UNKNOWN"},
+      {Language::english, "PAS = 4\nPERIODE = 2\n\nZOOM = 3\n", "A LA LIGNE 4 LE MOT CLE SUIVANT : ZOOM EST INCONNU"},
+      {Language::french, "PAS = 4\nPERIODE = 2\n\nZOOM = 3\n", "A LA LIGNE 4 LE MOT CLE SUIVANT : ZOOM EST INCONNU"},
+  };
+  for (const auto& [run, steering, last] : cases) {
+    SCOPED_TRACE(steering);
+    const ListingCapture listing(run);
+    EXPECT_THROW(read(steering), Stop);
+    const std::string& text = listing.text();
+    ASSERT_NE(text.rfind(last), std::string::npos) << text;
+    // Nothing that names another keyword as unknown comes after it.
+    for (const char* other : {"IS UNKNOWN", "EST INCONNU"})
+      EXPECT_EQ(text.find(other, text.rfind(last) + last.size()), std::string::npos) << text;
+  }
+}
+
 TEST(SteeringReader, GivesEachErrorItsStop) {
   const std::string start = "NOM = X TYPE = STRING INDEX = 9 ";
   const struct {

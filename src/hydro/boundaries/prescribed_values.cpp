@@ -4,6 +4,7 @@
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
+#include "hydro/finite_volumes/boundary_states.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
 
@@ -182,10 +183,15 @@ void PrescribedBoundaries::prescribe_level(int k, int& tidal_point) {
   values_.hbor[k] = flow_.h[node] = std::max(level - flow_.zf[node], 0.0);
 }
 
-/// An inward normal velocity of that size.
+/// An inward normal velocity of that size. At a corner with a wall the finite volumes let water through the half of the
+/// point's cell that lies along the boundary, and the velocity goes along that half's normal.
 void PrescribedBoundaries::set_profile(int k, double size) {
-  values_.ubor[k] = -mesh_.boundary.xnebor[k] * size;
-  values_.vbor[k] = -mesh_.boundary.ynebor[k] * size;
+  double nx = mesh_.boundary.xnebor[k], ny = mesh_.boundary.ynebor[k];
+  if (settings_.uses_finite_volumes())
+    if (const auto end = boundary_end(state_, mesh_.boundary, k); end && end->conditions_of == k)
+      nx = end->liquid.normal.x, ny = end->liquid.normal.y;
+  values_.ubor[k] = -nx * size;
+  values_.vbor[k] = -ny * size;
 }
 
 void PrescribedBoundaries::prescribe_velocity(int k) {
@@ -257,14 +263,21 @@ double PrescribedBoundaries::segment_outflow(int boundary) {
 }
 
 /// The same as the finite volumes pass it: each point of the boundary through the face of its own cell, with the depth
-/// of the cell. The points at its ends that are walls pass nothing, whatever their velocity.
+/// of the cell; at a corner with a wall, through the half of the corner's cell that lies along the boundary, with the
+/// corner's depth and the velocity of the boundary point whose conditions hold there.
 double PrescribedBoundaries::face_outflow(int boundary) const {
   const MeshBoundary& contour = mesh_.boundary;
   double outflow = 0.0;
   for (int k = 0; k < mesh_.npbound; ++k) {
-    if (values_.numliq[k] != boundary) continue;
-    const double nx = contour.xnebor(k, PointNormal::scaled), ny = contour.ynebor(k, PointNormal::scaled);
-    outflow += flow_.h[contour.nbor[k]] * (values_.ubor[k] * nx + values_.vbor[k] * ny);
+    if (const auto end = boundary_end(state_, contour, k)) {
+      const int j = end->conditions_of;
+      const auto& [node, normal, length] = end->liquid;
+      if (values_.numliq[j] == boundary)
+        outflow += flow_.h[node] * length * (values_.ubor[j] * normal.x + values_.vbor[j] * normal.y);
+    } else if (values_.numliq[k] == boundary) {
+      const double nx = contour.xnebor(k, PointNormal::scaled), ny = contour.ynebor(k, PointNormal::scaled);
+      outflow += flow_.h[contour.nbor[k]] * (values_.ubor[k] * nx + values_.vbor[k] * ny);
+    }
   }
   return outflow;
 }

@@ -123,9 +123,10 @@ void FlowDriver::end_finite_volume_step() {
 
 void FlowDriver::say_why_stopped() const {
   switch (stop_reason_) {
+    // A run that has left its limits has failed: its step is written, and the exit status says so.
     case StopReason::limit_values:
-      return say({.fr = "\nVALEURS LIMITES DEPASSEES, ARRET DE QUIRVAL-2D\n",
-                  .en = "\nLIMIT VALUES TRESPASSED, QUIRVAL-2D IS STOPPED\n"});
+      fail({.fr = "\nVALEURS LIMITES DEPASSEES, ARRET DE QUIRVAL-2D\n",
+            .en = "\nLIMIT VALUES TRESPASSED, QUIRVAL-2D IS STOPPED\n"});
     case StopReason::steady_state:
       return say({.fr = "\nETAT PERMANENT ATTEINT, ARRET DE QUIRVAL-2D\n",
                   .en = "\nSTEADY STATE REACHED, QUIRVAL-2D IS STOPPED\n"});

@@ -109,7 +109,7 @@ void FlowDriver::number_boundaries() {
     });
   }
   state_.fluxes.flbor.fill(0.0);
-  sum_boundary_discharges(state_.fluxes, boundary);
+  sum_boundary_discharges(state_.fluxes, boundary, mesh_.boundary);
   const auto read_boundary_data = [&] { prescribed_.emplace(state_, settings_, files_, module_.hooks, mesh_); };
   files_.is_named(FlowFile::q2dmab) ? traced("READ_FIC_CURVES", read_boundary_data) : read_boundary_data();
   if (!settings_.uses_finite_volumes()) traced("CORNOR", [&] { cornor(mesh_.boundary, boundary.lihbor); });

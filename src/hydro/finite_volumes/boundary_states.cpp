@@ -17,4 +17,52 @@ SideState boundary_state(const FaceCondition& condition, const SideState& inside
   return outside;
 }
 
+namespace {
+
+/// The half of the face of boundary point `k` that lies along its segment to the next point, or to the previous one.
+BoundaryFace half_face(const MeshBoundary& contour, int k, bool towards_next) {
+  const int column = towards_next ? SegmentNormal::starting : SegmentNormal::ending;
+  return {.node = contour.nbor[k],
+          .normal = {contour.xsgbor(k, column), contour.ysgbor(k, column)},
+          .length = 0.5 * contour.lgseg[towards_next ? k : contour.previous(k)]};
+}
+
+}  // namespace
+
+std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k) {
+  // A weir passes to its other side what leaves through its points, and nothing else.
+  const auto on_weir = [&](int j) {
+    return std::ranges::any_of(state.boundary.weir_pairs,
+                               [j](const auto& pair) { return pair[0] == j || pair[1] == j; });
+  };
+  const auto wall = [&](int j) { return face_condition(state, j).wall(); };
+  const int next = contour.next(k), previous = contour.previous(k);
+  if (next == k || on_weir(k)) return {};
+  const bool point_is_wall = wall(k);
+  // The side of `k` that is open: towards the next point, or towards the previous one.
+  bool after = false;
+  if (point_is_wall) {
+    const bool opens_after = !wall(next) && !on_weir(next), opens_before = !wall(previous) && !on_weir(previous);
+    if (opens_after == opens_before) return {};
+    after = opens_after;
+  } else {
+    if (wall(next) == wall(previous)) return {};
+    after = wall(previous);
+  }
+  const BoundaryEnd end{.conditions_of = point_is_wall ? (after ? next : previous) : k,
+                        .liquid = half_face(contour, k, after),
+                        .wall = half_face(contour, k, !after)};
+  if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
+  // The contour must turn at `k`, by more than a bend, and more than at its neighbour across the segment whose kind is
+  // in doubt: that segment goes on in line with what lies beyond the neighbour. Where the wall goes on nearly in line
+  // with the boundary, nothing is split.
+  constexpr double least_turn = 0.9;  // the cosine of about 25°
+  const int across = point_is_wall ? end.conditions_of : (after ? previous : next);
+  const BoundaryFace& doubtful = point_is_wall ? end.liquid : end.wall;
+  const BoundaryFace& sure = point_is_wall ? end.wall : end.liquid;
+  const PlaneVector beyond = half_face(contour, across, point_is_wall ? after : !after).normal;
+  const double turn_here = doubtful.normal.dot(sure.normal), turn_there = doubtful.normal.dot(beyond);
+  return turn_here < least_turn && turn_there > turn_here + 1e-6 ? std::optional(end) : std::nullopt;
+}
+
 }  // namespace quirval::hydro

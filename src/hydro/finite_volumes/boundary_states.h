@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "hydro/finite_volumes/flux_balance.h"
 #include "hydro/setup/flow_state.h"
@@ -25,6 +26,20 @@ inline FaceCondition face_condition(const FlowState& state, int k) {
   const BoundaryValues& values = state.boundary;
   return {state.conditions.limpro.h[k], state.conditions.limpro.u[k], values.hbor[k], values.ubor[k], values.vbor[k]};
 }
+
+/// Where a liquid boundary meets a wall at a corner of the contour, half of the corner point's cell lies along the
+/// liquid boundary and half along the wall, whether the point's own codes are the wall's or the boundary's. The open
+/// half passes water under the conditions of the boundary, through its own normal; the wall holds the other half by
+/// the wall's normal. The mean of the two normals would let water through the wall, or turn the flow that leaves along
+/// it.
+struct BoundaryEnd {
+  int conditions_of = 0;  ///< the liquid boundary point whose conditions hold on the open half
+  BoundaryFace liquid = {}, wall = {};
+};
+
+/// Null unless boundary point `k` is such a corner: the contour turns at `k` by more than about 25°, and one of its
+/// neighbours is a wall and the other a liquid boundary, or `k` is a wall point with a liquid neighbour on one side.
+std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k);
 
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
 /// at a prescribed depth keeps the outgoing invariant un + 2√(g h).

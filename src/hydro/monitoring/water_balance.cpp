@@ -14,10 +14,16 @@ constexpr double negligible_volume = 1e-8;  // m³
 
 }  // namespace
 
-void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary) {
+void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary, const MeshBoundary& contour) {
   fluxes.boundary_discharge.assign(boundary.liquid_boundary_count, 0.0);
-  for (int k = 0; k < std::ssize(boundary.numliq); ++k)
-    if (boundary.numliq[k] >= 0) fluxes.boundary_discharge[boundary.numliq[k]] += fluxes.flbor[k];
+  const std::vector<int>& numliq = boundary.numliq;
+  for (int k = 0; k < std::ssize(numliq); ++k) {
+    int liquid = numliq[k];
+    // The finite volumes let water through the half of a wall point's cell that lies along a liquid boundary.
+    if (liquid < 0 && fluxes.flbor[k] != 0.0)
+      liquid = numliq[contour.next(k)] >= 0 ? numliq[contour.next(k)] : numliq[contour.previous(k)];
+    if (liquid >= 0) fluxes.boundary_discharge[liquid] += fluxes.flbor[k];
+  }
   for (double& discharge : fluxes.boundary_discharge) discharge = global_sum(discharge);
 }
 

@@ -5,8 +5,9 @@
 
 namespace quirval::hydro {
 
-/// Sums `flbor` over each liquid boundary into `boundary_discharge`.
-void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary);
+/// Sums `flbor` over each liquid boundary into `boundary_discharge`. A wall point that passes water counts with its
+/// liquid neighbour.
+void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary, const MeshBoundary& contour);
 
 /// Volumes in m³.
 struct WaterBudget {

@@ -34,6 +34,7 @@ struct Reading {
   std::vector<EditorKeyword> editor_keywords = {};
   bool dynamic = false;  ///< a list takes the size of what the steering file gives
   DeferredCommands commands = {};
+  int failed_line = 0;  ///< the line of the steering file at which its reading stopped with an error
 };
 
 enum class NumberedStop {
@@ -57,7 +58,7 @@ void read_statements(Scanner& scanner, SourceFile source, Reading& reading,
 
 [[noreturn]] void reject_unknown_keyword(const Scanner& scanner, std::string_view name);
 
-/// The two passes. They throw `SyntaxError`.
+/// The two passes. They throw `SyntaxError`; the second first notes in `reading` the line that it stopped at.
 void read_dictionary(TextInput& input, Reading& reading);
 void read_steering_file(TextInput& input, Reading& reading);
 

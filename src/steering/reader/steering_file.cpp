@@ -73,8 +73,13 @@ void read_statement(const std::string& name, Scanner& scanner, Reading& reading)
 
 void read_steering_file(TextInput& input, Reading& reading) {
   Scanner scanner(input, [&](std::string_view line) { return starts_with_keyword(line, reading); });
-  read_statements(scanner, SourceFile::steering_file, reading,
-                  [&](const std::string& name) { read_statement(name, scanner, reading); });
+  try {
+    read_statements(scanner, SourceFile::steering_file, reading,
+                    [&](const std::string& name) { read_statement(name, scanner, reading); });
+  } catch (const SyntaxError&) {
+    reading.failed_line = scanner.line_number();
+    throw;
+  }
 }
 
 }  // namespace quirval::steering

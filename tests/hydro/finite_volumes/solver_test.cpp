@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "frame/format.h"
+#include "hydro/finite_volumes/boundary_states.h"
 #include "hydro/finite_volumes/conservative_update.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
 #include "hydro/finite_volumes/riemann/waf.h"
@@ -263,6 +265,44 @@ TEST(KineticScheme, ConvergesAtItsOrderOnASmoothWave) {
   }
 }
 
+// The west side of a basin of unit cells is liquid from y = 0 to 1, the point at its south-west corner included, and
+// wall above, in line. Only the corner point's cell is split: the boundary turns there into the southern wall.
+TEST(BoundaryEnds, SplitOnlyWhereTheContourTurnsBetweenWallAndBoundary) {
+  Basin basin(hllc, triangulate(Rectangle{.nx = 4, .ny = 3}), constant(1.0));
+  const MeshBoundary& contour = basin.mesh.boundary;
+  const auto point = [&](double x, double y) {
+    for (int k = 0; k < basin.mesh.npbound; ++k)
+      if (basin.mesh.x[contour.nbor[k]] == x && basin.mesh.y[contour.nbor[k]] == y) return k;
+    throw std::runtime_error("no such boundary point");
+  };
+  for (const double y : {0.0, 1.0}) basin.state.conditions.limpro.h[point(0, y)] = ConditionKind::dirichlet;
+  struct Row {
+    double x, y;
+    bool split;
+  };
+  for (const Row row : {Row{0, 0, true}, Row{1, 0, false}, Row{0, 1, false}, Row{0, 2, false}, Row{0, 3, false}}) {
+    SCOPED_TRACE(compose("({}, {})", row.x, row.y));
+    const int k = point(row.x, row.y);
+    const auto end = boundary_end(basin.state, contour, k);
+    ASSERT_EQ(end.has_value(), row.split);
+    if (!end) continue;
+    EXPECT_EQ(end->conditions_of, k);
+    EXPECT_NEAR(end->liquid.normal.x, -1.0, 1e-12);
+    EXPECT_NEAR(end->wall.normal.y, -1.0, 1e-12);
+    EXPECT_NEAR(end->liquid.length + end->wall.length, 1.0, 1e-12);
+  }
+  // With the boundary from y = 1 to 2, both corners are walls next to its points, and are split alike, under their
+  // neighbours' conditions.
+  basin.state.conditions.limpro.h[point(0, 0)] = ConditionKind::neumann;
+  basin.state.conditions.limpro.h[point(0, 2)] = ConditionKind::dirichlet;
+  for (const auto& [y, neighbour] : {std::pair{0.0, 1.0}, std::pair{3.0, 2.0}}) {
+    const auto end = boundary_end(basin.state, contour, point(0, y));
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->conditions_of, point(0, neighbour));
+    EXPECT_NEAR(end->liquid.normal.x, -1.0, 1e-12);
+  }
+}
+
 TEST(KineticScheme, ClosesItsBalancesWithOpenBoundaries) {
   for (const auto scheme : {kinetic, kinetic_second_order}) {
     Basin basin(scheme, triangulate(lake), constant(0.5), constant(0.0), constant(1.0));
@@ -272,7 +312,7 @@ TEST(KineticScheme, ClosesItsBalancesWithOpenBoundaries) {
     std::ranges::fill(basin.state.boundary.numliq, 0);
     WaterBalance water(basin.settings, basin.mesh, basin.state);
     basin.run(2.0, [&] {
-      sum_boundary_discharges(basin.state.fluxes, basin.state.boundary);
+      sum_boundary_discharges(basin.state.fluxes, basin.state.boundary, basin.mesh.boundary);
       EXPECT_LT(std::abs(water.bilan(basin.state).step_loss), 1e-12 * basin.volume());
     });
     EXPECT_GT(basin.tracer_mass(), 200.0);
@@ -352,6 +392,34 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   EXPECT_NEAR(decayed(FrictionLaw::manning, 1.0 / 30.0), exact, 1e-12);
   EXPECT_NEAR(decayed(FrictionLaw::chezy, 30.0 * std::pow(2.0, 1.0 / 6.0)), exact, 1e-12);
   EXPECT_THROW(decayed(FrictionLaw::nikuradse, 0.01), Stop);
+}
+
+TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
+  Basin basin(hllc, triangulate(lake), constant(2.0));
+  basin.settings.friction.friction_data = true;
+  basin.state.friction.chestr.fill(30.0);
+  std::ranges::fill(basin.state.friction.nkfrot, FrictionLaw::strickler);
+  basin.state.clock.flow_time_step = 0.5;
+  const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+  ConservedState water(basin.mesh.npoin);
+  FluxBalance balance(basin.mesh);
+  for (int i = 0; i < basin.mesh.npoin; ++i) {
+    water.h[i] = i % 7 == 0 ? 0.0 : 1.0 + 0.01 * i;
+    water.qu[i] = std::sin(0.3 * i);
+    water.qv[i] = std::cos(0.7 * i);
+    balance.volume[i] = i % 5 == 0 ? -1e3 : 0.5 * std::sin(1.1 * i);  // some cells run dry
+    balance.x_momentum[i] = std::cos(1.3 * i);
+    balance.y_momentum[i] = std::sin(1.7 * i);
+  }
+  ConservedState next = water;
+  majzz(next, {water, balance}, basin.state, basin.settings, interfaces);
+  majzz(water, {water, balance}, basin.state, basin.settings, interfaces);
+  EXPECT_EQ(water.h, next.h);
+  EXPECT_EQ(water.qu, next.qu);
+  EXPECT_EQ(water.qv, next.qv);
+  // The walls took the normal discharge before the friction, which keeps it along the wall.
+  for (const BoundaryFace& face : interfaces.boundary)
+    EXPECT_NEAR(face.normal.dot({water.qu[face.node], water.qv[face.node]}), 0.0, 1e-15);
 }
 
 TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {

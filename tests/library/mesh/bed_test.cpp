@@ -203,31 +203,46 @@ TEST(ElementBottoms, LeaveOneValleyAroundEachPoint) {
   EXPECT_EQ(std::ranges::max(valleys), 1);
 }
 
+// The cells of a strip of five squares, each cut from south-west to north-east, are numbered two by two from the
+// west: the even one of a square borders the square to its east, the odd one the square to its west. Only the second
+// square is dry by itself. Its mask spreads to every neighbour that stands higher, and on from there, whatever water
+// it holds; not to one that stands as high: water on level ground is not cut off from the ground that it floods.
 TEST(DryMasks, SpreadUphillAndWallOffWhatTheyMask) {
   const FeMesh mesh = rectangle_mesh({.nx = 5, .ny = 1});
-  const Vector column = sample(mesh, Discretisation::per_triangle, [](double x, double) { return std::floor(x); });
-  constexpr std::array bed{-1.0, 0.0, 1.0, 1.0, 0.5};
-  Values zfe, maskel(mesh.nelem, 1.0);
-  for (const double i : column) zfe.push_back(bed[static_cast<int>(i)]);
-  const Values zf(mesh.npoin, 0.0), deep(mesh.npoin, 5.0);
-  dry_element_mask(maskel, zfe, zf, deep, 0.01, mesh);
-  EXPECT_EQ(maskel, Values(mesh.nelem, 1.0));
+  const struct {
+    const char* what;
+    Values zfe;
+    std::vector<int> masked;
+  } cases[] = {
+      {"rising cell by cell", {-1, -1, 0, 0, 2, 1, 4, 3, 6, 5}, {2, 3, 4, 5, 6, 7, 8, 9}},
+      {"level beyond the dry square", {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 3}},
+      {"a step up, then level", {-1, -1, 0, 0, 1, 1, 1, 1, 0.5, 0.5}, {2, 3, 5}},
+  };
+  for (const auto& [what, zfe, masked_cells] : cases) {
+    SCOPED_TRACE(what);
+    const auto masked = [&](int element) { return std::ranges::count(masked_cells, element) > 0; };
+    Values maskel(mesh.nelem, 1.0);
+    const Values zf(mesh.npoin, 0.0), deep(mesh.npoin, 9.0);
+    dry_element_mask(maskel, zfe, zf, deep, 0.01, mesh);
+    EXPECT_EQ(maskel, Values(mesh.nelem, 1.0));
 
-  // Only the second column of cells is dry by itself.
-  const Vector h = sample(mesh, Discretisation::linear, [](double x, double) { return x < 2.5 ? 0.01 : 9.0; });
-  dry_element_mask(maskel, zfe, zf, h, 0.01, mesh);
-  Vector maskpt = allvec("MASKPT", Discretisation::linear, mesh.disc_table);
-  IntVector ifamas = mesh.ifabor;
-  maskto(maskpt, ifamas, maskel, mesh);
-  for (int element = 0; element < mesh.nelem; ++element) {
-    EXPECT_EQ(maskel[element], column[element] == 0 || column[element] == 4 ? 1.0 : 0.0);
-    for (int side = 0; side < 3; ++side) {
-      const int across = mesh.ifabor(element, side);
-      const bool open = maskel[element] == 1.0 && (!is_element(across) || column[across] == column[element]);
-      EXPECT_EQ(ifamas(element, side), open ? across : liquid_side);
+    const Vector h = sample(mesh, Discretisation::linear, [](double x, double) { return x < 2.5 ? 0.01 : 9.0; });
+    dry_element_mask(maskel, zfe, zf, h, 0.01, mesh);
+    Vector maskpt = allvec("MASKPT", Discretisation::linear, mesh.disc_table);
+    IntVector ifamas = mesh.ifabor;
+    maskto(maskpt, ifamas, maskel, mesh);
+    std::vector<double> wet_point(mesh.npoin, 0.0);
+    for (int element = 0; element < mesh.nelem; ++element) {
+      EXPECT_EQ(maskel[element], masked(element) ? 0.0 : 1.0) << element;
+      for (int side = 0; side < 3; ++side) {
+        const int across = mesh.ifabor(element, side);
+        const bool open = !masked(element) && (!is_element(across) || !masked(across));
+        EXPECT_EQ(ifamas(element, side), open ? across : liquid_side) << element;
+        if (!masked(element)) wet_point[mesh.ikle(element, side)] = 1.0;
+      }
     }
+    for (int point = 0; point < mesh.npoin; ++point) EXPECT_EQ(maskpt[point], wet_point[point]) << point;
   }
-  for (int point = 0; point < mesh.npoin; ++point) EXPECT_EQ(maskpt[point], std::abs(mesh.x[point] - 2.5) < 1 ? 0 : 1);
 }
 
 TEST(Slopes, OfAPlane) {

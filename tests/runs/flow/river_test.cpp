@@ -60,7 +60,7 @@ TEST_P(RiverDye, DoesWhatTheGuideSays) {
   if (promise != Promise::conserves_while_wet) return;
   const Outcome drying = run_example("river", steering);
   EXPECT_NE(drying.status, 0);
-  EXPECT_TRUE(drying.says("SUB-ITERATIONS REQUIRED FOR THE")) << drying.tail();
+  EXPECT_TRUE(drying.says("CROSS LAND THAT DRIES: CHOOSE 13 OR 14")) << drying.tail();
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, RiverDye,

@@ -103,6 +103,24 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
   }
 }
 
+// A run whose depth leaves the limit values that it was given has failed: it writes the step that left them, says so
+// and ends in error, with either treatment of the linear system.
+TEST(WrongAnswers, ARunThatLeavesItsLimitValuesEndsInError) {
+  for (const std::string& system : {std::string{}, coupled}) {
+    SCOPED_TRACE(system);
+    const FlowCase flow = channel();
+    // The channel starts at 2 m and fills towards its inlet: within three steps its depth passes 2.001 m.
+    const Outcome outcome = flow.run(channel_flow + system +
+                                     "CONTROL OF LIMITS = YES\n"
+                                     "LIMIT VALUES = -1.;2.001;-100.;100.;-100.;100.;-1000.;1000.\n");
+    const Results results = read_results();
+    expect_stop(outcome, "LIMIT VALUES TRESPASSED, QUIRVAL-2D IS STOPPED", results.times.size());
+    ASSERT_GE(results.times.size(), 2U);
+    EXPECT_LT(results.times.size(), 11U);
+    EXPECT_GT(std::ranges::max(results.last("WATER DEPTH")), 2.001);
+  }
+}
+
 // A previous computation that holds a value that is not a number, here in a field that no record would show, is
 // refused where it is read: a run that started from it would spread it.
 TEST(WrongAnswers, APreviousStateThatIsNotANumberIsRefused) {
@@ -138,11 +156,50 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
       {"error minimisation cut short on the river",
        "SOLVER = 4\nMAXIMUM ITERATIONS = 3\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
        "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
+      // Water leaves a dry point of the banks in the first step, where no shorter step would help.
+      {"the PSI scheme for the velocity over the drying banks", "TYPE OF ADVECTION = 5;5;14;1\n",
+       "CVTRVF: WATER LEAVES POINT 123 (X = 10.61, Y = -54.94), WHICH HOLDS NONE.", 1},
   };
   for (const auto& [what, keywords, message, records] : stops) {
     SCOPED_TRACE(what);
     const ScratchDirectory directory;
     expect_stop(run_example("river", keywords), message, records, "MOREVAN");
+  }
+}
+
+// With dry elements masked, a flood still runs onto level dry ground: the dam break's front crosses the valley by
+// finite elements, and the polder fills through its breach to the level of the sea, as they do with the other
+// treatments of tidal flats. Before, the dam break did not move, and the polder rose only by its culvert, to 0.87 m.
+TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
+  const struct {
+    const char* example;
+    std::string keywords;
+    bool (*fine)(const Results&);
+  } cases[] = {
+      {"dam-break",
+       "EQUATIONS = 'SAINT-VENANT FE'\nVARIABLE TIME STEP = NO\nTIME STEP = 0.2\nDURATION = 30.\nGRAPHIC PERIOD = 150\n",
+       [](const Results& results) {
+         // The masks of the other treatments let the front reach 262 m; it starts at 148 m.
+         double front = 0.0;
+         const std::vector<double>& h = results.last("WATER DEPTH");
+         for (std::size_t i = 0; i < h.size(); ++i)
+           if (h[i] > 0.01) front = std::max(front, results.x[i]);
+         return front > 240.0;
+       }},
+      {"polder", "",
+       [](const Results& results) {
+         const std::vector<double>& surface = results.last("FREE SURFACE");
+         for (std::size_t i = 0; i < surface.size(); ++i)
+           if (results.x[i] > 400.0 && std::abs(surface[i] - 3.0) > 0.05) return false;
+         return true;
+       }},
+  };
+  for (const auto& [example, keywords, fine] : cases) {
+    SCOPED_TRACE(example);
+    const ScratchDirectory directory;
+    const Outcome outcome = run_example(example, keywords + "TIDAL FLATS OPTION = 2\n");
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_TRUE(fine(read_results("Q2DRES", "MOREVAN")));
   }
 }
 

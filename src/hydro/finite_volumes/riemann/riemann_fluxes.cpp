@@ -32,20 +32,24 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
   add_interface_fluxes(balance, interfaces_, cells_, dry.inner, inner_flux);
   balance.complete(interfaces_.mesh);
 
-  for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    const FaceCondition condition = face_condition(state, k);
-    if (condition.wall()) continue;
-    const BoundaryFace& face = interfaces_.boundary[k];
+  const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition) {
     const int i = face.node;
     const SideState inside = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, dry_depth).facing(face.normal);
     SideState outside = boundary_state(condition, inside, face.normal, gravity_);
-    if (inside.h <= dry.boundary && outside.h <= dry.boundary) continue;
+    if (inside.h <= dry.boundary && outside.h <= dry.boundary) return;
     const SideState inner = at_rest_if_dry(inside, dry.boundary);
     if (condition.velocity_imposed() && !condition.depth_imposed() && inside.h > dry.boundary)
       outside = meeting_discharge(outside, [&](const SideState& side) {
-        return boundary_flux(k, inner, at_rest_if_dry(side, dry.boundary)).mass;
+        return boundary_flux(face, condition, inner, at_rest_if_dry(side, dry.boundary)).mass;
       });
-    balance.add_outflow(k, face, boundary_flux(k, inner, at_rest_if_dry(outside, dry.boundary)));
+    balance.add_outflow(k, face, boundary_flux(face, condition, inner, at_rest_if_dry(outside, dry.boundary)));
+  };
+  for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
+    if (const auto end = boundary_end(state, interfaces_.mesh.boundary, k)) {
+      pass(k, end->liquid, face_condition(state, end->conditions_of));
+    } else if (const FaceCondition condition = face_condition(state, k); !condition.wall()) {
+      pass(k, interfaces_.boundary[k], condition);
+    }
   }
 }
 
@@ -56,17 +60,20 @@ void RiemannFluxes::sum_two_sided_fluxes(FluxBalance& balance, const ConservedSt
   sum_fluxes(
       balance, water, state, dry,
       [g](int, const SideState& left, const SideState& right) { return flux(left, right, g); },
-      [g](int, const SideState& inside, const SideState& outside) { return flux(inside, outside, g).leaving; });
+      [g](const BoundaryFace&, const FaceCondition&, const SideState& inside, const SideState& outside) {
+        return flux(inside, outside, g).leaving;
+      });
 }
 
 void RiemannFluxes::flux_roe(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
   sum_two_sided_fluxes<roe_flux>(balance, water, state, {dry_depth, dry_depth});
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    if (!face_condition(state, k).wall()) continue;
-    const BoundaryFace& face = interfaces_.boundary[k];
+    const auto end = boundary_end(state, interfaces_.mesh.boundary, k);
+    if (!end && !face_condition(state, k).wall()) continue;
+    const BoundaryFace& face = end ? end->wall : interfaces_.boundary[k];
     const int i = face.node;
     const SideState side = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, 1e-100).facing(face.normal);
-    balance.add_outflow(k, face, {.normal = roe_wall_pressure(side, gravity_)});
+    balance.add(i, {.normal = roe_wall_pressure(side, gravity_)}, face.normal, -face.length);
   }
 }
 
@@ -78,7 +85,9 @@ void RiemannFluxes::flux_hllc(FluxBalance& balance, const ConservedState& water,
   sum_fluxes(
       balance, water, state, {},
       [&](int, const SideState& left, const SideState& right) { return hydrostatic_flux(left, right, g, level_flux); },
-      [&](int, const SideState& inside, const SideState& outside) { return level_flux(inside, outside); });
+      [&](const BoundaryFace&, const FaceCondition&, const SideState& inside, const SideState& outside) {
+        return level_flux(inside, outside);
+      });
 }
 
 void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, const FlowState& state) {
@@ -86,14 +95,23 @@ void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, c
   const Vector& dthaut = interfaces_.dthaut;
   const auto inner_flux = [&](int s, const SideState& left, const SideState& right) {
     const Interface& face = interfaces_.face(s);
-    const WafStencil stencil{cells_[far_nodes_[s][0]].facing(face.normal), cells_[far_nodes_[s][1]].facing(face.normal),
+    // The far cells stand on the face's bottom too, as the two sides do, so that the jumps that the limiter compares
+    // are those of the surface: on a slope the depths of a uniform flow would not jump at all.
+    const double bottom = std::max(left.z, right.z);
+    const auto raised = [bottom](SideState far) {
+      far.h = std::max(0.0, far.h + far.z - bottom);
+      return far;
+    };
+    const WafStencil stencil{raised(cells_[far_nodes_[s][0]].facing(face.normal)),
+                             raised(cells_[far_nodes_[s][1]].facing(face.normal)),
                              2.0 * dt / (dthaut[face.node[0]] + dthaut[face.node[1]])};
     return hydrostatic_flux(left, right, g,
                             [&](const SideState& a, const SideState& b) { return waf_flux(a, b, stencil, g); });
   };
-  const auto boundary_flux = [&](int k, const SideState& inside, const SideState& outside) {
-    WafStencil stencil{inside, outside, dt / dthaut[interfaces_.boundary[k].node]};
-    if (!face_condition(state, k).depth_imposed()) std::swap(stencil.far_left, stencil.far_right);
+  const auto boundary_flux = [&](const BoundaryFace& face, const FaceCondition& condition, const SideState& inside,
+                                 const SideState& outside) {
+    WafStencil stencil{inside, outside, dt / dthaut[face.node]};
+    if (!condition.depth_imposed()) std::swap(stencil.far_left, stencil.far_right);
     return waf_flux(inside, outside, stencil, g);
   };
   sum_fluxes(balance, water, state, {}, inner_flux, boundary_flux);

@@ -44,9 +44,10 @@ class UpwindAdvection {
   Vector boundary_flux_, sums_;
   Vector net_inflow_;  ///< of water, m³/s; only the conservative form needs it
   Vector smooth_h_, smooth_hn_;
-  Vector depth_;     ///< interpolated in time between the two
-  Vector fv_depth_;  ///< what the discharges make of it over one sub-step
-  Vector start_;     ///< the field at the start of the sub-step
+  Vector depth_;            ///< interpolated in time between the two
+  Vector fv_depth_;         ///< what the discharges make of it over one sub-step
+  Vector start_;            ///< the field at the start of the sub-step
+  int binding_point_ = -1;  ///< the point that limits the last sub-step, in this subdomain; -1 if none does
 };
 
 /// For tidal flats: carries one or two fields on the sweeps that keep the depth positive, and creates no extremum.

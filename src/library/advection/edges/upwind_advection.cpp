@@ -19,6 +19,17 @@ constexpr int too_many_substeps = 200;
        too_many_substeps);
 }
 
+/// No sub-step can be taken: water leaves a point that holds none. Shorter steps would not help.
+[[noreturn]] void refuse_dry_outflow(int point, const FeMesh& mesh) {
+  fail({.fr = "CVTRVF : DE L'EAU SORT DU POINT {} (X = {F0.2}, Y = {F0.2}), QUI N'EN A PAS.\n"
+              "         LES SCHEMAS 3, 4 ET 5 DU TYPE D'ADVECTION NE PASSENT PAS\n"
+              "         SUR LA TERRE QUI DECOUVRE : CHOISIR 13 OU 14",
+        .en = "CVTRVF: WATER LEAVES POINT {} (X = {F0.2}, Y = {F0.2}), WHICH HOLDS NONE.\n"
+              "        THE SCHEMES 3, 4 AND 5 OF THE TYPE OF ADVECTION CANNOT\n"
+              "        CROSS LAND THAT DRIES: CHOOSE 13 OR 14"},
+       point + 1, mesh.x[point], mesh.y[point]);
+}
+
 /// Adds the flux of the field through the boundary over a `share` of the step.
 void count_boundary_flux(const AdvectedField& field, const Vector& values, const Vector& flbor, double share,
                          const FeMesh& mesh) {
@@ -68,6 +79,8 @@ double UpwindAdvection::cvtrvf(const AdvectedField& field, const CarryingFlow& f
   for (double time_left = flow.dt; time_left > 0.0;) {
     if (++count == 1 || options.fluxes == EdgeFluxOption::limited) find_segment_fluxes(flow, options.fluxes);
     const double dt = global_min(vf_stable_step(flow, time_left));
+    if (!(dt > 0.0) && binding_point_ >= 0 && !(depth_[binding_point_] > 0.0))
+      refuse_dry_outflow(binding_point_, mesh_);
     if (count >= too_many_substeps || !(dt > 0.0)) refuse_substeps();
     time_left -= dt;
 
@@ -112,10 +125,14 @@ double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_lef
   parcom(sums_, InterfaceMode::sum, mesh_);
 
   double dt = time_left;
+  binding_point_ = -1;
   for (int i = 0; i < mesh_.npoin; ++i) {
     const double supply = (flow.supply.source_rate(i, flow.unsv2d) + flow.supply.rain_rate(i)) * flow.v2dpar[i];
     const double outflow = sums_[i] + std::max(boundary_flux_[i], 0.0) - std::min(supply, 0.0);
-    if (outflow > 1e-20) dt = std::min(dt, flow.v2dpar[i] * depth_[i] / outflow);
+    if (outflow > 1e-20 && flow.v2dpar[i] * depth_[i] / outflow < dt) {
+      dt = flow.v2dpar[i] * depth_[i] / outflow;
+      binding_point_ = i;
+    }
   }
   return dt;
 }

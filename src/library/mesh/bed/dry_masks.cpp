@@ -20,7 +20,7 @@ void spread_uphill(std::span<double> maskel, std::span<const double> zfe, const 
     pending.pop_back();
     for (int side = 0; side < 3; ++side) {
       const int across = mesh.ifabor(masked, side);
-      if (!is_element(across) || is_masked(maskel[across]) || !(zfe[masked] - level_margin < zfe[across])) continue;
+      if (!is_element(across) || is_masked(maskel[across]) || !(zfe[masked] + level_margin < zfe[across])) continue;
       maskel[across] = 0.0;
       pending.push_back(across);
     }

@@ -10,7 +10,9 @@ namespace quirval {
 constexpr bool is_masked(double mask) { return mask < 0.5; }
 
 /// Masks the triangles whose mean free surface `zf` + `h` is not `threshold` above their bottom `zfe`; if there are
-/// any, the masking spreads to all neighbours that lie no lower. No element is ever unmasked.
+/// any, the masking spreads to all neighbours that lie higher, and on from them. A neighbour that lies as high is left
+/// to its own water: spreading over level ground would keep every flood off a plain or a breach as long as one of its
+/// triangles is dry. No element is ever unmasked.
 void dry_element_mask(std::span<double> maskel, std::span<const double> zfe, std::span<const double> zf,
                       std::span<const double> h, double threshold, const FeMesh& mesh);
 
