@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <queue>
 
 #include "frame/parallel.h"
 #include "library/elements/vectors/vector.h"
@@ -27,14 +29,12 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
     : mesh_(mesh), state_(state), streamline_(streamline), gravity_(settings.forcing.gravity) {
   for (int k = 0; k < mesh.npbound; ++k)
     if (settings.boundaries.is_thompson(state.boundary.numliq[k])) points_.push_back(k);
-  for (Vector* field : {&saved_depth_, &celerity_, &surface_, &downhill_x_, &downhill_y_, &u_, &v_, &depth_,
-                        &advecting_u_, &advecting_v_})
+  for (Vector* field : {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_})
     *field = zero_vector("THOMPS", Discretisation::linear, mesh.disc_table);
   shared_ = allvec("THOMPS", mesh.npbound);
+  set_wave_directions();
 
   const std::vector<double> per_point(points_.size());
-  across_.resize(mesh.npoin);
-  for (const int k : points_) across_[mesh.boundary.nbor[k]] = {mesh.boundary.xnebor[k], mesh.boundary.ynebor[k]};
   feet_.resize(static_cast<int>(points_.size()));
   invariants_.resize(points_.size());
   outside_.resize(points_.size());
@@ -44,6 +44,60 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
   const auto carry = [&](const Vector& field) { fields_.push_back({field, at_feet_[fields_.size()]}); };
   for (const Vector* field : {&u_, &v_, &depth_, &state.flow.zf}) carry(*field);
   for (const TracerFields& tracer : state.tracers) carry(tracer.t);
+}
+
+/// Each node is given the nearest traced point, whose outward normal it keeps, and by whose flow the families of waves
+/// take their direction near it (see `wave_direction`).
+void ThompsonBoundaries::set_wave_directions() {
+  const MeshBoundary& boundary = mesh_.boundary;
+  std::vector<bool> traced(mesh_.npbound, false);
+  for (const int k : points_) traced[k] = true;
+  across_.assign(mesh_.npoin, Direction{});
+  nearest_.assign(mesh_.npoin, -1);
+
+  using Reach = std::pair<double, int>;  // distance from the traced point that gives the direction, node
+  std::vector<double> distance(mesh_.npoin, std::numeric_limits<double>::infinity());
+  std::priority_queue<Reach, std::vector<Reach>, std::greater<>> front;
+  for (const int k : points_) {
+    const int next = boundary.next(k), previous = boundary.previous(k), node = boundary.nbor[k];
+    Direction normal;
+    if (next != k && traced[next]) {
+      normal.x += boundary.xsgbor(k, SegmentNormal::starting_scaled);
+      normal.y += boundary.ysgbor(k, SegmentNormal::starting_scaled);
+    }
+    if (previous != k && traced[previous]) {
+      normal.x += boundary.xsgbor(k, SegmentNormal::ending_scaled);
+      normal.y += boundary.ysgbor(k, SegmentNormal::ending_scaled);
+    }
+    if (const double length = norm(normal.x, normal.y); length > 0.0)
+      across_[node] = {normal.x / length, normal.y / length};
+    else
+      across_[node] = {boundary.xnebor(k, PointNormal::unit), boundary.ynebor(k, PointNormal::unit)};
+    distance[node] = 0.0;
+    nearest_[node] = node;
+    front.emplace(0.0, node);
+  }
+
+  std::vector<std::vector<int>> neighbours(mesh_.npoin);
+  for (int s = 0; s < mesh_.nsegment; ++s) {
+    const int a = mesh_.segments.gloseg(s, 0), b = mesh_.segments.gloseg(s, 1);
+    if (a >= mesh_.npoin || b >= mesh_.npoin) continue;
+    neighbours[a].push_back(b);
+    neighbours[b].push_back(a);
+  }
+  while (!front.empty()) {
+    const auto [reach, node] = front.top();
+    front.pop();
+    if (reach > distance[node]) continue;
+    const int from = nearest_[node];
+    for (const int other : neighbours[node]) {
+      const double candidate = norm(mesh_.x[other] - mesh_.x[from], mesh_.y[other] - mesh_.y[from]);
+      if (!(candidate < distance[other])) continue;
+      distance[other] = candidate;
+      nearest_[other] = from;
+      front.emplace(candidate, other);
+    }
+  }
 }
 
 void ThompsonBoundaries::boundary_values_from_interior() {
@@ -75,6 +129,7 @@ void ThompsonBoundaries::prepare_fields() {
   ov<"X=Y">({.x = depth_, .y = saved_depth_});
   ov<"X=Y">({.x = u_, .y = flow.u});
   ov<"X=Y">({.x = v_, .y = flow.v});
+  smooth_carried_fields();
   follow_mean_velocity();
   for (std::size_t i = 0; i < points_.size(); ++i) {
     const int k = points_[i], node = mesh_.boundary.nbor[k];
@@ -87,11 +142,18 @@ void ThompsonBoundaries::prepare_fields() {
 
   for (int node = 0; node < mesh_.npoin; ++node)
     celerity_[node] = std::sqrt(std::max(gravity_ * saved_depth_[node], 0.0));
-  ov<"X=Y+Z">({.x = surface_, .y = saved_depth_, .z = state_.flow.zf});
-  const FormulaInputs downhill{.xmul = -1.0, .f = surface_, .maskel = state_.masks.element_mask()};
-  vector(downhill_x_, '=', "GRADF          X", Discretisation::linear, downhill, mesh_);
-  vector(downhill_y_, '=', "GRADF          Y", Discretisation::linear, downhill, mesh_);
-  parcom_nodes({downhill_x_, downhill_y_}, InterfaceMode::sum, mesh_);
+}
+
+/// The characteristics carry the flow without its node-to-node part, which no wave of the mesh resolves: a boundary
+/// whose outgoing wave starts two cells inside read it there in phase with its own, and fed it at every step, so that
+/// a level rising through a Thompson boundary at a Courant number of about 2 grew a wiggle of 0.5 m/s beside it. One
+/// pass of the mass matrix over the lumped mass takes it out, and leaves a smooth field as it is to second order.
+void ThompsonBoundaries::smooth_carried_fields() {
+  for (Vector* field : {&u_, &v_, &depth_}) {
+    vector(*field, '=', "MASVEC", Discretisation::linear, {.f = *field}, mesh_);
+    parcom_nodes({*field}, InterfaceMode::sum, mesh_);
+    os<"X=YZ">({.x = *field, .y = *field, .z = state_.masses.unsv2d});
+  }
 }
 
 /// By the time elapsed, so once in each step whatever the number of passes, and also when the time runs backwards.
@@ -123,21 +185,23 @@ void ThompsonBoundaries::put_outside_values() {
   }
 }
 
-/// At a point of the boundary the waves run across it, inwards where the flow enters and outwards elsewhere: along the
-/// flow, a current that slackens there would turn them along the boundary, and what they carried would feed the
-/// current alongside it, which grows with each slack water.
-ThompsonBoundaries::Direction ThompsonBoundaries::flow_direction(int node) const {
-  const double u = state_.flow.u[node], v = state_.flow.v[node];
-  if (const Direction out = across_[node]; out.x != 0.0 || out.y != 0.0)
-    return out.x * u + out.y * v >= 0.0 ? out : Direction{-out.x, -out.y};
-  const double speed = norm(u, v);
-  return speed > smallest_norm ? Direction{u / speed, v / speed} : Direction{};
-}
-
-ThompsonBoundaries::Direction ThompsonBoundaries::flow_or_slope_direction(int node) const {
-  if (const Direction n = flow_direction(node); n.x != 0.0 || n.y != 0.0) return n;
-  const double slope = norm(downhill_x_[node], downhill_y_[node]);
-  return slope > smallest_norm ? Direction{downhill_x_[node] / slope, downhill_y_[node] / slope} : Direction{};
+/// The waves run across the boundary: at a traced point along its outward normal, outwards where its flow leaves and
+/// inwards elsewhere; inside, along the flow, turned so as to agree with the nearest traced point. A family of waves
+/// thus runs the same way at every node on its way to the boundary. Where the nodes took their own flow's sense, at
+/// slack water a node whose current had turned ran a family the other way: a characteristic that should come from tens
+/// of cells inside at a large Courant number stopped there, within a cell of the boundary, which then took the values
+/// beside it, which it drives itself, until the run stopped.
+ThompsonBoundaries::Direction ThompsonBoundaries::wave_direction(int node) const {
+  const FlowFields& flow = state_.flow;
+  const int traced = nearest_[node];
+  if (traced < 0) return {};
+  const Direction out = across_[traced];
+  const Direction along_boundary =
+      out.x * flow.u[traced] + out.y * flow.v[traced] >= 0.0 ? out : Direction{-out.x, -out.y};
+  const double speed = norm(flow.u[node], flow.v[node]);
+  if (traced == node || !(speed > smallest_norm)) return along_boundary;
+  const Direction n{flow.u[node] / speed, flow.v[node] / speed};
+  return n.x * along_boundary.x + n.y * along_boundary.y >= 0.0 ? n : Direction{-n.x, -n.y};
 }
 
 /// Fills the first rows of `at_feet_`, along the advecting field.
@@ -170,7 +234,7 @@ void ThompsonBoundaries::follow_flow() {
 
   for (int i = 0; i < feet_.size(); ++i) {
     const int k = points_[i], node = mesh_.boundary.nbor[k];
-    const Direction n = flow_direction(node);
+    const Direction n = wave_direction(node);
     const double u = flow.u[node], v = flow.v[node], depth = at_feet_[carried_depth][i];
     invariants_[i].tangential =
         depth * ((n.x * v - n.y * u) - (n.x * at_feet_[carried_v][i] - n.y * at_feet_[carried_u][i]));
@@ -188,7 +252,7 @@ void ThompsonBoundaries::follow_flow() {
 void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant) {
   const FlowFields& flow = state_.flow;
   for (int node = 0; node < mesh_.npoin; ++node) {
-    const Direction n = flow_or_slope_direction(node);
+    const Direction n = wave_direction(node);
     const double speed = flow.u[node] * n.x + flow.v[node] * n.y + sign * celerity_[node];
     advecting_u_[node] = n.x * speed;
     advecting_v_[node] = n.y * speed;
@@ -197,7 +261,7 @@ void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant)
 
   for (int i = 0; i < feet_.size(); ++i) {
     const int node = mesh_.boundary.nbor[points_[i]];
-    const Direction n = flow_direction(node);
+    const Direction n = wave_direction(node);
     const double depth = at_feet_[carried_depth][i];
     const double gain = n.x * (at_feet_[carried_u][i] - flow.u[node]) + n.y * (at_feet_[carried_v][i] - flow.v[node]);
     invariants_[i].*invariant =
@@ -217,7 +281,7 @@ void ThompsonBoundaries::set_boundary_values() {
     boundary.hbor[k] = std::max(depth, 0.0);
     if (!(depth > wet_depth)) continue;
 
-    const Direction n = flow_or_slope_direction(node);
+    const Direction n = wave_direction(node);
     const double divisor = std::max(depth, smallest_divisor), along = 0.5 * (plus - minus);
     boundary.ubor[k] = state_.flow.u[node] + (n.x * along + n.y * tangential) / divisor;
     boundary.vbor[k] = state_.flow.v[node] + (n.y * along - n.x * tangential) / divisor;

@@ -34,11 +34,12 @@ class ThompsonBoundaries {
     double depth = 0.0, u = 0.0, v = 0.0;
   };
 
+  void set_wave_directions();
+  Direction wave_direction(int node) const;
   void prepare_fields();
+  void smooth_carried_fields();
   void follow_mean_velocity();
   void put_outside_values();
-  Direction flow_direction(int node) const;
-  Direction flow_or_slope_direction(int node) const;
   void trace(int field_count);
   void follow_flow();
   void follow_wave(double sign, double Invariants::*invariant);
@@ -50,9 +51,8 @@ class ThompsonBoundaries {
   double gravity_;
 
   std::vector<int> points_;  ///< boundary numbers; the arrays below that say [traced] are in this order
-  Vector saved_depth_, celerity_, surface_;
-  Vector downhill_x_, downhill_y_;  ///< the integral of minus the gradient of the free surface
-  Vector u_, v_, depth_;            ///< the flow, with the prescribed values in place
+  Vector saved_depth_, celerity_;
+  Vector u_, v_, depth_;  ///< the flow, with the prescribed values in place
   Vector advecting_u_, advecting_v_;
   Vector shared_;  ///< [boundary point]: for the exchange between subdomains
   TracedPoints feet_;
@@ -61,6 +61,7 @@ class ThompsonBoundaries {
   std::vector<Invariants> invariants_;        ///< [traced]
   std::vector<Outside> outside_;              ///< [traced]
   std::vector<Direction> across_;             ///< [node]: outwards at the traced points, none elsewhere
+  std::vector<int> nearest_;                  ///< [node]: the node of the nearest traced point, or -1
   std::vector<Outside> mean_flow_;            ///< [traced]: the velocity, averaged in time; no depth
   double mean_flow_time_ = 0.0;               ///< s: when `mean_flow_` was last brought forward
   bool mean_flow_started_ = false;

@@ -98,24 +98,50 @@ TEST(ThompsonBoundary, HoldsTheLevelOfARiverThatFlowsOut) {
   }
 }
 
-// A tide of 12.4 hours enters at the level prescribed, once the start from rest is past: the mean velocity of a few
-// minutes lags its current little.
-TEST(ThompsonBoundary, LetsATideInAtTheLevelPrescribed) {
-  constexpr double period = 44640, amplitude = 0.5;
-  const auto tide = [&](double t) { return amplitude * std::sin(2 * std::numbers::pi * t / period); };
-  const FlowCase channel = thompson_channel(level_codes);
-  std::string series = "T SL(1)\ns m\n";
-  for (int k = 0; k <= 200; ++k) series += compose("{} {}\n", k * period / 100, tide(k * period / 100));
-  write_file("Q2DIMP", series);
-  const Results results =
-      run_thompson(channel, 2, 1440,
-                   compose("TIME STEP = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
-                           "PRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
-                           period / 720));
-  for (std::size_t step = 0; step < results.steps.size(); ++step) {
-    for (std::size_t p = 0; p < results.x.size(); ++p) {
-      if (results.x[p] != 2000 || results.times[step] < period) continue;
-      EXPECT_NEAR(results.steps[step].at("FREE SURFACE")[p], tide(results.times[step]), 0.002) << results.times[step];
+struct Tide {
+  double period, amplitude, step;  // s, m, s
+  int treatment;
+};
+
+// A tide enters a basin 2 km long through a level boundary, from high water at rest, and turns at low water. The water
+// beyond moves with the mean velocity of a few minutes, so the level at the boundary lags by √(h / g) times what that
+// mean lags of the current, which the basin's filling sets: at most 2 mm in a tide of 12.4 hours and 0.5 m, 9 cm in
+// one of two hours and 1 m. At a Courant number of 40 the waves had followed a current that had turned, ran back
+// within a cell of the boundary at slack water, and the run blew up there. Now no speed exceeds the tide's current at
+// the mouth by more than a fifth.
+TEST(ThompsonBoundary, HoldsATideThroughItsSlackWaters) {
+  constexpr double length = 2000, tau = 300;
+  for (const auto& [period, amplitude, step, treatment] :
+       {Tide{44640, 0.5, 62, 2}, Tide{44640, 0.5, 114, 2}, Tide{44640, 0.5, 114, 1}, Tide{21600, 0.5, 108, 2},
+        Tide{7200, 1.0, 36, 2}}) {
+    const std::string row =
+        compose("period {} s, {} m, time step {} s, treatment {}", period, amplitude, step, treatment);
+    const double omega = 2 * std::numbers::pi / period, k = omega / std::sqrt(g * still_depth);
+    const auto tide = [omega, a = amplitude](double t) { return a * std::cos(omega * t); };
+    // The current at the mouth of a basin that fills as a quarter of a standing wave, and the level's lag.
+    const double current = length * amplitude * omega / still_depth * std::tan(k * length) / (k * length);
+    const double lag = std::sqrt(still_depth / g) * current * omega * tau / std::hypot(1.0, omega * tau);
+
+    const FlowCase channel = thompson_channel(level_codes);
+    std::string series = "T SL(1)\ns m\n";
+    for (int j = 0; j <= 300; ++j) series += compose("{} {}\n", j * period / 200, tide(j * period / 200));
+    write_file("Q2DIMP", series);
+    const Results results =
+        run_thompson(channel, treatment, static_cast<int>(0.75 * period / step),
+                     compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+                             "INITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+                             step, std::max(1, static_cast<int>(600 / step)), amplitude));
+    for (std::size_t s = 0; s < results.steps.size(); ++s) {
+      const double t = results.times[s];
+      if (t < period / 4) continue;
+      const auto& fields = results.steps[s];
+      for (std::size_t p = 0; p < results.x.size(); ++p) {
+        EXPECT_LT(std::hypot(fields.at("VELOCITY U")[p], fields.at("VELOCITY V")[p]), 2 * current)
+            << row << " at " << t << " s, (" << results.x[p] << ", " << results.y[p] << ")";
+        if (results.x[p] == length) {
+          EXPECT_NEAR(fields.at("FREE SURFACE")[p], tide(t), 2 * lag) << row << " at " << t;
+        }
+      }
     }
   }
 }
@@ -129,12 +155,15 @@ struct Rise {
 // flows in at a steady L / h times its rate, and the water beyond only follows that current over its time scale: at the
 // start of the rise the level lags by at most √(h / g) times that current, 4 cm in 2 km and 5 m of depth, and the lag
 // then fades. Its end sets the same lag the other way. Nothing drives a current along the boundary, and one that grew
-// there, at each turn of the current through it, had put the level 6 cm off.
+// there, at each turn of the current through it, had put the level 6 cm off. Nor does a wiggle grow beside the
+// boundary at a Courant number of about 2, where the outgoing wave starts two cells inside: no speed exceeds twice the
+// current of the rise, where the boundary's own node-to-node part had grown to ten times it.
 TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
   constexpr double rise = 0.5, duration = 3600;
   const auto level = [&](double t) { return rise * std::min(t / duration, 1.0); };
-  for (const auto& [length, step, treatment] : {Rise{2000, 5, 1}, Rise{2000, 5, 2}}) {
-    const std::string row = compose("{} m, treatment {}", length, treatment);
+  for (const auto& [length, step, treatment] :
+       {Rise{2000, 5, 1}, Rise{2000, 5, 2}, Rise{2000, 6, 1}, Rise{2000, 6, 2}}) {
+    const std::string row = compose("{} m, time step {} s, treatment {}", length, step, treatment);
     const FlowCase channel = thompson_channel(level_codes);
     std::string series = "T SL(1)\ns m\n";
     for (int k = 0; k <= 200; ++k) series += compose("{} {}\n", 60 * k, level(60 * k));
@@ -144,10 +173,12 @@ TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
                      compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
                              "INITIAL ELEVATION = 0.\nPRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
                              step, static_cast<int>(60 / step)));
-    const double lag = std::sqrt(still_depth / g) * length / still_depth * rise / duration;
+    const double current = length / still_depth * rise / duration, lag = std::sqrt(still_depth / g) * current;
     for (std::size_t s = 0; s < results.steps.size(); ++s) {
       const double t = results.times[s];
       for (std::size_t p = 0; p < results.x.size(); ++p) {
+        EXPECT_LT(std::hypot(results.steps[s].at("VELOCITY U")[p], results.steps[s].at("VELOCITY V")[p]), 2 * current)
+            << row << " at " << t << " s, (" << results.x[p] << ", " << results.y[p] << ")";
         if (results.x[p] != length) continue;
         EXPECT_LT(std::abs(results.steps[s].at("FREE SURFACE")[p] - level(t)), lag) << row << " at " << t;
         EXPECT_LT(std::abs(results.steps[s].at("VELOCITY V")[p]), 0.001) << row << " at " << t;
