@@ -1,5 +1,6 @@
-// examples/dune at time steps far above its own: the run either ends with a dune flume's fields, or stops and says that
-// the bed has run away. It never ends correctly with a bed or a flow that no dune flume holds.
+// examples/dune at time steps far above its own, with both treatments of the linear system: up to a step of 10 s
+// (Courant number 45 for the waves) the run ends with a dune flume's fields; beyond, it may stop, saying that the bed
+// has run away, but never ends correctly with a bed or a flow that no dune flume holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,8 @@ namespace {
 struct DuneRun {
   double time_step;
   const char* linear_system;
-  bool must_end;  ///< whether this row is known to be stable, and so must end correctly
+  bool must_end;          ///< whether this row is known to be stable, and so must end correctly
+  double duration = 150;  ///< s
 };
 
 class LargeDuneSteps : public testing::TestWithParam<DuneRun> {};
@@ -26,8 +28,8 @@ TEST_P(LargeDuneSteps, EndWithADuneFlumeOrStopSayingTheBedRanAway) {
   const DuneRun row = GetParam();
   const ScratchDirectory scratch;
   const Outcome outcome = run_example(
-      "dune", compose("TIME STEP = {}\nDURATION = 150.\nGRAPHIC PERIOD = {}\nTREATMENT OF THE LINEAR SYSTEM = {}",
-                      row.time_step, static_cast<int>(std::lround(10 / row.time_step)), row.linear_system));
+      "dune", compose("TIME STEP = {}\nDURATION = {}\nGRAPHIC PERIOD = {}\nTREATMENT OF THE LINEAR SYSTEM = {}",
+                      row.time_step, row.duration, std::max(1L, std::lround(10 / row.time_step)), row.linear_system));
   if (!outcome.correct()) {
     ASSERT_FALSE(row.must_end) << outcome.tail();
     EXPECT_NE(outcome.status, 0);
@@ -36,7 +38,7 @@ TEST_P(LargeDuneSteps, EndWithADuneFlumeOrStopSayingTheBedRanAway) {
     return;
   }
   const Results results = read_results("Q2DRES", "MOREVAND");
-  ASSERT_GE(results.steps.size(), 10U);
+  ASSERT_GE(results.steps.size(), 4U);
   for (std::size_t step = 0; step < results.steps.size(); ++step) {
     SCOPED_TRACE(compose("at {} s", results.times[step]));
     const auto& fields = results.steps[step];
@@ -52,8 +54,8 @@ TEST_P(LargeDuneSteps, EndWithADuneFlumeOrStopSayingTheBedRanAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dune, LargeDuneSteps,
-                         testing::Values(DuneRun{2.5, "2", true}, DuneRun{5, "2", false}, DuneRun{5, "1", true},
-                                         DuneRun{10, "1", true}));
+                         testing::Values(DuneRun{2.5, "2", true}, DuneRun{5, "2", true}, DuneRun{10, "2", true},
+                                         DuneRun{5, "1", true}, DuneRun{10, "1", true}, DuneRun{80, "2", false, 400}));
 
 }  // namespace
 }  // namespace quirval::test
