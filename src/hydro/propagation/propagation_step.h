@@ -110,6 +110,7 @@ class PropagationStep {
 
   // wave_equation.cpp
   void eliminate_velocities();
+  void take_bed_change();
   void predict_velocity(Component& component);
   void impose_velocity(Vector& velocity, const Component& component) const;
   void solve_wave_equation();
@@ -148,6 +149,10 @@ class PropagationStep {
   Vector residual_;
 
   Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element
+  Vector previous_bed_;         ///< the bottom of the last step
+  Vector bed_change_;           ///< the bottom's change since then, taken with the increment of the depth
+  int bed_step_ = -1;           ///< the step for which `bed_change_` holds
+  bool bed_moved_ = false;      ///< whether `bed_change_` is other than 0 anywhere
   Vector wet_;                  ///< [element]: 1 where all of it is under water
   Vector dry_share_;            ///< [element]: 1 where masked
   Vector dry_storage_;          ///< the lumped mass of the masked elements over Δt, m²/s

@@ -1,5 +1,6 @@
 // With diagonal momentum matrices, u = predicted − (g θh / diagonal) ∫ ∇dh φ. Put into the continuity equation, this
 // leaves one symmetric system for dh.
+#include <algorithm>
 #include <cmath>
 
 #include "hydro/propagation/propagation_step.h"
@@ -24,6 +25,7 @@ double elementwise_share(const PropagationSettings& options) {
 }  // namespace
 
 void PropagationStep::eliminate_velocities() {
+  take_bed_change();
   for (Component& c : components_) {
     ov<"X=Y">({.x = c.inverse_diagonal, .y = c.momentum.diag});
     parcom(c.inverse_diagonal, InterfaceMode::sum, mesh_);
@@ -41,6 +43,24 @@ void PropagationStep::eliminate_velocities() {
   if (const double share = elementwise_share(options_); share != 0.0)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
            {.xmul = share / theta_h_, .f = flow_.hprop, .g = dm1, .h = driving_surface(), .maskel = maskel_}, mesh_);
+  if (bed_moved_)
+    vector(cv1_, '+', "HUGRADP3", ielmh_,
+           {.xmul = 1.0 / theta_h_, .f = flow_.hprop, .g = dm1, .h = bed_change_, .maskel = maskel_}, mesh_);
+}
+
+/// Where the bed has moved since the last step under a kept depth, the free surface has moved with it. Its gradient
+/// then enters the continuity equation element by element, as that of the increment does, and not through nodal
+/// gradients, which cannot see a change of a few cells: left to them, the change stays in the surface, and its
+/// neighbours answer it, so that under a moving bed the flow and the bed grow each other from step to step.
+void PropagationStep::take_bed_change() {
+  if (state_.clock.step_counter == bed_step_) return;  // the sub-iterations of a step share its old surface
+  if (bed_step_ < 0)
+    bed_change_.fill(0.0);
+  else
+    os<"X=Y-Z">({.x = bed_change_, .y = flow_.zf, .z = previous_bed_});
+  os<"X=Y">({.x = previous_bed_, .y = flow_.zf});
+  bed_step_ = state_.clock.step_counter;
+  bed_moved_ = std::ranges::any_of(bed_change_, [](double change) { return change != 0.0; });
 }
 
 void PropagationStep::predict_velocity(Component& c) {
@@ -48,6 +68,8 @@ void PropagationStep::predict_velocity(Component& c) {
   if (const double share = elementwise_share(options_); share != 0.0)
     vector(c.predicted, '+', c.along("GRADF"), ielmu_,
            {.xmul = gravity_ * share, .f = driving_surface(), .maskel = maskel_}, mesh_);
+  if (bed_moved_)
+    vector(c.predicted, '+', c.along("GRADF"), ielmu_, {.xmul = gravity_, .f = bed_change_, .maskel = maskel_}, mesh_);
   os<"X=XY">({.x = c.predicted, .y = c.inverse_diagonal});
   parcom(c.predicted, InterfaceMode::sum, mesh_);
   impose_velocity(c.predicted, c);
@@ -77,6 +99,7 @@ void PropagationStep::store_wave_surface() {
   for (int k = 0; k < 3; ++k) {
     const std::span<double> zconv = state_.fluxes.zconv.column(k);
     ovbd<"X=Y">({.x = zconv, .y = dh_}, mesh_.ikle.column(k));
+    if (bed_moved_) ovbd<"X=X+CY">({.x = zconv, .y = bed_change_, .c = 1.0 / theta_h_}, mesh_.ikle.column(k));
     if (weight == 0.0) continue;
     if (corrects_flats_)
       ov<"X=X+CY">({.x = zconv, .y = zflats_.column(k), .c = weight});

@@ -50,6 +50,7 @@ bool SedimentModule::step(const FlowFields& flow, const CoupledStep& call) {
   move_sediment();
   refuse_non_finite(state_.zf, state_.zf.name, clock.step);
   for (const Vector& concentration : state_.cs) refuse_non_finite(concentration, concentration.name, clock.step);
+  refuse_runaway_bed(state_.evolution.e, state_.water.hn, clock.step, clock.time, mesh_);
   const bool frozen =
       constant_flow_test_ && constant_flow_test_->keeps_frozen(call.flow_frozen, state_.evolution.e, state_.water.hn);
   report_balances();

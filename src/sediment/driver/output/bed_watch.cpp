@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frame/parallel.h"
+#include "frame/stop.h"
 #include "library/mesh/global_extremes.h"
 #include "library/objects/vector_ops.h"
 
@@ -79,6 +80,21 @@ bool reports_excessive_evolution(const SedimentState& state, const SedimentSetti
       cycle_number, worst.index + 1, depth[worst.index], ratio, emax(worst.index), esomt[worst.index],
       state.clock.time);
   return true;
+}
+
+void refuse_runaway_bed(const Vector& evolution, const Vector& depth, int step, double time, const FeMesh& mesh) {
+  const Extreme highest = global_maximum(evolution, mesh);
+  const Extreme lowest = global_minimum(evolution, mesh);
+  const Extreme worst = highest.value >= -lowest.value ? highest : lowest;
+  const double deepest = global_maximum(depth, mesh).value;
+  if (!(std::abs(worst.value) > deepest)) return;
+  fail({.fr = "LE FOND A BOUGE DE {G16.7} M AU NOEUD {I6} AU PAS {} (TEMPS {G16.7} S),\n"
+              "PLUS QUE LA PLUS GRANDE HAUTEUR D'EAU ({G16.7} M) :\n"
+              "LE CALCUL COUPLE A DIVERGE. REDUIRE LE PAS DE TEMPS",
+        .en = "THE BED HAS MOVED BY {G16.7} M AT NODE {I6} IN STEP {} (TIME {G16.7} S),\n"
+              "MORE THAN THE DEEPEST WATER ({G16.7} M):\n"
+              "THE COUPLED COMPUTATION HAS DIVERGED. REDUCE THE TIME STEP"},
+       worst.value, worst.index + 1, step, time, deepest);
 }
 
 ConstantFlowTest::ConstantFlowTest(const Vector& depth, double ratio) : ratio_(ratio), ecpl_(depth), hcpl_(depth) {

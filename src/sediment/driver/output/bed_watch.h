@@ -12,6 +12,11 @@ void print_extreme_evolutions(const SedimentState& state, const SedimentSettings
 /// Whether the total evolution exceeds the critical share of the depth somewhere. If so it names the worst point.
 bool reports_excessive_evolution(const SedimentState& state, const SedimentSettings& settings, int cycle_number);
 
+/// Stops the run when one step has moved the bed somewhere by more than the depth of the deepest water: no step of a
+/// sound computation does that, and the flow that moved it no longer stands for the bed. `depth` is the flow's depth
+/// over the whole mesh at the start of the step.
+void refuse_runaway_bed(const Vector& evolution, const Vector& depth, int step, double time, const FeMesh& mesh);
+
 /// Decides how long a frozen flow still fits the bed.
 class ConstantFlowTest {
  public:
