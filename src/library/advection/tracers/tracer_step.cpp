@@ -135,7 +135,7 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
   os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
-  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value);
+  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, options_.theta);
   if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
 }
 
@@ -150,11 +150,11 @@ void TracerStep::upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow
                      {.xmul = 0.5 * flow.dt * xmul, .u = flow.u, .v = flow.v, .maskel = flow.maskel}, mesh_);
 }
 
-/// Divides `term_` between the new time and the old.
-void TracerStep::add_weighted_term(const Vector& old_value) {
-  matvec<"X=X+CAY">({.x = right_side_, .a = term_, .y = old_value, .c = options_.theta - 1.0}, mesh_);
+/// Divides `term_` between the new time, with the weight `theta`, and the old.
+void TracerStep::add_weighted_term(const Vector& old_value, double theta) {
+  if (theta != 1.0) matvec<"X=X+CAY">({.x = right_side_, .a = term_, .y = old_value, .c = theta - 1.0}, mesh_);
   if (term_.offdiag_kind == OffDiagonalKind::general) make_general(system_, mesh_);
-  om<"M=M+CN">({.m = system_, .n = term_, .c = options_.theta}, mesh_);
+  om<"M=M+CN">({.m = system_, .n = term_, .c = theta}, mesh_);
 }
 
 void TracerStep::add_diffusion(const TracerProblem& tracer) {
@@ -175,7 +175,12 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
   const Discretisation side = ielbor(elm_);
   const Vector& wall = tracer.conditions.masktr.wall;
   matrix<"M=M+N">(term_, "FMATMA", side, side, {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = wall}, mesh_);
-  add_weighted_term(tracer.old_value);
+  // After an advection by edges the settings hold the implicitation at 0, which would leave the diffusion explicit:
+  // stable only while DT times the diffusivity over the area of a point stays below about 2, and over a shallow bank
+  // the depth weighting multiplies that by the ratio of the depths around it. Such an advection hands over the tracer
+  // of the new time, so its diffusion is implicit: unconditionally stable, it conserves the tracer and creates no new
+  // extremum.
+  add_weighted_term(tracer.old_value, by_edges_ ? 1.0 : options_.theta);
   vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = wall}, mesh_);
   osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);
 }
