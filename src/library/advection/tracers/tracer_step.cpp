@@ -32,7 +32,7 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
   for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_})
     *field = zero_vector("T", elm_, mesh.disc_table);
   flux_depth_ = surface_ = allvec("H", Discretisation::linear, mesh.disc_table);
-  wet_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
+  wet_ = deep_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
   if (!options.advection) return;
   if (is_sub_stepped(options.scheme)) upwind_.emplace(mesh);
   if (is_positive_edge_based(options.scheme)) positive_.emplace(mesh);
@@ -42,7 +42,9 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
 double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow) {
   for (int i = 0; i < mesh_.npoin; ++i)
     flux_depth_[i] = options_.depth_weight * flow.h[i] + (1.0 - options_.depth_weight) * flow.hn[i];
-  os<"X=Y">({.x = depth_, .y = at_own_points(flux_depth_, depth_)});
+  // The advection by edges hands over the tracer that goes with the depth of the new time, the depth in which the
+  // balance counts it: its diffusion weights and divides by that depth, and so conserves h·T.
+  os<"X=Y">({.x = depth_, .y = at_own_points(by_edges_ ? flow.h : flux_depth_, depth_)});
   if (options_.start_from_old) os<"X=Y">({.x = tracer.value, .y = tracer.old_value});
 
   const double created = by_edges_ ? advect_by_edges(tracer, flow) : 0.0;
@@ -164,10 +166,22 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
     for (int k = 0; k < weighted_diffusivity_.columns(); ++k)
       ov<"X=XY">({.x = weighted_diffusivity_.column(k), .y = depth_});
   }
-  matrix<"M=N">(term_, "MATDIF       MON", elm_, elm_,
-                {.u = weighted ? weighted_diffusivity_ : tracer.diffusivity, .maskel = diffusion_mask_}, mesh_);
+  constexpr double shallowest = 0.01;  // m: no division by a smaller depth
+  const Vector* mask = diffusion_mask_;
   if (weighted) {
-    os<"X=1/Y">({.x = quotient_, .y = depth_}, zero_below(0.01));
+    // A point too shallow to divide by gets no diffusion. Its neighbours would still give it their tracer, which would
+    // be lost, so the elements that hold such a point are left out.
+    for (int e = 0; e < mesh_.nelem; ++e) {
+      bool deep = mask == nullptr || (*mask)[e] != 0.0;
+      for (int k = 0; k < 3; ++k) deep = deep && std::abs(depth_[mesh_.ikle(e, k)]) > shallowest;
+      deep_[e] = deep ? 1.0 : 0.0;
+    }
+    mask = &deep_;
+  }
+  matrix<"M=N">(term_, "MATDIF       MON", elm_, elm_,
+                {.u = weighted ? weighted_diffusivity_ : tracer.diffusivity, .maskel = mask}, mesh_);
+  if (weighted) {
+    os<"X=1/Y">({.x = quotient_, .y = depth_}, zero_below(shallowest));
     make_general(term_, mesh_);
     om<"M=DM">({.m = term_, .d = quotient_}, mesh_);
   }
@@ -178,8 +192,8 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
   // After an advection by edges the settings hold the implicitation at 0, which would leave the diffusion explicit:
   // stable only while DT times the diffusivity over the area of a point stays below about 2, and over a shallow bank
   // the depth weighting multiplies that by the ratio of the depths around it. Such an advection hands over the tracer
-  // of the new time, so its diffusion is implicit: unconditionally stable, it conserves the tracer and creates no new
-  // extremum.
+  // of the new time, so its diffusion is implicit: stable at any step and, with the lumped mass and the monotone
+  // matrix, free of new extrema.
   add_weighted_term(tracer.old_value, by_edges_ ? 1.0 : options_.theta);
   vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = wall}, mesh_);
   osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);

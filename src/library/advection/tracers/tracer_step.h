@@ -96,6 +96,7 @@ class TracerStep {
   Vector flux_depth_;  ///< linear
   Vector depth_;       ///< the same at the tracer's points
   Vector wet_;         ///< [element]
+  Vector deep_;        ///< [element]: the diffusion mask, less the elements with a point too shallow to divide by
   const Vector* diffusion_mask_ = nullptr;
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
   Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
