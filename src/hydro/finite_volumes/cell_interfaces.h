@@ -43,6 +43,16 @@ struct CellInterfaces {
   /// Of the triangle between end `end` of segment `s` and its face, m².
   double end_area(int s, int end) const { return shared(s, (end == 0 ? left_area_ : right_area_)[s]); }
 
+  /// What `face` and `end_area` read, for the loops that keep it at hand. `share` is null unless a face is shared with
+  /// another subdomain; then it holds the share of each.
+  struct Columns {
+    const int *left, *right;
+    const double *nx, *ny, *length, *left_area, *right_area, *share;
+  };
+  Columns columns() const {
+    return {left_, right_, nx_, ny_, length_, left_area_, right_area_, share_.empty() ? nullptr : share_.data()};
+  }
+
   const FeMesh& mesh;
   const Vector& area;                  ///< [point]: of its cell, m²
   const Vector& dthaut;                ///< [point]: the length that bounds its time step, m

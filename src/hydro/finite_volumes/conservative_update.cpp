@@ -8,6 +8,8 @@ namespace {
 
 constexpr double tiny = 1e-12;
 
+double clipped(double value) { return std::abs(value) <= tiny ? 0.0 : value; }
+
 void check_step(double dt, double newmark) {
   constexpr std::string_view stars = "*********************************************";
   if (dt <= 0.0) fail("{}\n          WARNING: TIME STEP =0\n          IN MAJZZ SUBROUTINE...\n{}", stars, stars);
@@ -17,49 +19,37 @@ void check_step(double dt, double newmark) {
          newmark);
 }
 
-/// With a weight of 1 the last balance drops out, as it does from the blend, where 1 b + 0 b is b.
-void advance(ConservedState& next, const UpdateTerms& terms, const FlowState& state, double newmark,
-             const Vector& area) {
-  const double dt = state.clock.flow_time_step;
-  check_step(dt, newmark);
-  const double weight = terms.fluold != nullptr ? newmark : 1.0;
-  const FluxBalance &now = terms.balance, &old = weight < 1.0 ? *terms.fluold : now;
-  const ConservedState& start = terms.start;
-  const Vector& smh = state.forcing.smh;
-  if (weight == 1.0) {
-    for (int i = 0; i < area.size(); ++i) {
-      const double rate = dt / area[i];
-      next.h[i] = start.h[i] + rate * (now.volume[i] + smh[i]);
-      next.qu[i] = start.qu[i] + rate * now.x_momentum[i];
-      next.qv[i] = start.qv[i] + rate * now.y_momentum[i];
-    }
-    return;
+/// The state of one cell after the step, before the walls, the clipping and the friction. With a weight of 1 the last
+/// balance drops out, as it does from the blend, where 1 b + 0 b is b.
+class Advance {
+ public:
+  Advance(const UpdateTerms& terms, const FlowState& state, double newmark)
+      : now_(terms.balance),
+        weight_(terms.fluold != nullptr ? newmark : 1.0),
+        old_(weight_ < 1.0 ? *terms.fluold : now_),
+        smh_(state.forcing.smh),
+        dt_(state.clock.flow_time_step) {
+    check_step(dt_, newmark);
   }
-  const auto blend = [weight](double present, double previous) { return weight * present + (1.0 - weight) * previous; };
-  for (int i = 0; i < area.size(); ++i) {
-    const double rate = dt / area[i];
-    next.h[i] = start.h[i] + rate * (blend(now.volume[i], old.volume[i]) + smh[i]);
-    next.qu[i] = start.qu[i] + rate * blend(now.x_momentum[i], old.x_momentum[i]);
-    next.qv[i] = start.qv[i] + rate * blend(now.y_momentum[i], old.y_momentum[i]);
-  }
-}
 
-void fv_wall_projection(ConservedState& next, const FlowState& state, const CellInterfaces& interfaces) {
-  for (int k = 0; k < std::ssize(interfaces.boundary); ++k) {
-    const auto end = boundary_end(state, interfaces.mesh.boundary, k);
-    if (!end && !face_condition(state, k).wall()) continue;
-    const auto& [node, normal, length] = end ? end->wall : interfaces.boundary[k];
-    const double across = normal.dot({next.qu[node], next.qv[node]});
-    next.qu[node] -= normal.x * across;
-    next.qv[node] -= normal.y * across;
+  std::array<double, 3> operator()(int i, double h, double qu, double qv, double area) const {
+    const double rate = dt_ / area;
+    if (weight_ == 1.0)
+      return {h + rate * (now_.volume[i] + smh_[i]), qu + rate * now_.x_momentum[i], qv + rate * now_.y_momentum[i]};
+    return {h + rate * (blend(now_.volume[i], old_.volume[i]) + smh_[i]),
+            qu + rate * blend(now_.x_momentum[i], old_.x_momentum[i]),
+            qv + rate * blend(now_.y_momentum[i], old_.y_momentum[i])};
   }
-}
 
-void clip_tiny_values(ConservedState& next) {
-  for (double& h : next.h) h = h <= tiny ? 0.0 : h;
-  for (auto* discharge : {&next.qu, &next.qv})
-    for (double& q : *discharge) q = std::abs(q) <= tiny ? 0.0 : q;
-}
+ private:
+  double blend(double present, double previous) const { return weight_ * present + (1.0 - weight_) * previous; }
+
+  const FluxBalance& now_;
+  double weight_;
+  const FluxBalance& old_;
+  const Vector& smh_;
+  double dt_;
+};
 
 /// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to.
 double resistance(FrictionFields& friction, int node, double h) {
@@ -83,16 +73,6 @@ void damp(ConservedState& state, int i, double factor) {
   state.qv[i] *= factor;
 }
 
-void fv_friction(ConservedState& next, const ConservedState& start, FlowState& state, double gravity) {
-  const double g_dt = gravity * state.clock.flow_time_step;
-  state.friction.cube_roots.fit(next.h.size());
-  for (int i = 0; i < std::ssize(next.h); ++i) {
-    if (start.h[i] <= tiny || next.h[i] <= tiny) continue;
-    const double drag = g_dt * discharge_at(start, i) * resistance(state.friction, i, next.h[i]);
-    damp(next, i, start.h[i] / (start.h[i] + drag));
-  }
-}
-
 /// The factor M solves M + E M² = 1.
 void roe_friction(ConservedState& next, FlowState& state) {
   const double g_dt = 9.81 * state.clock.flow_time_step;
@@ -107,17 +87,80 @@ void roe_friction(ConservedState& next, FlowState& state) {
 
 }  // namespace
 
+/// One pass over the cells: each is advanced, clipped and slowed down by the friction, which reads its start. The
+/// cells on a wall are done again afterwards from their start, kept aside, with the discharge along the wall before
+/// the rest. `next` may be the start itself.
 void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces) {
-  advance(next, terms, state, settings.finite_volumes.newmark_coefficient, interfaces.area);
-  fv_wall_projection(next, state, interfaces);
-  clip_tiny_values(next);
-  if (settings.friction.active()) fv_friction(next, terms.start, state, settings.forcing.gravity);
+  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient);
+  const ConservedState& start = terms.start;
+  const Vector& area = interfaces.area;
+  const bool friction = settings.friction.active();
+  const double g_dt = settings.forcing.gravity * state.clock.flow_time_step;
+  if (friction) state.friction.cube_roots.fit(next.h.size());
+
+  // The walls, and the halves of the cells at the ends of liquid boundaries that lie along a wall, in the order of
+  // the boundary points; a point that more than one holds takes them in that order.
+  struct Wall {
+    int node;
+    PlaneVector normal;
+  };
+  std::vector<Wall> walls;
+  for (int k = 0; k < std::ssize(interfaces.boundary); ++k) {
+    const auto end = boundary_end(state, interfaces.mesh.boundary, k);
+    if (!end && !face_condition(state, k).wall()) continue;
+    const BoundaryFace& face = end ? end->wall : interfaces.boundary[k];
+    walls.push_back({face.node, face.normal});
+  }
+  std::ranges::stable_sort(walls, {}, &Wall::node);
+  std::vector<std::array<double, 3>> wall_starts;
+  wall_starts.reserve(walls.size());
+  for (const Wall& wall : walls) wall_starts.push_back({start.h[wall.node], start.qu[wall.node], start.qv[wall.node]});
+
+  const auto finish = [&](int i, const std::array<double, 3>& from, std::array<double, 3> to) {
+    auto& [h, qu, qv] = to;
+    h = h <= tiny ? 0.0 : h;
+    qu = clipped(qu);
+    qv = clipped(qv);
+    const double h0 = from[0];
+    if (friction && h0 > tiny && h > tiny) {
+      const double drag = g_dt * std::sqrt(from[1] * from[1] + from[2] * from[2]) * resistance(state.friction, i, h);
+      const double factor = h0 / (h0 + drag);
+      qu *= factor;
+      qv *= factor;
+    }
+    next.h[i] = h;
+    next.qu[i] = qu;
+    next.qv[i] = qv;
+  };
+  for (int i = 0; i < area.size(); ++i) {
+    const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
+    finish(i, from, advance(i, from[0], from[1], from[2], area[i]));
+  }
+  for (std::size_t first = 0, last = 0; first < walls.size(); first = last) {
+    const int node = walls[first].node;
+    const std::array<double, 3>& from = wall_starts[first];
+    std::array<double, 3> to = advance(node, from[0], from[1], from[2], area[node]);
+    for (last = first; last < walls.size() && walls[last].node == node; ++last) {
+      const PlaneVector& normal = walls[last].normal;
+      const double across = normal.dot({to[1], to[2]});
+      to[1] -= normal.x * across;
+      to[2] -= normal.y * across;
+    }
+    finish(node, from, to);
+  }
 }
 
 void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
                 const CellInterfaces& interfaces) {
-  advance(next, terms, state, settings.finite_volumes.newmark_coefficient, interfaces.area);
+  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient);
+  const ConservedState& start = terms.start;
+  for (int i = 0; i < interfaces.area.size(); ++i) {
+    const auto [h, qu, qv] = advance(i, start.h[i], start.qu[i], start.qv[i], interfaces.area[i]);
+    next.h[i] = h;
+    next.qu[i] = qu;
+    next.qv[i] = qv;
+  }
   if (settings.friction.active()) roe_friction(next, state);
 }
 

@@ -40,12 +40,7 @@ void stop_runaway_cells(ConservedState& water, const FlowFields& flow, double gr
 }  // namespace
 
 FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMesh& mesh, FlowState& state)
-    : settings_(settings),
-      state_(state),
-      interfaces_(mesh, state.masses.v2dpar),
-      water_(mesh.npoin),
-      next_water_(mesh.npoin),
-      balance_(mesh) {
+    : settings_(settings), state_(state), interfaces_(mesh, state.masses.v2dpar), water_(mesh.npoin), balance_(mesh) {
   const FiniteVolumeScheme scheme = settings.finite_volumes.scheme;
   if (scheme < FiniteVolumeScheme::roe || scheme > FiniteVolumeScheme::waf)
     fail({.fr = "SCHEMA INCONNU : {}", .en = "UNKNOWN SCHEME: {}"}, scheme);
@@ -115,8 +110,7 @@ void FiniteVolumeSolver::update_water() {
   const bool roe = settings_.finite_volumes.scheme == FiniteVolumeScheme::roe;
   const UpdateTerms terms{
       .start = water_, .balance = balance_, .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_};
-  (roe ? roe_update : majzz)(next_water_, terms, state_, settings_, interfaces_);
-  std::swap(water_, next_water_);
+  (roe ? roe_update : majzz)(water_, terms, state_, settings_, interfaces_);
   publish_water();
   if (fluold_) std::swap(balance_, *fluold_);
   if (roe) stop_runaway_cells(water_, state_.flow, settings_.forcing.gravity);

@@ -37,7 +37,7 @@ class FiniteVolumeSolver {
   const FlowSettings& settings_;
   FlowState& state_;
   CellInterfaces interfaces_;
-  ConservedState water_, next_water_;
+  ConservedState water_;  ///< at the start of the step, then at its end
   FluxBalance balance_;
   std::optional<FluxBalance> fluold_;  ///< the balance of the last step, kept only if the update weighs it in
   bool first_step_ = true;

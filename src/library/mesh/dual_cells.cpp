@@ -130,18 +130,6 @@ void hloc(DualCells& cells, const FeMesh& mesh) {
   for (int point = 0; point < mesh.npoin; ++point) cells.dthaut[point] = area[point] / perimeter[point];
 }
 
-void p1_gradient_coeffs(DualCells& cells, const FeMesh& mesh) {
-  for (int element = 0; element < mesh.nelem; ++element) {
-    const auto x = at_vertices(mesh.x, mesh, element);
-    const auto y = at_vertices(mesh.y, mesh, element);
-    const double scale = 0.5 / mesh.surfac[element];
-    for (int k = 0; k < 3; ++k) {
-      cells.dpx(element, k) = (y[next_vertex(k)] - y[previous_vertex(k)]) * scale;
-      cells.dpy(element, k) = (x[previous_vertex(k)] - x[next_vertex(k)]) * scale;
-    }
-  }
-}
-
 }  // namespace
 
 DualCells build_dual_cells(const FeMesh& mesh) {
@@ -149,13 +137,10 @@ DualCells build_dual_cells(const FeMesh& mesh) {
   DualCells cells{.jmi = allvec<int>("JMI", mesh.nsegment),
                   .vnoin = allvec("VNOIN", mesh.nsegment, 3),
                   .airst = allvec("AIRST", mesh.nsegment, 2),
-                  .dthaut = allvec("DTHAUT", Discretisation::linear, mesh.disc_table),
-                  .dpx = allvec("DPX", mesh.nelem, 3),
-                  .dpy = allvec("DPY", mesh.nelem, 3)};
+                  .dthaut = allvec("DTHAUT", Discretisation::linear, mesh.disc_table)};
   centre_mass_seg(ends, cells, mesh);
   infcel(ends, cells, mesh);
   hloc(cells, mesh);
-  p1_gradient_coeffs(cells, mesh);
   return cells;
 }
 

@@ -33,11 +33,10 @@ struct FrontalTables {
 /// The finite-volume cells, one around each point. The interface across a segment joins the centroids on its two sides,
 /// or a centroid and the middle of a boundary side; end 0 and end 1 of a segment are those of `gloseg`.
 struct DualCells {
-  IntVector jmi;    ///< [segment]: the later of its triangles, or `no_element`
-  Vector vnoin;     ///< (segment, 0 to 2): unit normal of the interface, from end 0 to end 1, then its length, m
-  Vector airst;     ///< (segment, 0 or 1): area of the triangle between that end and the interface, m²
-  Vector dthaut;    ///< [point]: area of the cell over the length of its interfaces, m
-  Vector dpx, dpy;  ///< (element, k): gradient of the linear basis function of vertex k, 1/m
+  IntVector jmi;  ///< [segment]: the later of its triangles, or `no_element`
+  Vector vnoin;   ///< (segment, 0 to 2): unit normal of the interface, from end 0 to end 1, then its length, m
+  Vector airst;   ///< (segment, 0 or 1): area of the triangle between that end and the interface, m²
+  Vector dthaut;  ///< [point]: area of the cell over the length of its interfaces, m
 };
 
 class MessageChannel;  // library/mesh/parallel/message_channel.h

@@ -394,6 +394,34 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   EXPECT_THROW(decayed(FrictionLaw::nikuradse, 0.01), Stop);
 }
 
+TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
+  Basin basin(hllc, triangulate(lake), constant(2.0));
+  basin.settings.friction.friction_data = true;
+  basin.state.friction.chestr.fill(30.0);
+  std::ranges::fill(basin.state.friction.nkfrot, FrictionLaw::strickler);
+  basin.state.clock.flow_time_step = 0.5;
+  const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+  ConservedState water(basin.mesh.npoin);
+  FluxBalance balance(basin.mesh);
+  for (int i = 0; i < basin.mesh.npoin; ++i) {
+    water.h[i] = i % 7 == 0 ? 0.0 : 1.0 + 0.01 * i;
+    water.qu[i] = std::sin(0.3 * i);
+    water.qv[i] = std::cos(0.7 * i);
+    balance.volume[i] = i % 5 == 0 ? -1e3 : 0.5 * std::sin(1.1 * i);  // some cells run dry
+    balance.x_momentum[i] = std::cos(1.3 * i);
+    balance.y_momentum[i] = std::sin(1.7 * i);
+  }
+  ConservedState next = water;
+  majzz(next, {water, balance}, basin.state, basin.settings, interfaces);
+  majzz(water, {water, balance}, basin.state, basin.settings, interfaces);
+  EXPECT_EQ(water.h, next.h);
+  EXPECT_EQ(water.qu, next.qu);
+  EXPECT_EQ(water.qv, next.qv);
+  // The walls took the normal discharge before the friction, which keeps it along the wall.
+  for (const BoundaryFace& face : interfaces.boundary)
+    EXPECT_NEAR(face.normal.dot({water.qu[face.node], water.qv[face.node]}), 0.0, 1e-15);
+}
+
 TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {
   Basin basin(hllc, triangulate({}), constant(2.0));
   basin.settings.finite_volumes.newmark_coefficient = 0.5;

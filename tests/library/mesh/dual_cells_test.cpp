@@ -38,10 +38,11 @@ TEST(DualCells, DifferentiateALinearField) {
     const FeMesh mesh = rectangle_mesh(basin, {.finite_volumes = true});
     for (int element = 0; element < mesh.nelem; ++element) {
       double along_x = 0.0, along_y = 0.0;
+      const BasisGradients basis = basis_gradients(mesh, element);
       for (int k = 0; k < 3; ++k) {
         const double value = 2 * mesh.x[mesh.ikle(element, k)] - 3 * mesh.y[mesh.ikle(element, k)] + 1;
-        along_x += mesh.cells->dpx(element, k) * value;
-        along_y += mesh.cells->dpy(element, k) * value;
+        along_x += basis.x[k] * value;
+        along_y += basis.y[k] * value;
       }
       EXPECT_LT(std::hypot(along_x - 2, along_y + 3), shift == 0.0 ? 1e-12 : 1e-6);
     }

@@ -12,7 +12,8 @@ double largest_stiffness(const CellInterfaces& interfaces) {
   std::vector<double> diagonal(mesh.npoin, 0.0);
   for (int e = 0; e < mesh.nelem; ++e)
     for (int k = 0; k < 3; ++k) {
-      const PlaneVector gradient{mesh.cells->dpx(e, k), mesh.cells->dpy(e, k)};
+      const BasisGradients basis = basis_gradients(mesh, e);
+      const PlaneVector gradient{basis.x[k], basis.y[k]};
       diagonal[mesh.ikle(e, k)] += mesh.surfac[e] * gradient.dot(gradient) / interfaces.area[mesh.ikle(e, k)];
     }
   parcom_nodes({diagonal}, InterfaceMode::sum, mesh);

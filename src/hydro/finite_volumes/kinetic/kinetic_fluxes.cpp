@@ -33,11 +33,8 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
       gradients_(interfaces) {
   if (!second_order_) return;
   dsz_ = gradz(zf, interfaces);
-  surface_increments_.resize(dsz_.size());
-  deep_.resize(dsz_.size());
   if (carries_tracers) hc_.resize(dsz_.size());
-  positive_share_.resize(cells_.size());
-  negative_share_.resize(cells_.size());
+  share_.resize(cells_.size());
   emptying_rate_.resize(cells_.size());
 }
 
@@ -47,44 +44,68 @@ double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& w
   balance.clear();
   if (second_order_ || viscosity_ != 0.0)
     gradients_.compute(cells_, second_order_, viscosity_, balance.x_momentum, balance.y_momentum);
-  flucin(balance, water, state.flow.zf);
+  flucin(balance);
   balance.complete(interfaces_.mesh);
   if (second_order_) dt = std::min(dt, second_order_time_step());
   return global_min(kinetic_boundary_fluxes(balance, state, dt));
 }
 
-/// The limited increments of the surface from both ends of every face deep enough, and the share of each sign that
-/// makes those of every node cancel, weighted by the areas towards the faces.
-void KineticFluxes::limit_surface(const ConservedState& water, const Vector& zf) {
+namespace {
+
+/// Whether a face is far enough under water for the second order, as `deep_enough` tells from the cells.
+bool deep_face(const CellState& left, const CellState& right, const EndValues& dsz) {
+  return left.z < right.z + right.h && right.z < left.z + left.h &&
+         std::min(left.h, right.h) > 2.0 * std::max(std::abs(dsz[0]), std::abs(dsz[1]));
+}
+
+/// The rise of the surface from the left end of a face to its middle, as the triangle which holds the middle gives
+/// it: half the rise along the segment, which is one of its sides. The right end sees its opposite.
+double surface_rise(const CellState& left, const CellState& right) {
+  return 0.5 * ((right.h + right.z) - (left.h + left.z));
+}
+
+/// A limited increment scaled by the share that its node keeps of its sign.
+double balanced(double increment, double share) {
+  const bool scaled = std::signbit(share) ? increment < 0.0 : increment > 0.0;
+  return scaled ? increment * std::abs(share) : increment;
+}
+
+}  // namespace
+
+/// The share of its increments of the surface that each node keeps, so that those of each sign cancel, weighted by
+/// the areas towards the faces: kept in `share_`, positive if it scales the positive increments and negative (or
+/// −0) if it scales the negative ones.
+void KineticFluxes::limit_surface() {
   const FeMesh& mesh = interfaces_.mesh;
-  std::vector<double>&positive = positive_share_, &negative = negative_share_;
+  // The sums of each sign, in the room of the shares and of the rates that the face loop fills afterwards.
+  std::span<double> positive = share_, negative = emptying_rate_;
   std::ranges::fill(positive, 0.0);
   std::ranges::fill(negative, 0.0);
-  for (int s = 0; s < std::ssize(dsz_); ++s) {
-    const Interface& face = interfaces_.face(s);
-    deep_[s] = deep_enough(face, water.h, zf, dsz_[s]);
-    if (!deep_[s]) {
-      surface_increments_[s] = {};
-      continue;
-    }
-    const auto [left, right] = face.node;
-    const PlaneVector offset{0.5 * (mesh.x[right] - mesh.x[left]), 0.5 * (mesh.y[right] - mesh.y[left])};  // m
-    const PlaneVector back{-offset.x, -offset.y};
-    const PlaneVector triangle = gradients_.surface_in_triangle(mesh.cells->jmi[s], cells_);
-    const EndValues increments{limit_level({offset.dot(gradients_.surface(left)), offset.dot(triangle)}),
-                               limit_level({back.dot(gradients_.surface(right)), back.dot(triangle)})};
-    surface_increments_[s] = increments;
-    for (const int end : {0, 1}) {
-      const double amount = interfaces_.end_area(s, end) * increments[end];
-      positive[face.node[end]] += std::max(amount, 0.0);
-      negative[face.node[end]] += std::max(-amount, 0.0);
-    }
+  const CellInterfaces::Columns face = interfaces_.columns();
+  const double *x = mesh.x.data(), *y = mesh.y.data();
+  const CellState* cells = cells_.data();
+  const EndValues* dsz = dsz_.data();
+  const FlowGradients::Nodal* gradient = gradients_.nodal().data();
+  const int count = interfaces_.face_count();
+  for (int s = 0; s < count; ++s) {
+    const int left = face.left[s], right = face.right[s];
+    const CellState &a = cells[left], &b = cells[right];
+    if (!(a.h > 0.0 && b.h > 0.0) || !deep_face(a, b, dsz[s])) continue;
+    const double ox = 0.5 * (x[right] - x[left]), oy = 0.5 * (y[right] - y[left]);  // m
+    const double rise = surface_rise(a, b);
+    const double at_left = limit_level({ox * gradient[left].surface.x + oy * gradient[left].surface.y, rise});
+    const double at_right = limit_level({-(ox * gradient[right].surface.x + oy * gradient[right].surface.y), -rise});
+    const double weight = face.share ? face.share[s] : 1.0;
+    const double left_amount = weight * face.left_area[s] * at_left;
+    const double right_amount = weight * face.right_area[s] * at_right;
+    // Each amount goes to the sum of its sign; the other would only gain a zero.
+    (left_amount > 0.0 ? positive : negative)[left] += std::abs(left_amount);
+    (right_amount > 0.0 ? positive : negative)[right] += std::abs(right_amount);
   }
   parcom_nodes({positive, negative}, InterfaceMode::sum, mesh);
   for (int i = 0; i < mesh.npoin; ++i) {
     const double up = positive[i], down = negative[i];
-    positive[i] = up > down ? down / up : 1.0;
-    negative[i] = down > up ? up / down : 1.0;
+    share_[i] = up > down ? down / up : down > up ? -(up / down) : 1.0;
   }
 }
 
@@ -95,66 +116,97 @@ InterfaceFlux KineticFluxes::face_flux(int segment, const SideState& left, const
   return flux;
 }
 
-void KineticFluxes::flucin(FluxBalance& balance, const ConservedState& water, const Vector& zf) {
-  if (second_order_) return second_order_fluxes(balance, water, zf);
+void KineticFluxes::flucin(FluxBalance& balance) {
+  if (second_order_) return second_order_fluxes(balance);
   add_interface_fluxes(balance, interfaces_, cells_, never_dry,
                        [&](int s, const SideState& left, const SideState& right) { return face_flux(s, left, right); });
 }
 
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and
-/// the velocities, and their fluxes. The gradients of the triangle that holds the middle are shared by both ends, and
-/// what the face holds is read once for both.
-[[gnu::flatten]] void KineticFluxes::second_order_fluxes(FluxBalance& balance, const ConservedState& water,
-                                                         const Vector& zf) {
+/// the velocities, and their fluxes. The increments that the triangle holding the middle gives are half the rises
+/// along the segment, one of its sides, and are shared by both ends. What the loop reads stays at hand in locals.
+void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   const FeMesh& mesh = interfaces_.mesh;
-  const IntVector& jmi = mesh.cells->jmi;
-  limit_surface(water, zf);
+  limit_surface();
   std::ranges::fill(emptying_rate_, courant_ / longest_step);
-  const bool keep_depths = !hc_.empty();
-  const double half_gravity = 0.5 * box_.gravity();
+  const CellInterfaces::Columns face = interfaces_.columns();
+  const double *x = mesh.x.data(), *y = mesh.y.data();
+  const CellState* cells = cells_.data();
+  const EndValues* dsz = dsz_.data();
+  const double* share = share_.data();
+  double* rate = emptying_rate_.data();
+  EndValues* hc = hc_.empty() ? nullptr : hc_.data();
+  double* fluxte = fluxte_.empty() ? nullptr : fluxte_.data();
+  double *volume = balance.volume.data(), *x_momentum = balance.x_momentum.data(),
+         *y_momentum = balance.y_momentum.data();
+  const FlowGradients::Nodal* gradient = gradients_.nodal().data();
+  const BoxDistribution box = box_;
+  const double gravity = box.gravity(), half_gravity = 0.5 * gravity;
   const int count = interfaces_.face_count();
   for (int s = 0; s < count; ++s) {
-    const Interface face = interfaces_.face(s);
-    const auto [first, second] = face.node;
-    const SideState a = cells_[first].facing(face.normal), b = cells_[second].facing(face.normal);
-    if (!deep_[s]) {
-      if (keep_depths) hc_[s] = {a.h, b.h};
-      const InterfaceFlux flux = face_flux(s, a, b);
-      balance.add(first, flux.leaving, face.normal, -face.length);
-      balance.add(second, flux.entering, face.normal, face.length);
+    const int first = face.left[s], second = face.right[s];
+    const PlaneVector normal{face.nx[s], face.ny[s]};
+    const double weight = face.share ? face.share[s] : 1.0;  // of a face shared with another subdomain
+    const double length = weight * face.length[s];
+    const CellState &p = cells[first], &q = cells[second];
+    if (p.h <= 0.0 && q.h <= 0.0) {
+      // Between two dry cells, where nothing moves, every flux is 0.
+      if (hc) hc[s] = {p.h, q.h};
+      if (fluxte) fluxte[s] = 0.0;
       continue;
     }
-    const PlaneVector offset{0.5 * (mesh.x[second] - mesh.x[first]), 0.5 * (mesh.y[second] - mesh.y[first])};  // m
-    const std::array<PlaneVector, 2> in_triangle = gradients_.velocities_in_triangle(jmi[s], cells_);
-    const PlaneVector &u_in_triangle = in_triangle[0], &v_in_triangle = in_triangle[1];
-    const PlaneVector tangent{-face.normal.y, face.normal.x};
-    const EndValues& rise = dsz_[s];
-    const auto reconstruct = [&](int end, int node, const SideState& cell, const PlaneVector& towards) {
-      const double raw = surface_increments_[s][end];
-      const double increment = std::max(raw, 0.0) * positive_share_[node] + std::min(raw, 0.0) * negative_share_[node];
-      SideState side{.h = std::max(0.0, cell.h + increment - rise[end]), .z = cell.z + rise[end]};
-      if (side.h > 0.0) {
-        const Slope u{towards.dot(gradients_.u(node)), towards.dot(u_in_triangle)};
-        const Slope v{towards.dot(gradients_.v(node)), towards.dot(v_in_triangle)};
-        const auto along = [&](const PlaneVector& axis) {
-          return limit_carried({axis.dot({u.nodal, v.nodal}), axis.dot({u.element, v.element})});
-        };
-        side.un = cell.un + along(face.normal);
-        side.ut = cell.ut + along(tangent);
-      }
-      const double speed = std::max(least_wave_speed, box_.half_width(side.root_h) + std::abs(side.un));
-      double& rate = emptying_rate_[node];
-      rate = std::max(rate, speed * face.length / interfaces_.end_area(s, end));
-      return side;
-    };
-    const SideState left = reconstruct(0, first, a, offset), right = reconstruct(1, second, b, {-offset.x, -offset.y});
-    if (keep_depths) hc_[s] = {left.h, right.h};
-    // The bottom also pushes between each node and the face.
-    InterfaceFlux flux = face_flux(s, left, right);
-    flux.leaving.normal += half_gravity * rise[0] * (left.h + a.h);
-    flux.entering.normal += half_gravity * rise[1] * (right.h + b.h);
-    balance.add(first, flux.leaving, face.normal, -face.length);
-    balance.add(second, flux.entering, face.normal, face.length);
+    const SideState a = p.facing(normal), b = q.facing(normal);
+    const EndValues& rise = dsz[s];
+    const bool deep = deep_face(p, q, rise);
+    SideState left = a, right = b;
+    if (deep) {
+      const double ox = 0.5 * (x[second] - x[first]), oy = 0.5 * (y[second] - y[first]);  // m
+      const double surface = surface_rise(p, q);
+      const double left_surface =
+          limit_level({ox * gradient[first].surface.x + oy * gradient[first].surface.y, surface});
+      const double right_surface =
+          limit_level({-(ox * gradient[second].surface.x + oy * gradient[second].surface.y), -surface});
+      // The rises of the two velocities from the left end to the middle, along the segment, in the frame of the face.
+      const double au = 0.5 * (q.u - p.u), av = 0.5 * (q.v - p.v);
+      const double along_normal = normal.x * au + normal.y * av, along_tangent = -normal.y * au + normal.x * av;
+      const auto reconstruct = [&](SideState& side, int node, double increment, double bottom, double towards_x,
+                                   double towards_y, double sign) {
+        const double h = side.h;
+        side.h = std::max(0.0, h + balanced(increment, share[node]) - bottom);
+        side.z += bottom;
+        side.root_h = std::sqrt(side.h);  // not negative
+        if (side.h > 0.0) {
+          const double nodal_u = towards_x * gradient[node].u.x + towards_y * gradient[node].u.y;
+          const double nodal_v = towards_x * gradient[node].v.x + towards_y * gradient[node].v.y;
+          side.un += limit_carried({normal.x * nodal_u + normal.y * nodal_v, sign * along_normal});
+          side.ut += limit_carried({-normal.y * nodal_u + normal.x * nodal_v, sign * along_tangent});
+        } else {
+          side.un = side.ut = 0.0;
+        }
+      };
+      reconstruct(left, first, left_surface, rise[0], ox, oy, 1.0);
+      reconstruct(right, second, right_surface, rise[1], -ox, -oy, -1.0);
+      const double left_speed = std::max(least_wave_speed, box.half_width(left.root_h) + std::abs(left.un));
+      const double right_speed = std::max(least_wave_speed, box.half_width(right.root_h) + std::abs(right.un));
+      rate[first] = std::max(rate[first], left_speed * length / (weight * face.left_area[s]));
+      rate[second] = std::max(rate[second], right_speed * length / (weight * face.right_area[s]));
+    }
+    if (hc) hc[s] = {left.h, right.h};
+    InterfaceFlux flux =
+        hydrostatic_flux(left, right, gravity, [&](const SideState& l, const SideState& r) { return box.flux(l, r); });
+    if (fluxte) fluxte[s] = length * flux.leaving.mass;
+    if (deep) {
+      // The bottom also pushes between each node and the face.
+      flux.leaving.normal += half_gravity * rise[0] * (left.h + a.h);
+      flux.entering.normal += half_gravity * rise[1] * (right.h + b.h);
+    }
+    const NormalFlux &out = flux.leaving, &in = flux.entering;
+    volume[first] += -length * out.mass;
+    x_momentum[first] += -length * (normal.x * out.normal - normal.y * out.tangential);
+    y_momentum[first] += -length * (normal.y * out.normal + normal.x * out.tangential);
+    volume[second] += length * in.mass;
+    x_momentum[second] += length * (normal.x * in.normal - normal.y * in.tangential);
+    y_momentum[second] += length * (normal.y * in.normal + normal.x * in.tangential);
   }
 }
 

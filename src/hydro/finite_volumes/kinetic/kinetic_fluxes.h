@@ -27,10 +27,10 @@ class KineticFluxes {
   std::span<const EndValues> dsz() const { return dsz_; }
 
  private:
-  void limit_surface(const ConservedState& water, const Vector& zf);
+  void limit_surface();
   InterfaceFlux face_flux(int segment, const SideState& left, const SideState& right);
-  void flucin(FluxBalance& balance, const ConservedState& water, const Vector& zf);
-  void second_order_fluxes(FluxBalance& balance, const ConservedState& water, const Vector& zf);
+  void flucin(FluxBalance& balance);
+  void second_order_fluxes(FluxBalance& balance);
   double second_order_time_step() const;
   double kinetic_boundary_fluxes(FluxBalance& balance, const FlowState& state, double dt) const;
 
@@ -43,10 +43,10 @@ class KineticFluxes {
   std::vector<CellState> cells_;
   std::vector<double> fluxte_;
   FlowGradients gradients_;
-  std::vector<EndValues> dsz_, surface_increments_, hc_;
-  std::vector<unsigned char> deep_;  ///< [segment]: deep enough for the second order, in this balance
-  /// [point]: the share that the positive and the negative increments of the surface keep, so that they cancel
-  std::vector<double> positive_share_, negative_share_;
+  std::vector<EndValues> dsz_, hc_;
+  /// [point]: the share of its increments of the surface that a node keeps, so that those of each sign cancel; of the
+  /// positive ones if it is positive, of the negative ones if negative (−0 included)
+  std::vector<double> share_;
   std::vector<double> emptying_rate_;  ///< [point]: the fastest at which a face drains its part of the cell, 1/s
 };
 

@@ -8,10 +8,10 @@ FieldGradients::FieldGradients(const CellInterfaces& interfaces) : interfaces_(i
 
 PlaneVector FieldGradients::triangle_gradient(int e, std::span<const double> values) const {
   const FeMesh& mesh = interfaces_.mesh;
-  const DualCells& cells = *mesh.cells;
+  const BasisGradients basis = basis_gradients(mesh, e);
   const double first = values[mesh.ikle(e, 0)];
   const double rise1 = values[mesh.ikle(e, 1)] - first, rise2 = values[mesh.ikle(e, 2)] - first;
-  return {cells.dpx(e, 1) * rise1 + cells.dpx(e, 2) * rise2, cells.dpy(e, 1) * rise1 + cells.dpy(e, 2) * rise2};
+  return {basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
 }
 
 void FieldGradients::compute_in_triangles(std::span<const double> values) {
@@ -44,12 +44,11 @@ void FieldGradients::compute(std::span<const double> values) {
 
 void FieldGradients::add_diffusion(std::span<double> balance, std::span<const double> h, double diffusivity) const {
   const FeMesh& mesh = interfaces_.mesh;
-  const DualCells& cells = *mesh.cells;
   for (int e = 0; e < mesh.nelem; ++e) {
+    const BasisGradients basis = basis_gradients(mesh, e);
     const double depths = h[mesh.ikle(e, 0)] + h[mesh.ikle(e, 1)] + h[mesh.ikle(e, 2)];
     const double weight = diffusivity * (1.0 / 3.0) * mesh.surfac[e] * depths;
-    for (int k = 0; k < 3; ++k)
-      balance[mesh.ikle(e, k)] -= weight * element_[e].dot({cells.dpx(e, k), cells.dpy(e, k)});
+    for (int k = 0; k < 3; ++k) balance[mesh.ikle(e, k)] -= weight * element_[e].dot({basis.x[k], basis.y[k]});
   }
 }
 
@@ -58,39 +57,73 @@ FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(int
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
                             std::span<double> x_momentum, std::span<double> y_momentum) {
   const FeMesh& mesh = interfaces_.mesh;
-  const DualCells& dual = *mesh.cells;
-  if (nodal)
-    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) column->assign(mesh.npoin, 0.0);
+  if (nodal) nodal_.assign(mesh.npoin, {});
+  if (mesh.nelem == 0) return;
+  // The columns that the loop reads, kept at hand.
+  const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
+  const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
+  Nodal* sums = nodal_.data();
+  double *fx = x_momentum.data(), *fy = y_momentum.data();
   for (int e = 0; e < mesh.nelem; ++e) {
-    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
-    const InTriangle gradient = in_triangle(e, cells);
+    const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
+    const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+    // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
+    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    const BasisGradients basis =
+        basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
+    const auto gradient = [&](double first, double second, double third) {
+      const double rise1 = second - first, rise2 = third - first;
+      return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
+    };
+    const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z);
+    const PlaneVector u = gradient(a.u, b.u, c.u), v = gradient(a.v, b.v, c.v);
     if (nodal) {
-      const double area = mesh.surfac[e];
+      const double area = surfac[e];
       for (const int node : nodes) {
-        surface_x_[node] += area * gradient.surface.x;
-        surface_y_[node] += area * gradient.surface.y;
-        u_x_[node] += area * gradient.u.x;
-        u_y_[node] += area * gradient.u.y;
-        v_x_[node] += area * gradient.v.x;
-        v_y_[node] += area * gradient.v.y;
+        Nodal& sum = sums[node];
+        sum.surface.x += area * surface.x;
+        sum.surface.y += area * surface.y;
+        sum.u.x += area * u.x;
+        sum.u.y += area * u.y;
+        sum.v.x += area * v.x;
+        sum.v.y += area * v.y;
       }
     }
     if (viscosity == 0.0) continue;
-    const double depths = cells[nodes[0]].h + cells[nodes[1]].h + cells[nodes[2]].h;
-    const double weight = viscosity * (1.0 / 3.0) * mesh.surfac[e] * depths;
+    const double depths = a.h + b.h + c.h;
+    const double weight = viscosity * (1.0 / 3.0) * surfac[e] * depths;
     for (int k = 0; k < 3; ++k) {
-      const PlaneVector basis{dual.dpx(e, k), dual.dpy(e, k)};
-      x_momentum[nodes[k]] -= weight * gradient.u.dot(basis);
-      y_momentum[nodes[k]] -= weight * gradient.v.dot(basis);
+      const PlaneVector of_corner{basis.x[k], basis.y[k]};
+      fx[nodes[k]] -= weight * u.dot(of_corner);
+      fy[nodes[k]] -= weight * v.dot(of_corner);
     }
   }
   if (!nodal) return;
-  parcom_nodes({surface_x_, surface_y_, u_x_}, InterfaceMode::sum, mesh);
-  parcom_nodes({u_y_, v_x_, v_y_}, InterfaceMode::sum, mesh);
+  if (mesh.parallel) complete_nodal_sums();
+  const double* area = interfaces_.area.data();
   for (int i = 0; i < mesh.npoin; ++i) {
-    const double scale = (1.0 / 3.0) / interfaces_.area[i];
-    for (auto* column : {&surface_x_, &surface_y_, &u_x_, &u_y_, &v_x_, &v_y_}) (*column)[i] *= scale;
+    const double scale = (1.0 / 3.0) / area[i];
+    for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v}) {
+      gradient->x *= scale;
+      gradient->y *= scale;
+    }
   }
+}
+
+/// The sums go through the exchanges between subdomains one column at a time.
+void FlowGradients::complete_nodal_sums() {
+  const FeMesh& mesh = interfaces_.mesh;
+  std::array<std::vector<double>, 6> columns;
+  for (auto& column : columns) column.resize(mesh.npoin);
+  const auto components = [](Nodal& node) {
+    return std::array{&node.surface.x, &node.surface.y, &node.u.x, &node.u.y, &node.v.x, &node.v.y};
+  };
+  for (int i = 0; i < mesh.npoin; ++i)
+    for (int k = 0; const double* value : components(nodal_[i])) columns[k++][i] = *value;
+  parcom_nodes({columns[0], columns[1], columns[2]}, InterfaceMode::sum, mesh);
+  parcom_nodes({columns[3], columns[4], columns[5]}, InterfaceMode::sum, mesh);
+  for (int i = 0; i < mesh.npoin; ++i)
+    for (int k = 0; double* value : components(nodal_[i])) *value = columns[k++][i];
 }
 
 IncrementBalancer::IncrementBalancer(const CellInterfaces& interfaces) : interfaces_(interfaces) {}

@@ -8,6 +8,7 @@
 
 #include "hydro/finite_volumes/cell_interfaces.h"
 #include "hydro/finite_volumes/flux_balance.h"
+#include "library/mesh/dual_cells.h"
 
 namespace quirval::hydro {
 
@@ -66,55 +67,28 @@ class FieldGradients {
 };
 
 /// The gradients of the free surface and of the two velocities of the cells, from one pass over the triangles. Those
-/// of the nodes are kept; that of a triangle is computed again where a face needs it, which costs less than its room.
+/// of the nodes are kept.
 class FlowGradients {
  public:
-  struct InTriangle {
-    PlaneVector surface, u, v;
-  };
-
   explicit FlowGradients(const CellInterfaces& interfaces);
 
-  /// With `nodal`, keeps the nodal gradients of all three. With a `viscosity`, m²/s, adds the weak form of
-  /// div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the mean depth of each triangle.
+  /// With `nodal`, keeps the nodal gradients of all three, but for dry nodes, whose triangles may be left out. With a
+  /// `viscosity`, m²/s, adds the weak form of div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the
+  /// mean depth of each triangle.
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
                std::span<double> y_momentum);
 
-  InTriangle in_triangle(int e, std::span<const CellState> cells) const {
-    const auto [a, b, c] = corners(e, cells);
-    return {gradient(e, a.h + a.z, b.h + b.z, c.h + c.z), gradient(e, a.u, b.u, c.u), gradient(e, a.v, b.v, c.v)};
-  }
-  PlaneVector surface_in_triangle(int e, std::span<const CellState> cells) const {
-    const auto [a, b, c] = corners(e, cells);
-    return gradient(e, a.h + a.z, b.h + b.z, c.h + c.z);
-  }
-  /// Of u, then of v.
-  std::array<PlaneVector, 2> velocities_in_triangle(int e, std::span<const CellState> cells) const {
-    const auto [a, b, c] = corners(e, cells);
-    return {gradient(e, a.u, b.u, c.u), gradient(e, a.v, b.v, c.v)};
-  }
-
-  PlaneVector surface(int node) const { return {surface_x_[node], surface_y_[node]}; }
-  PlaneVector u(int node) const { return {u_x_[node], u_y_[node]}; }
-  PlaneVector v(int node) const { return {v_x_[node], v_y_[node]}; }
+  /// The gradients of a node, side by side, as the face loops read them.
+  struct Nodal {
+    PlaneVector surface, u, v;
+  };
+  std::span<const Nodal> nodal() const { return nodal_; }
 
  private:
-  struct Corners {
-    const CellState &a, &b, &c;
-  };
-  Corners corners(int e, std::span<const CellState> cells) const {
-    const FeMesh& mesh = interfaces_.mesh;
-    return {cells[mesh.ikle(e, 0)], cells[mesh.ikle(e, 1)], cells[mesh.ikle(e, 2)]};
-  }
-  /// Of the linear field that takes these values at the corners of triangle `e`.
-  PlaneVector gradient(int e, double first, double second, double third) const {
-    const DualCells& dual = *interfaces_.mesh.cells;
-    const double rise1 = second - first, rise2 = third - first;
-    return {dual.dpx(e, 1) * rise1 + dual.dpx(e, 2) * rise2, dual.dpy(e, 1) * rise1 + dual.dpy(e, 2) * rise2};
-  }
+  void complete_nodal_sums();
 
   const CellInterfaces& interfaces_;
-  std::vector<double> surface_x_, surface_y_, u_x_, u_y_, v_x_, v_y_;
+  std::vector<Nodal> nodal_;
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.
