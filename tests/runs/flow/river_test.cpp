@@ -90,5 +90,53 @@ INSTANTIATE_TEST_SUITE_P(Schemes, RiverDye,
                                          DyeScheme{6, Promise::shows_its_loss}, DyeScheme{7, Promise::shows_its_loss}),
                          [](const auto& row) { return compose("Scheme{}", row.param.scheme); });
 
+struct DiffusedDye {
+  int diffusion_option;
+  int scheme;
+  int tidal_flats_option;
+  double undershoot;  ///< below 0, what the scheme allows; the edge schemes are positive
+  double balance;     ///< the largest relative error of the final balance, or 0 where the form does not conserve h·T
+};
+
+class RiverDiffusedDye : public testing::TestWithParam<DiffusedDye> {};
+
+// Over the banks a point 1.45 cm deep beside one 1.1 m deep took the dye to -5.6e38 with diffusion option 2 and the
+// edge schemes. The inputs are 0 and 10.
+TEST_P(RiverDiffusedDye, StaysWithinItsInputs) {
+  const auto [option, scheme, flats, undershoot, balance] = GetParam();
+  const ScratchDirectory scratch;
+  const Outcome outcome = run_example(
+      "river", compose("GRAPHIC PERIOD = 20\nDIFFUSION OF TRACERS = YES\nTRACER DIFFUSIVITY = 0.5\n"
+                       "TRACER DIFFUSION OPTION = {}\nSOLVER FOR TRACERS = 7\nTYPE OF ADVECTION = 1;5;{};1\n"
+                       "TIDAL FLATS OPTION = {}\n",
+                       option, scheme, flats));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  double lowest = 0, highest = 0;
+  for (const auto& step : results.steps)
+    for (const double dye : step.at("DYE")) {
+      lowest = std::min(lowest, dye);
+      highest = std::max(highest, dye);
+    }
+  EXPECT_GE(lowest, -undershoot);
+  EXPECT_LE(highest, 10.0);
+  EXPECT_GT(highest, 0.1);  // the plume is there
+  if (balance > 0) {
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), balance);
+  }
+}
+
+// After the edge schemes the depth-weighted diffusion conserves h·T; the plain form of option 1 does not (its final
+// balance is 9 % off), nor do the characteristics, which are not positive either: the dye dips to -2.6e-5.
+INSTANTIATE_TEST_SUITE_P(Options, RiverDiffusedDye,
+                         testing::Values(DiffusedDye{2, 14, 1, 0, 1e-10}, DiffusedDye{2, 13, 1, 0, 1e-10},
+                                         DiffusedDye{2, 14, 3, 0, 1e-10}, DiffusedDye{2, 13, 3, 0, 1e-10},
+                                         DiffusedDye{1, 14, 1, 0, 0}, DiffusedDye{1, 13, 3, 0, 0},
+                                         DiffusedDye{2, 1, 1, 1e-4, 0}, DiffusedDye{1, 1, 3, 1e-4, 0}),
+                         [](const auto& row) {
+                           return compose("Option{}Scheme{}Flats{}", row.param.diffusion_option, row.param.scheme,
+                                          row.param.tidal_flats_option);
+                         });
+
 }  // namespace
 }  // namespace quirval::test

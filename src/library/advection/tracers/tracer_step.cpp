@@ -32,7 +32,7 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
   for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_})
     *field = zero_vector("T", elm_, mesh.disc_table);
   flux_depth_ = surface_ = allvec("H", Discretisation::linear, mesh.disc_table);
-  wet_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
+  wet_ = deep_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
   if (!options.advection) return;
   if (is_sub_stepped(options.scheme)) upwind_.emplace(mesh);
   if (is_positive_edge_based(options.scheme)) positive_.emplace(mesh);
@@ -42,7 +42,9 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
 double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow) {
   for (int i = 0; i < mesh_.npoin; ++i)
     flux_depth_[i] = options_.depth_weight * flow.h[i] + (1.0 - options_.depth_weight) * flow.hn[i];
-  os<"X=Y">({.x = depth_, .y = at_own_points(flux_depth_, depth_)});
+  // The advection by edges hands over the tracer that goes with the depth of the new time, the depth in which the
+  // balance counts it: its diffusion weights and divides by that depth, and so conserves h·T.
+  os<"X=Y">({.x = depth_, .y = at_own_points(by_edges_ ? flow.h : flux_depth_, depth_)});
   if (options_.start_from_old) os<"X=Y">({.x = tracer.value, .y = tracer.old_value});
 
   const double created = by_edges_ ? advect_by_edges(tracer, flow) : 0.0;
@@ -135,7 +137,7 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
   os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
-  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value);
+  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, options_.theta);
   if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
 }
 
@@ -150,11 +152,11 @@ void TracerStep::upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow
                      {.xmul = 0.5 * flow.dt * xmul, .u = flow.u, .v = flow.v, .maskel = flow.maskel}, mesh_);
 }
 
-/// Divides `term_` between the new time and the old.
-void TracerStep::add_weighted_term(const Vector& old_value) {
-  matvec<"X=X+CAY">({.x = right_side_, .a = term_, .y = old_value, .c = options_.theta - 1.0}, mesh_);
+/// Divides `term_` between the new time, with the weight `theta`, and the old.
+void TracerStep::add_weighted_term(const Vector& old_value, double theta) {
+  if (theta != 1.0) matvec<"X=X+CAY">({.x = right_side_, .a = term_, .y = old_value, .c = theta - 1.0}, mesh_);
   if (term_.offdiag_kind == OffDiagonalKind::general) make_general(system_, mesh_);
-  om<"M=M+CN">({.m = system_, .n = term_, .c = options_.theta}, mesh_);
+  om<"M=M+CN">({.m = system_, .n = term_, .c = theta}, mesh_);
 }
 
 void TracerStep::add_diffusion(const TracerProblem& tracer) {
@@ -164,10 +166,22 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
     for (int k = 0; k < weighted_diffusivity_.columns(); ++k)
       ov<"X=XY">({.x = weighted_diffusivity_.column(k), .y = depth_});
   }
-  matrix<"M=N">(term_, "MATDIF       MON", elm_, elm_,
-                {.u = weighted ? weighted_diffusivity_ : tracer.diffusivity, .maskel = diffusion_mask_}, mesh_);
+  constexpr double shallowest = 0.01;  // m: no division by a smaller depth
+  const Vector* mask = diffusion_mask_;
   if (weighted) {
-    os<"X=1/Y">({.x = quotient_, .y = depth_}, zero_below(0.01));
+    // A point too shallow to divide by gets no diffusion. Its neighbours would still give it their tracer, which would
+    // be lost, so the elements that hold such a point are left out.
+    for (int e = 0; e < mesh_.nelem; ++e) {
+      bool deep = mask == nullptr || (*mask)[e] != 0.0;
+      for (int k = 0; k < 3; ++k) deep = deep && std::abs(depth_[mesh_.ikle(e, k)]) > shallowest;
+      deep_[e] = deep ? 1.0 : 0.0;
+    }
+    mask = &deep_;
+  }
+  matrix<"M=N">(term_, "MATDIF       MON", elm_, elm_,
+                {.u = weighted ? weighted_diffusivity_ : tracer.diffusivity, .maskel = mask}, mesh_);
+  if (weighted) {
+    os<"X=1/Y">({.x = quotient_, .y = depth_}, zero_below(shallowest));
     make_general(term_, mesh_);
     om<"M=DM">({.m = term_, .d = quotient_}, mesh_);
   }
@@ -175,7 +189,12 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
   const Discretisation side = ielbor(elm_);
   const Vector& wall = tracer.conditions.masktr.wall;
   matrix<"M=M+N">(term_, "FMATMA", side, side, {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = wall}, mesh_);
-  add_weighted_term(tracer.old_value);
+  // After an advection by edges the settings hold the implicitation at 0, which would leave the diffusion explicit:
+  // stable only while DT times the diffusivity over the area of a point stays below about 2, and over a shallow bank
+  // the depth weighting multiplies that by the ratio of the depths around it. Such an advection hands over the tracer
+  // of the new time, so its diffusion is implicit: stable at any step and, with the lumped mass and the monotone
+  // matrix, free of new extrema.
+  add_weighted_term(tracer.old_value, by_edges_ ? 1.0 : options_.theta);
   vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = wall}, mesh_);
   osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);
 }

@@ -70,7 +70,7 @@ class TracerStep {
   double advect_by_edges(const TracerProblem& tracer, const CarryingFlow& flow);
   void advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow);
   void upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const;
-  void add_weighted_term(const Vector& old_value);
+  void add_weighted_term(const Vector& old_value, double theta);
   void add_diffusion(const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
@@ -96,6 +96,7 @@ class TracerStep {
   Vector flux_depth_;  ///< linear
   Vector depth_;       ///< the same at the tracer's points
   Vector wet_;         ///< [element]
+  Vector deep_;        ///< [element]: the diffusion mask, less the elements with a point too shallow to divide by
   const Vector* diffusion_mask_ = nullptr;
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
   Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
