@@ -47,9 +47,17 @@ struct FluxBalance {
     x_momentum[node] += length * (n.x * flux.normal - n.y * flux.tangential);
     y_momentum[node] += length * (n.y * flux.normal + n.x * flux.tangential);
   }
+  /// The same as adding with the opposite length, to the bit; the products that it shares with an `add` of the other
+  /// side of the face are then worked out once.
+  void take(int node, const NormalFlux& flux, const PlaneVector& n, double length) {
+    volume[node] -= length * flux.mass;
+    x_momentum[node] -= length * (n.x * flux.normal - n.y * flux.tangential);
+    y_momentum[node] -= length * (n.y * flux.normal + n.x * flux.tangential);
+  }
+
   /// Books what leaves through the face of boundary point `k`.
   void add_outflow(int k, const BoundaryFace& face, const NormalFlux& flux) {
-    add(face.node, flux, face.normal, -face.length);
+    take(face.node, flux, face.normal, face.length);
     boundary_outflow[k] = face.length * flux.mass;
   }
 
@@ -73,7 +81,7 @@ template <class PassesNone, class Flux>
     const CellState &left = cells[face.node[0]], &right = cells[face.node[1]];
     if (passes_none(left, right)) continue;
     const InterfaceFlux through = flux(s, left.facing(face.normal), right.facing(face.normal));
-    balance.add(face.node[0], through.leaving, face.normal, -face.length);
+    balance.take(face.node[0], through.leaving, face.normal, face.length);
     balance.add(face.node[1], through.entering, face.normal, face.length);
   }
 }

@@ -206,9 +206,9 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
       flux.entering.normal += half_gravity * rise[1] * (right.h + b.h);
     }
     const NormalFlux &out = flux.leaving, &in = flux.entering;
-    volume[first] += -length * out.mass;
-    x_momentum[first] += -length * (normal.x * out.normal - normal.y * out.tangential);
-    y_momentum[first] += -length * (normal.y * out.normal + normal.x * out.tangential);
+    volume[first] -= length * out.mass;
+    x_momentum[first] -= length * (normal.x * out.normal - normal.y * out.tangential);
+    y_momentum[first] -= length * (normal.y * out.normal + normal.x * out.tangential);
     volume[second] += length * in.mass;
     x_momentum[second] += length * (normal.x * in.normal - normal.y * in.tangential);
     y_momentum[second] += length * (normal.y * in.normal + normal.x * in.tangential);
