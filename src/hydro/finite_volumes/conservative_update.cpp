@@ -1,5 +1,7 @@
 #include "hydro/finite_volumes/conservative_update.h"
 
+#include <cmath>
+
 #include "frame/stop.h"
 #include "hydro/finite_volumes/boundary_states.h"
 
@@ -51,8 +53,9 @@ class Advance {
   double dt_;
 };
 
-/// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to.
-double resistance(FrictionFields& friction, int node, double h) {
+/// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to. Inlined in the loops over
+/// the points, which it would otherwise leave at every point.
+[[gnu::always_inline]] inline double resistance(FrictionFields& friction, int node, double h) {
   const FrictionLaw law = friction.nkfrot[node];
   const double coefficient = friction.chestr[node], square = coefficient * coefficient;
   if (law == FrictionLaw::none || coefficient <= tiny) return 0.0;
@@ -62,6 +65,18 @@ double resistance(FrictionFields& friction, int node, double h) {
   fail({.fr = "LOI DE FROTTEMENT {} AU POINT {} : LES VOLUMES FINIS N'ADMETTENT QUE LES LOIS 0, 2, 3 ET 4",
         .en = "FRICTION LAW {} AT NODE {}: FINITE VOLUMES ACCEPT ONLY THE LAWS 0, 2, 3 AND 4"},
        law, node + 1);
+}
+
+/// Hands the flow the depth of point `i` and its velocities, from its discharges.
+void publish(FlowFields& flow, int i, double h, double qu, double qv) {
+  const double inverse = h > dry_depth ? 1.0 / h : 0.0;
+  flow.h[i] = h;
+  flow.u[i] = qu * inverse;
+  flow.v[i] = qv * inverse;
+  if (!std::isfinite(h + flow.u[i] + flow.v[i]))
+    fail({.fr = "VOLFIN : LE CALCUL A DIVERGE AU POINT {} : REDUIRE LE PAS DE TEMPS",
+          .en = "VOLFIN: THE COMPUTATION HAS DIVERGED AT NODE {}: REDUCE THE TIME STEP"},
+         i + 1);
 }
 
 double discharge_at(const ConservedState& state, int i) {
@@ -87,9 +102,9 @@ void roe_friction(ConservedState& next, FlowState& state) {
 
 }  // namespace
 
-/// One pass over the cells: each is advanced, clipped and slowed down by the friction, which reads its start. The
-/// cells on a wall are done again afterwards from their start, kept aside, with the discharge along the wall before
-/// the rest. `next` may be the start itself.
+/// One pass over the cells: each is advanced, clipped, slowed down by the friction, which reads its start, and handed
+/// to the flow. The cells on a wall are done again afterwards from their start, kept aside, with the discharge along
+/// the wall before the rest. `next` may be the start itself.
 void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces) {
   const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient);
@@ -125,13 +140,17 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     const double h0 = from[0];
     if (friction && h0 > tiny && h > tiny) {
       const double drag = g_dt * std::sqrt(from[1] * from[1] + from[2] * from[2]) * resistance(state.friction, i, h);
-      const double factor = h0 / (h0 + drag);
-      qu *= factor;
-      qv *= factor;
+      // Without drag, water at rest or a node without friction, the factor is exactly 1.
+      if (drag != 0.0) {
+        const double factor = h0 / (h0 + drag);
+        qu *= factor;
+        qv *= factor;
+      }
     }
     next.h[i] = h;
     next.qu[i] = qu;
     next.qv[i] = qv;
+    publish(state.flow, i, h, qu, qv);
   };
   for (int i = 0; i < area.size(); ++i) {
     const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
@@ -162,6 +181,7 @@ void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state
     next.qv[i] = qv;
   }
   if (settings.friction.active()) roe_friction(next, state);
+  for (int i = 0; i < interfaces.area.size(); ++i) publish(state.flow, i, next.h[i], next.qu[i], next.qv[i]);
 }
 
 }  // namespace quirval::hydro

@@ -13,7 +13,8 @@ struct UpdateTerms {
 };
 
 /// Advances by the time step of the clock. The discharge then runs along the walls, negative depths become 0, and the
-/// friction is linear in the new discharge. The state keeps the cube roots of the new depths. `next` may be the start.
+/// friction is linear in the new discharge. The flow takes the new depths and their velocities, and the state keeps
+/// the cube roots of the new depths. `next` may be the start.
 void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces);
 

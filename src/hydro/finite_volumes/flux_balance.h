@@ -47,10 +47,17 @@ struct FluxBalance {
     x_momentum[node] += length * (n.x * flux.normal - n.y * flux.tangential);
     y_momentum[node] += length * (n.y * flux.normal + n.x * flux.tangential);
   }
+  /// The same as adding with the opposite length, to the bit; the products that it shares with an `add` of the other
+  /// side of the face are then worked out once.
+  void take(int node, const NormalFlux& flux, const PlaneVector& n, double length) {
+    volume[node] -= length * flux.mass;
+    x_momentum[node] -= length * (n.x * flux.normal - n.y * flux.tangential);
+    y_momentum[node] -= length * (n.y * flux.normal + n.x * flux.tangential);
+  }
 
   /// Books what leaves through the face of boundary point `k`.
   void add_outflow(int k, const BoundaryFace& face, const NormalFlux& flux) {
-    add(face.node, flux, face.normal, -face.length);
+    take(face.node, flux, face.normal, face.length);
     boundary_outflow[k] = face.length * flux.mass;
   }
 
@@ -63,17 +70,18 @@ struct FluxBalance {
   std::vector<double> boundary_outflow;        ///< [boundary point]: m³/s
 };
 
-/// Adds `flux(segment, left, right)`, an `InterfaceFlux`, of every face that has more than `dry` of water on one side.
-template <class Flux>
+/// Adds `flux(segment, left, right)`, an `InterfaceFlux`, of every face but those between two cells that `passes_none`
+/// finds to pass nothing.
+template <class PassesNone, class Flux>
 [[gnu::flatten]] void add_interface_fluxes(FluxBalance& balance, const CellInterfaces& interfaces,
-                                           std::span<const CellState> cells, double dry, Flux flux) {
+                                           std::span<const CellState> cells, PassesNone passes_none, Flux flux) {
   const int count = static_cast<int>(interfaces.face_count());
   for (int s = 0; s < count; ++s) {
     const Interface face = interfaces.face(s);
     const CellState &left = cells[face.node[0]], &right = cells[face.node[1]];
-    if (left.h <= dry && right.h <= dry) continue;
+    if (passes_none(left, right)) continue;
     const InterfaceFlux through = flux(s, left.facing(face.normal), right.facing(face.normal));
-    balance.add(face.node[0], through.leaving, face.normal, -face.length);
+    balance.take(face.node[0], through.leaving, face.normal, face.length);
     balance.add(face.node[1], through.entering, face.normal, face.length);
   }
 }

@@ -111,22 +111,12 @@ void FiniteVolumeSolver::update_water() {
   const UpdateTerms terms{
       .start = water_, .balance = balance_, .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_};
   (roe ? roe_update : majzz)(water_, terms, state_, settings_, interfaces_);
-  publish_water();
+  publish_fluxes();
   if (fluold_) std::swap(balance_, *fluold_);
   if (roe) stop_runaway_cells(water_, state_.flow, settings_.forcing.gravity);
 }
 
-void FiniteVolumeSolver::publish_water() {
-  FlowFields& flow = state_.flow;
-  for (int i = 0; i < std::ssize(water_.h); ++i) {
-    const double h = flow.h[i] = water_.h[i], inverse = h > dry_depth ? 1.0 / h : 0.0;
-    flow.u[i] = water_.qu[i] * inverse;
-    flow.v[i] = water_.qv[i] * inverse;
-    if (!std::isfinite(h + flow.u[i] + flow.v[i]))
-      fail({.fr = "VOLFIN : LE CALCUL A DIVERGE AU POINT {} : REDUIRE LE PAS DE TEMPS",
-            .en = "VOLFIN: THE COMPUTATION HAS DIVERGED AT NODE {}: REDUCE THE TIME STEP"},
-           i + 1);
-  }
+void FiniteVolumeSolver::publish_fluxes() {
   std::ranges::copy(balance_.boundary_outflow, state_.fluxes.flbor.begin());
   state_.fluxes.source_volume =
       state_.forcing.point_sources_on ? state_.clock.flow_time_step * sum_values(state_.forcing.smh) : 0.0;

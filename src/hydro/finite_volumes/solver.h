@@ -32,7 +32,7 @@ class FiniteVolumeSolver {
   void balance_weirs();
   void move_tracers();
   void update_water();
-  void publish_water();
+  void publish_fluxes();
 
   const FlowSettings& settings_;
   FlowState& state_;

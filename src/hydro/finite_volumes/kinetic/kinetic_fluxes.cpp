@@ -1,6 +1,6 @@
 #include "hydro/finite_volumes/kinetic/kinetic_fluxes.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "frame/parallel.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
@@ -10,8 +10,10 @@
 namespace quirval::hydro {
 namespace {
 
-/// Dry faces are visited too, since the tracers read their discharge.
-constexpr double never_dry = std::numeric_limits<double>::lowest();
+/// Not even a film: a depth that is exactly 0 on both sides.
+constexpr auto without_water = [](const CellState& left, const CellState& right) {
+  return left.h == 0.0 && right.h == 0.0;
+};
 constexpr double longest_step = 1e10;  // s
 
 double constant_viscosity(const TurbulenceSettings& turbulence) {
@@ -116,9 +118,12 @@ InterfaceFlux KineticFluxes::face_flux(int segment, const SideState& left, const
   return flux;
 }
 
+/// A face between two cells without water passes exactly nothing, and adds only zeros: it is left out, but for the
+/// discharge that the tracers read.
 void KineticFluxes::flucin(FluxBalance& balance) {
   if (second_order_) return second_order_fluxes(balance);
-  add_interface_fluxes(balance, interfaces_, cells_, never_dry,
+  std::ranges::fill(fluxte_, 0.0);
+  add_interface_fluxes(balance, interfaces_, cells_, without_water,
                        [&](int s, const SideState& left, const SideState& right) { return face_flux(s, left, right); });
 }
 
@@ -201,9 +206,9 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
       flux.entering.normal += half_gravity * rise[1] * (right.h + b.h);
     }
     const NormalFlux &out = flux.leaving, &in = flux.entering;
-    volume[first] += -length * out.mass;
-    x_momentum[first] += -length * (normal.x * out.normal - normal.y * out.tangential);
-    y_momentum[first] += -length * (normal.y * out.normal + normal.x * out.tangential);
+    volume[first] -= length * out.mass;
+    x_momentum[first] -= length * (normal.x * out.normal - normal.y * out.tangential);
+    y_momentum[first] -= length * (normal.y * out.normal + normal.x * out.tangential);
     volume[second] += length * in.mass;
     x_momentum[second] += length * (normal.x * in.normal - normal.y * in.tangential);
     y_momentum[second] += length * (normal.y * in.normal + normal.x * in.tangential);

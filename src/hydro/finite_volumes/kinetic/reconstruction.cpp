@@ -54,10 +54,14 @@ void FieldGradients::add_diffusion(std::span<double> balance, std::span<const do
 
 FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
 
-void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
-                            std::span<double> x_momentum, std::span<double> y_momentum) {
+/// The gradients of the velocities in each triangle with water, with `nodal` that of the surface too, their sums at the
+/// nodes kept in `nodal_` and the viscous terms added; without it only the viscous terms, for which the surface is
+/// not needed.
+template <bool nodal>
+void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+                          std::span<double> y_momentum) {
   const FeMesh& mesh = interfaces_.mesh;
-  if (nodal) nodal_.assign(mesh.npoin, {});
+  if constexpr (nodal) nodal_.assign(mesh.npoin, {});
   if (mesh.nelem == 0) return;
   // The columns that the loop reads, kept at hand.
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
@@ -75,9 +79,9 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
       const double rise1 = second - first, rise2 = third - first;
       return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
     };
-    const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z);
     const PlaneVector u = gradient(a.u, b.u, c.u), v = gradient(a.v, b.v, c.v);
-    if (nodal) {
+    if constexpr (nodal) {
+      const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z);
       const double area = surfac[e];
       for (const int node : nodes) {
         Nodal& sum = sums[node];
@@ -98,7 +102,20 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
       fy[nodes[k]] -= weight * v.dot(of_corner);
     }
   }
-  if (!nodal) return;
+}
+
+void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+                                      std::span<double> y_momentum) {
+  if (viscosity != 0.0) sweep<false>(cells, viscosity, x_momentum, y_momentum);
+}
+
+void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
+                            std::span<double> x_momentum, std::span<double> y_momentum) {
+  if (!nodal) return add_viscous_terms(cells, viscosity, x_momentum, y_momentum);
+  sweep<true>(cells, viscosity, x_momentum, y_momentum);
+  const FeMesh& mesh = interfaces_.mesh;
+  if (mesh.nelem == 0) return;
+  Nodal* sums = nodal_.data();
   if (mesh.parallel) complete_nodal_sums();
   const double* area = interfaces_.area.data();
   for (int i = 0; i < mesh.npoin; ++i) {

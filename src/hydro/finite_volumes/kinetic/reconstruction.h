@@ -78,6 +78,10 @@ class FlowGradients {
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
                std::span<double> y_momentum);
 
+  /// Only the weak form of the viscous terms of `compute`, which needs none of the nodal gradients.
+  void add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+                         std::span<double> y_momentum);
+
   /// The gradients of a node, side by side, as the face loops read them.
   struct Nodal {
     PlaneVector surface, u, v;
@@ -85,6 +89,9 @@ class FlowGradients {
   std::span<const Nodal> nodal() const { return nodal_; }
 
  private:
+  template <bool nodal>
+  void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+             std::span<double> y_momentum);
   void complete_nodal_sums();
 
   const CellInterfaces& interfaces_;

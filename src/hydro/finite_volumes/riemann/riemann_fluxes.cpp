@@ -29,7 +29,10 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
                                InnerFlux inner_flux, BoundaryFlux boundary_flux) {
   fill_cell_states(cells_, water, state.flow.zf, dry.inner);
   balance.clear();
-  add_interface_fluxes(balance, interfaces_, cells_, dry.inner, inner_flux);
+  const auto both_dry = [dry](const CellState& left, const CellState& right) {
+    return left.h <= dry.inner && right.h <= dry.inner;
+  };
+  add_interface_fluxes(balance, interfaces_, cells_, both_dry, inner_flux);
   balance.complete(interfaces_.mesh);
 
   const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition) {
