@@ -220,7 +220,7 @@ TEST(DryMasks, SpreadUphillAndWallOffWhatTheyMask) {
   };
   for (const auto& [what, zfe, masked_cells] : cases) {
     SCOPED_TRACE(what);
-    const auto masked = [&](int element) { return std::ranges::count(masked_cells, element) > 0; };
+    const auto masked = [&cells = masked_cells](int element) { return std::ranges::count(cells, element) > 0; };
     Values maskel(mesh.nelem, 1.0);
     const Values zf(mesh.npoin, 0.0), deep(mesh.npoin, 9.0);
     dry_element_mask(maskel, zfe, zf, deep, 0.01, mesh);
