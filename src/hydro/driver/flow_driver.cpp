@@ -127,6 +127,19 @@ void FlowDriver::say_why_stopped() const {
     case StopReason::limit_values:
       fail({.fr = "\nVALEURS LIMITES DEPASSEES, ARRET DE QUIRVAL-2D\n",
             .en = "\nLIMIT VALUES TRESPASSED, QUIRVAL-2D IS STOPPED\n"});
+    // The land dried, which a run without a treatment of tidal flats cannot follow: its depths are worthless.
+    case StopReason::negative_depth: {
+      const int point = negative_depth_.point;
+      const bool known = point >= 0 && point < mesh_.x.size();
+      fail({.fr = "\nLA HAUTEUR D'EAU VAUT {G16.7} M AU POINT {} (X = {F0.2}, Y = {F0.2}) AU TEMPS {G16.7} S :\n"
+                  "LE DOMAINE SE DECOUVRE, CE QUE BANCS DECOUVRANTS = NON NE PERMET PAS.\n"
+                  "DONNER BANCS DECOUVRANTS = OUI. ARRET DE QUIRVAL-2D\n",
+            .en = "\nTHE WATER DEPTH IS {G16.7} M AT POINT {} (X = {F0.2}, Y = {F0.2}) AT TIME {G16.7} S:\n"
+                  "THE DOMAIN DRIES, WHICH TIDAL FLATS = NO CANNOT FOLLOW.\n"
+                  "SET TIDAL FLATS = YES. QUIRVAL-2D IS STOPPED\n"},
+           negative_depth_.depth, point + 1, known ? mesh_.x[point] : 0.0, known ? mesh_.y[point] : 0.0,
+           clock_.flow_time);
+    }
     case StopReason::steady_state:
       return say({.fr = "\nETAT PERMANENT ATTEINT, ARRET DE QUIRVAL-2D\n",
                   .en = "\nSTEADY STATE REACHED, QUIRVAL-2D IS STOPPED\n"});

@@ -18,6 +18,7 @@
 #include "hydro/friction/friction_choice.h"
 #include "hydro/monitoring/flow_results.h"
 #include "hydro/monitoring/section_discharges.h"
+#include "hydro/monitoring/stop_tests.h"
 #include "hydro/monitoring/water_balance.h"
 #include "hydro/oil/oil_spill.h"
 #include "hydro/propagation/propagation_step.h"
@@ -57,7 +58,7 @@ class FlowDriver {
   void quirval2d(DriverPass pass = DriverPass::whole_run, const Caller& caller = {});
 
  private:
-  enum class StopReason { none, limit_values, steady_state, user };
+  enum class StopReason { none, limit_values, steady_state, user, negative_depth };
 
   // initialisation.cpp
   void initialise();
@@ -152,6 +153,7 @@ class FlowDriver {
   bool shortened_steps_ = false;       ///< the finite volumes took a step shorter than the fixed one
   Vector courant_;
   StopReason stop_reason_ = StopReason::none;
+  NegativeDepth negative_depth_;  ///< where a run without tidal flats went dry, when it stops for it
   SedimentControl sediment_;
   int bedload_graphic_period_ = 1;
 

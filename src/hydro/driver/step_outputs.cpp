@@ -50,6 +50,12 @@ void FlowDriver::run_stop_tests() {
   stop_reason_ = step_stop_check() ? StopReason::user : StopReason::none;
   if (steady) stop_reason_ = StopReason::steady_state;
   if (trespassed) stop_reason_ = StopReason::limit_values;
+  // Without a treatment of tidal flats the finite elements take the depth below zero where the land dries.
+  if (!settings_.flats.tidal_flats && !settings_.uses_finite_volumes())
+    if (const std::optional<NegativeDepth> negative = negative_depth_check(flow_.h)) {
+      stop_reason_ = StopReason::negative_depth;
+      negative_depth_ = *negative;
+    }
   clock_.stopping = stop_reason_ != StopReason::none;
 }
 

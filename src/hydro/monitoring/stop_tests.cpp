@@ -62,6 +62,15 @@ bool limit_values_check(const FlowState& state, const std::array<double, 8>& lim
   return global_max(reached ? 1 : 0) == 1;
 }
 
+std::optional<NegativeDepth> negative_depth_check(const Vector& h) {
+  const auto lowest = std::ranges::min_element(h);
+  const double here = lowest == h.end() ? 0.0 : *lowest;
+  const double depth = global_min(here);
+  if (depth >= dry_depth_limit) return std::nullopt;
+  const int point = here == depth ? static_cast<int>(lowest - h.begin()) : -1;
+  return NegativeDepth{.point = global_max(point), .depth = depth};
+}
+
 void check_finite(const FlowState& state) {
   const int step = state.clock.step_counter;
   const auto check = [&](const Vector& field) { refuse_non_finite(field, field.name, step); };

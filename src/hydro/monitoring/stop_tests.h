@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "hydro/setup/flow_state.h"
 
@@ -12,6 +13,18 @@ bool steady_state_test(const FlowState& state, const std::array<double, 3>& tole
 
 /// Reports every value outside its bounds, and returns whether there is one.
 bool limit_values_check(const FlowState& state, const std::array<double, 8>& limits, const FeMesh& mesh);
+
+/// The lowest depth of a run without a treatment of tidal flats, and where it is, when it lies below
+/// `dry_depth_limit`: the water has left a point that such a run cannot let dry, and its answer is worthless.
+struct NegativeDepth {
+  int point = -1;  ///< from 0
+  double depth = 0.0;
+};
+std::optional<NegativeDepth> negative_depth_check(const Vector& h);
+
+/// Depths below this are no round-off (m). Without a treatment of tidal flats the lowest depth of a reach that stays
+/// wet stays positive, and where the tide uncovers land it falls from 1.7 mm to -1.5 mm in one step of 30 s.
+inline constexpr double dry_depth_limit = -1e-6;
 
 /// Stops the run with an error if it has blown up: if a field that it advances (the flow, the tracers, k and ε, the
 /// bottom that the sediment moves, the forces and sea state of the waves) holds a value that is not finite. The fields

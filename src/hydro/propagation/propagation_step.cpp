@@ -68,8 +68,10 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   dh_ = dhn_ = field("DH", ielmh_);
   cv1_ = residual_ = field("CV1", ielmh_);
   surface_ = celerity_ = field("SURFAC", ielmh_);
-  previous_bed_ = field("ZFOLD", ielmh_);
-  bed_change_ = field("DZF", ielmh_);
+  if (settings.coupling.with_sediment()) {  // only the sediment moves the bed
+    previous_bed_ = field("ZFOLD", ielmh_);
+    bed_change_ = field("DZF", ielmh_);
+  }
   dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
   if (maskel_ != nullptr && !porous_) {

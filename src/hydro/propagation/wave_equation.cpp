@@ -53,7 +53,8 @@ void PropagationStep::eliminate_velocities() {
 /// gradients, which cannot see a change of a few cells: left to them, the change stays in the surface, and its
 /// neighbours answer it, so that under a moving bed the flow and the bed grow each other from step to step.
 void PropagationStep::take_bed_change() {
-  if (state_.clock.step_counter == bed_step_) return;  // the sub-iterations of a step share its old surface
+  // The sub-iterations of a step share its old surface; without the sediment the bed stays as it is.
+  if (state_.clock.step_counter == bed_step_ || previous_bed_.empty()) return;
   if (bed_step_ < 0)
     bed_change_.fill(0.0);
   else

@@ -67,5 +67,33 @@ TEST(FiniteVolumeInflow, EverySchemePassesThePrescribedDischargeWhateverItsEndPo
   }
 }
 
+// The kinetic schemes carry a tracer in with the inflow. Where the inlet's end points are walls, the half of their
+// cells along the inlet lets water in, and that water must bring the inlet's value: once the reach has been flushed
+// several times over, the tracer is the inlet's everywhere, under either coding of the end points.
+TEST(FiniteVolumeInflow, TheWaterThatEntersAtTheInletsCornersCarriesTheInletsTracer) {
+  for (const bool walls_at_ends : {true, false}) {
+    const FlowCase reach = channel(walls_at_ends);
+    for (const int scheme : {1, 2}) {
+      SCOPED_TRACE(compose("scheme {}, end points {}", scheme, walls_at_ends ? "walls" : "liquid"));
+      const Outcome outcome =
+          reach.run(compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
+                            "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = 3000.\nGRAPHIC PERIOD = 100000\n"
+                            "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+                            "PRESCRIBED FLOWRATES = {};{}\nPRESCRIBED ELEVATIONS = 0.;0.\n"
+                            "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
+                            "NUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
+                            "INITIAL VALUES OF THE TRACERS = 0.\nPRESCRIBED TRACER VALUES = 1.;1.\n"
+                            "GRAPHIC VARIABLES = 'U,V,H,T1'\n",
+                            scheme, discharge, discharge));
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      // 0.5 m/s over 3000 s: the reach of 400 m has been flushed nearly four times.
+      const Results results = read_results();
+      const std::vector<double>& dye = results.last("DYE");
+      EXPECT_GT(std::ranges::min(dye), 0.999);
+      EXPECT_LT(std::ranges::max(dye), 1.0 + 1e-9);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quirval::test

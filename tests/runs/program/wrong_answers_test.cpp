@@ -167,6 +167,34 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
   }
 }
 
+// Without a treatment of tidal flats the depth goes below zero where land dries, and the run used to end correctly
+// with depths of -1.2 m on the river and -3.0 m in the polder. Both start with dry land, so the first step stops them,
+// once written, naming the point, the time and the depth. A reach that stays wet still runs to its end.
+TEST(WrongAnswers, ARunWithoutTidalFlatsStopsWhereTheLandDries) {
+  const std::string dries = " M AT POINT ";
+  const std::string cure = "THE DOMAIN DRIES, WHICH TIDAL FLATS = NO CANNOT FOLLOW.\n SET TIDAL FLATS = YES.";
+  const struct {
+    const char* example;
+    const char* time;  ///< of the first step, as the message gives it
+  } stops[] = {{"river", "AT TIME     3.000000     S:"}, {"polder", "AT TIME     2.000000     S:"}};
+  for (const auto& [example, time] : stops) {
+    SCOPED_TRACE(example);
+    const ScratchDirectory directory;
+    const Outcome outcome = run_example(example, "TIDAL FLATS = NO\n");
+    expect_stop(outcome, cure, 2, "MOREVAN");
+    EXPECT_TRUE(outcome.says("THE WATER DEPTH IS   -")) << outcome.tail();
+    EXPECT_TRUE(outcome.says(dries)) << outcome.tail();
+    EXPECT_TRUE(outcome.says(std::string{time} + "\n " + cure)) << outcome.tail();
+    EXPECT_LT(std::ranges::min(read_results("Q2DRES", "MOREVAN").last("WATER DEPTH")), -1e-6);
+  }
+
+  // The flume of the dune stays more than a metre deep.
+  const ScratchDirectory directory;
+  const Outcome outcome = run_example("dune", "TIDAL FLATS = NO\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_GT(std::ranges::min(read_results("Q2DRES", "MOREVAN").last("WATER DEPTH")), 1.0);
+}
+
 // With dry elements masked, a flood still runs onto level dry ground: the dam break's front crosses the valley by
 // finite elements, and the polder fills through its breach to the level of the sea, as they do with the other
 // treatments of tidal flats. Before, the dam break did not move, and the polder rose only by its culvert, to 0.87 m.

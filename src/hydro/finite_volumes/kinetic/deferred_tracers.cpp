@@ -1,6 +1,7 @@
 #include "hydro/finite_volumes/kinetic/deferred_tracers.h"
 
 #include "frame/parallel.h"
+#include "hydro/finite_volumes/boundary_states.h"
 #include "library/mesh/interfaces.h"
 
 namespace quirval::hydro {
@@ -153,7 +154,12 @@ void DeferredTracers::majtrac(Carried& carried, TracerFields& tracer, const Flow
   for (int k = 0; k < std::ssize(fluhb_); ++k) {
     const int node = interfaces_.boundary[k].node;
     const bool leaves = fluhb_[k] >= 0.0;
-    const double mass = fluhb_[k] * (leaves ? tracer.t[node] : tracer.boundary.tbor[k]);
+    // Water that enters through the open half of a corner's cell carries the value of the boundary whose conditions
+    // hold there, not that of the wall point.
+    int prescribed = k;
+    if (!leaves)
+      if (const auto end = boundary_end(state, interfaces_.mesh.boundary, k)) prescribed = end->conditions_of;
+    const double mass = fluhb_[k] * (leaves ? tracer.t[node] : tracer.boundary.tbor[prescribed]);
     (leaves ? carried.exchange.free : carried.exchange.prescribed) += mass;
     gain_[node] -= mass;
   }
