@@ -60,8 +60,28 @@ inline InterfaceFlux roe_flux(const SideState& left, const SideState& right, dou
   const auto wet_part = [](const SideState& side) { return side.h > dry_depth ? side : SideState{}; };
   const NormalFlux flux = roe_segment_flux(wet_part(left), wet_part(right), gravity);
   const auto not_negative = [](const SideState& side) { return side.h < 0.0 ? SideState{.z = side.z} : side; };
-  const InterfaceFlux source = roe_bottom_source(not_negative(left), not_negative(right), gravity);
-  return {flux + source.leaving, flux + source.entering};
+  const SideState low_left = not_negative(left), low_right = not_negative(right);
+  // Water that stands below the bottom of the other side meets a step: only the higher side's water crosses, over it,
+  // and the lower side feels the step as a wall. The waves of the bottom would draw water from the higher side
+  // whether it holds any or not, and empty it below zero.
+  if (low_left.z > low_right.z + low_right.h) {
+    const NormalFlux over =
+        wet_part(left).h > 0.0 ? roe_segment_flux(wet_part(left), SideState{}, gravity) : NormalFlux{};
+    return with_pressures(over, 0.0, 0.5 * gravity * low_right.h * low_right.h);
+  }
+  if (low_right.z > low_left.z + low_left.h) {
+    const NormalFlux over =
+        wet_part(right).h > 0.0 ? roe_segment_flux(SideState{}, wet_part(right), gravity) : NormalFlux{};
+    return with_pressures(over, 0.5 * gravity * low_left.h * low_left.h, 0.0);
+  }
+  const InterfaceFlux source = roe_bottom_source(low_left, low_right, gravity);
+  InterfaceFlux through{flux + source.leaving, flux + source.entering};
+  // Nor does a dry side give water to one that flows away from it.
+  double mass = through.leaving.mass;
+  if (left.h <= dry_depth) mass = std::min(mass, 0.0);
+  if (right.h <= dry_depth) mass = std::max(mass, 0.0);
+  through.leaving.mass = through.entering.mass = mass;
+  return through;
 }
 
 /// The pressure on a wall: raised by water that runs into it, lowered by the rarefaction behind water that leaves it.
