@@ -167,6 +167,52 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
   }
 }
 
+// The dune at 80 s steps, forty times its own: one gravity wave crosses its flume three times in a step, and the
+// propagation's GMRES needs 650 to 960 cycles where 100 are allowed. What each step leaves unsolved, the next one
+// amplifies: the residual at the limit grows 1.4 to 2.1 times a step (8.8e-5, 1.2e-4, ... 1.4e-3), and so does the
+// error of the free surface (1.6 mm at the first step, 0.33 m at the tenth). The coupled system used to end correctly
+// with 42 m of water at one point; the wave equation stopped on its runaway bed at 320 s. Now the growth stops the run
+// while the records are within 1.4 cm (coupled) and 4.5 cm (wave equation) of those that a converged solver writes.
+// Unsolved residuals that do not grow, as at 40 s steps, where they cost 1.3 mm, still let the run end.
+TEST(WrongAnswers, ASolverThatFallsShortByMoreEachStepStopsTheRun) {
+  const std::string step = "TIME STEP = 80.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1\n";
+  const std::string no_bed = "COUPLING WITH = ''\n";
+  const std::string limit = "REACHED ITS ITERATION LIMIT ";
+  const struct {
+    const char* what;
+    std::string keywords;
+    std::string message;  ///< empty for a run that ends correctly
+    std::size_t records;
+  } runs[] = {
+      {"the coupled system with its bed", step + coupled, "GMRES (SOLVER = 7) " + limit + "6 TIMES IN A ROW", 6},
+      {"the coupled system on a fixed bed", step + coupled + no_bed, "GMRES (SOLVER = 7) " + limit + "5 TIMES IN A ROW",
+       5},
+      {"the wave equation on a fixed bed", step + no_bed, "GMRES (SOLVER = 7) " + limit + "4 TIMES IN A ROW", 4},
+      {"the wave equation with its bed", step, "THE BED HAS MOVED BY ", 4},
+      {"the coupled system at 40 s steps on a fixed bed", "TIME STEP = 40.\nGRAPHIC PERIOD = 1\n" + coupled + no_bed,
+       "", 26},
+  };
+  for (const auto& [what, keywords, message, records] : runs) {
+    SCOPED_TRACE(what);
+    const ScratchDirectory directory;
+    const Outcome outcome = run_example("dune", keywords);
+    if (message.empty())
+      EXPECT_TRUE(outcome.correct()) << outcome.tail();
+    else
+      expect_stop(outcome, message, records, "MOREVAN");
+    const Results results = read_results("Q2DRES", "MOREVAN");
+    EXPECT_EQ(results.times.size(), records);
+    // The flume starts steady, its surface between 2.00 and 2.02 m, and a converged solver keeps it within 6 mm.
+    if (keywords.find(no_bed) == std::string::npos) continue;
+    const std::vector<double>& start = results.steps.front().at("FREE SURFACE");
+    for (std::size_t k = 0; k < results.times.size(); ++k) {
+      const std::vector<double>& surface = results.steps[k].at("FREE SURFACE");
+      for (std::size_t i = 0; i < surface.size(); ++i)
+        ASSERT_LT(std::abs(surface[i] - start[i]), 0.05) << "point " << i + 1 << " at " << results.times[k] << " s";
+    }
+  }
+}
+
 // Without a treatment of tidal flats the depth goes below zero where land dries, and the run used to end correctly
 // with depths of -1.2 m on the river and -3.0 m in the polder. Both start with dry land, so the first step stops them,
 // once written, naming the point, the time and the depth. A reach that stays wet still runs to its end.
