@@ -78,6 +78,12 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
        "KEY-WORDS SOLVER = 8 AND TREATMENT OF THE LINEAR SYSTEM = 1:", 0},
       {"quadratic velocity with the flux control on flats", coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\n",
        "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
+      {"quadratic velocity with the flux control on masked flats",
+       coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\nTIDAL FLATS OPTION = 2\n",
+       "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
+      {"quadratic velocity with the flux control on porous flats",
+       coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\nTIDAL FLATS OPTION = 3\n",
+       "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
       {"quadratic depth", coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;13;11;11\nTREATMENT OF NEGATIVE DEPTHS = 1\n",
        "KEY-WORD DISCRETISATIONS OF THE UNKNOWNS = 13;13;11;11:\n NO QUADRATIC DISCRETISATION FOR DEPTH", 0},
       {"quadratic tracers with the balance", dyed + "DISCRETISATIONS OF THE UNKNOWNS = 11;11;13;11\n",
@@ -244,6 +250,9 @@ TEST(WrongAnswers, ARunWithoutTidalFlatsStopsWhereTheLandDries) {
 // With dry elements masked, a flood still runs onto level dry ground: the dam break's front crosses the valley by
 // finite elements, and the polder fills through its breach to the level of the sea, as they do with the other
 // treatments of tidal flats. Before, the dam break did not move, and the polder rose only by its culvert, to 0.87 m.
+// No depth goes below zero, and the water balance closes: the masks hold at the start of a step, and what runs
+// towards a masked element within it drew the polder's dyke foot to -2.13 m while its breach opened (184 m³ that
+// the volume counted as a hole), and the river's banks to -9 cm, before the negative depths were treated here too.
 TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
   const struct {
     const char* example;
@@ -260,20 +269,25 @@ TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
            if (h[i] > 0.01) front = std::max(front, results.x[i]);
          return front > 240.0;
        }},
-      {"polder", "",
+      {"polder", "GRAPHIC PERIOD = 15\n",
        [](const Results& results) {
          const std::vector<double>& surface = results.last("FREE SURFACE");
          for (std::size_t i = 0; i < surface.size(); ++i)
            if (results.x[i] > 400.0 && std::abs(surface[i] - 3.0) > 0.05) return false;
          return true;
        }},
+      {"river", "GRAPHIC PERIOD = 10\n", [](const Results&) { return true; }},
   };
   for (const auto& [example, keywords, fine] : cases) {
     SCOPED_TRACE(example);
     const ScratchDirectory directory;
     const Outcome outcome = run_example(example, keywords + "TIDAL FLATS OPTION = 2\n");
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_TRUE(fine(read_results("Q2DRES", "MOREVAN")));
+    const Results results = read_results("Q2DRES", "MOREVAN");
+    EXPECT_TRUE(fine(results));
+    for (std::size_t k = 0; k < results.times.size(); ++k)
+      EXPECT_GE(std::ranges::min(results.steps[k].at("WATER DEPTH")), 0.0) << "at " << results.times[k] << " s";
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
   }
 }
 
