@@ -169,7 +169,8 @@ void refuse_repeated_divergence(const SolveReport& report, const SolverOptions& 
 void refuse_growing_shortfall(const SolveReport& report, const SolverOptions& options,
                               SolverWorkspace::Contents& workspace) {
   GrowingShortfall& run = workspace.growing_shortfalls[&options];
-  if (report.converged) {
+  // A method that meets its accuracy in the last cycle it is allowed still reports the limit.
+  if (report.converged || report.precision <= options.accuracy) {
     run = {};
     return;
   }
