@@ -78,6 +78,12 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
        "KEY-WORDS SOLVER = 8 AND TREATMENT OF THE LINEAR SYSTEM = 1:", 0},
       {"quadratic velocity with the flux control on flats", coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\n",
        "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
+      {"quadratic velocity with the flux control on masked flats",
+       coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\nTIDAL FLATS OPTION = 2\n",
+       "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
+      {"quadratic velocity with the flux control on porous flats",
+       coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\nTIDAL FLATS OPTION = 3\n",
+       "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
       {"quadratic depth", coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;13;11;11\nTREATMENT OF NEGATIVE DEPTHS = 1\n",
        "KEY-WORD DISCRETISATIONS OF THE UNKNOWNS = 13;13;11;11:\n NO QUADRATIC DISCRETISATION FOR DEPTH", 0},
       {"quadratic tracers with the balance", dyed + "DISCRETISATIONS OF THE UNKNOWNS = 11;11;13;11\n",
@@ -167,6 +173,52 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
   }
 }
 
+// The dune at 80 s steps, forty times its own: one gravity wave crosses its flume three times in a step, and the
+// propagation's GMRES needs 650 to 960 cycles where 100 are allowed. What each step leaves unsolved, the next one
+// amplifies: the residual at the limit grows 1.4 to 2.1 times a step (8.8e-5, 1.2e-4, ... 1.4e-3), and so does the
+// error of the free surface (1.6 mm at the first step, 0.33 m at the tenth). The coupled system used to end correctly
+// with 42 m of water at one point; the wave equation stopped on its runaway bed at 320 s. Now the growth stops the run
+// while the records are within 1.4 cm (coupled) and 4.5 cm (wave equation) of those that a converged solver writes.
+// Unsolved residuals that do not grow, as at 40 s steps, where they cost 1.3 mm, still let the run end.
+TEST(WrongAnswers, ASolverThatFallsShortByMoreEachStepStopsTheRun) {
+  const std::string step = "TIME STEP = 80.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1\n";
+  const std::string no_bed = "COUPLING WITH = ''\n";
+  const std::string limit = "REACHED ITS ITERATION LIMIT ";
+  const struct {
+    const char* what;
+    std::string keywords;
+    std::string message;  ///< empty for a run that ends correctly
+    std::size_t records;
+  } runs[] = {
+      {"the coupled system with its bed", step + coupled, "GMRES (SOLVER = 7) " + limit + "6 TIMES IN A ROW", 6},
+      {"the coupled system on a fixed bed", step + coupled + no_bed, "GMRES (SOLVER = 7) " + limit + "5 TIMES IN A ROW",
+       5},
+      {"the wave equation on a fixed bed", step + no_bed, "GMRES (SOLVER = 7) " + limit + "4 TIMES IN A ROW", 4},
+      {"the wave equation with its bed", step, "THE BED HAS MOVED BY ", 4},
+      {"the coupled system at 40 s steps on a fixed bed", "TIME STEP = 40.\nGRAPHIC PERIOD = 1\n" + coupled + no_bed,
+       "", 26},
+  };
+  for (const auto& [what, keywords, message, records] : runs) {
+    SCOPED_TRACE(what);
+    const ScratchDirectory directory;
+    const Outcome outcome = run_example("dune", keywords);
+    if (message.empty())
+      EXPECT_TRUE(outcome.correct()) << outcome.tail();
+    else
+      expect_stop(outcome, message, records, "MOREVAN");
+    const Results results = read_results("Q2DRES", "MOREVAN");
+    EXPECT_EQ(results.times.size(), records);
+    // The flume starts steady, its surface between 2.00 and 2.02 m, and a converged solver keeps it within 6 mm.
+    if (keywords.find(no_bed) == std::string::npos) continue;
+    const std::vector<double>& start = results.steps.front().at("FREE SURFACE");
+    for (std::size_t k = 0; k < results.times.size(); ++k) {
+      const std::vector<double>& surface = results.steps[k].at("FREE SURFACE");
+      for (std::size_t i = 0; i < surface.size(); ++i)
+        ASSERT_LT(std::abs(surface[i] - start[i]), 0.05) << "point " << i + 1 << " at " << results.times[k] << " s";
+    }
+  }
+}
+
 // Without a treatment of tidal flats the depth goes below zero where land dries, and the run used to end correctly
 // with depths of -1.2 m on the river and -3.0 m in the polder. Both start with dry land, so the first step stops them,
 // once written, naming the point, the time and the depth. A reach that stays wet still runs to its end.
@@ -198,6 +250,9 @@ TEST(WrongAnswers, ARunWithoutTidalFlatsStopsWhereTheLandDries) {
 // With dry elements masked, a flood still runs onto level dry ground: the dam break's front crosses the valley by
 // finite elements, and the polder fills through its breach to the level of the sea, as they do with the other
 // treatments of tidal flats. Before, the dam break did not move, and the polder rose only by its culvert, to 0.87 m.
+// No depth goes below zero, and the water balance closes: the masks hold at the start of a step, and what runs
+// towards a masked element within it drew the polder's dyke foot to -2.13 m while its breach opened (184 m³ that
+// the volume counted as a hole), and the river's banks to -9 cm, before the negative depths were treated here too.
 TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
   const struct {
     const char* example;
@@ -214,20 +269,25 @@ TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
            if (h[i] > 0.01) front = std::max(front, results.x[i]);
          return front > 240.0;
        }},
-      {"polder", "",
+      {"polder", "GRAPHIC PERIOD = 15\n",
        [](const Results& results) {
          const std::vector<double>& surface = results.last("FREE SURFACE");
          for (std::size_t i = 0; i < surface.size(); ++i)
            if (results.x[i] > 400.0 && std::abs(surface[i] - 3.0) > 0.05) return false;
          return true;
        }},
+      {"river", "GRAPHIC PERIOD = 10\n", [](const Results&) { return true; }},
   };
   for (const auto& [example, keywords, fine] : cases) {
     SCOPED_TRACE(example);
     const ScratchDirectory directory;
     const Outcome outcome = run_example(example, keywords + "TIDAL FLATS OPTION = 2\n");
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_TRUE(fine(read_results("Q2DRES", "MOREVAN")));
+    const Results results = read_results("Q2DRES", "MOREVAN");
+    EXPECT_TRUE(fine(results));
+    for (std::size_t k = 0; k < results.times.size(); ++k)
+      EXPECT_GE(std::ranges::min(results.steps[k].at("WATER DEPTH")), 0.0) << "at " << results.times[k] << " s";
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
   }
 }
 
