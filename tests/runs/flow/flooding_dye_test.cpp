@@ -20,12 +20,16 @@ struct Flats {
 
 class FloodingDye : public testing::TestWithParam<Flats> {};
 
-TEST_P(FloodingDye, StaysWhatTheWaterBrings) {
-  const FlowCase beach(
+/// A beach 200 m by 60 m on a slope of 1 in 50, whose side x = 0 holds the sea's level with the codes `sea`.
+FlowCase beach(BoundaryCodes sea) {
+  return {
       triangulate({.nx = 20, .ny = 6, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double x, double) { return -2.0 + x / 50; },
-      [](double x, double) { return x == 0 ? level_codes : wall_codes; });
-  const Outcome outcome = beach.run(compose(
+      [](double x, double) { return -2.0 + x / 50; }, [=](double x, double) { return x == 0 ? sea : wall_codes; }};
+}
+
+TEST_P(FloodingDye, StaysWhatTheWaterBrings) {
+  const FlowCase flooded = beach(level_codes);
+  const Outcome outcome = flooded.run(compose(
       "TIME STEP = 2.\nDURATION = 600.\nGRAPHIC PERIOD = 50\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
       "INITIAL ELEVATION = -1.\nPRESCRIBED ELEVATIONS = 1.5\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
       "TIDAL FLATS OPTION = {}\nMASS BALANCE = YES\nNUMBER OF TRACERS = 1\n"
@@ -68,13 +72,8 @@ class DyeOfTheTide : public testing::TestWithParam<std::tuple<int, int>> {};
 // of what entered off.
 TEST_P(DyeOfTheTide, KeepsItsBalance) {
   const auto [option, scheme] = GetParam();
-  const FlowCase beach(
-      triangulate({.nx = 20, .ny = 6, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double x, double) { return -2.0 + x / 50; },
-      [](double x, double) {
-        return x == 0 ? BoundaryCodes{5, 4, 4, 5} : wall_codes;
-      });
-  const Outcome outcome = beach.run(compose(
+  const FlowCase flooded = beach({5, 4, 4, 5});
+  const Outcome outcome = flooded.run(compose(
       "TIME STEP = 2.\nDURATION = 600.\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = -1.\n"
       "PRESCRIBED ELEVATIONS = 1.5\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nTIDAL FLATS OPTION = {}\n"
       "NUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 1.\n"
