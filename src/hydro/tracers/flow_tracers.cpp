@@ -40,8 +40,7 @@ FlowTracers::FlowTracers(const FlowSettings& settings, const FeMesh& mesh, FlowS
     balances_.emplace_back(TracerBalanceSetup{.name = tracer.name,
                                               .lumping = settings.propagation.depth_mass_lumping,
                                               .numliq = state.boundary.numliq,
-                                              .liquid_boundary_count = state.boundary.liquid_boundary_count,
-                                              .maskel = state.masks.element_mask()},
+                                              .liquid_boundary_count = state.boundary.liquid_boundary_count},
                            settings.schemes.tracers.elm, mesh);
 }
 
