@@ -134,15 +134,17 @@ namespace {
 /// The faces of one stretch of the face loop, side by side, so that the arithmetic runs down columns with no branch
 /// and no chain of divisions and roots from one face to the next. Entry `end` 0 is the left end of a face, 1 the right.
 struct FaceBlock {
-  static constexpr int size = 64;
+  static constexpr int size = 32;  // the block stays in the first level of the cache
   std::array<int, size> segment;
   /// Of the cells: depth, m; velocities along the normal and along the face, m/s; bottom, m.
   std::array<std::array<double, size>, 2> h, un, ut, z;
   /// The balanced increment of the surface and that of the bottom from each end to the middle, m; both 0 on a face
   /// left at first order.
   std::array<std::array<double, size>, 2> surface, bottom;
-  /// The increments of the two velocities from each end, by the gradient at the node and along the segment, m/s.
-  std::array<std::array<double, size>, 2> nodal_un, along_un, nodal_ut, along_ut;
+  /// The increments of the two velocities from each end by the gradient at the node, and from the left end along the
+  /// segment (the right end sees their opposites), m/s.
+  std::array<std::array<double, size>, 2> nodal_un, nodal_ut;
+  std::array<double, size> along_un, along_ut;
   /// The area between each end and the face, m², and the length of the face, m; a face at first order bounds no
   /// time step, and has an infinite area here.
   std::array<std::array<double, size>, 2> area;
@@ -159,10 +161,11 @@ void block_fluxes(FaceBlock& f, int count, const BoxDistribution& box) {
   for (int i = 0; i < count; ++i) {
     std::array<double, 2> h, un, ut, z, above, root;
     for (int end = 0; end < 2; ++end) {
+      const double sign = end == 0 ? 1.0 : -1.0;
       h[end] = std::max(0.0, f.h[end][i] + f.surface[end][i] - f.bottom[end][i]);
       // Both worked out and one kept, so that the loop has no branch.
-      const double moved_un = f.un[end][i] + limit_carried({f.nodal_un[end][i], f.along_un[end][i]});
-      const double moved_ut = f.ut[end][i] + limit_carried({f.nodal_ut[end][i], f.along_ut[end][i]});
+      const double moved_un = f.un[end][i] + limit_carried({f.nodal_un[end][i], sign * f.along_un[i]});
+      const double moved_ut = f.ut[end][i] + limit_carried({f.nodal_ut[end][i], sign * f.along_ut[i]});
       const bool wet = h[end] > 0.0;
       un[end] = wet ? moved_un : 0.0;
       ut[end] = wet ? moved_ut : 0.0;
@@ -236,8 +239,9 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
         for (const int end : {0, 1}) {
           f.surface[end][n] = f.bottom[end][n] = 0.0;
           f.area[end][n] = std::numeric_limits<double>::infinity();
-          f.nodal_un[end][n] = f.along_un[end][n] = f.nodal_ut[end][n] = f.along_ut[end][n] = 0.0;
+          f.nodal_un[end][n] = f.nodal_ut[end][n] = 0.0;
         }
+        f.along_un[n] = f.along_ut[n] = 0.0;
         ++n;
         continue;
       }
@@ -261,8 +265,7 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
       };
       nodal(0, at_first, ox, oy);
       nodal(1, at_second, -ox, -oy);
-      f.along_un[0][n] = along_normal, f.along_ut[0][n] = along_tangent;
-      f.along_un[1][n] = -along_normal, f.along_ut[1][n] = -along_tangent;
+      f.along_un[n] = along_normal, f.along_ut[n] = along_tangent;
       ++n;
     }
     block_fluxes(f, n, box_);
