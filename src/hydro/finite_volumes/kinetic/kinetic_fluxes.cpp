@@ -1,6 +1,8 @@
 #include "hydro/finite_volumes/kinetic/kinetic_fluxes.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 #include "frame/parallel.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
@@ -127,9 +129,76 @@ void KineticFluxes::flucin(FluxBalance& balance) {
                        [&](int s, const SideState& left, const SideState& right) { return face_flux(s, left, right); });
 }
 
+namespace {
+
+/// The faces of one stretch of the face loop, side by side, so that the arithmetic runs down columns with no branch
+/// and no chain of divisions and roots from one face to the next. Entry `end` 0 is the left end of a face, 1 the right.
+struct FaceBlock {
+  static constexpr int size = 32;  // the block stays in the first level of the cache
+  std::array<int, size> segment;
+  /// Of the cells: depth, m; velocities along the normal and along the face, m/s; bottom, m.
+  std::array<std::array<double, size>, 2> h, un, ut, z;
+  /// The balanced increment of the surface and that of the bottom from each end to the middle, m; both 0 on a face
+  /// left at first order.
+  std::array<std::array<double, size>, 2> surface, bottom;
+  /// The increments of the two velocities from each end by the gradient at the node, and from the left end along the
+  /// segment (the right end sees their opposites), m/s.
+  std::array<std::array<double, size>, 2> nodal_un, nodal_ut;
+  std::array<double, size> along_un, along_ut;
+  /// The area between each end and the face, m², and the length of the face, m; a face at first order bounds no
+  /// time step, and has an infinite area here.
+  std::array<std::array<double, size>, 2> area;
+  std::array<double, size> length;
+  // What the arithmetic gives: the reconstructed depths, the flux through one metre of face (volume, normal momentum
+  // leaving and entering, tangential momentum), and the rate at which it drains each end's part of its cell, 1/s.
+  std::array<std::array<double, size>, 2> depth, drain;
+  std::array<double, size> mass, leaving, entering, tangential;
+};
+
+/// The reconstructed states at the middle of the faces of `block`, and their fluxes.
+void block_fluxes(FaceBlock& f, int count, const BoxDistribution& box) {
+  const double gravity = box.gravity(), half_gravity = 0.5 * gravity;
+  for (int i = 0; i < count; ++i) {
+    std::array<double, 2> h, un, ut, z, above, root;
+    for (int end = 0; end < 2; ++end) {
+      const double sign = end == 0 ? 1.0 : -1.0;
+      h[end] = std::max(0.0, f.h[end][i] + f.surface[end][i] - f.bottom[end][i]);
+      // Both worked out and one kept, so that the loop has no branch.
+      const double moved_un = f.un[end][i] + limit_carried({f.nodal_un[end][i], sign * f.along_un[i]});
+      const double moved_ut = f.ut[end][i] + limit_carried({f.nodal_ut[end][i], sign * f.along_ut[i]});
+      const bool wet = h[end] > 0.0;
+      un[end] = wet ? moved_un : 0.0;
+      ut[end] = wet ? moved_ut : 0.0;
+      z[end] = f.z[end][i] + f.bottom[end][i];
+      const double speed = std::max(least_wave_speed, box.half_width(std::sqrt(h[end])) + std::abs(un[end]));
+      f.drain[end][i] = speed * f.length[i] / f.area[end][i];
+      f.depth[end][i] = h[end];
+    }
+    // Hydrostatic reconstruction: both ends stand on the higher bottom.
+    const double step = z[1] - z[0];
+    above[0] = std::max(0.0, h[0] - std::max(0.0, step));
+    above[1] = std::max(0.0, h[1] - std::max(0.0, -step));
+    for (int end = 0; end < 2; ++end) root[end] = std::sqrt(above[end]);
+    const NormalFlux out = box.outgoing({.un = un[0], .root_h = root[0]});
+    const NormalFlux in = box.incoming({.un = un[1], .root_h = root[1]});
+    const double mass = out.mass + in.mass;
+    f.mass[i] = mass;
+    f.tangential[i] = mass * (mass >= 0.0 ? ut[0] : ut[1]);
+    // The water below the step presses against it, and the bottom pushes between each node and the face.
+    const double normal = out.normal + in.normal;
+    f.leaving[i] = (normal + 0.5 * gravity * (h[0] * h[0] - above[0] * above[0])) +
+                   half_gravity * f.bottom[0][i] * (h[0] + f.h[0][i]);
+    f.entering[i] = (normal + 0.5 * gravity * (h[1] * h[1] - above[1] * above[1])) +
+                    half_gravity * f.bottom[1][i] * (h[1] + f.h[1][i]);
+  }
+}
+
+}  // namespace
+
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and
 /// the velocities, and their fluxes. The increments that the triangle holding the middle gives are half the rises
-/// along the segment, one of its sides, and are shared by both ends. What the loop reads stays at hand in locals.
+/// along the segment, one of its sides, and are shared by both ends. The faces go by blocks: what each reads from the
+/// cells and the nodes is gathered, the fluxes are worked out down the columns, and the balances take them.
 void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   const FeMesh& mesh = interfaces_.mesh;
   limit_surface();
@@ -145,73 +214,76 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   double *volume = balance.volume.data(), *x_momentum = balance.x_momentum.data(),
          *y_momentum = balance.y_momentum.data();
   const FlowGradients::Nodal* gradient = gradients_.nodal().data();
-  const BoxDistribution box = box_;
-  const double gravity = box.gravity(), half_gravity = 0.5 * gravity;
+  FaceBlock f;  // uninitialised: each block writes what it reads
   const int count = interfaces_.face_count();
-  for (int s = 0; s < count; ++s) {
-    const int first = face.left[s], second = face.right[s];
-    const PlaneVector normal{face.nx[s], face.ny[s]};
-    const double weight = face.share ? face.share[s] : 1.0;  // of a face shared with another subdomain
-    const double length = weight * face.length[s];
-    const CellState &p = cells[first], &q = cells[second];
-    if (p.h <= 0.0 && q.h <= 0.0) {
-      // Between two dry cells, where nothing moves, every flux is 0.
-      if (hc) hc[s] = {p.h, q.h};
-      if (fluxte) fluxte[s] = 0.0;
-      continue;
-    }
-    const SideState a = p.facing(normal), b = q.facing(normal);
-    const EndValues& rise = dsz[s];
-    const bool deep = deep_face(p, q, rise);
-    SideState left = a, right = b;
-    if (deep) {
+  for (int next = 0; next < count;) {
+    int n = 0;
+    for (; next < count && n < FaceBlock::size; ++next) {
+      const int s = next, first = face.left[s], second = face.right[s];
+      const CellState &p = cells[first], &q = cells[second];
+      if (p.h <= 0.0 && q.h <= 0.0) {
+        // Between two dry cells, where nothing moves, every flux is 0.
+        if (hc) hc[s] = {p.h, q.h};
+        if (fluxte) fluxte[s] = 0.0;
+        continue;
+      }
+      const PlaneVector normal{face.nx[s], face.ny[s]};
+      const double weight = face.share ? face.share[s] : 1.0;  // of a face shared with another subdomain
+      const SideState a = p.facing(normal), b = q.facing(normal);
+      f.segment[n] = s;
+      f.length[n] = weight * face.length[s];
+      f.h[0][n] = a.h, f.un[0][n] = a.un, f.ut[0][n] = a.ut, f.z[0][n] = a.z;
+      f.h[1][n] = b.h, f.un[1][n] = b.un, f.ut[1][n] = b.ut, f.z[1][n] = b.z;
+      const EndValues& rise = dsz[s];
+      if (!deep_face(p, q, rise)) {
+        for (const int end : {0, 1}) {
+          f.surface[end][n] = f.bottom[end][n] = 0.0;
+          f.area[end][n] = std::numeric_limits<double>::infinity();
+          f.nodal_un[end][n] = f.nodal_ut[end][n] = 0.0;
+        }
+        f.along_un[n] = f.along_ut[n] = 0.0;
+        ++n;
+        continue;
+      }
       const double ox = 0.5 * (x[second] - x[first]), oy = 0.5 * (y[second] - y[first]);  // m
       const double surface = surface_rise(p, q);
-      const double left_surface =
-          limit_level({ox * gradient[first].surface.x + oy * gradient[first].surface.y, surface});
-      const double right_surface =
-          limit_level({-(ox * gradient[second].surface.x + oy * gradient[second].surface.y), -surface});
+      const FlowGradients::Nodal &at_first = gradient[first], &at_second = gradient[second];
+      f.surface[0][n] =
+          balanced(limit_level({ox * at_first.surface.x + oy * at_first.surface.y, surface}), share[first]);
+      f.surface[1][n] =
+          balanced(limit_level({-(ox * at_second.surface.x + oy * at_second.surface.y), -surface}), share[second]);
+      f.bottom[0][n] = rise[0], f.bottom[1][n] = rise[1];
+      f.area[0][n] = weight * face.left_area[s], f.area[1][n] = weight * face.right_area[s];
       // The rises of the two velocities from the left end to the middle, along the segment, in the frame of the face.
       const double au = 0.5 * (q.u - p.u), av = 0.5 * (q.v - p.v);
       const double along_normal = normal.x * au + normal.y * av, along_tangent = -normal.y * au + normal.x * av;
-      const auto reconstruct = [&](SideState& side, int node, double increment, double bottom, double towards_x,
-                                   double towards_y, double sign) {
-        const double h = side.h;
-        side.h = std::max(0.0, h + balanced(increment, share[node]) - bottom);
-        side.z += bottom;
-        side.root_h = std::sqrt(side.h);  // not negative
-        if (side.h > 0.0) {
-          const double nodal_u = towards_x * gradient[node].u.x + towards_y * gradient[node].u.y;
-          const double nodal_v = towards_x * gradient[node].v.x + towards_y * gradient[node].v.y;
-          side.un += limit_carried({normal.x * nodal_u + normal.y * nodal_v, sign * along_normal});
-          side.ut += limit_carried({-normal.y * nodal_u + normal.x * nodal_v, sign * along_tangent});
-        } else {
-          side.un = side.ut = 0.0;
-        }
+      const auto nodal = [&](int end, const FlowGradients::Nodal& at, double towards_x, double towards_y) {
+        const double nodal_u = towards_x * at.u.x + towards_y * at.u.y;
+        const double nodal_v = towards_x * at.v.x + towards_y * at.v.y;
+        f.nodal_un[end][n] = normal.x * nodal_u + normal.y * nodal_v;
+        f.nodal_ut[end][n] = -normal.y * nodal_u + normal.x * nodal_v;
       };
-      reconstruct(left, first, left_surface, rise[0], ox, oy, 1.0);
-      reconstruct(right, second, right_surface, rise[1], -ox, -oy, -1.0);
-      const double left_speed = std::max(least_wave_speed, box.half_width(left.root_h) + std::abs(left.un));
-      const double right_speed = std::max(least_wave_speed, box.half_width(right.root_h) + std::abs(right.un));
-      rate[first] = std::max(rate[first], left_speed * length / (weight * face.left_area[s]));
-      rate[second] = std::max(rate[second], right_speed * length / (weight * face.right_area[s]));
+      nodal(0, at_first, ox, oy);
+      nodal(1, at_second, -ox, -oy);
+      f.along_un[n] = along_normal, f.along_ut[n] = along_tangent;
+      ++n;
     }
-    if (hc) hc[s] = {left.h, right.h};
-    InterfaceFlux flux =
-        hydrostatic_flux(left, right, gravity, [&](const SideState& l, const SideState& r) { return box.flux(l, r); });
-    if (fluxte) fluxte[s] = length * flux.leaving.mass;
-    if (deep) {
-      // The bottom also pushes between each node and the face.
-      flux.leaving.normal += half_gravity * rise[0] * (left.h + a.h);
-      flux.entering.normal += half_gravity * rise[1] * (right.h + b.h);
+    block_fluxes(f, n, box_);
+    for (int i = 0; i < n; ++i) {
+      const int s = f.segment[i], first = face.left[s], second = face.right[s];
+      const double nx = face.nx[s], ny = face.ny[s], length = f.length[i];
+      rate[first] = std::max(rate[first], f.drain[0][i]);
+      rate[second] = std::max(rate[second], f.drain[1][i]);
+      if (hc) hc[s] = {f.depth[0][i], f.depth[1][i]};
+      const double mass = f.mass[i], tangential = f.tangential[i];
+      if (fluxte) fluxte[s] = length * mass;
+      volume[first] -= length * mass;
+      x_momentum[first] -= length * (nx * f.leaving[i] - ny * tangential);
+      y_momentum[first] -= length * (ny * f.leaving[i] + nx * tangential);
+      volume[second] += length * mass;
+      x_momentum[second] += length * (nx * f.entering[i] - ny * tangential);
+      y_momentum[second] += length * (ny * f.entering[i] + nx * tangential);
     }
-    const NormalFlux &out = flux.leaving, &in = flux.entering;
-    volume[first] -= length * out.mass;
-    x_momentum[first] -= length * (normal.x * out.normal - normal.y * out.tangential);
-    y_momentum[first] -= length * (normal.y * out.normal + normal.x * out.tangential);
-    volume[second] += length * in.mass;
-    x_momentum[second] += length * (normal.x * in.normal - normal.y * in.tangential);
-    y_momentum[second] += length * (normal.y * in.normal + normal.x * in.tangential);
   }
 }
 

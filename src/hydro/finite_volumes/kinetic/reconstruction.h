@@ -24,7 +24,9 @@ inline double slope_limiter(SlopeLimiter limiter, double beta, const Slope& slop
   const double near = slope.element, far = (1.0 + beta) * slope.nodal - beta * near;
   if (limiter == SlopeLimiter::minmod) return std::clamp(far, std::min(near, 0.0), std::max(near, 0.0));
   const double far_weight = far * far + 1e-12, near_weight = near * near + 1e-12;
-  return far * near < 0.0 ? 0.0 : (near * far_weight + slope.nodal * near_weight) / (far_weight + near_weight);
+  // Worked out whatever the signs, so that a loop of them needs no branch.
+  const double blend = (near * far_weight + slope.nodal * near_weight) / (far_weight + near_weight);
+  return far * near < 0.0 ? 0.0 : blend;
 }
 
 /// The limiter of the bottom and of the free surface.
