@@ -7,6 +7,7 @@
 #include "frame/stop.h"
 #include "hydro/boundaries/boundary_types.h"
 #include "hydro/finite_volumes/boundary_states.h"
+#include "hydro/monitoring/water_balance.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
 #include "library/objects/vector_ops.h"
@@ -50,6 +51,15 @@ double listed(const std::vector<double>& list, int place, const Text& too_short)
 
 double root_of(double depth) { return std::sqrt(std::max(depth, 0.0)); }
 
+/// Stops the run: an outgoing discharge, m³/s, takes the water that is left beside its boundary, and more.
+[[noreturn]] void run_out(int boundary, double let_out, double discharge) {
+  fail({.fr = "DEBIMP : LA FRONTIERE {I6} NE LAISSE SORTIR QUE {F10.3} M3/S\n"
+              "         DES {F10.3} M3/S IMPOSES : L'EAU S'Y EPUISE",
+        .en = "DEBIMP : BOUNDARY NUMBER {I6} LETS OUT ONLY {F10.3} M3/S\n"
+              "         OF THE {F10.3} M3/S PRESCRIBED: THE WATER BESIDE IT HAS RUN OUT"},
+       boundary + 1, let_out, discharge);
+}
+
 }  // namespace
 
 PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings& settings, FlowFiles& files,
@@ -65,6 +75,8 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),
       lowest_level_(values_.liquid_boundary_count),
       takes_discharge_(values_.liquid_boundary_count),
+      outgoing_(values_.liquid_boundary_count),
+      asked_outflow_(values_.liquid_boundary_count),
       segment_mask_(state.conditions.mask.not_wall),
       outflow_(zero_vector("FLUX", Discretisation::boundary_linear, mesh.disc_table)),
       end_u_(outflow_),
@@ -89,6 +101,7 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
 void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
   std::ranges::fill(takes_discharge_, 0);
+  std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
   entry_depths_.clear();
   int tidal_point = 0;
@@ -401,6 +414,7 @@ void PrescribedBoundaries::keep_entry_depths() {
 /// Scales the velocities of one boundary so that they bring in the discharge, m³/s.
 void PrescribedBoundaries::debimp(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
+  if (discharge < -no_discharge && !settings_.uses_finite_volumes()) outgoing_[boundary] = -discharge;
   double carried = 0.0;
   if (settings_.uses_finite_volumes())
     carried = -global_sum(face_outflow(boundary));
@@ -409,6 +423,7 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
   else
     carried = -global_sum(segment_outflow(boundary, flow_.h));
   if (std::abs(carried) < no_discharge) {
+    if (outgoing_[boundary] > 0.0) run_out(boundary, 0.0, outgoing_[boundary]);
     if (std::abs(discharge) > no_discharge)
       fail({.fr = "DEBIMP : PROBLEME SUR LA FRONTIERE {I6}\n         DONNER UN PROFIL DE VITESSES        \n"
                   "         DANS LE FICHIER DES CONDITIONS AUX LIMITES\n         OU VERIFIER LES HAUTEURS D'EAU",
@@ -421,6 +436,20 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
     if (values_.numliq[k] != boundary) continue;
     flow_.u[contour.nbor[k]] = values_.ubor[k] *= discharge / carried;
     flow_.v[contour.nbor[k]] = values_.vbor[k] *= discharge / carried;
+  }
+}
+
+void PrescribedBoundaries::keep_outflows() {
+  if (std::ranges::none_of(outgoing_, [](double discharge) { return discharge > 0.0; })) return;
+  asked_outflow_ = boundary_discharges(state_.fluxes.flbor, values_, mesh_.boundary);
+}
+
+void PrescribedBoundaries::check_outflows() const {
+  constexpr double shortfall = 0.005;
+  for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
+    const double let_out = state_.fluxes.boundary_discharge[boundary];
+    if (outgoing_[boundary] > 0.0 && let_out < (1.0 - shortfall) * asked_outflow_[boundary])
+      run_out(boundary, let_out, outgoing_[boundary]);
   }
 }
 

@@ -30,6 +30,14 @@ class PrescribedBoundaries {
   /// Gives every point the flow of the TPXO database at time 0.
   void tpxo_initial_state();
 
+  /// Keeps what the boundary fluxes of the propagation let out through each boundary with an outgoing discharge,
+  /// before the treatment of negative depths takes what the water cannot give.
+  void keep_outflows();
+
+  /// Stops the run where that treatment let out less of an outgoing discharge than the propagation asked: the water
+  /// beside its boundary has run out, and the reach would go on emptying more slowly than prescribed.
+  void check_outflows() const;
+
  private:
   double sl(int boundary, int& tidal_point);
   double q(int boundary);
@@ -68,6 +76,8 @@ class PrescribedBoundaries {
   tides::Tides tides_;
   std::vector<double> lowest_level_;                  ///< [liquid boundary]: of the free surface, m
   std::vector<int> takes_discharge_;                  ///< [liquid boundary]: 1 if one of its points does
+  std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0
+  std::vector<double> asked_outflow_;                 ///< [liquid boundary]: what the propagation let out, m³/s
   Vector segment_mask_, outflow_;                     ///< [boundary point]
   Vector end_u_, end_v_;                              ///< [boundary point]: the velocities that cross `inlet_end`
   Vector flux_depth_;                                 ///< [point]: the depth with which the boundary lets water in
