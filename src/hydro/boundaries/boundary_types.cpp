@@ -1,10 +1,14 @@
 #include "hydro/boundaries/boundary_types.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
+#include "library/mesh/boundary_file.h"
+#include "library/objects/vector_ops.h"
 
 namespace quirval::hydro {
 namespace {
@@ -178,6 +182,28 @@ void keep_prescribed_velocities(Vector& u, Vector& v, const BoundaryValues& boun
   for (int k = 0; k < mesh.npbound; ++k) {
     u[k] = prescribes_velocity(clu[k]) ? boundary.ubor[k] : 0.0;
     v[k] = prescribes_velocity(clv[k]) ? boundary.vbor[k] : 0.0;
+  }
+}
+
+namespace {
+
+bool takes_nothing(int k, const BoundaryValues& boundary, const std::vector<BoundaryType>& clu,
+                   const std::vector<BoundaryType>& clv) {
+  return boundary.numliq[k] != no_liquid_boundary && prescribes_velocity(clu[k]) && prescribes_velocity(clv[k]) &&
+         boundary.ubor[k] == 0.0 && boundary.vbor[k] == 0.0;
+}
+
+}  // namespace
+
+void keep_flowing_depths(Vector& flux_depth, const Vector& depth, const BoundaryValues& boundary,
+                         const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
+                         const FeMesh& mesh) {
+  os<"X=Y">({.x = flux_depth, .y = depth});
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (boundary.numliq[k] == no_liquid_boundary) continue;
+    double& point = flux_depth[mesh.boundary.nbor[k]];
+    point = std::max(point, boundary.entry_depth[k]);
+    if (takes_nothing(k, boundary, clu, clv)) point = 0.0;
   }
 }
 

@@ -16,4 +16,12 @@ void keep_prescribed_velocities(Vector& u, Vector& v, const BoundaryValues& boun
                                 const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
                                 const FeMesh& mesh);
 
+/// `flux_depth` [point]: the depth with which the segments of the liquid boundaries let water through: `depth`, raised
+/// to the depth at which a discharge enters, and none at a point whose velocity is prescribed nil. Such a point takes
+/// no water in and can pass none on along the boundary: its own depth times its neighbour's velocity over the segment
+/// between them would feed it, and beside a dry bank it would fill without end.
+void keep_flowing_depths(Vector& flux_depth, const Vector& depth, const BoundaryValues& boundary,
+                         const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
+                         const FeMesh& mesh);
+
 }  // namespace quirval::hydro

@@ -1,11 +1,13 @@
 #include "hydro/boundaries/prescribed_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
 #include "hydro/boundaries/boundary_types.h"
 #include "hydro/finite_volumes/boundary_states.h"
+#include "hydro/monitoring/water_balance.h"
 #include "library/elements/vectors/vector.h"
 #include "library/objects/sums.h"
 #include "library/objects/vector_ops.h"
@@ -49,6 +51,15 @@ double listed(const std::vector<double>& list, int place, const Text& too_short)
 
 double root_of(double depth) { return std::sqrt(std::max(depth, 0.0)); }
 
+/// Stops the run: an outgoing discharge, m³/s, takes the water that is left beside its boundary, and more.
+[[noreturn]] void run_out(int boundary, double let_out, double discharge) {
+  fail({.fr = "DEBIMP : LA FRONTIERE {I6} NE LAISSE SORTIR QUE {F10.3} M3/S\n"
+              "         DES {F10.3} M3/S IMPOSES : L'EAU S'Y EPUISE",
+        .en = "DEBIMP : BOUNDARY NUMBER {I6} LETS OUT ONLY {F10.3} M3/S\n"
+              "         OF THE {F10.3} M3/S PRESCRIBED: THE WATER BESIDE IT HAS RUN OUT"},
+       boundary + 1, let_out, discharge);
+}
+
 }  // namespace
 
 PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings& settings, FlowFiles& files,
@@ -64,15 +75,34 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),
       lowest_level_(values_.liquid_boundary_count),
       takes_discharge_(values_.liquid_boundary_count),
+      outgoing_(values_.liquid_boundary_count),
+      asked_outflow_(values_.liquid_boundary_count),
       segment_mask_(state.conditions.mask.not_wall),
       outflow_(zero_vector("FLUX", Discretisation::boundary_linear, mesh.disc_table)),
-      entry_depth_(state.flow.h),
       end_u_(outflow_),
-      end_v_(outflow_) {}
+      end_v_(outflow_),
+      flux_depth_(state.flow.h),
+      inner_neighbours_(mesh.npbound) {
+  std::vector<int> on_boundary(mesh.npoin, -1);
+  for (int k = 0; k < mesh.npbound; ++k) on_boundary[mesh.boundary.nbor[k]] = k;
+  for (int e = 0; e < mesh.nelem; ++e)
+    for (int a = 0; a < 3; ++a) {
+      const int k = on_boundary[mesh.ikle(e, a)];
+      if (k < 0 || values_.numliq[k] == no_liquid_boundary) continue;
+      for (int b = 0; b < 3; ++b) {
+        const int other = mesh.ikle(e, b), j = on_boundary[other];
+        if (b == a || (j >= 0 && values_.numliq[j] == values_.numliq[k])) continue;
+        if (std::ranges::find(inner_neighbours_[k], other) == inner_neighbours_[k].end())
+          inner_neighbours_[k].push_back(other);
+      }
+    }
+}
 
 void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
   std::ranges::fill(takes_discharge_, 0);
+  std::ranges::fill(outgoing_, 0.0);
+  values_.entry_depth.fill(0.0);
   entry_depths_.clear();
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -220,8 +250,10 @@ void PrescribedBoundaries::prescribe_velocity(int k) {
 /// The finite elements let each point take water in by its depth at the start of the step times its velocity, so a
 /// point whose depth rose would draw more of the discharge in, and rise further, from one step to the next. Each wet
 /// point's discharge follows instead the depth under the water beside it, and its velocity is that over its own
-/// depth: a point that rises above its neighbours takes less water in, one that sinks below them more. The velocity
-/// stays within twice the profile's where a point sinks below its neighbours by more than its own depth.
+/// depth: a point that rises above its neighbours takes less water in, one that sinks below them more. A point that
+/// stands above them takes the square of that share, so that its discharge falls as it rises: otherwise a point at
+/// the water's edge would rise until its own head drove its share into the shallow bank beside it. The velocity stays
+/// within twice the profile's where a point sinks below its neighbours by more than its own depth.
 void PrescribedBoundaries::shape_discharge(int k) {
   const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
   const double depth = flow_.h[node];
@@ -238,7 +270,8 @@ void PrescribedBoundaries::shape_discharge(int k) {
     values_.ubor[k] = values_.vbor[k] = 0.0;
   } else if (by_neighbours) {
     constexpr double most_share = 2.0;
-    const double share = std::min(under / depth, most_share);
+    const double ratio = under / depth;
+    const double share = std::min(ratio < 1.0 ? ratio * ratio : ratio, most_share);
     values_.ubor[k] *= share;
     values_.vbor[k] *= share;
   }
@@ -270,11 +303,12 @@ void PrescribedBoundaries::prescribe_discharges() {
 /// pass it: along its segments, and across the wall segments beside its ends.
 double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) {
   const BoundaryMasks& masks = state_.conditions.mask;
+  keep_flowing_depths(flux_depth_, depth, values_, values_.liubor, values_.livbor, mesh_);
   segment_mask_.fill(0.0);
   for (int k = 0; k < mesh_.npbound; ++k)
     if (values_.numliq[k] == boundary) segment_mask_[k] = masks.not_wall[k];
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
-         {.f = depth, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
+         {.f = flux_depth_, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
   double outflow = ixor_sum(outflow_);
 
   segment_mask_.fill(0.0);
@@ -284,7 +318,7 @@ double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) 
   }
   keep_prescribed_velocities(end_u_, end_v_, values_, values_.liubor, values_.livbor, mesh_);
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
-         {.f = depth, .u = end_u_, .v = end_v_, .maskel = segment_mask_}, mesh_);
+         {.f = flux_depth_, .u = end_u_, .v = end_v_, .maskel = segment_mask_}, mesh_);
   return outflow + ixor_sum(outflow_);
 }
 
@@ -308,10 +342,35 @@ double PrescribedBoundaries::face_outflow(int boundary) const {
   return outflow;
 }
 
+bool PrescribedBoundaries::has_wet_inner_neighbour(int k) const {
+  return std::ranges::any_of(inner_neighbours_[k], [&](int point) { return flow_.h[point] >= dry_inflow_depth; });
+}
+
+/// A point whose neighbours off the boundary are all dry takes nothing in while others pass water on: the water that
+/// it took would stay on it. Beside a dry bank such a point, its velocity a source within its one triangle, stood up
+/// to 16 m above the river.
+void PrescribedBoundaries::take_in_where_water_flows_on(int boundary) {
+  int flows_on = 0;
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (values_.numliq[k] == boundary && (values_.ubor[k] != 0.0 || values_.vbor[k] != 0.0) &&
+        has_wet_inner_neighbour(k))
+      flows_on = 1;
+  if (global_max(flows_on) == 0) return;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed || has_wet_inner_neighbour(k))
+      continue;
+    const int node = mesh_.boundary.nbor[k];
+    flow_.u[node] = values_.ubor[k] = 0.0;
+    flow_.v[node] = values_.vbor[k] = 0.0;
+  }
+}
+
 /// An entering discharge takes no depth below the critical depth of its flow spread evenly over the boundary. A wet
-/// point shallower than that takes its share in at that depth, which the propagation takes as its own, and so at a
-/// lower speed; a boundary whose points are all dry takes the discharge onto the bed that way, normal to it. Returns
-/// what the velocities then bring in, m³/s.
+/// point shallower than that takes its share in at that depth, and so at a lower speed; a boundary whose points are all
+/// dry takes the discharge onto the bed that way, normal to it, and passes it on at that depth. A wet point keeps its
+/// own depth in the propagation: taken as the depth that the point passes on into the domain, the critical depth
+/// drained it faster than it filled, down to a dry bed, wherever the inflow ran near the critical depth. Only a film on
+/// a point that takes nothing in drains at that depth. Returns what the velocities then bring in, m³/s.
 double PrescribedBoundaries::enter_at_critical_depth(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
   const Vector& not_wall = state_.conditions.mask.not_wall;
@@ -325,7 +384,7 @@ double PrescribedBoundaries::enter_at_critical_depth(double discharge, int bound
   width = global_sum(width);
   wet = global_max(wet);
   const double critical = width > 0.0 ? std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity) : 0.0;
-  os<"X=Y">({.x = entry_depth_, .y = flow_.h});
+  if (wet == 1) take_in_where_water_flows_on(boundary);
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
     const int node = contour.nbor[k];
@@ -335,16 +394,17 @@ double PrescribedBoundaries::enter_at_critical_depth(double discharge, int bound
       if (depth < dry_inflow_depth) continue;
       values_.ubor[k] *= depth / critical;
       values_.vbor[k] *= depth / critical;
+      if (values_.ubor[k] == 0.0 && values_.vbor[k] == 0.0) entry_depths_.emplace_back(node, critical);
     } else {
       set_profile(k, 1.0);
+      entry_depths_.emplace_back(node, critical);
     }
-    entry_depth_[node] = critical;
-    entry_depths_.emplace_back(node, critical);
+    values_.entry_depth[k] = critical;
     flow_.u[node] = values_.ubor[k];
     flow_.v[node] = values_.vbor[k];
   }
   keep_entry_depths();
-  return -global_sum(segment_outflow(boundary, entry_depth_));
+  return -global_sum(segment_outflow(boundary, flow_.h));
 }
 
 void PrescribedBoundaries::keep_entry_depths() {
@@ -354,6 +414,7 @@ void PrescribedBoundaries::keep_entry_depths() {
 /// Scales the velocities of one boundary so that they bring in the discharge, m³/s.
 void PrescribedBoundaries::debimp(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
+  if (discharge < -no_discharge && !settings_.uses_finite_volumes()) outgoing_[boundary] = -discharge;
   double carried = 0.0;
   if (settings_.uses_finite_volumes())
     carried = -global_sum(face_outflow(boundary));
@@ -362,6 +423,7 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
   else
     carried = -global_sum(segment_outflow(boundary, flow_.h));
   if (std::abs(carried) < no_discharge) {
+    if (outgoing_[boundary] > 0.0) run_out(boundary, 0.0, outgoing_[boundary]);
     if (std::abs(discharge) > no_discharge)
       fail({.fr = "DEBIMP : PROBLEME SUR LA FRONTIERE {I6}\n         DONNER UN PROFIL DE VITESSES        \n"
                   "         DANS LE FICHIER DES CONDITIONS AUX LIMITES\n         OU VERIFIER LES HAUTEURS D'EAU",
@@ -374,6 +436,20 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
     if (values_.numliq[k] != boundary) continue;
     flow_.u[contour.nbor[k]] = values_.ubor[k] *= discharge / carried;
     flow_.v[contour.nbor[k]] = values_.vbor[k] *= discharge / carried;
+  }
+}
+
+void PrescribedBoundaries::keep_outflows() {
+  if (std::ranges::none_of(outgoing_, [](double discharge) { return discharge > 0.0; })) return;
+  asked_outflow_ = boundary_discharges(state_.fluxes.flbor, values_, mesh_.boundary);
+}
+
+void PrescribedBoundaries::check_outflows() const {
+  constexpr double shortfall = 0.005;
+  for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
+    const double let_out = state_.fluxes.boundary_discharge[boundary];
+    if (outgoing_[boundary] > 0.0 && let_out < (1.0 - shortfall) * asked_outflow_[boundary])
+      run_out(boundary, let_out, outgoing_[boundary]);
   }
 }
 

@@ -23,12 +23,20 @@ class PrescribedBoundaries {
   /// Sets `hbor`, `ubor`, `vbor` and `tbor` for the clock's time. A level or a discharge also goes into `h`, `u`, `v`.
   void bord();
 
-  /// Raises the propagation depth again to the depth at which each discharge enters, once it has been renewed within
-  /// the step.
+  /// Raises the propagation depth again, where a point takes no water in but holds a film shallower than the depth at
+  /// which the discharge enters, once it has been renewed within the step.
   void keep_entry_depths();
 
   /// Gives every point the flow of the TPXO database at time 0.
   void tpxo_initial_state();
+
+  /// Keeps what the boundary fluxes of the propagation let out through each boundary with an outgoing discharge,
+  /// before the treatment of negative depths takes what the water cannot give.
+  void keep_outflows();
+
+  /// Stops the run where that treatment let out less of an outgoing discharge than the propagation asked: the water
+  /// beside its boundary has run out, and the reach would go on emptying more slowly than prescribed.
+  void check_outflows() const;
 
  private:
   double sl(int boundary, int& tidal_point);
@@ -50,6 +58,8 @@ class PrescribedBoundaries {
   void prescribe_discharges();
   double segment_outflow(int boundary, const Vector& depth);
   double enter_at_critical_depth(double discharge, int boundary);
+  bool has_wet_inner_neighbour(int k) const;
+  void take_in_where_water_flows_on(int boundary);
   double face_outflow(int boundary) const;
   void debimp(double discharge, int boundary);
   tides::BoundaryView tidal_view() const;
@@ -64,12 +74,15 @@ class PrescribedBoundaries {
   NumberedSeries series_;
   std::optional<StudyTide> study_tide_;
   tides::Tides tides_;
-  std::vector<double> lowest_level_;  ///< [liquid boundary]: of the free surface, m
-  std::vector<int> takes_discharge_;  ///< [liquid boundary]: 1 if one of its points does
-  Vector segment_mask_, outflow_;     ///< [boundary point]
-  Vector entry_depth_;                ///< [point]: the depth at which an inlet takes its discharge in, m
-  std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose depth that raises, and the depth, m
+  std::vector<double> lowest_level_;                  ///< [liquid boundary]: of the free surface, m
+  std::vector<int> takes_discharge_;                  ///< [liquid boundary]: 1 if one of its points does
+  std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0
+  std::vector<double> asked_outflow_;                 ///< [liquid boundary]: what the propagation let out, m³/s
+  Vector segment_mask_, outflow_;                     ///< [boundary point]
   Vector end_u_, end_v_;                              ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector flux_depth_;                                 ///< [point]: the depth with which the boundary lets water in
+  std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose propagation depth that raises, and the depth
+  std::vector<std::vector<int>> inner_neighbours_;    ///< [boundary point]: its neighbours off its liquid boundary
 };
 
 }  // namespace quirval::hydro

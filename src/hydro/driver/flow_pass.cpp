@@ -118,6 +118,7 @@ void FlowDriver::solve_flow() {
     advect_by_characteristics();
     if (propagates) {
       propagate();
+      prescribed_->keep_outflows();
     } else {
       os<"X=Y">({.x = flow_.u, .y = flow_.utild});
       os<"X=Y">({.x = flow_.v, .y = flow_.vtild});

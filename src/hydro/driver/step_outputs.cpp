@@ -12,6 +12,7 @@ void FlowDriver::monitor() {
   if (sections_) sections_->flusec_quirval2d(state_, clock_.flow_time_step);
 
   sum_boundary_discharges(state_.fluxes, state_.boundary, mesh_.boundary);
+  if (prescribed_ && settings_.propagation.propagation_step) prescribed_->check_outflows();
   if (water_balance_) {
     const WaterBudget& budget = water_balance_->bilan(state_);
     if (clock_.step_listed) print_step_balance(budget, state_);

@@ -14,17 +14,23 @@ constexpr double negligible_volume = 1e-8;  // m³
 
 }  // namespace
 
-void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary, const MeshBoundary& contour) {
-  fluxes.boundary_discharge.assign(boundary.liquid_boundary_count, 0.0);
+std::vector<double> boundary_discharges(const Vector& flbor, const BoundaryValues& boundary,
+                                        const MeshBoundary& contour) {
+  std::vector<double> discharges(boundary.liquid_boundary_count, 0.0);
   const std::vector<int>& numliq = boundary.numliq;
   for (int k = 0; k < std::ssize(numliq); ++k) {
     int liquid = numliq[k];
     // The finite volumes let water through the half of a wall point's cell that lies along a liquid boundary.
-    if (liquid < 0 && fluxes.flbor[k] != 0.0)
+    if (liquid < 0 && flbor[k] != 0.0)
       liquid = numliq[contour.next(k)] >= 0 ? numliq[contour.next(k)] : numliq[contour.previous(k)];
-    if (liquid >= 0) fluxes.boundary_discharge[liquid] += fluxes.flbor[k];
+    if (liquid >= 0) discharges[liquid] += flbor[k];
   }
-  for (double& discharge : fluxes.boundary_discharge) discharge = global_sum(discharge);
+  for (double& discharge : discharges) discharge = global_sum(discharge);
+  return discharges;
+}
+
+void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary, const MeshBoundary& contour) {
+  fluxes.boundary_discharge = boundary_discharges(fluxes.flbor, boundary, contour);
 }
 
 WaterBalance::WaterBalance(const FlowSettings& settings, const FeMesh& mesh, const FlowState& state)

@@ -5,8 +5,11 @@
 
 namespace quirval::hydro {
 
-/// Sums `flbor` over each liquid boundary into `boundary_discharge`. A wall point that passes water counts with its
-/// liquid neighbour.
+/// Sums `flbor` over each liquid boundary, m³/s out. A wall point that passes water counts with its liquid neighbour.
+std::vector<double> boundary_discharges(const Vector& flbor, const BoundaryValues& boundary,
+                                        const MeshBoundary& contour);
+
+/// `boundary_discharges` of the step's fluxes into `boundary_discharge`.
 void sum_boundary_discharges(WaterFluxes& fluxes, const BoundaryValues& boundary, const MeshBoundary& contour);
 
 /// Volumes in m³.

@@ -90,8 +90,10 @@ void PropagationStep::compute_boundary_fluxes() {
   const BoundaryValues& boundary = state_.boundary;
   const BoundaryMasks& mask = state_.conditions.mask;
   Vector& flbor = state_.fluxes.flbor;
+  const PropagationConditions& conditions = state_.conditions;
+  keep_flowing_depths(flux_depth_, flow_.hprop, boundary, conditions.clu, conditions.clv, mesh_);
   const auto add_flux = [&](double weight, const Vector& u, const Vector& v, const Vector& segments) {
-    vector(flbor, '+', "FLUBDF", ielbor(ielmh_), {.xmul = weight, .f = flow_.hprop, .u = u, .v = v, .maskel = segments},
+    vector(flbor, '+', "FLUBDF", ielbor(ielmh_), {.xmul = weight, .f = flux_depth_, .u = u, .v = v, .maskel = segments},
            mesh_);
   };
   flbor.fill(0.0);
@@ -99,7 +101,6 @@ void PropagationStep::compute_boundary_fluxes() {
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
   // Along the wall segment beside an inlet's end its velocity falls to the wall's: what it carries across enters too.
-  const PropagationConditions& conditions = state_.conditions;
   keep_prescribed_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, mesh_);
   add_flux(1.0, end_u_, end_v_, mask.inlet_end);
   apply_porosity(flbor);

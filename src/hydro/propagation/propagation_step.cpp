@@ -66,6 +66,7 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     c.carried = c.increment = c.drag = c.predicted = c.inverse_diagonal = field(first ? "DU" : "DV", ielmu_);
   }
   dh_ = dhn_ = field("DH", ielmh_);
+  flux_depth_ = field("HFLUX", ielmh_);
   cv1_ = residual_ = field("CV1", ielmh_);
   surface_ = celerity_ = field("SURFAC", ielmh_);
   if (settings.coupling.with_sediment()) {  // only the sediment moves the bed

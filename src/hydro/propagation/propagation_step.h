@@ -147,6 +147,7 @@ class PropagationStep {
   Vector dhn_;            ///< the increment before the last, for the first guess
   Vector dh_prescribed_;  ///< [boundary point]
   Vector end_u_, end_v_;  ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector flux_depth_;     ///< the depth with which the boundary lets water through
   Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
   Vector residual_;
 

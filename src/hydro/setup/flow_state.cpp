@@ -79,6 +79,7 @@ class Allocator {
             .vbor = field("VBOR", ielbor(ielmu_), 2),
             .c0 = field("C0", ielbor(ielmh_)),
             .cotond = field("COTOND", ielbor(ielmh_)),
+            .entry_depth = field("HENTRY", ielbor(ielmh_)),
             .bndcol = std::vector(mesh_.npbound, 0),
             .numliq = std::vector(mesh_.npbound, no_liquid_boundary)};
   }

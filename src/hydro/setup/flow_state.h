@@ -82,6 +82,7 @@ struct BoundaryValues {
   Vector ubor, vbor;        ///< m/s; the second column keeps the values of the boundary-conditions file
   Vector c0;                ///< celerity of the initial state, m/s
   Vector cotond;            ///< level of an incident wave, m
+  Vector entry_depth;       ///< [boundary point]: the least depth at which its discharge enters, m; 0 for its own
   std::vector<int> bndcol;  ///< the user's own number for each point
   std::vector<int> numliq;  ///< its liquid boundary, from 0, or `no_liquid_boundary`
   int liquid_boundary_count = 0;

@@ -67,7 +67,7 @@ TEST_P(ExampleBoundaries, KeepTheFreeSurfaceSmoothAlongTheLiquidBoundaries) {
   }
 }
 
-// examples/river is left out: its free surface still alternates by up to 4.8 cm along its inlet (1.8 cm with the
+// examples/river is left out: its free surface still alternates by up to 4.3 cm along its inlet (1.9 cm with the
 // coupled system), the checkerboard that an inflow varying along an inlet sets off (docs/validation.md).
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleBoundaries, testing::Values("dune"));
 

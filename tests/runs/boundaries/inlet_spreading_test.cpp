@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 #include "frame/format.h"
 #include "irregular_channel.h"
@@ -22,6 +23,9 @@ struct Spreading {
   int treatment;        ///< of the linear system
   double largest_jump;  ///< m, of the free surface between two neighbours along the inlet where both are wet
   const char* steering = "";
+  bool random_diagonals = true;  ///< otherwise every cell is cut from south-west to north-east
+  double deepest = 1e9;          ///< m, the most water at a point of the inlet at any step
+  double depth_range = 1e9;      ///< m, between the deepest and the shallowest point of the inlet at the end
 };
 
 /// m/s: five times the speed at which the discharge enters 1 m of water, one and a half times that of the critical
@@ -44,11 +48,16 @@ class InletSpreading : public testing::TestWithParam<Spreading> {};
 // river's surface is left out of the jump: it is the bank's, not the inlet's.
 TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   const Spreading& row = GetParam();
-  const FlowCase reach(
-      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      row.bed, [](double x, double) {
-        return x == 0 ? discharge_codes : x == reach_length ? level_codes : wall_codes;
-      });
+  const FlowCase reach(triangulate({.nx = 40,
+                                    .ny = 8,
+                                    .dx = 10,
+                                    .dy = 5,
+                                    .jitter = 0.2,
+                                    .shuffle = true,
+                                    .random_diagonals = row.random_diagonals}),
+                       row.bed, [](double x, double) {
+                         return x == 0 ? discharge_codes : x == reach_length ? level_codes : wall_codes;
+                       });
   const Outcome outcome = reach.run(compose(
       "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
       "TIME STEP = 2.\nDURATION = 1200.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 100000\nMASS BALANCE = YES\n"
@@ -60,7 +69,7 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   const Results results = read_results();
   ASSERT_NEAR(results.times.back(), 1200, 1e-6);
   const std::vector<int> inlet = points_at_x(results, 0);
-  double jump = 0, speed = 0;
+  double jump = 0, speed = 0, deepest = 0;
   for (const auto& step : results.steps) {
     const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
           &bed = step.at("BOTTOM"), &u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
@@ -68,12 +77,17 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
     const auto wet = [&](int point) { return depth[point] > 0.02 && bed[point] < river; };
     for (std::size_t k = 0; k < inlet.size(); ++k) {
       speed = std::max(speed, std::hypot(u[inlet[k]], v[inlet[k]]));
+      deepest = std::max(deepest, depth[inlet[k]]);
       if (k > 0 && wet(inlet[k]) && wet(inlet[k - 1]))
         jump = std::max(jump, std::abs(surface[inlet[k]] - surface[inlet[k - 1]]));
     }
   }
+  const auto [shallowest, deepest_at_end] =
+      std::ranges::minmax(inlet | std::views::transform([&](int point) { return results.last("WATER DEPTH")[point]; }));
   EXPECT_LT(jump, row.largest_jump);
   EXPECT_LT(speed, largest_speed);
+  EXPECT_LT(deepest, row.deepest);
+  EXPECT_LT(deepest_at_end - shallowest, row.depth_range);
   EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), discharge, 0.005 * discharge);
 }
 
@@ -83,25 +97,39 @@ double thalweg(double, double y) { return 2.0 * std::pow((y - 0.5 * reach_width)
 double slope_across(double, double y) { return y / reach_width; }
 /// The bed falls along the reach from 0.1 m above the level at rest, which stands 67 m from the inlet.
 double dry_inlet(double x, double) { return 1.1 - 0.6 * x / reach_length; }
+/// The bed falls by 1 % from 0.5 m above the level at rest: the discharge runs down a dry bed at about its critical
+/// depth of 0.29 m.
+double steep_dry_bed(double x, double) { return 1.5 - 0.01 * x; }
+/// The bed rises by 1.5 m across the inlet, so that its northern end stands dry above the level at rest.
+double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
 
 // Where the whole inlet is wet, the largest jumps are those of the bore that the discharge raises in the first seconds,
 // higher where the water is deeper: 6 to 8 cm where the bed rises across the inlet. Beside a dry bank the point at the
-// water's edge stands up to 0.28 m above the river; the bound keeps it below what the spreading by each point's own
-// depth (0.76 to 0.84 m) and by the inlet's mean level (0.45 to 0.52 m on the thalweg) left. The run whose inlet is
-// dry at the start used to stop at once. With two sub-iterations that inlet took nothing in, and the thalweg 19.63
-// m³/s: the second pass renewed the depth at which the water enters.
+// water's edge stood up to 0.28 m above the river; a point that stands above its neighbours now takes the square of
+// its share (0.14 m on the thalweg). The bound keeps it below what the spreading by each point's own depth (0.76 to
+// 0.84 m) and by the inlet's mean level (0.45 to 0.52 m on the thalweg) left. The run whose inlet is dry at the start
+// used to stop at once; its bore is higher (0.114 m against 0.068 m, within its first 10 s) since a point that has
+// just wet passes its water on at its own depth and no longer at the critical depth. With two sub-iterations that
+// inlet took nothing in, and the thalweg 19.63 m³/s: the second pass renewed the depth at which the water enters.
+// Where every cell is cut the same way, the inlet's dry corner lies in one triangle whose other corners are the
+// inlet's next point and the dry wall beside it: the water that its velocity let in stayed on it, 18.7 m deep at the
+// end; the edge still rises 0.5 m above the river while the bank fills, 200 s in, and 0.17 m after ten minutes. On the
+// steep dry bed the points shallower than the critical depth drained at that depth and dried out, while the others
+// took their discharge: 0.60 and 0.79 m apart at the end, at 2.8 and 3.4 m/s.
 INSTANTIATE_TEST_SUITE_P(
     Rows, InletSpreading,
     testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
                     Spreading{"SlopeAcross", slope_across, 1, 2, 0.1},
                     Spreading{"SlopeAcrossProfile4", slope_across, 4, 2, 0.1},
                     Spreading{"SlopeAcrossCoupled", slope_across, 1, 1, 0.1},
-                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.1},
-                    Spreading{"DryAtOneEnd", [](double, double y) { return 1.5 * y / reach_width; }, 1, 2, 0.3},
+                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.15}, Spreading{"DryAtOneEnd", dry_at_one_end, 1, 2, 0.3},
+                    Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0},
+                    Spreading{"SteepDryBed", steep_dry_bed, 1, 2, 0.3, "", true, 1e9, 0.4},
+                    Spreading{"SteepDryBedCornerInOneTriangle", steep_dry_bed, 1, 2, 0.3, "", false, 1e9, 0.4},
                     Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
                     Spreading{"ThalwegProfile5", thalweg, 5, 2, 0.3}, Spreading{"ThalwegCoupled", thalweg, 1, 1, 0.3},
                     Spreading{"ThalwegTwoSubIterations", thalweg, 1, 2, 0.3, "NUMBER OF SUB-ITERATIONS = 2\n"},
-                    Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.1, "NUMBER OF SUB-ITERATIONS = 2\n"}),
+                    Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.15, "NUMBER OF SUB-ITERATIONS = 2\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -1,0 +1,78 @@
+// A discharge that leaves the domain through a boundary is let out in full while there is water beside the boundary,
+// and the run says so and stops when there is not.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "frame/format.h"
+#include "irregular_channel.h"
+
+namespace quirval::test {
+namespace {
+
+/// A basin 400 m by 40 m of 10 m by 5 m cells, jittered, cut at random and shuffled, with a flat bed, 1 m of water at
+/// rest and walls all round but at x = 0, where the discharge leaves: 16,000 m³ in all.
+class OutgoingDischarge : public testing::Test {
+ protected:
+  Outcome drain(double discharge, double duration) const {
+    return basin_.run(
+        compose("INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = {F7.1}\n"
+                "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nPRESCRIBED FLOWRATES = {F6.1}\n"
+                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+                duration, -discharge));
+  }
+
+ private:
+  FlowCase basin_{
+      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double, double) { return 0.0; }, [](double x, double) { return x == 0 ? discharge_codes : wall_codes; }};
+};
+
+/// The largest shortfall of the discharge let out, over the steps that the listing gives after the first, m³/s. The
+/// first lets out θu of it only: the water is at rest before.
+double largest_shortfall(const Outcome& outcome, double discharge) {
+  std::istringstream listing(outcome.listing);
+  double shortfall = 0;
+  bool first = true;
+  for (std::string line; std::getline(listing, line);) {
+    const std::size_t place = line.find("FLUX BOUNDARY    1:");
+    if (place == std::string::npos) continue;
+    if (!first) shortfall = std::max(shortfall, discharge + std::stod(line.substr(place + 19, 20)));
+    first = false;
+  }
+  return shortfall;
+}
+
+// 5 m³/s for ten minutes take 3,000 m³ of the 16,000: every step lets them out within 2 %.
+TEST_F(OutgoingDischarge, LetsOutWhatTheBasinHolds) {
+  const Outcome outcome = drain(5, 600);
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_LT(largest_shortfall(outcome, 5), 0.02 * 5);
+}
+
+// 20 m³/s would empty the basin in 800 s, but the water far from the outlet cannot follow: from about 400 s the points
+// of the outlet run dry. The run went on letting out less and less (19.3, 18.1, then 12.8 m³/s in its last steps,
+// the treatment of negative depths taking what the water could not give) until `debimp` found nothing left to scale
+// and stopped at 420 s with a message about the velocity profile. It now stops at the first step whose treatment
+// takes less than the propagation let out, saying so, and the results written until then stay readable. Before that
+// the outlet lets out up to 5 % less than asked: the share 1 − θu of the boundary term takes the last step's
+// velocities, made for the last step's depths, with the new ones, which fall as the outlet is drawn down.
+TEST_F(OutgoingDischarge, StopsAndSaysSoWhenTheWaterBesideItRunsOut) {
+  const Outcome outcome = drain(20, 1200);
+  ASSERT_FALSE(outcome.correct()) << outcome.tail();
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_TRUE(outcome.says("LETS OUT ONLY")) << outcome.tail();
+  EXPECT_TRUE(outcome.says("THE WATER BESIDE IT HAS RUN OUT")) << outcome.tail();
+  EXPECT_FALSE(outcome.says("GIVE A VELOCITY PROFILE")) << outcome.tail();
+  EXPECT_LT(largest_shortfall(outcome, 20), 0.05 * 20);
+
+  const Results results = read_results();
+  ASSERT_FALSE(results.times.empty());
+  EXPECT_GT(results.times.back(), 300);
+  EXPECT_LT(results.times.back(), 800);
+}
+
+}  // namespace
+}  // namespace quirval::test
