@@ -99,6 +99,8 @@ void DepthTreatment::compute_segment_fluxes() {
   if (fluxes.udel.elm() == Discretisation::quasi_bubble)
     add_bubble_fluxes(discharges_, flow.hprop, fluxes.udel, fluxes.vdel, mesh_);
   flux_ef_vf(state_.fluxes.flodel, discharges_, mesh_, true, EdgeFluxOption::to_dominant);
+  // The water that evens the free surface along a boundary of prescribed velocities runs along it.
+  add_boundary_segment_fluxes(state_.fluxes.flodel, state_.fluxes.inlet_smoothing, mesh_);
   state_.fluxes.flodel_done = true;
 }
 

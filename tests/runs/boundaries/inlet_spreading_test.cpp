@@ -85,8 +85,8 @@ double slope_across(double, double y) { return y / reach_width; }
 double dry_inlet(double x, double) { return 1.1 - 0.6 * x / reach_length; }
 
 // Where the whole inlet is wet, the largest jumps are those of the bore that the discharge raises in the first seconds,
-// higher where the water is deeper: 6 to 8 cm where the bed rises across the inlet. Beside a dry bank the point at the
-// water's edge stands up to 0.28 m above the river; the bound keeps it below what the spreading by each point's own
+// higher where the water is deeper: 5 to 6 cm where the bed rises across the inlet. Beside a dry bank the point at the
+// water's edge stands up to 0.22 m above the river; the bound keeps it below what the spreading by each point's own
 // depth (0.76 to 0.84 m) and by the inlet's mean level (0.45 to 0.52 m on the thalweg) left. The run whose inlet is
 // dry at the start used to stop at once. With two sub-iterations that inlet took nothing in, and the thalweg 19.63
 // m³/s: the second pass renewed the depth at which the water enters.
