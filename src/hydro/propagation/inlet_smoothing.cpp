@@ -25,8 +25,7 @@ namespace quirval::hydro {
 namespace {
 
 /// β / (√(g h) l). At 1 a saw-tooth along an inlet loses more than half of itself at each step at a Courant number
-/// near 1; more only flattens the smooth surface along the boundary, and with the coupled system, whose depths are
-/// rebuilt from the fluxes, disturbs a level one.
+/// near 1; more only flattens the smooth surface along the boundary, and makes the coupled system hard to solve.
 constexpr double smoothing_strength = 1.0;
 /// m: at or below this depth a point takes no part.
 constexpr double dry_depth = 1e-3;
