@@ -159,9 +159,11 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
       {"conjugate gradient on the coupled system of the river",
        "TREATMENT OF THE LINEAR SYSTEM = 1\nPRECONDITIONING = 0\nDURATION = 300.\n",
        "KEY-WORDS SOLVER = 1 AND TREATMENT OF THE LINEAR SYSTEM = 1:", 0},
+      // With the surface evened out along the inlet, it first ends above its initial residual three steps in a row in
+      // the 52nd to 54th steps, so that the records of the start and of 53 steps stand.
       {"error minimisation cut short on the river",
        "SOLVER = 4\nMAXIMUM ITERATIONS = 3\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
-       "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 3},
+       "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", 54},
       // Water leaves a dry point of the banks in the first step, where no shorter step would help.
       {"the PSI scheme for the velocity over the drying banks", "TYPE OF ADVECTION = 5;5;14;1\n",
        "CVTRVF: WATER LEAVES POINT 123 (X = 10.61, Y = -54.94), WHICH HOLDS NONE.", 1},
