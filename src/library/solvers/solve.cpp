@@ -166,9 +166,9 @@ void refuse_repeated_divergence(const SolveReport& report, const SolverOptions& 
 /// A time step that starts from what the last one left unsolved can amplify it: each step's system is then further
 /// from solved than the last, and the fields drift away from the answer while every step still ends. A shortfall
 /// that shrinks, or comes and goes, is left to the warning.
-void refuse_growing_shortfall(const SolveReport& report, const SolverOptions& options,
-                              SolverWorkspace::Contents& workspace) {
-  GrowingShortfall& run = workspace.growing_shortfalls[&options];
+void refuse_growing_shortfall(const SolveReport& report, const Request& request) {
+  const SolverOptions& options = request.options;
+  GrowingShortfall& run = request.workspace.growing_shortfalls[{&options, &request.system.x[0]}];
   // A method that meets its accuracy in the last cycle it is allowed still reports the limit.
   if (report.converged || report.precision <= options.accuracy) {
     run = {};
@@ -212,7 +212,7 @@ SolveReport solve_iteratively(const Request& request) {
                                      .work = workspace.work});
   scaling.restore_unknowns();
   refuse_repeated_divergence(report, options, workspace);
-  refuse_growing_shortfall(report, options, workspace);
+  refuse_growing_shortfall(report, request);
   return report;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 
 #include "library/solvers/direct/direct_solver.h"
 #include "library/solvers/precond/ldu_factors.h"
@@ -28,8 +29,10 @@ struct SolverWorkspace::Contents {
   DirectSolver direct;
   /// For each equation, the calls in a row whose method ended above its initial residual.
   std::map<const SolverOptions*, int> diverging_solves;
-  /// For each equation, the calls in a row that reached the iteration limit, each leaving more residual than the last.
-  std::map<const SolverOptions*, GrowingShortfall> growing_shortfalls;
+  /// For each unknown of each equation, the calls in a row that reached the iteration limit, each leaving more residual
+  /// than the last. Several unknowns may share one equation's options, as the tracers do, and each has its own record:
+  /// their calls alternate, and their residuals differ by nature, not by growth.
+  std::map<std::pair<const SolverOptions*, const Vector*>, GrowingShortfall> growing_shortfalls;
 };
 
 }  // namespace quirval

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "library/solvers/dirichlet.h"
 #include "library/solvers/precond/ldu_factors.h"
@@ -400,10 +403,12 @@ TEST(Solve, AnEquationThatFallsShortByMoreAndMoreStops) {
   const Values exact = dense_solution(a.dense, b);
   SolverOptions options = tight(7, 0, 10);
   options.max_iterations = 1;
+  // One equation's unknown, as a time loop keeps it.
+  Vector x = field(bench.mesh, linear, b);
   const auto solve_from = [&](double c) {
     Values guess = exact;
     for (std::size_t i = 0; i < guess.size(); ++i) guess[i] += c * n[i];
-    Vector x = field(bench.mesh, linear, guess);
+    x = field(bench.mesh, linear, guess);
     Vector right_side = field(bench.mesh, linear, b);
     Matrix matrix = a.stored;
     bench.report = solve(x, matrix, right_side, options, false, bench.mesh, bench.workspace);
@@ -432,6 +437,54 @@ TEST(Solve, AnEquationThatFallsShortByMoreAndMoreStops) {
   for (const double c : {1e-5, 3e-5, 9e-5}) solve_from(c);
   EXPECT_TRUE(
       stops_with("GMRES (SOLVER = 7) REACHED ITS ITERATION LIMIT 4 TIMES IN A ROW", [&] { solve_from(2.7e-4); }));
+}
+
+// Tracers share one equation's options, and their solves alternate within a step. Each is judged by its own calls: four
+// whose residuals differ by nature, the same at every step, let the run go on however they are ordered, and one whose
+// shortfall grows is caught between the calls of the others.
+TEST(Solve, UnknownsThatShareAnEquationEachCountTheirOwnShortfalls) {
+  Bench bench(unit_square(8));
+  const ListingCapture listing;
+  const TestMatrix a = assemble(bench.mesh, by_segment, symmetric_equation);
+  const Values b(bench.mesh.npoin, 1.0);
+  Noise noise;
+  const Values n = noise.values(bench.mesh.npoin);
+  const Values exact = dense_solution(a.dense, b);
+  SolverOptions options = tight(7, 0, 10);
+  options.max_iterations = 1;
+  options.accuracy = 1e-12;
+  std::vector<Vector> tracers;
+  for (int k = 0; k < 4; ++k) tracers.push_back(field(bench.mesh, linear, b));
+  const auto solve_from = [&](int tracer, double c) {
+    Values guess = exact;
+    for (std::size_t i = 0; i < guess.size(); ++i) guess[i] += c * n[i];
+    Vector& x = tracers[tracer];
+    x = field(bench.mesh, linear, guess);
+    Vector right_side = field(bench.mesh, linear, b);
+    Matrix matrix = a.stored;
+    bench.report = solve(x, matrix, right_side, options, false, bench.mesh, bench.workspace);
+    return bench.report.precision;
+  };
+
+  // Three steps of four tracers, each short of the accuracy by its own steady amount, 27 times apart from the first
+  // to the last.
+  double lowest = 1.0;
+  double highest = 0.0;
+  for (int step = 0; step < 3; ++step)
+    for (int tracer = 0; tracer < 4; ++tracer) {
+      const double precision = solve_from(tracer, 1e-5 * std::pow(3.0, tracer));
+      lowest = std::min(lowest, precision);
+      highest = std::max(highest, precision);
+    }
+  EXPECT_FALSE(bench.report.converged);
+  EXPECT_GT(highest, 10.0 * lowest);
+  // The first tracer's shortfall triples at every step, while the second's, between them, stays larger.
+  for (const double c : {1e-5, 3e-5, 9e-5}) {
+    solve_from(0, c);
+    solve_from(1, 1e-3);
+  }
+  EXPECT_TRUE(
+      stops_with("GMRES (SOLVER = 7) REACHED ITS ITERATION LIMIT 4 TIMES IN A ROW", [&] { solve_from(0, 2.7e-4); }));
 }
 
 }  // namespace

@@ -219,6 +219,24 @@ TEST(WrongAnswers, ASolverThatFallsShortByMoreEachStepStopsTheRun) {
   }
 }
 
+// Four tracers share the solver of their diffusion, cut here at one iteration, and each falls short of its accuracy by
+// its own amount, steady from step to step: from 3e-6 for the one that starts uniform to 2e-2 for the one that enters
+// at the inlet. Within a step their solves come in that order, and the run used to stop at its second step as if one
+// shortfall had grown seven thousand times.
+TEST(WrongAnswers, TracersThatFallShortEachByItsOwnSteadyAmountRunToTheEnd) {
+  const ScratchDirectory directory;
+  const Outcome outcome = run_example("river",
+                                      "NUMBER OF TRACERS = 4\nNAMES OF THE TRACERS = 'T1';'T2';'T3';'T4'\n"
+                                      "INITIAL VALUES OF THE TRACERS = 1.;0.;0.;1.\n"
+                                      "PRESCRIBED TRACER VALUES = 0.;0.;0.;0.;0.;0.;1.;1.\n"
+                                      "VALUES OF THE TRACERS AT THE SOURCES = 0.;10.;0.;0.\n"
+                                      "DIFFUSION OF TRACERS = YES\nTRACER DIFFUSIVITY = 50.\n"
+                                      "MAXIMUM ITERATIONS FOR TRACERS = 1\nSOLVER ACCURACY FOR TRACERS = 1.E-15\n"
+                                      "DURATION = 30.\n");
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_TRUE(outcome.says("GMRES (IXOR) : EXCEEDING MAXIMUM ITERATIONS:       1 RELATIVE PRECISION:"));
+}
+
 // Without a treatment of tidal flats the depth goes below zero where land dries, and the run used to end correctly
 // with depths of -1.2 m on the river and -3.0 m in the polder. Both start with dry land, so the first step stops them,
 // once written, naming the point, the time and the depth. A reach that stays wet still runs to its end.
