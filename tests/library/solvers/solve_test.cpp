@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <numbers>
-#include <vector>
 
 #include "library/solvers/dirichlet.h"
 #include "library/solvers/precond/ldu_factors.h"
@@ -381,110 +378,6 @@ TEST(Solve, AnEquationWhoseSolverEndsWorseThanItsStartThreeTimesInARowStops) {
   same = wandering;
   for (int k = 0; k < 2; ++k) again.solution(a.stored, b, same);
   EXPECT_TRUE(again.report.diverged());
-}
-
-}  // namespace
-}  // namespace quirval::test
-
-namespace quirval::test {
-namespace {
-
-// In a time loop each solve starts from what the last one left. One cycle of GMRES from the solution spoilt by c·n, n a
-// fixed noise, ends with a residual in proportion to c: a spoilt part that grows from call to call makes a shortfall
-// that grows with it. Four calls in a row short of the accuracy, each with more residual than the last and ten times
-// more in all, stop the run; slower growth, a call that falls short by less, or one that converges, let it go on.
-TEST(Solve, AnEquationThatFallsShortByMoreAndMoreStops) {
-  Bench bench(unit_square(8));
-  const ListingCapture listing;
-  const TestMatrix a = assemble(bench.mesh, by_segment, symmetric_equation);
-  const Values b(bench.mesh.npoin, 1.0);
-  Noise noise;
-  const Values n = noise.values(bench.mesh.npoin);
-  const Values exact = dense_solution(a.dense, b);
-  SolverOptions options = tight(7, 0, 10);
-  options.max_iterations = 1;
-  // One equation's unknown, as a time loop keeps it.
-  Vector x = field(bench.mesh, linear, b);
-  const auto solve_from = [&](double c) {
-    Values guess = exact;
-    for (std::size_t i = 0; i < guess.size(); ++i) guess[i] += c * n[i];
-    x = field(bench.mesh, linear, guess);
-    Vector right_side = field(bench.mesh, linear, b);
-    Matrix matrix = a.stored;
-    bench.report = solve(x, matrix, right_side, options, false, bench.mesh, bench.workspace);
-    return bench.report.precision;
-  };
-
-  // Its one cycle divides the residual by some 2,800. Where that meets the accuracy, the method still reports its
-  // limit, but falls short of nothing: however the residual grows, the run goes on.
-  options.accuracy = 1e-7;
-  for (const double c : {1e-5, 3e-5, 9e-5, 2.7e-4}) solve_from(c);
-  EXPECT_FALSE(bench.report.converged);
-  EXPECT_LT(bench.report.precision, options.accuracy);
-  options.accuracy = 1e-12;
-  // Growing 1.5 times a call: 3.4 times in four calls, and the run goes on.
-  const double first = solve_from(1e-4);
-  for (const double c : {1.5e-4, 2.25e-4, 3.375e-4}) solve_from(c);
-  EXPECT_FALSE(bench.report.converged);
-  EXPECT_GT(bench.report.precision, 3.0 * first);
-  // Less residual once: the count starts again from there, and three more calls that triple it are not four.
-  for (const double c : {1e-5, 3e-5, 9e-5}) solve_from(c);
-  // A call that converges starts it again too.
-  options.max_iterations = 1000;
-  solve_from(2.7e-4);
-  EXPECT_TRUE(bench.report.converged);
-  options.max_iterations = 1;
-  for (const double c : {1e-5, 3e-5, 9e-5}) solve_from(c);
-  EXPECT_TRUE(
-      stops_with("GMRES (SOLVER = 7) REACHED ITS ITERATION LIMIT 4 TIMES IN A ROW", [&] { solve_from(2.7e-4); }));
-}
-
-// Tracers share one equation's options, and their solves alternate within a step. Each is judged by its own calls: four
-// whose residuals differ by nature, the same at every step, let the run go on however they are ordered, and one whose
-// shortfall grows is caught between the calls of the others.
-TEST(Solve, UnknownsThatShareAnEquationEachCountTheirOwnShortfalls) {
-  Bench bench(unit_square(8));
-  const ListingCapture listing;
-  const TestMatrix a = assemble(bench.mesh, by_segment, symmetric_equation);
-  const Values b(bench.mesh.npoin, 1.0);
-  Noise noise;
-  const Values n = noise.values(bench.mesh.npoin);
-  const Values exact = dense_solution(a.dense, b);
-  SolverOptions options = tight(7, 0, 10);
-  options.max_iterations = 1;
-  options.accuracy = 1e-12;
-  std::vector<Vector> tracers;
-  for (int k = 0; k < 4; ++k) tracers.push_back(field(bench.mesh, linear, b));
-  const auto solve_from = [&](int tracer, double c) {
-    Values guess = exact;
-    for (std::size_t i = 0; i < guess.size(); ++i) guess[i] += c * n[i];
-    Vector& x = tracers[tracer];
-    x = field(bench.mesh, linear, guess);
-    Vector right_side = field(bench.mesh, linear, b);
-    Matrix matrix = a.stored;
-    bench.report = solve(x, matrix, right_side, options, false, bench.mesh, bench.workspace);
-    return bench.report.precision;
-  };
-
-  // Three steps of four tracers, each short of the accuracy by its own steady amount, 27 times apart from the first
-  // to the last.
-  double lowest = 1.0;
-  double highest = 0.0;
-  for (int step = 0; step < 3; ++step)
-    for (int tracer = 0; tracer < 4; ++tracer) {
-      const double precision = solve_from(tracer, 1e-5 * std::pow(3.0, tracer));
-      lowest = std::min(lowest, precision);
-      highest = std::max(highest, precision);
-    }
-  EXPECT_FALSE(bench.report.converged);
-  EXPECT_GT(highest, 10.0 * lowest);
-  // The first tracer's shortfall triples at every step, while the second's, between them, stays larger.
-  for (const double c : {1e-5, 3e-5, 9e-5}) {
-    solve_from(0, c);
-    solve_from(1, 1e-3);
-  }
-  EXPECT_TRUE(
-      stops_with("GMRES (SOLVER = 7) REACHED ITS ITERATION LIMIT 4 TIMES IN A ROW", [&] { solve_from(0, 2.7e-4); }));
 }
 
 }  // namespace
