@@ -273,6 +273,10 @@ TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
     for (std::size_t k = 0; k < results.times.size(); ++k)
       EXPECT_GE(std::ranges::min(results.steps[k].at("WATER DEPTH")), 0.0) << "at " << results.times[k] << " s";
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
+    // The river's dye, counted over the unmasked triangles alone, seemed to lose 0.14 % of what entered.
+    if (outcome.says("FINAL BALANCE OF DYE")) {
+      EXPECT_LT(std::abs(outcome.value_after("     RELATIVE ERROR                    :")), 1e-12);
+    }
   }
 }
 

@@ -53,12 +53,11 @@ void TracerBalance::bilant(const TracerStepRecord& step) {
   if (step.last) list_run();
 }
 
-/// With the same lumping as the tracer's step.
+/// With the same lumping as the tracer's step, over the whole area of each point, masked triangles and all.
 double TracerBalance::quantity_of(const TracerStepRecord& step) {
   const Discretisation elm = weighted_.elm();
-  vector(weighted_, '=', "MASVEC", elm, {.xmul = 1.0 - setup_.lumping, .f = step.value, .maskel = setup_.maskel},
-         mesh_);
-  vector(areas_, '=', "MASBAS", elm, {.xmul = setup_.lumping, .maskel = setup_.maskel}, mesh_);
+  vector(weighted_, '=', "MASVEC", elm, {.xmul = 1.0 - setup_.lumping, .f = step.value}, mesh_);
+  vector(areas_, '=', "MASBAS", elm, {.xmul = setup_.lumping}, mesh_);
   os<"X=X+YZ">({.x = weighted_, .y = areas_, .z = step.value});
   std::copy_n(step.h.begin(), mesh_.npoin, depth_.begin());
   if (elm != Discretisation::linear) chgdis(depth_, Discretisation::linear, elm, mesh_);
