@@ -163,33 +163,6 @@ void refuse_repeated_divergence(const SolveReport& report, const SolverOptions& 
        method_name(options.solver_choice), options.solver_choice, in_row, report.precision, report.start_precision);
 }
 
-/// A time step that starts from what the last one left unsolved can amplify it: each step's system is then further
-/// from solved than the last, and the fields drift away from the answer while every step still ends. A shortfall
-/// that shrinks, or comes and goes, is left to the warning.
-void refuse_growing_shortfall(const SolveReport& report, const SolverOptions& options,
-                              SolverWorkspace::Contents& workspace) {
-  GrowingShortfall& run = workspace.growing_shortfalls[&options];
-  // A method that meets its accuracy in the last cycle it is allowed still reports the limit.
-  if (report.converged || report.precision <= options.accuracy) {
-    run = {};
-    return;
-  }
-  if (run.calls > 0 && report.precision > run.last)
-    run = {.calls = run.calls + 1, .first = run.first, .last = report.precision};
-  else
-    run = {.calls = 1, .first = report.precision, .last = report.precision};
-  if (run.calls < growing_shortfall_limit || !(run.last >= growing_shortfall_factor * run.first)) return;
-  fail({.fr = "SOLVE (IXOR) : {} (SOLVEUR = {}) A ATTEINT SA LIMITE D'ITERATIONS {} FOIS DE SUITE,\n"
-              "               AVEC UN RESIDU PLUS GRAND A CHAQUE FOIS (PRECISION {G16.7}, PUIS {G16.7}) :\n"
-              "               CE QUE CHAQUE PAS LAISSE NON RESOLU CROIT D'UN PAS A L'AUTRE.\n"
-              "               REDUIRE LE PAS DE TEMPS OU AUGMENTER LE MAXIMUM D'ITERATIONS",
-        .en = "SOLVE (IXOR): {} (SOLVER = {}) REACHED ITS ITERATION LIMIT {} TIMES IN A ROW,\n"
-              "              WITH MORE RESIDUAL EACH TIME (PRECISION {G16.7}, THEN {G16.7}):\n"
-              "              WHAT EACH STEP LEAVES UNSOLVED GROWS FROM STEP TO STEP.\n"
-              "              REDUCE THE TIME STEP OR RAISE THE MAXIMUM ITERATIONS"},
-       method_name(options.solver_choice), options.solver_choice, run.calls, run.first, run.last);
-}
-
 SolveReport solve_iteratively(const Request& request) {
   const auto& [system, block_size, options, info, mesh, workspace, aux] = request;
   const auto method = method_of(options);
@@ -212,7 +185,6 @@ SolveReport solve_iteratively(const Request& request) {
                                      .work = workspace.work});
   scaling.restore_unknowns();
   refuse_repeated_divergence(report, options, workspace);
-  refuse_growing_shortfall(report, options, workspace);
   return report;
 }
 

@@ -23,10 +23,6 @@ struct Auxiliary {
 };
 
 inline constexpr int diverging_solves_limit = 3;
-/// An equation whose method reaches its iteration limit this many calls in a row, leaving more residual each time and
-/// `growing_shortfall_factor` times more in all, stops the run.
-inline constexpr int growing_shortfall_limit = 4;
-inline constexpr double growing_shortfall_factor = 10.0;
 
 struct SolveReport {
   int iterations = 0;
@@ -43,10 +39,7 @@ struct SolveReport {
 ///
 /// A method that reaches its iteration limit says so and returns its last iterate. A residual that is not finite, or
 /// a zero pivot of the direct solver, stops the run, and so does an equation (one `options` record) whose method has
-/// ended above its initial residual in `diverging_solves_limit` calls in a row: its iterates are then worthless. So
-/// does an equation whose method falls short of its accuracy by more and more from call to call (see
-/// `growing_shortfall_limit`): in a time loop, what one step leaves unsolved is then fed back and amplified by the
-/// next.
+/// ended above its initial residual in `diverging_solves_limit` calls in a row: its iterates are then worthless.
 SolveReport solve(Vector& x, Matrix& a, Vector& b, const SolverOptions& options, bool info, const FeMesh& mesh,
                   SolverWorkspace& workspace, Auxiliary aux = {});
 

@@ -12,14 +12,6 @@
 
 namespace quirval {
 
-/// Calls in a row that ended on the iteration limit, each above the one before, and the precisions of the first and
-/// the last of them.
-struct GrowingShortfall {
-  int calls = 0;
-  double first = 0.0;
-  double last = 0.0;
-};
-
 struct SolverWorkspace::Contents {
   WorkBlocks work;
   SystemOperator matrix;
@@ -28,8 +20,6 @@ struct SolverWorkspace::Contents {
   DirectSolver direct;
   /// For each equation, the calls in a row whose method ended above its initial residual.
   std::map<const SolverOptions*, int> diverging_solves;
-  /// For each equation, the calls in a row that reached the iteration limit, each leaving more residual than the last.
-  std::map<const SolverOptions*, GrowingShortfall> growing_shortfalls;
 };
 
 }  // namespace quirval

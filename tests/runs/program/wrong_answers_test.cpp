@@ -175,50 +175,35 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
   }
 }
 
-// The dune at 80 s steps, forty times its own: one gravity wave crosses its flume three times in a step, and the
-// propagation's GMRES needs 650 to 960 cycles where 100 are allowed. What each step leaves unsolved, the next one
-// amplifies: the residual at the limit grows 1.4 to 2.1 times a step (8.8e-5, 1.2e-4, ... 1.4e-3), and so does the
-// error of the free surface (1.6 mm at the first step, 0.33 m at the tenth). The coupled system used to end correctly
-// with 42 m of water at one point; the wave equation stopped on its runaway bed at 320 s. Now the growth stops the run
-// while the records are within 1.4 cm (coupled) and 4.5 cm (wave equation) of those that a converged solver writes.
-// Unsolved residuals that do not grow, as at 40 s steps, where they cost 1.3 mm, still let the run end.
-TEST(WrongAnswers, ASolverThatFallsShortByMoreEachStepStopsTheRun) {
-  const std::string step = "TIME STEP = 80.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1\n";
-  const std::string no_bed = "COUPLING WITH = ''\n";
-  const std::string limit = "REACHED ITS ITERATION LIMIT ";
-  const struct {
-    const char* what;
-    std::string keywords;
-    std::string message;  ///< empty for a run that ends correctly
-    std::size_t records;
-  } runs[] = {
-      {"the coupled system with its bed", step + coupled, "GMRES (SOLVER = 7) " + limit + "6 TIMES IN A ROW", 6},
-      {"the coupled system on a fixed bed", step + coupled + no_bed, "GMRES (SOLVER = 7) " + limit + "5 TIMES IN A ROW",
-       5},
-      {"the wave equation on a fixed bed", step + no_bed, "GMRES (SOLVER = 7) " + limit + "4 TIMES IN A ROW", 4},
-      {"the wave equation with its bed", step, "THE BED HAS MOVED BY ", 4},
-      {"the coupled system at 40 s steps on a fixed bed", "TIME STEP = 40.\nGRAPHIC PERIOD = 1\n" + coupled + no_bed,
-       "", 26},
-  };
-  for (const auto& [what, keywords, message, records] : runs) {
-    SCOPED_TRACE(what);
+// The estuary at 180 s steps, six times its own: the conjugate gradient reaches its limit at most steps, and what it
+// leaves unsolved follows the tide, from 2e-9 at slack water to 4e-5 on the flood, with runs of a few steps in which it
+// grows tenfold after one solve that came out better than the rest. The fields stay within about a centimetre of
+// those of a solver that converges, so the run must end, and with them. So must four tracers whose shared solver falls
+// short of its accuracy by four different amounts, the same at every step, whatever their order.
+TEST(WrongAnswers, ASolverThatFallsShortByAnAmountThatComesAndGoesLetsTheRunEnd) {
+  const std::string estuary = "TIME STEP = 180.\nGRAPHIC PERIOD = 25\n";
+  const auto run = [](const std::string& example, const std::string& keywords, bool cut_short = true) {
     const ScratchDirectory directory;
-    const Outcome outcome = run_example("dune", keywords);
-    if (message.empty())
-      EXPECT_TRUE(outcome.correct()) << outcome.tail();
-    else
-      expect_stop(outcome, message, records, "MOREVAN");
-    const Results results = read_results("Q2DRES", "MOREVAN");
-    EXPECT_EQ(results.times.size(), records);
-    // The flume starts steady, its surface between 2.00 and 2.02 m, and a converged solver keeps it within 6 mm.
-    if (keywords.find(no_bed) == std::string::npos) continue;
-    const std::vector<double>& start = results.steps.front().at("FREE SURFACE");
-    for (std::size_t k = 0; k < results.times.size(); ++k) {
-      const std::vector<double>& surface = results.steps[k].at("FREE SURFACE");
-      for (std::size_t i = 0; i < surface.size(); ++i)
-        ASSERT_LT(std::abs(surface[i] - start[i]), 0.05) << "point " << i + 1 << " at " << results.times[k] << " s";
-    }
+    const Outcome outcome = run_example(example, keywords);
+    EXPECT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_EQ(outcome.says("EXCEEDING MAXIMUM ITERATIONS:"), cut_short);
+    return read_results("Q2DRES", "MOREVAN");
+  };
+  const Results cut = run("estuary", estuary);
+  const Results converged = run("estuary", estuary + "MAXIMUM ITERATIONS = 5000\n", false);
+  ASSERT_EQ(cut.times.size(), 11U);
+  ASSERT_EQ(converged.times.size(), cut.times.size());
+  for (std::size_t k = 0; k < cut.times.size(); ++k) {
+    const std::vector<double>& surface = cut.steps[k].at("FREE SURFACE");
+    const std::vector<double>& reference = converged.steps[k].at("FREE SURFACE");
+    for (std::size_t i = 0; i < surface.size(); ++i)
+      ASSERT_LT(std::abs(surface[i] - reference[i]), 0.02) << "point " << i + 1 << " at " << cut.times[k] << " s";
   }
+  run("river",
+      "NUMBER OF TRACERS = 4\nNAMES OF THE TRACERS = 'T1';'T2';'T3';'T4'\n"
+      "INITIAL VALUES OF THE TRACERS = 1.;0.;0.;1.\nPRESCRIBED TRACER VALUES = 0.;0.;0.;0.;0.;0.;1.;1.\n"
+      "VALUES OF THE TRACERS AT THE SOURCES = 0.;10.;0.;0.\nDIFFUSION OF TRACERS = YES\nTRACER DIFFUSIVITY = 50.\n"
+      "MAXIMUM ITERATIONS FOR TRACERS = 1\nSOLVER ACCURACY FOR TRACERS = 1.E-15\nDURATION = 30.\n");
 }
 
 // Without a treatment of tidal flats the depth goes below zero where land dries, and the run used to end correctly
@@ -290,6 +275,10 @@ TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
     for (std::size_t k = 0; k < results.times.size(); ++k)
       EXPECT_GE(std::ranges::min(results.steps[k].at("WATER DEPTH")), 0.0) << "at " << results.times[k] << " s";
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
+    // The river's dye, counted over the unmasked triangles alone, seemed to lose 0.14 % of what entered.
+    if (outcome.says("FINAL BALANCE OF DYE")) {
+      EXPECT_LT(std::abs(outcome.value_after("     RELATIVE ERROR                    :")), 1e-12);
+    }
   }
 }
 
