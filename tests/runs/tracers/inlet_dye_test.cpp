@@ -28,6 +28,40 @@ FlowCase reach() {
       }};
 }
 
+/// The points of the wall beside the ends of the inlet.
+std::vector<int> beside_inlet_ends(const Results& results) {
+  std::vector<int> points;
+  for (int point = 0; point < std::ssize(results.x); ++point)
+    if (results.x[point] == 0 && std::abs(std::abs(results.y[point] - reach_width / 2) - inlet_half_width - 5) < 1e-9)
+      points.push_back(point);
+  return points;
+}
+
+/// Holds the dye of the points beside the inlet's ends within what enters and what stood there, at every written step.
+void expect_within_inputs_beside_inlet_ends(const Results& results) {
+  const std::vector<int> beside_ends = beside_inlet_ends(results);
+  ASSERT_EQ(beside_ends.size(), 2U);
+  for (std::size_t step = 0; step < results.steps.size(); ++step)
+    for (const int point : beside_ends) {
+      const double dye = results.steps[step].at("DYE")[point];
+      EXPECT_TRUE(dye >= 0 && dye <= 1 + 1e-9)
+          << dye << " at y = " << results.y[point] << ", " << results.times[step] << " s";
+    }
+}
+
+/// The steering of the reach, with the tracer's scheme, the treatment of the linear system and the time step.
+std::string steering(int scheme, int system, double time_step, int graphic_period) {
+  return compose(
+      "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = 7\nSOLVER ACCURACY = 1.E-10\nTIME STEP = {F5.1}\n"
+      "DURATION = 600.\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 200\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+      "INITIAL ELEVATION = 2.4\nPRESCRIBED ELEVATIONS = 2.4 ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F6.1}\n"
+      "VELOCITY PROFILES = 1 ; 4\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
+      "VELOCITY DIFFUSIVITY = 0.1\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
+      "PRESCRIBED TRACER VALUES = 0. ; 1.\nDIFFUSION OF TRACERS = NO\nTYPE OF ADVECTION = 1 ; 5 ; {} ; 1\n"
+      "GRAPHIC VARIABLES = 'U,V,H,T1'\n",
+      system, time_step, graphic_period, discharge, scheme);
+}
+
 /// The tracer's advection scheme and the treatment of the linear system.
 class InletDye : public testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -38,33 +72,28 @@ class InletDye : public testing::TestWithParam<std::tuple<int, int>> {};
 TEST_P(InletDye, EntersWithTheWaterThatCrossesTheWallBesideTheInletsEnds) {
   const auto [scheme, system] = GetParam();
   const FlowCase channel = reach();
-  const Outcome outcome = channel.run(compose(
-      "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = 7\nSOLVER ACCURACY = 1.E-10\nTIME STEP = 3.\nDURATION = 600.\n"
-      "GRAPHIC PERIOD = 20\nLISTING PERIOD = 200\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.4\n"
-      "PRESCRIBED ELEVATIONS = 2.4 ; 0.\nPRESCRIBED FLOWRATES = 0. ; {F6.1}\nVELOCITY PROFILES = 1 ; 4\n"
-      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 0.1\nNUMBER OF TRACERS = 1\n"
-      "NAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 0. ; 1.\nDIFFUSION OF TRACERS = NO\n"
-      "TYPE OF ADVECTION = 1 ; 5 ; {} ; 1\nGRAPHIC VARIABLES = 'U,V,H,T1'\n",
-      system, discharge, scheme));
+  const Outcome outcome = channel.run(steering(scheme, system, 3.0, 20));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   // All the water that enters through the inlet, across its wall ends too, brings 1 g/L.
   const double water_in = outcome.value_after("FLUX BOUNDARY    2:");
   EXPECT_NEAR(water_in, discharge, 1e-3 * discharge);
   EXPECT_NEAR(outcome.value_after("BOUNDARY   2 FLUX:"), water_in, 1e-6 * water_in);
+  expect_within_inputs_beside_inlet_ends(read_results());
+}
 
-  const Results results = read_results();
-  std::vector<int> beside_ends;
-  for (int point = 0; point < std::ssize(results.x); ++point)
-    if (results.x[point] == 0 && std::abs(std::abs(results.y[point] - reach_width / 2) - inlet_half_width - 5) < 1e-9)
-      beside_ends.push_back(point);
-  ASSERT_EQ(beside_ends.size(), 2U);
-  for (std::size_t step = 0; step < results.steps.size(); ++step)
-    for (const int point : beside_ends) {
-      const double dye = results.steps[step].at("DYE")[point];
-      EXPECT_TRUE(dye >= 0 && dye <= 1 + 1e-9)
-          << dye << " at y = " << results.y[point] << ", " << results.times[step] << " s";
-    }
+// A step of 60 s carries into the wall point beside an inlet's end several times the water that stands there. With
+// the mixing weighted by the implicitation of the tracers (0.6), the share that went with the old value took away
+// more than the point held, and the point reached 1.13 g/L under the characteristics and 1.09 under the N scheme,
+// from an inlet of 1 g/L and a reach of none.
+TEST(InletDyeInLargeSteps, StaysWithinWhatEntersAndWhatStoodBesideTheInletsEnds) {
+  for (const int scheme : {1, 7}) {
+    SCOPED_TRACE(compose("scheme {}", scheme));
+    const FlowCase channel = reach();
+    const Outcome outcome = channel.run(steering(scheme, 1, 60.0, 1));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    expect_within_inputs_beside_inlet_ends(read_results());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, InletDye, testing::Combine(testing::Values(1, 2, 6, 7), testing::Values(1, 2)),

@@ -222,7 +222,9 @@ void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFl
 }
 
 /// The water that an inlet's end carries across the wall segment beside it enters at the wall point, where no value
-/// is prescribed: it brings the inlet's value there, as a source brings its own.
+/// is prescribed: it brings the inlet's value there, as a source brings its own. The mixing is wholly implicit, so
+/// that the point takes a blend of what it had and what enters, at any step: an explicit share would take away more
+/// than the point holds once the step carries in more water than stands there.
 void TracerStep::add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow) {
   quotient_.fill(0.0);
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -232,8 +234,8 @@ void TracerStep::add_water_beside_inlets(const TracerProblem& tracer, const Carr
       continue;
     const std::optional<double> value = entering_value(tracer.conditions.limtra, tracer.boundary.tbor, k, mesh_);
     if (!value) continue;
-    quotient_[i] += options_.theta * entering / depth_[i];
-    right_side_[i] += entering / depth_[i] * (*value - (1.0 - options_.theta) * tracer.old_value[i]);
+    quotient_[i] += entering / depth_[i];
+    right_side_[i] += entering / depth_[i] * *value;
   }
   om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
 }
