@@ -65,4 +65,13 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
   return turn_here < least_turn && turn_there > turn_here + 1e-6 ? std::optional(end) : std::nullopt;
 }
 
+FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour, const BoundaryEnd& end, int k) {
+  FaceCondition condition = face_condition(state, end.conditions_of);
+  if (end.conditions_of != k && condition.depth_imposed()) {
+    const auto& zf = state.flow.zf;
+    condition.hbor = std::max(0.0, condition.hbor + zf[contour.nbor[end.conditions_of]] - zf[contour.nbor[k]]);
+  }
+  return condition;
+}
+
 }  // namespace quirval::hydro

@@ -41,6 +41,11 @@ struct BoundaryEnd {
 /// neighbours is a wall and the other a liquid boundary, or `k` is a wall point with a liquid neighbour on one side.
 std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k);
 
+/// The conditions on the open half of corner `k`'s cell: those of the boundary point they come from, with a prescribed
+/// depth taken to the corner's own bottom, so that a corner that stands higher or lower than its neighbour holds the
+/// boundary's level, not its neighbour's depth.
+FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour, const BoundaryEnd& end, int k);
+
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
 /// at a prescribed depth keeps the outgoing invariant un + 2√(g h).
 SideState boundary_state(const FaceCondition& condition, const SideState& inside, const PlaneVector& normal,
