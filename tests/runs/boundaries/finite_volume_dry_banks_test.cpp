@@ -98,7 +98,9 @@ class DryBanks : public testing::TestWithParam<Row> {};
 // The corner of a liquid boundary coded as a wall passes water through the half of its cell that lies along the
 // boundary, under the conditions of its liquid neighbour. It used to take that neighbour's prescribed depth as its
 // own: on banks 0.8 m above the level, beside a point 0.3 m below it, the corners of the outlet stood under 0.16 to
-// 0.27 m of water by every scheme, where the same corners coded as the boundary's stay dry.
+// 0.27 m of water by every scheme, where the same corners coded as the boundary's stay dry. Where every point of the
+// banks' first cell stands above the level, Roe's scheme drained the points at the edge of the water to 1 cm below
+// zero: the waves of the step in the bottom took from them what they did not hold.
 TEST_P(DryBanks, TheCornersStayDryAndNoDepthGoesBelowZero) {
   const auto& [scheme, banks] = GetParam();
   const Figures walled = run_reach(scheme, banks, true), open = run_reach(scheme, banks, false);
@@ -119,11 +121,11 @@ TEST_P(DryBanks, TheCornersStayDryAndNoDepthGoesBelowZero) {
   EXPECT_LT(apart, 1e-6) << "between the two codings of the end points";
 }
 
-constexpr Banks high_corners{"HighCorners", 0.8, -0.3, 1e-4};
+constexpr Banks high_corners{"HighCorners", 0.8, -0.3, 1e-4}, dry_first_cells{"DryFirstCells", 2.0, 0.5, 1e-3};
 
 INSTANTIATE_TEST_SUITE_P(Schemes, DryBanks, testing::ValuesIn([] {
                            std::vector<Row> rows;
-                           for (const Banks& banks : {high_corners})
+                           for (const Banks& banks : {high_corners, dry_first_cells})
                              for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, banks});
                            return rows;
                          }()),
