@@ -414,7 +414,10 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   EXPECT_NEAR(decayed(FrictionLaw::strickler, 30.0), exact, 1e-12);
   EXPECT_NEAR(decayed(FrictionLaw::manning, 1.0 / 30.0), exact, 1e-12);
   EXPECT_NEAR(decayed(FrictionLaw::chezy, 30.0 * std::pow(2.0, 1.0 / 6.0)), exact, 1e-12);
-  EXPECT_THROW(decayed(FrictionLaw::nikuradse, 0.01), Stop);
+  // A rough bed of 1 cm under 2 m of water: dq/dt = −CF q² / (2 h²), CF = 2 (0.4 / ln(11.036 · 2 / 0.01))².
+  const double profile = 0.4 / std::log(11.036 * 2.0 / 0.01);
+  EXPECT_NEAR(decayed(FrictionLaw::nikuradse, 0.01), 1.0 / 3.0 + 50.0 * 2.0 * profile * profile / 8.0, 1e-12);
+  EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01), Stop);
 }
 
 TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
