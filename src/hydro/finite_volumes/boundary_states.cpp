@@ -53,10 +53,12 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
                         .liquid = half_face(contour, k, after),
                         .wall = half_face(contour, k, !after)};
   if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
-  // The contour must turn at `k`, by more than a bend, and more than at its neighbour across the segment whose kind is
-  // in doubt: that segment goes on in line with what lies beyond the neighbour. Where the wall goes on nearly in line
-  // with the boundary, nothing is split.
-  constexpr double least_turn = 0.9;  // the cosine of about 25°
+  // The contour must turn at `k`, and more than at its neighbour across the segment whose kind is in doubt: that
+  // segment goes on in line with what lies beyond the neighbour. Where the wall goes on in line with the boundary,
+  // nothing tells the kind of that segment, and nothing is split. A shallow bend is a corner too: where a wall turns
+  // by 5 to 20° from an inlet, a corner coded as a wall whose whole cell were shut would stand 4 to 14 cm below the
+  // inlet's surface.
+  constexpr double least_turn = 0.996;  // the cosine of about 5°
   const int across = point_is_wall ? end.conditions_of : (after ? previous : next);
   const BoundaryFace& doubtful = point_is_wall ? end.liquid : end.wall;
   const BoundaryFace& sure = point_is_wall ? end.wall : end.liquid;
