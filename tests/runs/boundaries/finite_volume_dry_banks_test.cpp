@@ -44,17 +44,6 @@ struct Figures {
   std::vector<double> depth;       ///< at the end
 };
 
-/// The two fluxes of the last listed balance: the inlet's enters, the outlet's leaves.
-std::pair<double, double> last_fluxes(const Outcome& outcome) {
-  std::vector<double> fluxes;
-  for (std::size_t place = outcome.listing.find("FLUX BOUNDARY"); place != std::string::npos;
-       place = outcome.listing.find("FLUX BOUNDARY", place + 1))
-    fluxes.push_back(std::stod(outcome.listing.substr(outcome.listing.find(':', place) + 1, 40)));
-  if (fluxes.size() < 2) return {};
-  const double a = fluxes[fluxes.size() - 2], b = fluxes.back();
-  return {std::max(a, b), -std::min(a, b)};
-}
-
 /// 2000 s from still water at the outlet's level, in cells of 20 m, every step written.
 Figures run_reach(int scheme, const Banks& banks, bool walls_at_ends) {
   const FlowCase reach(
@@ -115,10 +104,7 @@ TEST_P(DryBanks, TheCornersStayDryAndNoDepthGoesBelowZero) {
     EXPECT_NEAR(run->unbalanced, 0.0, 0.01);
     EXPECT_NEAR(run->listed_lost, 0.0, 1e-6);
   }
-  double apart = 0;
-  for (std::size_t point = 0; point < walled.depth.size(); ++point)
-    apart = std::max(apart, std::abs(walled.depth[point] - open.depth[point]));
-  EXPECT_LT(apart, 1e-6) << "between the two codings of the end points";
+  EXPECT_LT(largest_difference(walled.depth, open.depth), 1e-6) << "between the two codings of the end points";
 }
 
 constexpr Banks high_corners{"HighCorners", 0.8, -0.3, 1e-4}, dry_first_cells{"DryFirstCells", 2.0, 0.5, 1e-3};

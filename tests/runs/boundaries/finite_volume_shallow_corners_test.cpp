@@ -69,13 +69,7 @@ Figures run_reach(int scheme, double turn_degrees, bool walls_at_ends) {
   mean /= static_cast<double>(side.size());
   for (const int p : {side.front(), side.back()})
     figures.corner_off = std::max(figures.corner_off, std::abs(surface[p] - mean));
-  std::vector<double> fluxes;
-  for (std::size_t place = outcome.listing.find("FLUX BOUNDARY"); place != std::string::npos;
-       place = outcome.listing.find("FLUX BOUNDARY", place + 1))
-    fluxes.push_back(std::stod(outcome.listing.substr(outcome.listing.find(':', place) + 1, 40)));
-  if (fluxes.size() < 2) return figures;
-  figures.inflow = std::max(fluxes[fluxes.size() - 2], fluxes.back());
-  figures.outflow = -std::min(fluxes[fluxes.size() - 2], fluxes.back());
+  std::tie(figures.inflow, figures.outflow) = last_fluxes(outcome);
   figures.depth = results.last("WATER DEPTH");
   for (const auto& step : results.steps)
     figures.lowest = std::min(figures.lowest, std::ranges::min(step.at("WATER DEPTH")));
@@ -102,12 +96,9 @@ TEST_P(ShallowCorners, AreHalfWallAndHalfInletUnderEitherCoding) {
     EXPECT_NEAR(run->outflow, discharge, 0.005 * discharge);
     EXPECT_GT(run->lowest, 1.5);
   }
-  double apart = 0;
-  for (std::size_t point = 0; point < walled.depth.size(); ++point)
-    apart = std::max(apart, std::abs(walled.depth[point] - open.depth[point]));
   // The schemes give the same flow to 1e-9 m under both codings, but WAF's limiter parts them by up to 1.1 mm in the
   // eddies beside the inlet.
-  EXPECT_LT(apart, 5e-3) << "between the two codings of the ends";
+  EXPECT_LT(largest_difference(walled.depth, open.depth), 5e-3) << "between the two codings of the ends";
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ShallowCorners, testing::ValuesIn([] {
