@@ -15,8 +15,8 @@
 namespace quirval::test {
 namespace {
 
-constexpr double channel_length = 400.0, channel_width = 100.0;  // m
-constexpr double discharge = 100.0;                              // m³/s
+constexpr double channel_length = 400.0;  // m
+constexpr double discharge = 100.0;       // m³/s
 
 struct Figures {
   double corner_off = 0;           ///< the farther of the inlet's two ends from the inlet's mean surface, m
@@ -96,8 +96,8 @@ TEST_P(ShallowCorners, AreHalfWallAndHalfInletUnderEitherCoding) {
     EXPECT_NEAR(run->outflow, discharge, 0.005 * discharge);
     EXPECT_GT(run->lowest, 1.5);
   }
-  // The schemes give the same flow to 1e-9 m under both codings, but WAF's limiter parts them by up to 1.1 mm in the
-  // eddies beside the inlet.
+  // The schemes give the same flow to 1e-9 m under both codings, but WAF parts them by up to 1.1 mm, as it does by 0.6
+  // and 0.8 mm where the walls turn by 30 and 45°.
   EXPECT_LT(largest_difference(walled.depth, open.depth), 5e-3) << "between the two codings of the ends";
 }
 
