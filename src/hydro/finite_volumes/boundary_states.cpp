@@ -69,7 +69,8 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
 
 FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour, const BoundaryEnd& end, int k) {
   FaceCondition condition = face_condition(state, end.conditions_of);
-  if (end.conditions_of != k && condition.depth_imposed()) {
+  // A dry neighbour tells no level, only that it lies no higher than its bed: the corner is then held dry.
+  if (end.conditions_of != k && condition.depth_imposed() && condition.hbor > 0.0) {
     const auto& zf = state.flow.zf;
     condition.hbor = std::max(0.0, condition.hbor + zf[contour.nbor[end.conditions_of]] - zf[contour.nbor[k]]);
   }

@@ -43,7 +43,7 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
 
 /// The conditions on the open half of corner `k`'s cell: those of the boundary point they come from, with a prescribed
 /// depth taken to the corner's own bottom, so that a corner that stands higher or lower than its neighbour holds the
-/// boundary's level, not its neighbour's depth.
+/// boundary's level, not its neighbour's depth. Beside a dry neighbour the corner is held dry.
 FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour, const BoundaryEnd& end, int k);
 
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow

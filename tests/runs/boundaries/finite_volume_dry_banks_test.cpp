@@ -21,10 +21,12 @@ constexpr double discharge = 100.0;                              // m³/s
 
 /// The bed across the channel, against the level 0 of the outlet: 2 m below it from 40 m off each bank on, `next` one
 /// cell in from each bank, `bank` at the banks themselves, linear in between, and falling along the channel by `slope`.
+/// Where `corners_dry`, no water reaches the corners of the contour.
 struct Banks {
   const char* name;
   double bank, next;  ///< m
   double slope;
+  bool corners_dry;
 };
 
 double bed(const Banks& banks, double x, double y) {
@@ -97,21 +99,30 @@ TEST_P(DryBanks, TheCornersStayDryAndNoDepthGoesBelowZero) {
   for (const Figures* run : {&walled, &open}) {
     SCOPED_TRACE(run == &walled ? "end points coded as walls" : "end points coded as the boundary's");
     EXPECT_GE(run->lowest, 0.0);
-    EXPECT_LT(run->corner, 1e-3);
+    if (banks.corners_dry) {
+      EXPECT_LT(run->corner, 1e-3);
+    }
     EXPECT_NEAR(run->inflow, discharge, 0.005 * discharge);
     EXPECT_NEAR(run->outflow, discharge, 0.005 * discharge);
     // The listing gives the volume that entered to seven digits: a few 1e-4 m³ here.
     EXPECT_NEAR(run->unbalanced, 0.0, 0.01);
     EXPECT_NEAR(run->listed_lost, 0.0, 1e-6);
   }
-  EXPECT_LT(largest_difference(walled.depth, open.depth), 1e-6) << "between the two codings of the end points";
+  // The water that runs along a ditch parts the two codings by rounding, which Roe and WAF carry up to 3.5e-5 m.
+  EXPECT_LT(largest_difference(walled.depth, open.depth), banks.corners_dry ? 1e-6 : 1e-4)
+      << "between the two codings of the end points";
 }
 
-constexpr Banks high_corners{"HighCorners", 0.8, -0.3, 1e-4}, dry_first_cells{"DryFirstCells", 2.0, 0.5, 1e-3};
+// Along the walls runs a ditch 0.2 m above the level, behind a ridge 0.5 m above it: the inlet fills it over the
+// ridge, and the corners of the outlet in it stood 0.22 to 0.31 m deep where they were coded as walls, from the level
+// of a dry neighbour taken as its bed.
+constexpr Banks high_corners{"HighCorners", 0.8, -0.3, 1e-4, true},
+    dry_first_cells{"DryFirstCells", 2.0, 0.5, 1e-3, true},
+    ditch_at_the_walls{"DitchAtTheWalls", 0.2, 0.5, 1e-4, false};
 
 INSTANTIATE_TEST_SUITE_P(Schemes, DryBanks, testing::ValuesIn([] {
                            std::vector<Row> rows;
-                           for (const Banks& banks : {high_corners, dry_first_cells})
+                           for (const Banks& banks : {high_corners, dry_first_cells, ditch_at_the_walls})
                              for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, banks});
                            return rows;
                          }()),
