@@ -37,9 +37,14 @@ struct BoundaryEnd {
   BoundaryFace liquid = {}, wall = {};
 };
 
-/// Null unless boundary point `k` is such a corner: the contour turns at `k` by more than about 25°, and one of its
+/// Null unless boundary point `k` is such a corner: the contour turns at `k` by more than about 5°, and one of its
 /// neighbours is a wall and the other a liquid boundary, or `k` is a wall point with a liquid neighbour on one side.
 std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k);
+
+/// The conditions on the open half of corner `k`'s cell: those of the boundary point they come from, with a prescribed
+/// depth taken to the corner's own bottom, so that a corner that stands higher or lower than its neighbour holds the
+/// boundary's level, not its neighbour's depth. Beside a dry neighbour the corner is held dry.
+FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour, const BoundaryEnd& end, int k);
 
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
 /// at a prescribed depth keeps the outgoing invariant un + 2√(g h).

@@ -4,6 +4,7 @@
 
 #include "frame/stop.h"
 #include "hydro/finite_volumes/boundary_states.h"
+#include "hydro/friction/friction_laws.h"
 
 namespace quirval::hydro {
 namespace {
@@ -53,17 +54,18 @@ class Advance {
   double dt_;
 };
 
-/// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to. Inlined in the loops over
-/// the points, which it would otherwise leave at every point.
-[[gnu::always_inline]] inline double resistance(FrictionFields& friction, int node, double h) {
+/// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to: CF / (2 g h) with CF that
+/// of the law. Inlined in the loops over the points, which it would otherwise leave at every point.
+[[gnu::always_inline]] inline double resistance(FrictionFields& friction, int node, double h, double gravity) {
   const FrictionLaw law = friction.nkfrot[node];
   const double coefficient = friction.chestr[node], square = coefficient * coefficient;
   if (law == FrictionLaw::none || coefficient <= tiny) return 0.0;
   if (law == FrictionLaw::strickler) return 1.0 / (square * h * friction.cube_roots.at(node, h));
   if (law == FrictionLaw::manning) return square / (h * friction.cube_roots.at(node, h));
   if (law == FrictionLaw::chezy) return 1.0 / (square * h);
-  fail({.fr = "LOI DE FROTTEMENT {} AU POINT {} : LES VOLUMES FINIS N'ADMETTENT QUE LES LOIS 0, 2, 3 ET 4",
-        .en = "FRICTION LAW {} AT NODE {}: FINITE VOLUMES ACCEPT ONLY THE LAWS 0, 2, 3 AND 4"},
+  if (law == FrictionLaw::nikuradse) return nikuradse(coefficient, h) / (2.0 * gravity * h);
+  fail({.fr = "LOI DE FROTTEMENT {} AU POINT {} : LES VOLUMES FINIS N'ADMETTENT QUE LES LOIS 0, 2, 3, 4 ET 5",
+        .en = "FRICTION LAW {} AT NODE {}: FINITE VOLUMES ACCEPT ONLY THE LAWS 0, 2, 3, 4 AND 5"},
        law, node + 1);
 }
 
@@ -90,12 +92,13 @@ void damp(ConservedState& state, int i, double factor) {
 
 /// The factor M solves M + E M² = 1.
 void roe_friction(ConservedState& next, FlowState& state) {
-  const double g_dt = 9.81 * state.clock.flow_time_step;
+  constexpr double gravity = 9.81;
+  const double g_dt = gravity * state.clock.flow_time_step;
   state.friction.cube_roots.fit(next.h.size());
   for (int i = 0; i < std::ssize(next.h); ++i) {
     const double h = next.h[i];
     if (h <= dry_depth / 10.0) continue;
-    const double e = g_dt * discharge_at(next, i) * resistance(state.friction, i, h) / h;
+    const double e = g_dt * discharge_at(next, i) * resistance(state.friction, i, h, gravity) / h;
     damp(next, i, e > 1e-6 ? (std::sqrt(4.0 * e + 1.0) - 1.0) / (2.0 * e) : 1.0 - e);
   }
 }
@@ -139,7 +142,8 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     qv = clipped(qv);
     const double h0 = from[0];
     if (friction && h0 > tiny && h > tiny) {
-      const double drag = g_dt * std::sqrt(from[1] * from[1] + from[2] * from[2]) * resistance(state.friction, i, h);
+      const double drag = g_dt * std::sqrt(from[1] * from[1] + from[2] * from[2]) *
+                          resistance(state.friction, i, h, settings.forcing.gravity);
       // Without drag, water at rest or a node without friction, the factor is exactly 1.
       if (drag != 0.0) {
         const double factor = h0 / (h0 + drag);

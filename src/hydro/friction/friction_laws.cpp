@@ -22,10 +22,6 @@ double haaland(double ks, double h, double speed) {
   return 0.25 / square(0.6 * std::log10(std::min(argument, 0.999999)));
 }
 
-double nikuradse(double ks, double h) {
-  return 2.0 * square(karman_constant / std::log(std::max(1.001, 11.036 * h / ks)));
-}
-
 template <class Update>
 double fixed_point(double value, Update update) {
   for (int k = 0; k < max_updates; ++k) {

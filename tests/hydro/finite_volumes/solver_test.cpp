@@ -6,6 +6,8 @@
 #include "hydro/finite_volumes/boundary_states.h"
 #include "hydro/finite_volumes/conservative_update.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
+#include "hydro/finite_volumes/riemann/roe.h"
+#include "hydro/finite_volumes/riemann/surface_fluxes.h"
 #include "hydro/finite_volumes/riemann/waf.h"
 #include "hydro/finite_volumes/tracer_balance.h"
 #include "hydro/monitoring/water_balance.h"
@@ -363,6 +365,27 @@ TEST(KineticScheme, PassesTheImposedDischarge) {
 
 TEST(RiemannFluxes, StreamsThatMeetPassNoWater) { EXPECT_NEAR(hllc_flux({1.0, 1.0}, {1.0, -1.0}, g).mass, 0.0, 1e-14); }
 
+// Faces met at the edge of a river's water, on a bank above it: a film of 1.2 cm over a bank that drops by 36 cm to
+// water running away from it at 1.8 m/s, and a dry bank beside a channel whose surface stands 1.6 cm above it. Roe's
+// waves of the step took 0.27 m²/s from the film, which it sends onto dry land at 1.2e-3 at most; the centred means
+// took 9e-4 m²/s from the dry bank. Both drained their cells below zero.
+TEST(RiemannFluxes, TakeFromABankNoMoreThanItsWaterSends) {
+  const SideState film{.h = 0.0117, .un = -0.0052, .z = 0.5}, running{.h = 0.4745, .un = 1.771, .z = 0.1433};
+  const double critical = (film.un + 2.0 * std::sqrt(g * film.h)) / 3.0;
+  EXPECT_GT(roe_flux(film, running, g).leaving.mass, 0.0);
+  EXPECT_LE(roe_flux(film, running, g).leaving.mass, critical * critical * critical / g * (1.0 + 1e-12));
+  EXPECT_GE(roe_flux(running, film, g).leaving.mass, -critical * critical * critical / g * (1.0 + 1e-12));
+
+  const SideState dry{.z = 0.5}, channel{.h = 2.5163, .un = 0.3334, .z = -2.0};
+  for (const auto flux : {zz_segment_flux, tch_segment_flux}) {
+    EXPECT_LE(flux(dry, channel, g).leaving.mass, 0.0);
+    EXPECT_GE(flux(channel, dry, g).leaving.mass, 0.0);
+    const InterfaceFlux into = flux(dry, {.h = 2.5163, .un = -0.3334, .z = -2.0}, g);
+    EXPECT_LT(into.leaving.mass, 0.0);
+    EXPECT_EQ(into.leaving.mass, into.entering.mass);
+  }
+}
+
 TEST(RiemannFluxes, WafLimiters) {
   const double at_quarter[] = {0.8, 1.0 - 0.8 * 5.0 / 17.0, 0.68, 0.8, 0.6}, at_three[] = {-1.4, 0.04, -0.2, 0.2, -0.6};
   for (int k = 0; k < 5; ++k) {
@@ -391,7 +414,10 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   EXPECT_NEAR(decayed(FrictionLaw::strickler, 30.0), exact, 1e-12);
   EXPECT_NEAR(decayed(FrictionLaw::manning, 1.0 / 30.0), exact, 1e-12);
   EXPECT_NEAR(decayed(FrictionLaw::chezy, 30.0 * std::pow(2.0, 1.0 / 6.0)), exact, 1e-12);
-  EXPECT_THROW(decayed(FrictionLaw::nikuradse, 0.01), Stop);
+  // A rough bed of 1 cm under 2 m of water: dq/dt = −CF q² / (2 h²), CF = 2 (0.4 / ln(11.036 · 2 / 0.01))².
+  const double profile = 0.4 / std::log(11.036 * 2.0 / 0.01);
+  EXPECT_NEAR(decayed(FrictionLaw::nikuradse, 0.01), 1.0 / 3.0 + 50.0 * 2.0 * profile * profile / 8.0, 1e-12);
+  EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01), Stop);
 }
 
 TEST(ConservativeUpdate, GivesTheSameStateInPlace) {

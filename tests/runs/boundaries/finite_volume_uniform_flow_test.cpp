@@ -12,8 +12,17 @@
 namespace quirval::test {
 namespace {
 
-/// 2000 m by 100 m on a slope of 1e-3, 100 m³/s, Strickler 40: the normal depth is 0.8686 m.
-constexpr double channel_length = 2000, channel_width = 100, slope = 1e-3, discharge = 100, normal_depth = 0.8686;
+/// 2000 m by 100 m on a slope of 1e-3, 100 m³/s.
+constexpr double channel_length = 2000, channel_width = 100, slope = 1e-3, discharge = 100;
+
+/// A law of the bed, and the normal depth of the channel under it: g h S = CF u² / 2 with u = q / h.
+struct Bed {
+  int law;
+  double coefficient, normal_depth;
+};
+constexpr Bed strickler{3, 40.0, 0.8686};
+/// 2 (κ / ln(11.036 h / ks))² for a sand roughness of 0.04125 m.
+constexpr Bed nikuradse{5, 0.04125, 0.8243};
 
 struct Scheme {
   int option;
@@ -30,7 +39,8 @@ struct Uniformity {
 
 /// Runs the channel in square cells of about `cell` m, as irregular as a mesher leaves them, from the uniform flow at
 /// the normal depth until it has settled.
-Uniformity settle(int scheme, double cell, bool walls_at_ends) {
+Uniformity settle(int scheme, double cell, bool walls_at_ends, const Bed& bed = strickler) {
+  const double normal_depth = bed.normal_depth;
   const int across = static_cast<int>(std::lround(channel_width / cell));
   const FlowCase channel(
       triangulate({.nx = static_cast<int>(std::lround(channel_length / cell)),
@@ -46,9 +56,9 @@ Uniformity settle(int scheme, double cell, bool walls_at_ends) {
         return x == 0 ? discharge_codes : x == channel_length ? level_codes : wall_codes;
       });
   channel.write_fields(
-      "Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return discharge / channel_width / normal_depth; }},
+      "Q2DPRE", {{"VELOCITY U      M/S", [=](double, double) { return discharge / channel_width / normal_depth; }},
                  {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
-                 {"WATER DEPTH     M", [](double, double) { return normal_depth; }},
+                 {"WATER DEPTH     M", [=](double, double) { return normal_depth; }},
                  {"BOTTOM          M", [](double x, double) { return slope * (channel_length - x); }}});
   // The liquid boundaries are numbered as the contour meets them: both get both values.
   const Outcome outcome = channel.run(
@@ -56,8 +66,8 @@ Uniformity settle(int scheme, double cell, bool walls_at_ends) {
               "FINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\nDESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\n"
               "DURATION = 7200.\nGRAPHIC PERIOD = 1000000\nLISTING PERIOD = 1000000\n"
               "PRESCRIBED ELEVATIONS = {F6.4} ; {F6.4}\nPRESCRIBED FLOWRATES = {F5.1} ; {F5.1}\n"
-              "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
-              scheme, normal_depth, normal_depth, discharge, discharge));
+              "LAW OF BOTTOM FRICTION = {}\nFRICTION COEFFICIENT = {}\n",
+              scheme, normal_depth, normal_depth, discharge, discharge, bed.law, bed.coefficient));
   EXPECT_TRUE(outcome.correct()) << outcome.tail();
   if (!outcome.correct()) return {};
 
@@ -109,6 +119,13 @@ TEST_P(UniformFlow, SitsNearTheNormalDepthWithoutARiseOrADipAtTheEnds) {
   EXPECT_NEAR(open.departure, walled.departure, 1e-6);
   for (std::size_t k = 0; k < walled.inlet.size(); ++k) EXPECT_NEAR(open.inlet[k], walled.inlet[k], 1e-6);
   for (std::size_t k = 0; k < walled.outlet.size(); ++k) EXPECT_NEAR(open.outlet[k], walled.outlet[k], 1e-6);
+}
+
+// The rough bed of Nikuradse's law holds its own normal depth as near as the scheme holds that of Strickler's.
+TEST_P(UniformFlow, SitsNearTheNormalDepthOfARoughBed) {
+  const Uniformity walled = settle(GetParam().option, 20.0, true, nikuradse);
+  ASSERT_FALSE(walled.inlet.empty());
+  EXPECT_LT(std::abs(walled.departure), GetParam().departure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, UniformFlow,

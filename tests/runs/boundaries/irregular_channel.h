@@ -43,4 +43,23 @@ inline std::pair<double, double> gap_along(const Results& results, const std::ve
   return {gap, size};
 }
 
+/// The two fluxes of the last water balance of the listing, m³/s: what enters through the inlet, and what leaves
+/// through the outlet.
+inline std::pair<double, double> last_fluxes(const Outcome& outcome) {
+  std::vector<double> fluxes;
+  for (std::size_t place = outcome.listing.find("FLUX BOUNDARY"); place != std::string::npos;
+       place = outcome.listing.find("FLUX BOUNDARY", place + 1))
+    fluxes.push_back(std::stod(outcome.listing.substr(outcome.listing.find(':', place) + 1, 40)));
+  if (fluxes.size() < 2) return {};
+  const double a = fluxes[fluxes.size() - 2], b = fluxes.back();
+  return {std::max(a, b), -std::min(a, b)};
+}
+
+/// The largest difference between two fields of one mesh.
+inline double largest_difference(const std::vector<double>& a, const std::vector<double>& b) {
+  double apart = 0;
+  for (std::size_t point = 0; point < a.size(); ++point) apart = std::max(apart, std::abs(a[point] - b[point]));
+  return apart;
+}
+
 }  // namespace quirval::test

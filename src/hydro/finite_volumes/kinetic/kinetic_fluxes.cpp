@@ -311,7 +311,7 @@ double KineticFluxes::kinetic_boundary_fluxes(FluxBalance& balance, const FlowSt
       pass(k, interfaces_.boundary[k], face_condition(state, k));
       continue;
     }
-    pass(k, end->liquid, face_condition(state, end->conditions_of));
+    pass(k, end->liquid, end_condition(state, interfaces_.mesh.boundary, *end, k));
     const BoundaryFace& wall = end->wall;
     balance.add(wall.node,
                 kinetic_boundary_flux(FaceCondition{}, cells_[wall.node].facing(wall.normal), wall.normal, box_).flux,

@@ -49,7 +49,7 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
   };
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
     if (const auto end = boundary_end(state, interfaces_.mesh.boundary, k)) {
-      pass(k, end->liquid, face_condition(state, end->conditions_of));
+      pass(k, end->liquid, end_condition(state, interfaces_.mesh.boundary, *end, k));
     } else if (const FaceCondition condition = face_condition(state, k); !condition.wall()) {
       pass(k, interfaces_.boundary[k], condition);
     }

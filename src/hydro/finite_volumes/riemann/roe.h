@@ -56,6 +56,16 @@ inline InterfaceFlux roe_bottom_source(const SideState& left, const SideState& r
   return mean.direction() > 0.0 ? with_pressures({}, 0.0, -push) : with_pressures({}, push, 0.0);
 }
 
+/// The volume flux, m²/s, that `side` sends through a face along its normal onto a dry bed: all of its own if it runs
+/// there faster than its waves, else the critical flow of its rarefaction, ((un + 2c)/3)³/g. No wave that leaves the
+/// side carries more.
+inline double dry_bed_outflow(const SideState& side, double gravity) {
+  const double celerity = std::sqrt(gravity * std::max(side.h, 0.0));
+  if (side.un >= celerity) return side.h * side.un;
+  const double critical = std::max(0.0, side.un + 2.0 * celerity) / 3.0;
+  return critical * critical * critical / gravity;
+}
+
 inline InterfaceFlux roe_flux(const SideState& left, const SideState& right, double gravity) {
   const auto wet_part = [](const SideState& side) { return side.h > dry_depth ? side : SideState{}; };
   const NormalFlux flux = roe_segment_flux(wet_part(left), wet_part(right), gravity);
@@ -76,10 +86,16 @@ inline InterfaceFlux roe_flux(const SideState& left, const SideState& right, dou
   }
   const InterfaceFlux source = roe_bottom_source(low_left, low_right, gravity);
   InterfaceFlux through{flux + source.leaving, flux + source.entering};
-  // Nor does a dry side give water to one that flows away from it.
+  // Nor does a dry side give water to one that flows away from it. The waves of a step in the bottom carry water
+  // whatever the side above it holds: they may take from it no more than it would send onto dry land.
   double mass = through.leaving.mass;
   if (left.h <= dry_depth) mass = std::min(mass, 0.0);
   if (right.h <= dry_depth) mass = std::max(mass, 0.0);
+  if (source.leaving.mass > 0.0) mass = std::min(mass, std::max(flux.mass, dry_bed_outflow(low_left, gravity)));
+  if (source.leaving.mass < 0.0) {
+    const SideState mirrored{.h = low_right.h, .un = -low_right.un, .root_h = low_right.root_h};
+    mass = std::max(mass, std::min(flux.mass, -dry_bed_outflow(mirrored, gravity)));
+  }
   through.leaving.mass = through.entering.mass = mass;
   return through;
 }

@@ -27,12 +27,23 @@ inline NormalFlux centred_advection(const SideState& left, const SideState& righ
   return 0.5 * (physical_flux(left, 0.0) + physical_flux(right, 0.0)) + -dissipation * jump;
 }
 
+/// The centred mean passes water out of a dry cell beside one that flows away from it: a side no deeper than `dry`
+/// gives none.
+inline InterfaceFlux from_wet_sides(InterfaceFlux through, const SideState& left, const SideState& right, double dry) {
+  double& mass = through.leaving.mass;
+  if (left.h <= dry) mass = std::min(mass, 0.0);
+  if (right.h <= dry) mass = std::max(mass, 0.0);
+  through.entering.mass = mass;
+  return through;
+}
+
 inline InterfaceFlux zz_segment_flux(const SideState& left_cell, const SideState& right_cell, double gravity) {
   const auto [left, right] = shoreline_sides(left_cell, right_cell);
   const double fastest = 0.5 * std::abs(left.un + right.un) + root_of_depth(0.5 * gravity * (left.h + right.h));
   const double jump = surface_jump(left, right), push = 0.5 * gravity * jump;
-  return with_pressures(centred_advection(left, right, 0.25 * fastest), push * (left.h + 0.5 * jump),
-                        -push * (right.h - 0.5 * jump));
+  return from_wet_sides(with_pressures(centred_advection(left, right, 0.25 * fastest), push * (left.h + 0.5 * jump),
+                                       -push * (right.h - 0.5 * jump)),
+                        left_cell, right_cell, zokagoa_dry_depth);
 }
 
 inline InterfaceFlux tch_segment_flux(const SideState& left_cell, const SideState& right_cell, double gravity) {
@@ -40,7 +51,8 @@ inline InterfaceFlux tch_segment_flux(const SideState& left_cell, const SideStat
   const double root_g = std::sqrt(gravity);
   const double fastest = std::max(std::abs(left.un) + root_g * left.root_h, std::abs(right.un) + root_g * right.root_h);
   const double push = 0.5 * gravity * surface_jump(left, right);
-  return with_pressures(centred_advection(left, right, 0.5 * fastest), push * left.h, -push * right.h);
+  return from_wet_sides(with_pressures(centred_advection(left, right, 0.5 * fastest), push * left.h, -push * right.h),
+                        left_cell, right_cell, dry_depth);
 }
 
 }  // namespace quirval::hydro
