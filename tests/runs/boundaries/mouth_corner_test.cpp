@@ -47,13 +47,34 @@ std::string steering_of(const Scheme& scheme) {
                  scheme.treatment, scheme.treatment == 1 ? 7 : 1);
 }
 
-/// A basin 3 km by 1 km and 6 m deep in cells of 100 m, as users mesh one. A flood of 4 m in 3 hours enters through
-/// 300 m of its west side, each of whose ends has but one point inside beside it, as at the mouth of examples/estuary.
-Peaks flood_basin(const Scheme& scheme) {
+/// The basin's mesh: 3 km by 1 km in cells of 100 m, as users mesh one.
+Triangulation basin_mesh() {
+  return triangulate(
+      {.nx = 30, .ny = 10, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
+}
+
+/// A flood of 4 m in 3 hours over a basin 6 m deep, through its level boundary.
+Results flood(const FlowCase& basin, const Scheme& scheme) {
   constexpr double period = 21600, amplitude = 2;
+  std::string series = "T SL(1)\ns m\n";
+  for (int j = 0; j <= 100; ++j)
+    series += compose("{} {}\n", j * period / 100, -amplitude * std::cos(2 * std::numbers::pi * j / 100));
+  write_file("Q2DIMP", series);
+  const Outcome outcome = basin.run(
+      compose("TIME STEP = 30.\nDURATION = {}\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 100\n"
+              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\n"
+              "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
+              "VELOCITY DIFFUSIVITY = 1.\nSOLVER ACCURACY = 1.E-10\n{}",
+              period / 2, -amplitude, steering_of(scheme)));
+  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+  return read_results();
+}
+
+/// The flood enters through 300 m of the west side, each of whose ends has but one point inside beside it, as at the
+/// mouth of examples/estuary.
+Peaks flood_basin(const Scheme& scheme) {
   const FlowCase basin(
-      triangulate({.nx = 30, .ny = 10, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double, double) { return -6.0; },
+      basin_mesh(), [](double, double) { return -6.0; },
       [](double x, double y) { return x == 0 && y >= 300 && y <= 600 ? level_codes : wall_codes; });
   const Triangulation& mesh = basin.triangulation();
   for (int point = 0; point < std::ssize(mesh.x); ++point) {
@@ -61,44 +82,19 @@ Peaks flood_basin(const Scheme& scheme) {
     EXPECT_EQ(std::ranges::count_if(mesh.triangles, [&](const auto& t) { return std::ranges::count(t, point) > 0; }),
               2);
   }
-  std::string series = "T SL(1)\ns m\n";
-  for (int j = 0; j <= 100; ++j)
-    series += compose("{} {}\n", j * period / 100, -amplitude * std::cos(2 * std::numbers::pi * j / 100));
-  write_file("Q2DIMP", series);
-  const Outcome outcome = basin.run(
-      compose("TIME STEP = 30.\nDURATION = {}\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 100\n"
-              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\n"
-              "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
-              "VELOCITY DIFFUSIVITY = 1.\nSOLVER ACCURACY = 1.E-10\n{}",
-              period / 2, -amplitude, steering_of(scheme)));
-  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
-  const Results results = read_results();
+  const Results results = flood(basin, scheme);
   return peaks_of(results, {points_at_x(results, 0.0)});
 }
 
 /// The same basin leaning by 45°, a parallelogram whose whole west side is the mouth: at its ends the walls turn by 45°
 /// and by 135° from it, and the velocity along them is not the velocity along the mouth.
 Peaks flood_leaning_basin(const Scheme& scheme) {
-  constexpr double period = 21600, amplitude = 2;
-  Triangulation mesh =
-      triangulate({.nx = 30, .ny = 10, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
+  Triangulation mesh = basin_mesh();
   for (std::size_t point = 0; point < mesh.x.size(); ++point) mesh.x[point] += mesh.y[point];
-  const auto on_mouth = [](double x, double y) { return std::abs(x - y) < 1e-6; };
   const FlowCase basin(
       std::move(mesh), [](double, double) { return -6.0; },
-      [&](double x, double y) { return on_mouth(x, y) ? level_codes : wall_codes; });
-  std::string series = "T SL(1)\ns m\n";
-  for (int j = 0; j <= 100; ++j)
-    series += compose("{} {}\n", j * period / 100, -amplitude * std::cos(2 * std::numbers::pi * j / 100));
-  write_file("Q2DIMP", series);
-  const Outcome outcome = basin.run(
-      compose("TIME STEP = 30.\nDURATION = {}\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 100\n"
-              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\n"
-              "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
-              "VELOCITY DIFFUSIVITY = 1.\nSOLVER ACCURACY = 1.E-10\n{}",
-              period / 2, -amplitude, steering_of(scheme)));
-  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
-  const Results results = read_results();
+      [](double x, double y) { return std::abs(x - y) < 1e-6 ? level_codes : wall_codes; });
+  const Results results = flood(basin, scheme);
   const auto side_at_y = [&](double y) {
     std::vector<int> side;
     for (int point = 0; point < std::ssize(results.x); ++point)
