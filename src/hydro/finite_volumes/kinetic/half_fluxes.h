@@ -2,6 +2,7 @@
 // normal velocities are spread evenly over un ± √(1.5 g h). A face passes those of each side that move towards it.
 #pragma once
 
+#include "hydro/finite_volumes/lanes.h"
 #include "hydro/finite_volumes/normal_frame.h"
 
 namespace quirval::hydro {
@@ -28,6 +29,16 @@ class BoxDistribution {
     NormalFlux sum = outgoing(left) + incoming(right);
     sum.tangential = sum.mass * (sum.mass >= 0.0 ? left.ut : right.ut);
     return sum;
+  }
+
+  struct LaneMoments {
+    Lanes mass, normal;
+  };
+  /// The moments of `outgoing` of two sides at once, one in each lane, to the bit.
+  LaneMoments moments(Lanes root_h, Lanes un) const {
+    const Lanes c = spread_ * root_h, high = at_least_zero(un + c), low = at_least_zero(un - c);
+    const Lanes weight = density_ * root_h * (high - low);
+    return {weight * (high + low), (2.0 / 3.0) * weight * (high * high + high * low + low * low)};
   }
 
  private:

@@ -8,6 +8,12 @@
 
 namespace quirval::hydro {
 
+/// Adds to `balance` the first-order kinetic flux, with the hydrostatic reconstruction, of every face but those between
+/// two cells without water, and keeps in `discharges`, unless it is empty, what each face passes from left to right,
+/// m³/s (0 on the faces left out).
+void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                            const BoxDistribution& box, std::span<double> discharges);
+
 class KineticFluxes {
  public:
   /// The interfaces must outlive this object. The increments of the bottom are those of `zf` for the whole run. Only
@@ -28,7 +34,6 @@ class KineticFluxes {
 
  private:
   void limit_surface();
-  InterfaceFlux face_flux(int segment, const SideState& left, const SideState& right);
   void flucin(FluxBalance& balance);
   void second_order_fluxes(FluxBalance& balance);
   double second_order_time_step() const;
