@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/parallel.h"
+#include "hydro/finite_volumes/face_pairs.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
 #include "hydro/finite_volumes/time_step.h"
 #include "library/mesh/interfaces.h"
@@ -118,69 +119,16 @@ void KineticFluxes::flucin(FluxBalance& balance) {
   add_first_order_fluxes(balance, interfaces_, cells_, box_, fluxte_);
 }
 
-/// The faces go two at a time, one in each lane, through the hydrostatic reconstruction of their sides and the kinetic
-/// flux on level ground, and are then added in turn: the bits of one face after the other, in fewer instructions.
 void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
                             const BoxDistribution& box, std::span<double> discharges) {
-  const CellInterfaces::Columns face = interfaces.columns();
-  const CellState* cells = states.data();
-  double* fluxte = discharges.empty() ? nullptr : discharges.data();
-  double *volume = balance.volume.data(), *x_momentum = balance.x_momentum.data(),
-         *y_momentum = balance.y_momentum.data();
-  const double half_gravity = 0.5 * box.gravity();
-  const int count = interfaces.face_count();
-  const auto length_of = [&](int s) { return face.share ? face.share[s] * face.length[s] : face.length[s]; };
-  for (int s = 0; s < count; s += 2) {
-    // An odd last face goes in both lanes, and is added once.
-    const int t = s + 1 < count ? s + 1 : s;
-    const std::array<int, 2> left{face.left[s], face.left[t]}, right{face.right[s], face.right[t]};
-    const std::array<const CellState*, 2> a{&cells[left[0]], &cells[left[1]]}, b{&cells[right[0]], &cells[right[1]]};
-    const std::array<bool, 2> passes{!without_water(*a[0], *b[0]), t != s && !without_water(*a[1], *b[1])};
-    if (!passes[0] && !passes[1]) {
-      if (fluxte) fluxte[s] = fluxte[t] = 0.0;
-      continue;
-    }
-    const auto lanes = [](const std::array<const CellState*, 2>& of, double CellState::*field) {
-      return Lanes{of[0]->*field, of[1]->*field};
-    };
-    const Lanes nx{face.nx[s], face.nx[t]}, ny{face.ny[s], face.ny[t]}, length{length_of(s), length_of(t)};
-    const Lanes left_h = lanes(a, &CellState::h), right_h = lanes(b, &CellState::h);
-    const Lanes left_z = lanes(a, &CellState::z), right_z = lanes(b, &CellState::z);
-    const Lanes left_u = lanes(a, &CellState::u), left_v = lanes(a, &CellState::v);
-    const Lanes right_u = lanes(b, &CellState::u), right_v = lanes(b, &CellState::v);
-    const Lanes left_un = left_u * nx + left_v * ny, left_ut = left_v * nx - left_u * ny;
-    const Lanes right_un = right_u * nx + right_v * ny, right_ut = right_v * nx - right_u * ny;
-    // Both sides stand on the higher bottom and keep their surface.
-    const auto raise_left = right_z > left_z, raise_right = left_z > right_z;
-    const Lanes raised_left = positive_part(left_h - (right_z - left_z));
-    const Lanes raised_right = positive_part(right_h - (left_z - right_z));
-    const Lanes above_left = raise_left ? raised_left : left_h, above_right = raise_right ? raised_right : right_h;
-    const Lanes root_left = raise_left ? square_roots(raised_left) : lanes(a, &CellState::root_h);
-    const Lanes root_right = raise_right ? square_roots(raised_right) : lanes(b, &CellState::root_h);
+  const auto level_flux = [&box](const LaneSides& left, const LaneSides& right) {
     // The particles of the left side that move along the normal, and those of the right one that move against it.
-    const BoxDistribution::LaneMoments outgoing = box.moments(root_left, left_un);
-    const BoxDistribution::LaneMoments incoming = box.moments(root_right, -right_un);
-    const Lanes mass = outgoing.mass + -incoming.mass, normal = outgoing.normal + incoming.normal;
-    const Lanes tangential = mass * (mass >= Lanes{} ? left_ut : right_ut);
-    // The water below a step in the bottom presses against it.
-    const Lanes leaving = normal + half_gravity * (left_h * left_h - above_left * above_left);
-    const Lanes entering = normal + half_gravity * (right_h * right_h - above_right * above_right);
-    const Lanes moved = length * mass;
-    const Lanes left_x = length * (nx * leaving - ny * tangential), left_y = length * (ny * leaving + nx * tangential);
-    const Lanes right_x = length * (nx * entering - ny * tangential);
-    const Lanes right_y = length * (ny * entering + nx * tangential);
-    for (const int lane : {0, 1}) {
-      if (lane == 1 && t == s) break;
-      if (fluxte) fluxte[lane == 0 ? s : t] = passes[lane] ? moved[lane] : 0.0;
-      if (!passes[lane]) continue;
-      volume[left[lane]] -= moved[lane];
-      x_momentum[left[lane]] -= left_x[lane];
-      y_momentum[left[lane]] -= left_y[lane];
-      volume[right[lane]] += moved[lane];
-      x_momentum[right[lane]] += right_x[lane];
-      y_momentum[right[lane]] += right_y[lane];
-    }
-  }
+    const BoxDistribution::LaneMoments outgoing = box.moments(left.root_h, left.un);
+    const BoxDistribution::LaneMoments incoming = box.moments(right.root_h, -right.un);
+    const Lanes mass = outgoing.mass + -incoming.mass;
+    return LaneFlux{mass, outgoing.normal + incoming.normal, mass * (mass >= Lanes{} ? left.ut : right.ut)};
+  };
+  add_hydrostatic_fluxes_in_pairs(balance, interfaces, states, box.gravity(), without_water, level_flux, discharges);
 }
 
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and

@@ -6,6 +6,11 @@
 
 namespace quirval::hydro {
 
+/// Adds to `balance` the HLLC flux, with the hydrostatic reconstruction, of every face but those between two cells no
+/// deeper than `single_dry_depth`.
+void add_hllc_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                     double gravity);
+
 class RiemannFluxes {
  public:
   /// The interfaces must outlive this object.
@@ -21,9 +26,9 @@ class RiemannFluxes {
     double boundary = dry_depth;
   };
 
-  template <class InnerFlux, class BoundaryFlux>
+  template <class InnerFlux, class BoundaryFlux, class AddInnerFluxes = std::nullptr_t>
   void sum_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry,
-                  InnerFlux inner_flux, BoundaryFlux boundary_flux);
+                  InnerFlux inner_flux, BoundaryFlux boundary_flux, AddInnerFluxes add_inner_fluxes = nullptr);
   template <InterfaceFlux (*flux)(const SideState&, const SideState&, double)>
   void sum_two_sided_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry);
   void flux_roe(FluxBalance& balance, const ConservedState& water, const FlowState& state);
