@@ -357,7 +357,8 @@ TEST(KineticScheme, HalfFluxesAreTheMomentsOfTheBox) {
 }
 
 /// Faces done two at a time must give the bits of faces done one after the other: dry cells, films, steps in the bottom
-/// both ways and level faces, flows both ways and faster than the waves, and an even and an odd number of faces.
+/// both ways and level faces, flows both ways and faster than the waves, and numbers of faces that leave one and two
+/// beyond the last group of four.
 TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
   const struct {
     Rectangle shape;
@@ -381,12 +382,18 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
         cells.push_back(cell_state(h, h * 8.0 * std::sin(0.7 * i), h * 3.0 * std::cos(1.3 * i), bottom,
                                    kinetic_scheme ? dry_depth : single_dry_depth));
       }
-      FluxBalance in_pairs(basin.mesh), one_at_a_time(basin.mesh);
+      FluxBalance in_pairs(basin.mesh), in_fours(basin.mesh), one_at_a_time(basin.mesh);
       std::vector<double> paired_discharges(faces, -1.0), discharges(faces, 0.0);
-      if (kinetic_scheme)
+      if (kinetic_scheme) {
         add_first_order_fluxes(in_pairs, interfaces, cells, box, paired_discharges);
-      else
-        add_hllc_fluxes(in_pairs, interfaces, cells, g);
+      } else {
+        add_hllc_fluxes(in_pairs, interfaces, cells, g, false);
+        // Four at a time where the processor can, else two again.
+        add_hllc_fluxes(in_fours, interfaces, cells, g, has_wide_lanes());
+        EXPECT_EQ(in_fours.volume, in_pairs.volume);
+        EXPECT_EQ(in_fours.x_momentum, in_pairs.x_momentum);
+        EXPECT_EQ(in_fours.y_momentum, in_pairs.y_momentum);
+      }
       const auto passes_none = [dry](const CellState& left, const CellState& right) {
         return left.h <= dry && right.h <= dry;
       };

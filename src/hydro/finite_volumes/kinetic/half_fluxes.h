@@ -5,6 +5,9 @@
 #include "hydro/finite_volumes/lanes.h"
 #include "hydro/finite_volumes/normal_frame.h"
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace quirval::hydro {
 
 class BoxDistribution {
@@ -31,13 +34,15 @@ class BoxDistribution {
     return sum;
   }
 
+  template <class V>
   struct LaneMoments {
-    Lanes mass, normal;
+    V mass, normal;
   };
-  /// The moments of `outgoing` of two sides at once, one in each lane, to the bit.
-  LaneMoments moments(Lanes root_h, Lanes un) const {
-    const Lanes c = spread_ * root_h, high = at_least_zero(un + c), low = at_least_zero(un - c);
-    const Lanes weight = density_ * root_h * (high - low);
+  /// The moments of `outgoing` of some sides at once, one in each lane, to the bit.
+  template <class V>
+  [[gnu::always_inline]] LaneMoments<V> moments(V root_h, V un) const {
+    const V c = spread_ * root_h, high = at_least_zero(un + c), low = at_least_zero(un - c);
+    const V weight = density_ * root_h * (high - low);
     return {weight * (high + low), (2.0 / 3.0) * weight * (high * high + high * low + low * low)};
   }
 
@@ -55,3 +60,5 @@ class BoxDistribution {
 };
 
 }  // namespace quirval::hydro
+
+#pragma GCC diagnostic pop

@@ -121,14 +121,15 @@ void KineticFluxes::flucin(FluxBalance& balance) {
 
 void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
                             const BoxDistribution& box, std::span<double> discharges) {
-  const auto level_flux = [&box](const LaneSides& left, const LaneSides& right) {
+  const auto level_flux = [&box](const LaneSides<Lanes>& left, const LaneSides<Lanes>& right) {
     // The particles of the left side that move along the normal, and those of the right one that move against it.
-    const BoxDistribution::LaneMoments outgoing = box.moments(left.root_h, left.un);
-    const BoxDistribution::LaneMoments incoming = box.moments(right.root_h, -right.un);
+    const BoxDistribution::LaneMoments<Lanes> outgoing = box.moments(left.root_h, left.un);
+    const BoxDistribution::LaneMoments<Lanes> incoming = box.moments(right.root_h, -right.un);
     const Lanes mass = outgoing.mass + -incoming.mass;
-    return LaneFlux{mass, outgoing.normal + incoming.normal, mass * (mass >= Lanes{} ? left.ut : right.ut)};
+    return LaneFlux<Lanes>{mass, outgoing.normal + incoming.normal, mass * (mass >= Lanes{} ? left.ut : right.ut)};
   };
-  add_hydrostatic_fluxes_in_pairs(balance, interfaces, states, box.gravity(), without_water, level_flux, discharges);
+  add_hydrostatic_fluxes_in_lanes<Lanes>(balance, interfaces, states, box.gravity(), without_water, level_flux,
+                                         discharges);
 }
 
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and

@@ -6,6 +6,9 @@
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
 #include "hydro/finite_volumes/riemann/waf.h"
 
+// The wide loops pass vectors of four doubles between inline functions only.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace quirval::hydro {
 namespace {
 
@@ -24,18 +27,35 @@ RiemannFluxes::RiemannFluxes(const FlowSettings& settings, const CellInterfaces&
   if (scheme_ == FiniteVolumeScheme::waf) far_nodes_ = seg_neighbors(interfaces);
 }
 
-void add_hllc_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
-                     double gravity) {
+namespace {
+
+template <class V>
+[[gnu::always_inline]] inline void add_hllc_fluxes_in(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                      std::span<const CellState> states, double gravity) {
   const double root_g = std::sqrt(gravity);
-  add_hydrostatic_fluxes_in_pairs(
+  add_hydrostatic_fluxes_in_lanes<V>(
       balance, interfaces, states, gravity,
       [](const CellState& left, const CellState& right) {
         return left.h <= single_dry_depth && right.h <= single_dry_depth;
       },
-      [root_g, gravity](const LaneSides& left, const LaneSides& right) {
-        return hllc_flux(left, right, root_g, gravity);
-      },
+      [ root_g, gravity ](const LaneSides<V>& left, const LaneSides<V>& right)
+          __attribute__((always_inline)) { return hllc_flux(left, right, root_g, gravity); },
       {});
+}
+
+[[gnu::target("avx")]] void add_hllc_fluxes_wide(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                 std::span<const CellState> states, double gravity) {
+  add_hllc_fluxes_in<WideLanes>(balance, interfaces, states, gravity);
+}
+
+}  // namespace
+
+void add_hllc_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                     double gravity, bool wide) {
+  if (wide)
+    add_hllc_fluxes_wide(balance, interfaces, states, gravity);
+  else
+    add_hllc_fluxes_in<Lanes>(balance, interfaces, states, gravity);
 }
 
 /// Walls get nothing here: the force that they would exert lies along their normal, and the update projects it away.
@@ -109,7 +129,7 @@ void RiemannFluxes::flux_hllc(FluxBalance& balance, const ConservedState& water,
       [&](const BoundaryFace&, const FaceCondition&, const SideState& inside, const SideState& outside) {
         return level_flux(inside, outside);
       },
-      [&](FluxBalance& sums) { add_hllc_fluxes(sums, interfaces_, cells_, g); });
+      [&](FluxBalance& sums) { add_hllc_fluxes(sums, interfaces_, cells_, g, wide_lanes_); });
 }
 
 void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, const FlowState& state) {

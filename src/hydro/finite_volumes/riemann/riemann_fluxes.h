@@ -2,14 +2,16 @@
 #pragma once
 
 #include "hydro/finite_volumes/flux_balance.h"
+#include "hydro/finite_volumes/lanes.h"
 #include "hydro/setup/flow_state.h"
 
 namespace quirval::hydro {
 
 /// Adds to `balance` the HLLC flux, with the hydrostatic reconstruction, of every face but those between two cells no
-/// deeper than `single_dry_depth`.
+/// deeper than `single_dry_depth`. With `wide`, which needs a processor that `has_wide_lanes`, the faces go four at a
+/// time rather than two, to the same bits.
 void add_hllc_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
-                     double gravity);
+                     double gravity, bool wide = has_wide_lanes());
 
 class RiemannFluxes {
  public:
@@ -40,6 +42,7 @@ class RiemannFluxes {
   const CellInterfaces& interfaces_;
   std::vector<CellState> cells_;
   std::vector<std::array<int, 2>> far_nodes_;  ///< for WAF only
+  bool wide_lanes_ = has_wide_lanes();
 };
 
 }  // namespace quirval::hydro
