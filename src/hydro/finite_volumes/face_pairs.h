@@ -41,25 +41,26 @@ template <class V, class PassesNone, class LevelFlux>
          *y_momentum = balance.y_momentum.data();
   const double half_gravity = 0.5 * gravity;
   const int count = interfaces.face_count();
-  for (int s = 0; s < count; s += width) {
-    // The faces beyond the last repeat it, and are added never.
+  // A last group that the faces do not fill repeats its last face, which is added once.
+  const auto add_group = [&]<bool last>(int s) {
     std::array<int, width> segment{}, left{}, right{};
     std::array<const CellState*, width> a{}, b{};
     std::array<bool, width> passes{};
     bool any = false;
     for (int k = 0; k < width; ++k) {
-      segment[k] = std::min(s + k, count - 1);
+      segment[k] = last ? std::min(s + k, count - 1) : s + k;
       left[k] = face.left[segment[k]];
       right[k] = face.right[segment[k]];
       a[k] = &cells[left[k]];
       b[k] = &cells[right[k]];
-      passes[k] = s + k < count && !passes_none(*a[k], *b[k]);
+      passes[k] = (!last || s + k < count) && !passes_none(*a[k], *b[k]);
       any = any || passes[k];
     }
+    const int faces = last ? count - s : width;
     if (!any) {
       if (fluxte)
-        for (int k = 0; k < width && s + k < count; ++k) fluxte[s + k] = 0.0;
-      continue;
+        for (int k = 0; k < faces; ++k) fluxte[s + k] = 0.0;
+      return;
     }
     const auto lanes = [](const std::array<const CellState*, width>& of, double CellState::*field) {
       return gathered<V>([&](int k) { return of[k]->*field; });
@@ -91,7 +92,7 @@ template <class V, class PassesNone, class LevelFlux>
     const V moved = length * flux.mass, tangential = flux.tangential;
     const V left_x = length * (nx * leaving - ny * tangential), left_y = length * (ny * leaving + nx * tangential);
     const V right_x = length * (nx * entering - ny * tangential), right_y = length * (ny * entering + nx * tangential);
-    for (int k = 0; k < width && s + k < count; ++k) {
+    for (int k = 0; k < faces; ++k) {
       if (fluxte) fluxte[s + k] = passes[k] ? moved[k] : 0.0;
       if (!passes[k]) continue;
       volume[left[k]] -= moved[k];
@@ -101,7 +102,10 @@ template <class V, class PassesNone, class LevelFlux>
       x_momentum[right[k]] += right_x[k];
       y_momentum[right[k]] += right_y[k];
     }
-  }
+  };
+  int s = 0;
+  for (; s + width <= count; s += width) add_group.template operator()<false>(s);
+  if (s < count) add_group.template operator()<true>(s);
 }
 
 }  // namespace quirval::hydro
