@@ -384,16 +384,19 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
       }
       FluxBalance in_pairs(basin.mesh), in_fours(basin.mesh), one_at_a_time(basin.mesh);
       std::vector<double> paired_discharges(faces, -1.0), discharges(faces, 0.0);
+      // Four at a time where the processor can, else two again.
+      std::vector<double> discharges_in_fours(faces, -1.0);
       if (kinetic_scheme) {
-        add_first_order_fluxes(in_pairs, interfaces, cells, box, paired_discharges);
+        add_first_order_fluxes(in_pairs, interfaces, cells, box, paired_discharges, false);
+        add_first_order_fluxes(in_fours, interfaces, cells, box, discharges_in_fours, has_wide_lanes());
+        EXPECT_EQ(discharges_in_fours, paired_discharges);
       } else {
         add_hllc_fluxes(in_pairs, interfaces, cells, g, false);
-        // Four at a time where the processor can, else two again.
         add_hllc_fluxes(in_fours, interfaces, cells, g, has_wide_lanes());
-        EXPECT_EQ(in_fours.volume, in_pairs.volume);
-        EXPECT_EQ(in_fours.x_momentum, in_pairs.x_momentum);
-        EXPECT_EQ(in_fours.y_momentum, in_pairs.y_momentum);
       }
+      EXPECT_EQ(in_fours.volume, in_pairs.volume);
+      EXPECT_EQ(in_fours.x_momentum, in_pairs.x_momentum);
+      EXPECT_EQ(in_fours.y_momentum, in_pairs.y_momentum);
       const auto passes_none = [dry](const CellState& left, const CellState& right) {
         return left.h <= dry && right.h <= dry;
       };

@@ -8,6 +8,9 @@
 #include "hydro/finite_volumes/time_step.h"
 #include "library/mesh/interfaces.h"
 
+// The wide loops pass vectors of four doubles between inline functions only.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace quirval::hydro {
 namespace {
 
@@ -116,20 +119,39 @@ void KineticFluxes::limit_surface() {
 /// discharge that the tracers read.
 void KineticFluxes::flucin(FluxBalance& balance) {
   if (second_order_) return second_order_fluxes(balance);
-  add_first_order_fluxes(balance, interfaces_, cells_, box_, fluxte_);
+  add_first_order_fluxes(balance, interfaces_, cells_, box_, fluxte_, wide_lanes_);
 }
 
-void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
-                            const BoxDistribution& box, std::span<double> discharges) {
-  const auto level_flux = [&box](const LaneSides<Lanes>& left, const LaneSides<Lanes>& right) {
+namespace {
+
+template <class V>
+[[gnu::always_inline]] inline void add_first_order_fluxes_in(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                             std::span<const CellState> states,
+                                                             const BoxDistribution& box, std::span<double> discharges) {
+  const auto level_flux = [&box](const LaneSides<V>& left, const LaneSides<V>& right) __attribute__((always_inline)) {
     // The particles of the left side that move along the normal, and those of the right one that move against it.
-    const BoxDistribution::LaneMoments<Lanes> outgoing = box.moments(left.root_h, left.un);
-    const BoxDistribution::LaneMoments<Lanes> incoming = box.moments(right.root_h, -right.un);
-    const Lanes mass = outgoing.mass + -incoming.mass;
-    return LaneFlux<Lanes>{mass, outgoing.normal + incoming.normal, mass * (mass >= Lanes{} ? left.ut : right.ut)};
+    const BoxDistribution::LaneMoments<V> outgoing = box.moments(left.root_h, left.un);
+    const BoxDistribution::LaneMoments<V> incoming = box.moments(right.root_h, -right.un);
+    const V mass = outgoing.mass + -incoming.mass;
+    return LaneFlux<V>{mass, outgoing.normal + incoming.normal, mass * (mass >= V{} ? left.ut : right.ut)};
   };
-  add_hydrostatic_fluxes_in_lanes<Lanes>(balance, interfaces, states, box.gravity(), without_water, level_flux,
-                                         discharges);
+  add_hydrostatic_fluxes_in_lanes<V>(balance, interfaces, states, box.gravity(), without_water, level_flux, discharges);
+}
+
+[[gnu::target("avx")]] void add_first_order_fluxes_wide(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                        std::span<const CellState> states, const BoxDistribution& box,
+                                                        std::span<double> discharges) {
+  add_first_order_fluxes_in<WideLanes>(balance, interfaces, states, box, discharges);
+}
+
+}  // namespace
+
+void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                            const BoxDistribution& box, std::span<double> discharges, bool wide) {
+  if (wide)
+    add_first_order_fluxes_wide(balance, interfaces, states, box, discharges);
+  else
+    add_first_order_fluxes_in<Lanes>(balance, interfaces, states, box, discharges);
 }
 
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and
