@@ -63,8 +63,8 @@ template <class V>
   return values < V{} ? V{} : values;
 }
 
-/// Whether the processor has the wide lanes. Not on Windows, where the stack of a call is not kept aligned for the
-/// spills of their registers.
+/// Whether the processor has the wide lanes. Not on Windows, where the compiler does not align the stack for the spills
+/// of their registers.
 inline bool has_wide_lanes() {
 #if defined(__SSE2__) && defined(__GNUC__) && !defined(_WIN32)
   return __builtin_cpu_supports("avx");
