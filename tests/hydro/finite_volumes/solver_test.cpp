@@ -6,6 +6,8 @@
 #include "hydro/finite_volumes/boundary_states.h"
 #include "hydro/finite_volumes/conservative_update.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
+#include "hydro/finite_volumes/kinetic/kinetic_fluxes.h"
+#include "hydro/finite_volumes/riemann/riemann_fluxes.h"
 #include "hydro/finite_volumes/riemann/roe.h"
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
 #include "hydro/finite_volumes/riemann/waf.h"
@@ -353,6 +355,68 @@ TEST(KineticScheme, HalfFluxesAreTheMomentsOfTheBox) {
     EXPECT_NEAR(box.outgoing({h, un}).normal, forward.normal, 1e-6);
     EXPECT_NEAR(box.incoming({h, un}).mass, backward.mass, 1e-6);
     EXPECT_NEAR(box.incoming({h, un}).normal, backward.normal, 1e-6);
+  }
+}
+
+/// Faces done two at a time must give the bits of faces done one after the other: dry cells, films, steps in the bottom
+/// both ways and level faces, flows both ways and faster than the waves, and numbers of faces that leave one and two
+/// beyond the last group of four.
+TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
+  const struct {
+    Rectangle shape;
+    int faces;
+  } cases[] = {{{.nx = 4, .ny = 2, .jitter = 0.2, .random_diagonals = true}, 30},
+               {{.nx = 5, .ny = 3, .jitter = 0.2, .shuffle = true}, 53}};
+  const BoxDistribution box(g);
+  const auto kinetic_flux = [&](const SideState& a, const SideState& b) { return box.flux(a, b); };
+  const auto hllc = [](const SideState& a, const SideState& b) { return hllc_flux(a, b, g); };
+  for (const auto& [shape, faces] : cases) {
+    const Basin basin(kinetic, triangulate(shape), constant(1.0));
+    const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+    ASSERT_EQ(interfaces.face_count(), faces);
+    for (const bool kinetic_scheme : {true, false}) {
+      const double dry = kinetic_scheme ? 0.0 : single_dry_depth;
+      std::vector<CellState> cells;
+      for (int i = 0; i < basin.mesh.npoin; ++i) {
+        const double depths[] = {0.0, 2e-7, 0.3, 2.0, 5e-7, 1.1, 0.0};
+        const double bottom = i % 3 == 0 ? 0.0 : 0.4 * std::abs(std::sin(1.9 * i));
+        const double h = depths[i % 7];
+        cells.push_back(cell_state(h, h * 8.0 * std::sin(0.7 * i), h * 3.0 * std::cos(1.3 * i), bottom,
+                                   kinetic_scheme ? dry_depth : single_dry_depth));
+      }
+      FluxBalance in_pairs(basin.mesh), in_fours(basin.mesh), one_at_a_time(basin.mesh);
+      std::vector<double> paired_discharges(faces, -1.0), discharges(faces, 0.0);
+      // Four at a time where the processor can, else two again.
+      std::vector<double> discharges_in_fours(faces, -1.0);
+      if (kinetic_scheme) {
+        add_first_order_fluxes(in_pairs, interfaces, cells, box, paired_discharges, false);
+        add_first_order_fluxes(in_fours, interfaces, cells, box, discharges_in_fours, has_wide_lanes());
+        EXPECT_EQ(discharges_in_fours, paired_discharges);
+      } else {
+        add_hllc_fluxes(in_pairs, interfaces, cells, g, false);
+        add_hllc_fluxes(in_fours, interfaces, cells, g, has_wide_lanes());
+      }
+      EXPECT_EQ(in_fours.volume, in_pairs.volume);
+      EXPECT_EQ(in_fours.x_momentum, in_pairs.x_momentum);
+      EXPECT_EQ(in_fours.y_momentum, in_pairs.y_momentum);
+      const auto passes_none = [dry](const CellState& left, const CellState& right) {
+        return left.h <= dry && right.h <= dry;
+      };
+      add_interface_fluxes(one_at_a_time, interfaces, cells, passes_none,
+                           [&](int s, const SideState& left, const SideState& right) {
+                             const InterfaceFlux flux = kinetic_scheme ? hydrostatic_flux(left, right, g, kinetic_flux)
+                                                                       : hydrostatic_flux(left, right, g, hllc);
+                             discharges[s] = interfaces.face(s).length * flux.leaving.mass;
+                             return flux;
+                           });
+      EXPECT_EQ(in_pairs.volume, one_at_a_time.volume);
+      EXPECT_EQ(in_pairs.x_momentum, one_at_a_time.x_momentum);
+      EXPECT_EQ(in_pairs.y_momentum, one_at_a_time.y_momentum);
+      if (kinetic_scheme) {
+        EXPECT_EQ(paired_discharges, discharges);
+      }
+      EXPECT_GT(*std::ranges::max_element(one_at_a_time.volume), 0.1);
+    }
   }
 }
 

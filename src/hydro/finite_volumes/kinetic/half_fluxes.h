@@ -2,7 +2,11 @@
 // normal velocities are spread evenly over un ± √(1.5 g h). A face passes those of each side that move towards it.
 #pragma once
 
+#include "hydro/finite_volumes/lanes.h"
 #include "hydro/finite_volumes/normal_frame.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace quirval::hydro {
 
@@ -30,6 +34,18 @@ class BoxDistribution {
     return sum;
   }
 
+  template <class V>
+  struct LaneMoments {
+    V mass, normal;
+  };
+  /// The moments of `outgoing` of some sides at once, one in each lane, to the bit.
+  template <class V>
+  [[gnu::always_inline]] LaneMoments<V> moments(V root_h, V un) const {
+    const V c = spread_ * root_h, high = at_least_zero(un + c), low = at_least_zero(un - c);
+    const V weight = density_ * root_h * (high - low);
+    return {weight * (high + low), (2.0 / 3.0) * weight * (high * high + high * low + low * low)};
+  }
+
  private:
   /// ∫ (ξ, ξ²) h / (2c) dξ over the positive part of [un − c, un + c].
   NormalFlux moments(double root_h, double un) const {
@@ -44,3 +60,5 @@ class BoxDistribution {
 };
 
 }  // namespace quirval::hydro
+
+#pragma GCC diagnostic pop

@@ -5,9 +5,13 @@
 #include <limits>
 
 #include "frame/parallel.h"
+#include "hydro/finite_volumes/face_pairs.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
 #include "hydro/finite_volumes/time_step.h"
 #include "library/mesh/interfaces.h"
+
+// The wide loops pass vectors of four doubles between inline functions only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace quirval::hydro {
 namespace {
@@ -113,20 +117,43 @@ void KineticFluxes::limit_surface() {
   }
 }
 
-InterfaceFlux KineticFluxes::face_flux(int segment, const SideState& left, const SideState& right) {
-  const InterfaceFlux flux = hydrostatic_flux(left, right, box_.gravity(),
-                                              [&](const SideState& a, const SideState& b) { return box_.flux(a, b); });
-  if (!fluxte_.empty()) fluxte_[segment] = interfaces_.face(segment).length * flux.leaving.mass;
-  return flux;
-}
-
 /// A face between two cells without water passes exactly nothing, and adds only zeros: it is left out, but for the
 /// discharge that the tracers read.
 void KineticFluxes::flucin(FluxBalance& balance) {
   if (second_order_) return second_order_fluxes(balance);
-  std::ranges::fill(fluxte_, 0.0);
-  add_interface_fluxes(balance, interfaces_, cells_, without_water,
-                       [&](int s, const SideState& left, const SideState& right) { return face_flux(s, left, right); });
+  add_first_order_fluxes(balance, interfaces_, cells_, box_, fluxte_, wide_lanes_);
+}
+
+namespace {
+
+template <class V>
+[[gnu::always_inline]] inline void add_first_order_fluxes_in(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                             std::span<const CellState> states,
+                                                             const BoxDistribution& box, std::span<double> discharges) {
+  const auto level_flux = [&box](const LaneSides<V>& left, const LaneSides<V>& right) __attribute__((always_inline)) {
+    // The particles of the left side that move along the normal, and those of the right one that move against it.
+    const BoxDistribution::LaneMoments<V> outgoing = box.moments(left.root_h, left.un);
+    const BoxDistribution::LaneMoments<V> incoming = box.moments(right.root_h, -right.un);
+    const V mass = outgoing.mass + -incoming.mass;
+    return LaneFlux<V>{mass, outgoing.normal + incoming.normal, mass * (mass >= V{} ? left.ut : right.ut)};
+  };
+  add_hydrostatic_fluxes_in_lanes<V>(balance, interfaces, states, box.gravity(), without_water, level_flux, discharges);
+}
+
+[[gnu::target("avx")]] void add_first_order_fluxes_wide(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                        std::span<const CellState> states, const BoxDistribution& box,
+                                                        std::span<double> discharges) {
+  add_first_order_fluxes_in<WideLanes>(balance, interfaces, states, box, discharges);
+}
+
+}  // namespace
+
+void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                            const BoxDistribution& box, std::span<double> discharges, bool wide) {
+  if (wide)
+    add_first_order_fluxes_wide(balance, interfaces, states, box, discharges);
+  else
+    add_first_order_fluxes_in<Lanes>(balance, interfaces, states, box, discharges);
 }
 
 namespace {

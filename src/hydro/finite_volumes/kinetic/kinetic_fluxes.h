@@ -8,6 +8,13 @@
 
 namespace quirval::hydro {
 
+/// Adds to `balance` the first-order kinetic flux, with the hydrostatic reconstruction, of every face but those between
+/// two cells without water, and keeps in `discharges`, unless it is empty, what each face passes from left to right,
+/// m³/s (0 on the faces left out). With `wide`, which needs a processor that `has_wide_lanes`, the faces go four at a
+/// time rather than two, to the same bits.
+void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                            const BoxDistribution& box, std::span<double> discharges, bool wide = has_wide_lanes());
+
 class KineticFluxes {
  public:
   /// The interfaces must outlive this object. The increments of the bottom are those of `zf` for the whole run. Only
@@ -28,7 +35,6 @@ class KineticFluxes {
 
  private:
   void limit_surface();
-  InterfaceFlux face_flux(int segment, const SideState& left, const SideState& right);
   void flucin(FluxBalance& balance);
   void second_order_fluxes(FluxBalance& balance);
   double second_order_time_step() const;
@@ -39,6 +45,7 @@ class KineticFluxes {
   bool second_order_;
   double courant_;
   double viscosity_;  ///< m²/s; 0 without diffusion
+  bool wide_lanes_ = has_wide_lanes();
 
   std::vector<CellState> cells_;
   std::vector<double> fluxte_;

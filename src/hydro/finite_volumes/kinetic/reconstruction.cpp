@@ -1,5 +1,8 @@
 #include "hydro/finite_volumes/kinetic/reconstruction.h"
 
+#include <cstddef>
+
+#include "hydro/finite_volumes/lanes.h"
 #include "library/mesh/interfaces.h"
 
 namespace quirval::hydro {
@@ -68,6 +71,8 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
   Nodal* sums = nodal_.data();
   double *fx = x_momentum.data(), *fy = y_momentum.data();
+  const auto velocities = [](const CellState& cell) { return load_lanes(&cell.u); };
+  static_assert(offsetof(CellState, v) == offsetof(CellState, u) + sizeof(double));
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
@@ -79,8 +84,12 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
       const double rise1 = second - first, rise2 = third - first;
       return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
     };
-    const PlaneVector u = gradient(a.u, b.u, c.u), v = gradient(a.v, b.v, c.v);
+    // The gradients of u and of v side by side, as the two velocities lie in the cells: their x components in one pair
+    // of lanes, their y components in the other.
+    const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
+    const Lanes along_x = basis.x[1] * rise1 + basis.x[2] * rise2, along_y = basis.y[1] * rise1 + basis.y[2] * rise2;
     if constexpr (nodal) {
+      const PlaneVector u{along_x[0], along_y[0]}, v{along_x[1], along_y[1]};
       const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z);
       const double area = surfac[e];
       for (const int node : nodes) {
@@ -97,9 +106,9 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     const double depths = a.h + b.h + c.h;
     const double weight = viscosity * (1.0 / 3.0) * surfac[e] * depths;
     for (int k = 0; k < 3; ++k) {
-      const PlaneVector of_corner{basis.x[k], basis.y[k]};
-      fx[nodes[k]] -= weight * u.dot(of_corner);
-      fy[nodes[k]] -= weight * v.dot(of_corner);
+      const Lanes taken = weight * (along_x * basis.x[k] + along_y * basis.y[k]);
+      fx[nodes[k]] -= taken[0];
+      fy[nodes[k]] -= taken[1];
     }
   }
 }

@@ -1,7 +1,11 @@
 // The HLLC flux (Toro, 2001): two gravity waves, and the contact between them that carries the tangential velocity.
 #pragma once
 
+#include "hydro/finite_volumes/face_pairs.h"
 #include "hydro/finite_volumes/normal_frame.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace quirval::hydro {
 
@@ -49,4 +53,36 @@ inline NormalFlux hllc_flux(const SideState& left, const SideState& right, doubl
   return hllc_flux(left, right, wave_speeds(left, right, std::sqrt(gravity)), gravity);
 }
 
+/// `hllc_flux` with `wave_speeds`, in each lane, to the bit: every wave pattern is worked out and the one of each lane
+/// kept. `root_g` is √g.
+template <class V>
+[[gnu::always_inline]] inline LaneFlux<V> hllc_flux(const LaneSides<V>& left, const LaneSides<V>& right, double root_g,
+                                                    double gravity) {
+  const V zero{}, dry = zero + single_dry_depth;
+  const V a_left = root_g * left.root_h, a_right = root_g * right.root_h;
+  const V depths = left.h + right.h, celerities = a_left + a_right;
+  const V contact = 0.5 * (left.un + right.un) - (right.h - left.h) * celerities / depths;
+  const V middle = 0.5 * depths - depths * (right.un - left.un) / (4.0 * celerities);
+  const V left_bore = left.h > middle ? zero + 1.0 : square_roots(0.5 * (left.h + middle) * middle) / left.h;
+  const V right_bore = right.h > middle ? zero + 1.0 : square_roots(0.5 * (right.h + middle) * middle) / right.h;
+  const auto right_dry = right.h <= dry;
+  const V left_speed =
+      right_dry ? left.un - a_left : (left.h > dry ? left.un - left_bore * a_left : right.un - 2.0 * a_right);
+  const V right_speed = right_dry ? left.un + 2.0 * a_left : right.un + right_bore * a_right;
+
+  // The state between the contact and the wave that leaves it behind, or the side itself if both waves go one way.
+  const auto left_going = left_speed >= zero, contact_going = contact >= zero, right_going = right_speed > zero;
+  const auto from_left = left_going | contact_going, starred = ~left_going & (contact_going | right_going);
+  const V h = from_left ? left.h : right.h, un = from_left ? left.un : right.un, ut = from_left ? left.ut : right.ut;
+  const V speed = contact_going ? left_speed : right_speed, gap = speed - contact;
+  const V star_h = (gap < zero ? -gap : gap) > dry ? h * (speed - un) / gap : zero;
+  const V discharge = h * un;
+  const V mass = discharge, normal = discharge * un + 0.5 * gravity * h * h, tangential = discharge * ut;
+  const auto nothing = (left.h < dry) & (right.h < dry);
+  const auto kept = [&](V physical, V star) { return nothing ? zero : starred ? physical + speed * star : physical; };
+  return {kept(mass, star_h - h), kept(normal, star_h * contact - h * un), kept(tangential, (star_h - h) * ut)};
+}
+
 }  // namespace quirval::hydro
+
+#pragma GCC diagnostic pop

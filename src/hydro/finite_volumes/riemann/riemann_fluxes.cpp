@@ -1,9 +1,13 @@
 #include "hydro/finite_volumes/riemann/riemann_fluxes.h"
 
 #include "hydro/finite_volumes/boundary_states.h"
+#include "hydro/finite_volumes/riemann/hllc.h"
 #include "hydro/finite_volumes/riemann/roe.h"
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
 #include "hydro/finite_volumes/riemann/waf.h"
+
+// The wide loops pass vectors of four doubles between inline functions only.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace quirval::hydro {
 namespace {
@@ -23,16 +27,51 @@ RiemannFluxes::RiemannFluxes(const FlowSettings& settings, const CellInterfaces&
   if (scheme_ == FiniteVolumeScheme::waf) far_nodes_ = seg_neighbors(interfaces);
 }
 
+namespace {
+
+template <class V>
+[[gnu::always_inline]] inline void add_hllc_fluxes_in(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                      std::span<const CellState> states, double gravity) {
+  const double root_g = std::sqrt(gravity);
+  add_hydrostatic_fluxes_in_lanes<V>(
+      balance, interfaces, states, gravity,
+      [](const CellState& left, const CellState& right) {
+        return left.h <= single_dry_depth && right.h <= single_dry_depth;
+      },
+      [ root_g, gravity ](const LaneSides<V>& left, const LaneSides<V>& right)
+          __attribute__((always_inline)) { return hllc_flux(left, right, root_g, gravity); },
+      {});
+}
+
+[[gnu::target("avx")]] void add_hllc_fluxes_wide(FluxBalance& balance, const CellInterfaces& interfaces,
+                                                 std::span<const CellState> states, double gravity) {
+  add_hllc_fluxes_in<WideLanes>(balance, interfaces, states, gravity);
+}
+
+}  // namespace
+
+void add_hllc_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                     double gravity, bool wide) {
+  if (wide)
+    add_hllc_fluxes_wide(balance, interfaces, states, gravity);
+  else
+    add_hllc_fluxes_in<Lanes>(balance, interfaces, states, gravity);
+}
+
 /// Walls get nothing here: the force that they would exert lies along their normal, and the update projects it away.
-template <class InnerFlux, class BoundaryFlux>
+/// `inner_flux` is an `InterfaceFlux` of a face, or null if `add_inner_fluxes(balance)` adds those of all faces.
+template <class InnerFlux, class BoundaryFlux, class AddInnerFluxes>
 void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry,
-                               InnerFlux inner_flux, BoundaryFlux boundary_flux) {
+                               InnerFlux inner_flux, BoundaryFlux boundary_flux, AddInnerFluxes add_inner_fluxes) {
   fill_cell_states(cells_, water, state.flow.zf, dry.inner);
   balance.clear();
   const auto both_dry = [dry](const CellState& left, const CellState& right) {
     return left.h <= dry.inner && right.h <= dry.inner;
   };
-  add_interface_fluxes(balance, interfaces_, cells_, both_dry, inner_flux);
+  if constexpr (std::is_same_v<InnerFlux, std::nullptr_t>)
+    add_inner_fluxes(balance);
+  else
+    add_interface_fluxes(balance, interfaces_, cells_, both_dry, inner_flux);
   balance.complete(interfaces_.mesh);
 
   const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition) {
@@ -86,11 +125,11 @@ void RiemannFluxes::flux_hllc(FluxBalance& balance, const ConservedState& water,
     return hllc_flux(left, right, wave_speeds(left, right, root_g), g);
   };
   sum_fluxes(
-      balance, water, state, {},
-      [&](int, const SideState& left, const SideState& right) { return hydrostatic_flux(left, right, g, level_flux); },
+      balance, water, state, {}, nullptr,
       [&](const BoundaryFace&, const FaceCondition&, const SideState& inside, const SideState& outside) {
         return level_flux(inside, outside);
-      });
+      },
+      [&](FluxBalance& sums) { add_hllc_fluxes(sums, interfaces_, cells_, g, wide_lanes_); });
 }
 
 void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, const FlowState& state) {

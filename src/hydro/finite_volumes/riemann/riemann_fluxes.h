@@ -2,9 +2,16 @@
 #pragma once
 
 #include "hydro/finite_volumes/flux_balance.h"
+#include "hydro/finite_volumes/lanes.h"
 #include "hydro/setup/flow_state.h"
 
 namespace quirval::hydro {
+
+/// Adds to `balance` the HLLC flux, with the hydrostatic reconstruction, of every face but those between two cells no
+/// deeper than `single_dry_depth`. With `wide`, which needs a processor that `has_wide_lanes`, the faces go four at a
+/// time rather than two, to the same bits.
+void add_hllc_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
+                     double gravity, bool wide = has_wide_lanes());
 
 class RiemannFluxes {
  public:
@@ -21,9 +28,9 @@ class RiemannFluxes {
     double boundary = dry_depth;
   };
 
-  template <class InnerFlux, class BoundaryFlux>
+  template <class InnerFlux, class BoundaryFlux, class AddInnerFluxes = std::nullptr_t>
   void sum_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry,
-                  InnerFlux inner_flux, BoundaryFlux boundary_flux);
+                  InnerFlux inner_flux, BoundaryFlux boundary_flux, AddInnerFluxes add_inner_fluxes = nullptr);
   template <InterfaceFlux (*flux)(const SideState&, const SideState&, double)>
   void sum_two_sided_fluxes(FluxBalance& balance, const ConservedState& water, const FlowState& state, DryDepths dry);
   void flux_roe(FluxBalance& balance, const ConservedState& water, const FlowState& state);
@@ -35,6 +42,7 @@ class RiemannFluxes {
   const CellInterfaces& interfaces_;
   std::vector<CellState> cells_;
   std::vector<std::array<int, 2>> far_nodes_;  ///< for WAF only
+  bool wide_lanes_ = has_wide_lanes();
 };
 
 }  // namespace quirval::hydro
