@@ -447,8 +447,10 @@ void PrescribedBoundaries::keep_outflows() {
 void PrescribedBoundaries::check_outflows() const {
   constexpr double shortfall = 0.005;
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
-    const double let_out = state_.fluxes.boundary_discharge[boundary];
-    if (outgoing_[boundary] > 0.0 && let_out < (1.0 - shortfall) * asked_outflow_[boundary])
+    // In the step in which a discharge turns to leave, the share 1 - θu of the last step's velocities can still bring
+    // water in: nothing left then, and nothing ran out.
+    const double let_out = state_.fluxes.boundary_discharge[boundary], asked = asked_outflow_[boundary];
+    if (outgoing_[boundary] > 0.0 && asked > 0.0 && let_out < (1.0 - shortfall) * asked)
       run_out(boundary, let_out, outgoing_[boundary]);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "frame/format.h"
 #include "irregular_channel.h"
+#include "support/scratch_directory.h"
 
 namespace quirval::test {
 namespace {
@@ -22,6 +23,16 @@ class OutgoingDischarge : public testing::Test {
                 "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nPRESCRIBED FLOWRATES = {F6.1}\n"
                 "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
                 duration, -discharge));
+  }
+
+  /// The discharge of the liquid-boundaries file `series`, m³/s entering, for `duration` s.
+  Outcome follow(const std::string& series, double duration) const {
+    write_file("Q2DIMP", "T Q(1)\ns m3/s\n" + series);
+    return basin_.run(
+        compose("INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = {F7.1}\n"
+                "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
+                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+                duration));
   }
 
  private:
@@ -72,6 +83,16 @@ TEST_F(OutgoingDischarge, StopsAndSaysSoWhenTheWaterBesideItRunsOut) {
   ASSERT_FALSE(results.times.empty());
   EXPECT_GT(results.times.back(), 300);
   EXPECT_LT(results.times.back(), 800);
+}
+
+// A discharge that turns within 11 s from 5 m³/s entering to 5 m³/s leaving, through 1 m of water that never runs
+// short. In the step in which it first leaves, the boundary still takes water in by the share 1 − θu of the last
+// step's velocities, and the treatment of negative depths leaves that as it is: the run stopped there, 106 s in,
+// saying that the boundary let out only −0.357 m³/s of the 0.455 prescribed and that the water had run out.
+TEST_F(OutgoingDischarge, LetsOutADischargeThatTurnsFromEnteringToLeaving) {
+  const Outcome outcome = follow("0 5\n100 5\n111 -5\n100000 -5\n", 600);
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    1:"), -5, 0.02 * 5);
 }
 
 }  // namespace
