@@ -53,7 +53,8 @@ void TracerBalance::bilant(const TracerStepRecord& step) {
   if (step.last) list_run();
 }
 
-/// With the same lumping as the tracer's step, over the whole area of each point, masked triangles and all.
+/// With the same lumping as the tracer's step, over every element: a masked dry element still holds the water that
+/// the balance of the water counts at its points, and that water carries the tracer the points keep.
 double TracerBalance::quantity_of(const TracerStepRecord& step) {
   const Discretisation elm = weighted_.elm();
   vector(weighted_, '=', "MASVEC", elm, {.xmul = 1.0 - setup_.lumping, .f = step.value}, mesh_);
