@@ -7,6 +7,7 @@
 #include "hydro/finite_volumes/conservative_update.h"
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
 #include "hydro/finite_volumes/kinetic/kinetic_fluxes.h"
+#include "hydro/finite_volumes/kinetic/reconstruction.h"
 #include "hydro/finite_volumes/riemann/riemann_fluxes.h"
 #include "hydro/finite_volumes/riemann/roe.h"
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
@@ -425,6 +426,33 @@ TEST(KineticScheme, PassesTheImposedDischarge) {
     const FaceCondition imposed{.depth = ConditionKind::free, .velocity = ConditionKind::dirichlet, .vbor = un};
     EXPECT_NEAR(kinetic_boundary_flux(imposed, {.h = 1.0}, {0.0, 1.0}, BoxDistribution(g)).flux.mass, un, 1e-9);
   }
+}
+
+// Each limiter against its formula, with the far increment (1 + β) nodal − β element: minmod keeps the smaller of
+// the far and near increments where they agree in sign; van Albada blends the near one and the unblended nodal one by
+// the squares of the other, and gives 0 where far and near disagree, but not where one of them is 0.
+TEST(KineticScheme, SlopeLimiters) {
+  struct Row {
+    SlopeLimiter limiter;
+    double beta, nodal, element, limited;
+  };
+  using enum SlopeLimiter;
+  const Row rows[] = {
+      {minmod, 1.0, 1.0, 1.0, 1.0},       {minmod, 1.0, 1.0, -1.0, 0.0},  // far 3 against −1
+      {minmod, 0.0, 2.0, 3.0, 2.0},       {minmod, 1.0, 2.0, 3.0, 1.0},   // far 1
+      {minmod, 1.0, 1.0, 3.0, 0.0},       {minmod, 1.0, -4.0, 0.0, 0.0},  // far −1 against 3; no near increment
+      {van_albada, 0.0, 1.5, 1.5, 1.5},   {van_albada, 0.0, 0.0, 0.0, 0.0},
+      {van_albada, 0.0, 1.0, -1.0, 0.0},  {van_albada, 1.0, 2.0, 1.0, 1.1},  // far 3: (1 · 9 + 2 · 1) / (9 + 1)
+      {van_albada, 1.0, 1.0, 3.0, 0.0},                                      // far −1 against 3
+      {van_albada, 0.0, 1.0, 0.0, 1e-12},                                    // (0 + 1 · 1e-12) / (1 + 2e-12)
+  };
+  for (const Row& row : rows)
+    EXPECT_NEAR(slope_limiter(row.limiter, row.beta, {row.nodal, row.element}), row.limited, 1e-9 * row.limited + 1e-16)
+        << int(row.limiter) << ", beta " << row.beta << ", nodal " << row.nodal << ", element " << row.element;
+  // What the water carries: β = 0.3333, so far = 3.6666 from (3, 1), and (far² + 3) / (far² + 1).
+  const double far = 3.6666;
+  EXPECT_NEAR(limit_carried({3.0, 1.0}), (far * far + 3.0) / (far * far + 1.0), 1e-11);
+  EXPECT_EQ(limit_level({1.0, 0.5}), 0.5);
 }
 
 TEST(RiemannFluxes, StreamsThatMeetPassNoWater) { EXPECT_NEAR(hllc_flux({1.0, 1.0}, {1.0, -1.0}, g).mass, 0.0, 1e-14); }

@@ -182,9 +182,9 @@ struct FaceBlock {
   std::array<double, size> mass, leaving, entering, tangential;
 };
 
-/// The reconstructed states at the middle of the faces of `block`, and their fluxes.
+/// The reconstructed states at the middle of the faces of the block `f`, and their fluxes.
 void block_fluxes(FaceBlock& f, int count, const BoxDistribution& box) {
-  const double gravity = box.gravity(), half_gravity = 0.5 * gravity;
+  const double half_gravity = 0.5 * box.gravity();
   for (int i = 0; i < count; ++i) {
     std::array<double, 2> h, un, ut, z, above, root;
     for (int end = 0; end < 2; ++end) {
@@ -213,9 +213,9 @@ void block_fluxes(FaceBlock& f, int count, const BoxDistribution& box) {
     f.tangential[i] = mass * (mass >= 0.0 ? ut[0] : ut[1]);
     // The water below the step presses against it, and the bottom pushes between each node and the face.
     const double normal = out.normal + in.normal;
-    f.leaving[i] = (normal + 0.5 * gravity * (h[0] * h[0] - above[0] * above[0])) +
+    f.leaving[i] = (normal + half_gravity * (h[0] * h[0] - above[0] * above[0])) +
                    half_gravity * f.bottom[0][i] * (h[0] + f.h[0][i]);
-    f.entering[i] = (normal + 0.5 * gravity * (h[1] * h[1] - above[1] * above[1])) +
+    f.entering[i] = (normal + half_gravity * (h[1] * h[1] - above[1] * above[1])) +
                     half_gravity * f.bottom[1][i] * (h[1] + f.h[1][i]);
   }
 }
