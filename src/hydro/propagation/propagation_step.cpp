@@ -73,10 +73,7 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     previous_bed_ = field("ZFOLD", ielmh_);
     bed_change_ = field("DZF", ielmh_);
   }
-  dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = smoothing_conductance_ =
-      field("HBOR", ielbor(ielmh_));
-  smoothing_ = new_matrix("MBOR", ielbor(ielmh_), ielbor(ielmh_), mesh.storage, mesh.disc_table, DiagonalKind::general,
-                          OffDiagonalKind::symmetric);
+  dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
   if (maskel_ != nullptr && !porous_) {
     dry_share_ = field("TE", Discretisation::per_triangle);
@@ -113,7 +110,6 @@ void PropagationStep::assemble() {
   if (mesh_.npbound > 0) {
     compute_boundary_fluxes();
     add_incident_waves();
-    smooth_inlet_surfaces();
   }
   if (dispersive_) boussinesq_terms();
   guess_depth();
@@ -138,7 +134,6 @@ void PropagationStep::solve() {
     solve_wave_equation();
 
   if (corrects_continuity()) correct_boundary_fluxes();
-  keep_inlet_smoothing_fluxes();
   os<"X=Y+Z">({.x = flow_.h, .y = dh_, .z = flow_.hn});
   if (options_.iordru == InitialGuess::extrapolated)
     for (Component& c : components_) os<"X=Y-Z">({.x = c.increment, .y = c.velocity, .z = c.old_velocity});

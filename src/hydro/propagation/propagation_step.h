@@ -89,10 +89,6 @@ class PropagationStep {
   void add_incident_waves();
   void correct_boundary_fluxes();
 
-  // inlet_smoothing.cpp
-  void smooth_inlet_surfaces();
-  void keep_inlet_smoothing_fluxes();
-
   // momentum.cpp
   void assemble_momentum();
   void start_with_gradients();
@@ -148,14 +144,11 @@ class PropagationStep {
   MatrixBlock mat_;
   Block unk_, rhs_;
 
-  Vector dhn_;                    ///< the increment before the last, for the first guess
-  Vector dh_prescribed_;          ///< [boundary point]
-  Vector end_u_, end_v_;          ///< [boundary point]: the velocities that cross `inlet_end`
-  Vector flux_depth_;             ///< the depth with which the boundary lets water through
-  Matrix smoothing_;              ///< on the boundary: the implicit part of the evening of an inlet's surface
-  Vector smoothing_conductance_;  ///< [boundary segment]: m²/s
-  bool smooths_inlets_ = false;   ///< whether any boundary takes that evening in this step
-  Matrix kept_am1_;               ///< with `residual_`, the continuity equation as it was before the prescribed values
+  Vector dhn_;            ///< the increment before the last, for the first guess
+  Vector dh_prescribed_;  ///< [boundary point]
+  Vector end_u_, end_v_;  ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector flux_depth_;     ///< the depth with which the boundary lets water through
+  Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
   Vector residual_;
 
   Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element

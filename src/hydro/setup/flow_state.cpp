@@ -52,7 +52,6 @@ class Allocator {
     fluxes.dm1 = field_if(carries, "DM1", ielmu_);
     fluxes.zconv = field_if(carries, "ZCONV", per_triangle, 3);
     fluxes.flbor = field("FLBOR", ielbor(ielmh_));
-    fluxes.inlet_smoothing = field("FLBORS", ielbor(ielmh_));
     fluxes.flodel = allvec("FLODEL", elements_ ? mesh_.nsegment : 0);
     fluxes.flulim = allvec("FLULIM", elements_ ? mesh_.nsegment : 0);
     fluxes.flodel.fill(0.0);

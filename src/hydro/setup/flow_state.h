@@ -42,13 +42,10 @@ struct FlowFields {
 
 /// How the last flow step moved the water. Tracers, sediment, DELWAQ and the balances must use the very same fluxes.
 struct WaterFluxes {
-  Vector udel, vdel;  ///< the velocity of the continuity equation, m/s
-  Vector dm1;         ///< wave equation: the velocity lacks dm1 · grad(zconv)
-  Vector zconv;       ///< (element, k): a free surface, m
-  Vector flbor;       ///< [boundary point]: discharge that leaves, m³/s
-  /// [boundary segment]: discharge along it, from its first point to the next, that evens the free surface along a
-  /// boundary of prescribed velocities, m³/s
-  Vector inlet_smoothing;
+  Vector udel, vdel;                       ///< the velocity of the continuity equation, m/s
+  Vector dm1;                              ///< wave equation: the velocity lacks dm1 · grad(zconv)
+  Vector zconv;                            ///< (element, k): a free surface, m
+  Vector flbor;                            ///< [boundary point]: discharge that leaves, m³/s
   Vector flodel;                           ///< [segment]: discharge from its first point to its second, m³/s
   Vector flulim;                           ///< [segment]: the share of that discharge which the depths let pass
   bool flodel_done = false;                ///< `flodel` is that of this step

@@ -105,8 +105,6 @@ void DepthTreatment::compute_segment_fluxes() {
       if ((*mask)[e] < 0.5)
         for (int k = 0; k < 3; ++k) discharges_(e, k) = 0.0;
   flux_ef_vf(state_.fluxes.flodel, discharges_, mesh_, true, EdgeFluxOption::to_dominant);
-  // The water that evens the free surface along a boundary of prescribed velocities runs along it.
-  add_boundary_segment_fluxes(state_.fluxes.flodel, state_.fluxes.inlet_smoothing, mesh_);
   state_.fluxes.flodel_done = true;
 }
 

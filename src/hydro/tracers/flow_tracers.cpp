@@ -83,7 +83,6 @@ CarryingFlow FlowTracers::carrying_flow() const {
           .zconv = wave_equation ? &fluxes.zconv : nullptr,
           .flodel = wave_equation && fluxes.flodel_done ? &fluxes.flodel : nullptr,
           .flulim = fluxes.flux_limits_done ? &fluxes.flulim : nullptr,
-          .along_boundary = &fluxes.inlet_smoothing,
           .supply = {.smh = forcing.point_sources_on ? &forcing.smh : nullptr,
                      .source_option = settings_.schemes.source_option,
                      .pluie = settings_.forcing.rain ? &forcing.pluie : nullptr},

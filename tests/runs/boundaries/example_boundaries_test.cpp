@@ -67,9 +67,8 @@ TEST_P(ExampleBoundaries, KeepTheFreeSurfaceSmoothAlongTheLiquidBoundaries) {
   }
 }
 
-// examples/river is left out: its free surface no longer alternates along its inlet, but dips smoothly towards the
-// inlet's ends, where the walls go on in line, by up to 7.2 mm from a point to its neighbours' mean (4.9 mm with the
-// coupled system; docs/validation.md).
+// examples/river is left out: its free surface still alternates by up to 4.3 cm along its inlet (1.9 cm with the
+// coupled system), the checkerboard that an inflow varying along an inlet sets off (docs/validation.md).
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleBoundaries, testing::Values("dune"));
 
 }  // namespace

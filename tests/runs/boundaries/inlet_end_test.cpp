@@ -55,9 +55,9 @@ class InletEnds : public testing::TestWithParam<int> {};
 // The velocity of an inlet's end points across the wall segment beside it, and the water it carries there is the
 // inlet's: the balances of water and of a dye close and the inlet passes its discharge. Uncounted, that water set off a
 // checkerboard of the free surface along the inlet, 0.15 m from point to point with the wave equation and 0.08 m with
-// the coupled system; counted, 1.5 and 1.3 cm were left, the checkerboard that any inflow varying along an inlet sets
-// off. Evened out along the inlet, 3.6 and 3.9 mm remain: no alternation, but the smooth dip of the surface towards
-// the inlet's ends, where the walls go on in line (docs/validation.md). It is held here below 1 cm, short of 1 mm.
+// the coupled system; counted, 1.7 and 1.3 cm are left. That remainder is the checkerboard that any inflow varying
+// along an inlet sets off and that nothing in the scheme damps (docs/validation.md); it is held here below 3 cm, short
+// of 1 mm.
 TEST_P(InletEnds, PassTheWaterThatTheirVelocityCarriesAcrossTheWallBeside) {
   const FlowCase channel = reach();
   const Outcome outcome = channel.run(compose(
@@ -87,13 +87,13 @@ TEST_P(InletEnds, PassTheWaterThatTheirVelocityCarriesAcrossTheWallBeside) {
   ASSERT_EQ(inlet.size(), 17U);
   for (const auto& step : results.steps)
     for (const double dye : step.at("DYE")) ASSERT_TRUE(dye >= 0 && dye <= 1 + 1e-9) << dye;
-  EXPECT_LT(gap_along(results, inlet, "FREE SURFACE").first, 0.01);
+  EXPECT_LT(gap_along(results, inlet, "FREE SURFACE").first, 0.03);
 }
 
 // With walls of no slip, the wall segment before the inlet's first end is a wall for the velocity, while the one after
 // its last end is not: the first must carry the water that the end's velocity takes across it as well. Uncounted, the
 // reach 50 m down carried 195.5 m³/s of the 200 that the inlet claimed, and the free surface alternated by 0.30 m
-// along the inlet; counted, 199.8 m³/s pass and 6.4 cm remained, 6.7 mm once the surface is evened out along the inlet.
+// along the inlet; counted, 199.8 m³/s pass and 6.4 cm remain.
 TEST(InletEndsBesideWallsOfNoSlip, PassTheWaterThatTheirVelocityCarriesAcrossTheWallBeside) {
   const FlowCase channel = reach({2, 0, 0, 2});
   const Outcome outcome = channel.run(
@@ -111,7 +111,7 @@ TEST(InletEndsBesideWallsOfNoSlip, PassTheWaterThatTheirVelocityCarriesAcrossThe
   std::vector<int> inlet;
   for (const int point : points_at_x(results, 0.0))
     if (on_inlet_width(results.y[point])) inlet.push_back(point);
-  EXPECT_LT(gap_along(results, inlet, "FREE SURFACE").first, 0.02);
+  EXPECT_LT(gap_along(results, inlet, "FREE SURFACE").first, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinearSystem, InletEnds, testing::Values(1, 2), [](const auto& row) {

@@ -168,7 +168,7 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
        "TREATMENT OF THE LINEAR SYSTEM = 1\nPRECONDITIONING = 0\nDURATION = 300.\n",
        "KEY-WORDS SOLVER = 1 AND TREATMENT OF THE LINEAR SYSTEM = 1:", 0},
       // Three iterations a step leave an error that drifts until it ends above its initial residual three steps in a
-      // row, some tens of steps in; when depends on every detail of the step, so only the records before it are asked.
+      // row, a few steps in; when depends on every detail of the step, so only the records before it are asked.
       {"error minimisation cut short on the river",
        "SOLVER = 4\nMAXIMUM ITERATIONS = 3\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
        "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", some_records},

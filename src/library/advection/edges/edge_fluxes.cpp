@@ -83,11 +83,6 @@ void flux_ef_vf(std::span<double> flux, const Vector& w, const FeMesh& mesh, boo
   plante();
 }
 
-void add_boundary_segment_fluxes(std::span<double> flux, const Vector& along, const FeMesh& mesh) {
-  for (int k = 0; k < std::min(mesh.npbound, static_cast<int>(along.size())); ++k)
-    if (along[k] != 0.0) flux[k] += mesh.segments.gloseg(k, 0) == mesh.boundary.nbor[k] ? along[k] : -along[k];
-}
-
 void mult_interface_seg(std::span<double> values, double factor, const FeMesh& mesh) {
   if (!mesh.parallel) return;
   for (const ParallelTables::SideNeighbour& neighbour : mesh.parallel->side_neighbours)

@@ -24,10 +24,6 @@ enum class EdgeFluxOption {
 void flux_ef_vf(std::span<double> flux, const Vector& w, const FeMesh& mesh, bool zero_first, EdgeFluxOption option,
                 const Vector* advected = nullptr);
 
-/// Adds `along` [boundary segment], discharges from each boundary point to the next, to `flux`: the boundary's
-/// segments are the first of the mesh.
-void add_boundary_segment_fluxes(std::span<double> flux, const Vector& along, const FeMesh& mesh);
-
 /// Multiplies the values of the segments that are shared with another subdomain.
 void mult_interface_seg(std::span<double> values, double factor, const FeMesh& mesh);
 

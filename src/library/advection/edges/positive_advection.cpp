@@ -49,7 +49,6 @@ void PositiveAdvection<fields>::find_segment_fluxes(const CarryingFlow& flow, co
   } else {
     element_water_fluxes(mesh_.work.w, flow, flux_depth, mesh_);
     flux_ef_vf(flux_, mesh_.work.w, mesh_, true, option);
-    if (flow.along_boundary != nullptr) add_boundary_segment_fluxes(flux_, *flow.along_boundary, mesh_);
     if (flow.flulim != nullptr)
       for (int s = 0; s < mesh_.nsegment; ++s) flux_[s] *= (*flow.flulim)[s];
   }

@@ -39,9 +39,6 @@ struct CarryingFlow {
   const Vector* zconv = nullptr;
   const Vector* flodel = nullptr;  ///< [segment]: if given, the positive schemes take these discharges
   const Vector* flulim = nullptr;  ///< [segment]: if given, the share that passes of those which they compute
-  /// [boundary segment]: if given, discharges along the boundary from each point to the next, which the positive
-  /// schemes add to those which they compute
-  const Vector* along_boundary = nullptr;
   WaterSupply supply = {};
   const Vector* maskel = nullptr;  ///< both or neither
   const Vector* maskpt = nullptr;
