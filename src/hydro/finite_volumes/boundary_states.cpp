@@ -53,18 +53,16 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
                         .liquid = half_face(contour, k, after),
                         .wall = half_face(contour, k, !after)};
   if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
-  // The contour must turn at `k`, and more than at its neighbour across the segment whose kind is in doubt: that
-  // segment goes on in line with what lies beyond the neighbour. Where the wall goes on in line with the boundary,
-  // nothing tells the kind of that segment, and nothing is split. A shallow bend is a corner too: where a wall turns
-  // by 5 to 20° from an inlet, a corner coded as a wall whose whole cell were shut would stand 4 to 14 cm below the
-  // inlet's surface.
-  constexpr double least_turn = 0.996;  // the cosine of about 5°
+  // The contour must turn at `k` more than at its neighbour across the segment whose kind is in doubt: that segment
+  // goes on in line with what lies beyond the neighbour. Where the wall goes on in line with the boundary, nothing
+  // tells the kind of that segment, and nothing is split. A bend of any size is a corner: where a wall turns by 3 to
+  // 20° from an inlet, a corner coded as a wall whose whole cell were shut stands 4 to 14 cm below the inlet's surface.
   const int across = point_is_wall ? end.conditions_of : (after ? previous : next);
   const BoundaryFace& doubtful = point_is_wall ? end.liquid : end.wall;
   const BoundaryFace& sure = point_is_wall ? end.wall : end.liquid;
   const PlaneVector beyond = half_face(contour, across, point_is_wall ? after : !after).normal;
   const double turn_here = doubtful.normal.dot(sure.normal), turn_there = doubtful.normal.dot(beyond);
-  return turn_here < least_turn && turn_there > turn_here + 1e-6 ? std::optional(end) : std::nullopt;
+  return turn_there > turn_here + 1e-6 ? std::optional(end) : std::nullopt;
 }
 
 FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour, const BoundaryEnd& end, int k) {

@@ -37,7 +37,7 @@ struct BoundaryEnd {
   BoundaryFace liquid = {}, wall = {};
 };
 
-/// Null unless boundary point `k` is such a corner: the contour turns at `k` by more than about 5°, and one of its
+/// Null unless boundary point `k` is such a corner: the contour turns at `k` more than at its neighbour, and one of its
 /// neighbours is a wall and the other a liquid boundary, or `k` is a wall point with a liquid neighbour on one side.
 std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBoundary& contour, int k);
 

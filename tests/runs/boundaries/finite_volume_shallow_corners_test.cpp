@@ -83,7 +83,8 @@ struct Row {
 
 class ShallowCorners : public testing::TestWithParam<Row> {};
 
-// Where the walls turned from the inlet by less than 25°, the corner's cell was held as one face with the mean normal:
+// Where the walls turned from the inlet by less than 25° (and later by less than 5°, where at 3° the two codings still
+// parted by 6.5 to 22 cm), the corner's cell was held as one face with the mean normal:
 // coded as a wall it passed nothing and its surface stood 4 to 14 cm below the inlet's mean, coded as the inlet's it
 // passed water through its half along the wall and stood 1 to 7 cm above it, and the two codings parted by 7 to 24 cm.
 TEST_P(ShallowCorners, AreHalfWallAndHalfInletUnderEitherCoding) {
@@ -103,7 +104,7 @@ TEST_P(ShallowCorners, AreHalfWallAndHalfInletUnderEitherCoding) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ShallowCorners, testing::ValuesIn([] {
                            std::vector<Row> rows;
-                           for (const double turn : {10.0, 20.0})
+                           for (const double turn : {3.0, 10.0, 20.0})
                              for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, turn});
                            return rows;
                          }()),
