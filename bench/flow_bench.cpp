@@ -97,7 +97,7 @@ void finite_element_step(benchmark::State& state) {
   guarded(state, [&] {
     const Channel channel(static_cast<int>(state.range(0)));
     const bool large = state.range(0) > 200000;
-    const StepCost cost = large ? step_cost(channel, "", 1, 4, 3) : step_cost(channel, "", 2, 12);
+    const StepCost cost = large ? step_cost(channel, "", 1, 4, 5) : step_cost(channel, "", 2, 12);
     report(state, channel, cost.without_solver, cost);
   });
 }

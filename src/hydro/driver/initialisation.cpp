@@ -158,7 +158,8 @@ void FlowDriver::continue_previous_computation() {
   if (start.reset_time) say({.fr = "TEMPS ECOULE REMIS A ZERO", .en = "ELAPSED TIME RESET TO ZERO"});
 
   turbulence_continued_ = rescue(state_, settings_, read.found, free_surface);
-  if (settings_.flats.option == TidalFlatsOption::corrected_gradient &&
+  if ((settings_.flats.option == TidalFlatsOption::corrected_gradient ||
+       settings_.flats.option == TidalFlatsOption::masked_elements) &&
       settings_.flats.negative_depth_treatment == NegativeDepthTreatment::flux_control)
     bound_vector(flow_.h, {.min = 0.0});
 }

@@ -5,9 +5,27 @@
 #include "hydro/propagation/propagation_step.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
+#include "library/mesh/boundary_file.h"
 #include "library/mesh/field_ops.h"
 
 namespace quirval::hydro {
+namespace {
+
+/// Calls `visit(point, nx, ny)` for each wall point of slip beside the end of a liquid boundary, with its outward
+/// normal.
+template <class Visit>
+void for_walls_beside_liquid_ends(const FlowState& state, const FeMesh& mesh, Visit visit) {
+  const MeshBoundary& boundary = mesh.boundary;
+  const std::vector<int>& numliq = state.boundary.numliq;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (state.conditions.clu[k] != BoundaryType::wall) continue;
+    const auto liquid = [&](int beside) { return beside != k && numliq[beside] != no_liquid_boundary; };
+    if (liquid(boundary.next(k)) || liquid(boundary.previous(k)))
+      visit(boundary.nbor[k], boundary.xnebor(k, PointNormal::unit), boundary.ynebor(k, PointNormal::unit));
+  }
+}
+
+}  // namespace
 
 void PropagationStep::advect_velocities() {
   using enum AdvectionScheme;
@@ -32,7 +50,17 @@ void PropagationStep::advect_velocities() {
                   mesh_);
     add_advection_matrix();
   } else if (scheme == psi) {
-    for (Component& c : components_) psi_->vgfpsi(c.rhs, c.old_velocity, field, -1.0);
+    for (Component& c : components_) {
+      c.advection.fill(0.0);
+      psi_->vgfpsi(c.advection, c.old_velocity, field, -1.0);
+    }
+    // The wall turns what reaches it, as for the edge schemes (turn_at_walls_beside_liquid_ends).
+    for_walls_beside_liquid_ends(state_, mesh_, [&](int i, double nx, double ny) {
+      const double across = nx * x_.advection[i] + ny * y_.advection[i];
+      x_.advection[i] -= across * nx;
+      y_.advection[i] -= across * ny;
+    });
+    for (Component& c : components_) os<"X=X+Y">({.x = c.rhs, .y = c.advection});
   } else if (scheme != characteristics && !is_finite_volume(scheme)) {
     fail({.fr = "PROPAG : FORME DE LA CONVECTION DE U INCONNUE :{I6}",
           .en = "PROPAG : UNKNOWN TYPE OF ADVECTION FOR U: {I6}"},
@@ -72,9 +100,26 @@ void PropagationStep::advect_by_edges(AdvectionScheme scheme) {
     positive_->cvtrvf_pos({field_of(x_), field_of(y_)}, water, flow_.hprop, options);
   else
     for (Component& c : components_) upwind_->cvtrvf(field_of(c), water, flow_.hprop, options);
+  turn_at_walls_beside_liquid_ends();
 
   if (ielmu_ != Discretisation::linear)
     for (Component& c : components_) chgdis(c.carried, Discretisation::linear, ielmu_, mesh_);
+}
+
+/// Where a liquid boundary ends and a wall goes on in line with it, the velocity of the end point runs across the
+/// wall, and the water that the segment between them carries from that point to the wall point would bring it there.
+/// The wall lets none of that water through: the point would drain, and the surface it lowers would draw a jet along
+/// the wall (3.7 m/s at the mouth of examples/estuary, where the characteristics give 1.7). A wall turns the water that
+/// reaches it, so only the velocity along the wall is carried there; its component across the wall keeps its old value
+/// and its forces.
+void PropagationStep::turn_at_walls_beside_liquid_ends() {
+  for_walls_beside_liquid_ends(state_, mesh_, [&](int i, double nx, double ny) {
+    const auto across = [&](const Vector& u, const Vector& v) { return nx * u[i] + ny * v[i]; };
+    const double kept = across(x_.old_velocity, y_.old_velocity) + dt() * across(x_.force, y_.force);
+    const double change = kept - across(x_.carried, y_.carried);
+    x_.carried[i] += change * nx;
+    y_.carried[i] += change * ny;
+  });
 }
 
 }  // namespace quirval::hydro

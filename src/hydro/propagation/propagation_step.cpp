@@ -85,7 +85,10 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   pointwise_ = field("T", mesh.richest);
 
   const AdvectionScheme scheme = settings.schemes.velocity.advection_type;
-  if (scheme == AdvectionScheme::psi) psi_.emplace(mesh, ielmu_);
+  if (scheme == AdvectionScheme::psi) {
+    psi_.emplace(mesh, ielmu_);
+    for (Component& c : components_) c.advection = field("T", ielmu_);
+  }
   if (is_sub_stepped(scheme)) upwind_.emplace(mesh);
   if (is_positive_edge_based(scheme)) positive_.emplace(mesh);
 

@@ -61,6 +61,7 @@ class PropagationStep {
     Vector drag = {};              ///< 1/s
     Vector predicted = {};         ///< wave equation: the velocity without the gradient of dh
     Vector inverse_diagonal = {};  ///< wave equation: of `momentum`
+    Vector advection = {};         ///< PSI: the explicit term of the advection, on its way into `rhs`
 
     /// The formula with this axis in its last column.
     Formula along(std::string_view name) const;
@@ -101,6 +102,7 @@ class PropagationStep {
   void advect_velocities();
   void add_advection_matrix();
   void advect_by_edges(AdvectionScheme scheme);
+  void turn_at_walls_beside_liquid_ends();
 
   // coupled_system.cpp
   void boussinesq_terms();

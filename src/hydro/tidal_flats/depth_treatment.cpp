@@ -65,8 +65,9 @@ DepthTreatment::DepthTreatment(const FlowSettings& settings, const FeMesh& mesh,
 
 void DepthTreatment::flats_flux_correction() {
   const TidalFlatSettings& flats = settings_.flats;
-  const bool repairs =
-      flats.option == TidalFlatsOption::corrected_gradient || flats.option == TidalFlatsOption::porosity;
+  // Masked dry elements need the repair as much as the other options: the masks are those of the start of the step,
+  // and water that runs within it towards a masked element can draw the depth of a point far below zero.
+  const bool repairs = flats.option != TidalFlatsOption::none;
   const bool flux_control = repairs && flats.negative_depth_treatment == NegativeDepthTreatment::flux_control;
   if (flux_control || settings_.coupling.with_delwaq()) compute_segment_fluxes();
   if (!repairs) return;
@@ -98,6 +99,11 @@ void DepthTreatment::compute_segment_fluxes() {
   element_water_fluxes(discharges_, water, flow.hprop, mesh_);
   if (fluxes.udel.elm() == Discretisation::quasi_bubble)
     add_bubble_fluxes(discharges_, flow.hprop, fluxes.udel, fluxes.vdel, mesh_);
+  // A masked element moved no water in the propagation, whose matrices leave it out.
+  if (const Vector* mask = state_.masks.element_mask())
+    for (int e = 0; e < mesh_.nelem; ++e)
+      if ((*mask)[e] < 0.5)
+        for (int k = 0; k < 3; ++k) discharges_(e, k) = 0.0;
   flux_ef_vf(state_.fluxes.flodel, discharges_, mesh_, true, EdgeFluxOption::to_dominant);
   state_.fluxes.flodel_done = true;
 }
@@ -149,12 +155,19 @@ void DepthTreatment::smooth_negative_depths() {
   os<"X=X+Y">({.x = h, .y = deficit_});
 }
 
+/// The smoothing keeps the sum of the field over the points' whole basis integrals, the volume of the balance, only
+/// if it leaves no element out. The dry elements that the flats mask lie beside the very points whose depths it
+/// spreads, so with them it takes no mask.
+const Vector* DepthTreatment::smoothing_mask() const {
+  return settings_.flats.option == TidalFlatsOption::masked_elements ? nullptr : state_.masks.element_mask();
+}
+
 void DepthTreatment::negative_depth_smoothing(Vector& field, int passes) {
   const bool records = state_.fluxes.flodel_done;
   if (records) discharges_.fill(0.0);
   for (int pass = 0; pass < passes; ++pass) {
     if (records) smoothing_flux(discharges_, -1.0 / state_.clock.flow_time_step, field, mesh_);
-    vector(field, '=', "MASVEC", field.elm(), {.f = field, .maskel = state_.masks.element_mask()}, mesh_);
+    vector(field, '=', "MASVEC", field.elm(), {.f = field, .maskel = smoothing_mask()}, mesh_);
     parcom(field, InterfaceMode::sum, mesh_);
     os<"X=YZ">({.x = field, .y = field, .z = state_.masses.unsv2d});
   }

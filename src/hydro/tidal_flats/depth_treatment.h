@@ -19,6 +19,7 @@ class DepthTreatment {
   /// Replaces the field, `passes` times, by its mean around each point, which keeps its integral. If `flodel` is in
   /// use it gains the discharges that do so.
   void negative_depth_smoothing(Vector& field, int passes);
+  const Vector* smoothing_mask() const;
 
   /// Empties each film of at most `threshold` that is perched above wet neighbours into them, in equal shares.
   void thin_layer_drainage(double threshold);

@@ -36,12 +36,13 @@ void classify_tracer_boundaries(FlowState& state, const FlowSettings& settings, 
 
 FlowTracers::FlowTracers(const FlowSettings& settings, const FeMesh& mesh, FlowState& state, SolverWorkspace& workspace)
     : settings_(settings), state_(state), step_(tracer_options(settings), mesh, workspace), flbtra_(mesh.npbound) {
+  // The tracer is counted over the whole area of each point, as the water is: counted over the unmasked triangles
+  // alone, its quantity would change each time the masks do, and the balance would show a loss that is none.
   for (const Tracer& tracer : settings.tracers.list)
     balances_.emplace_back(TracerBalanceSetup{.name = tracer.name,
                                               .lumping = settings.propagation.depth_mass_lumping,
                                               .numliq = state.boundary.numliq,
-                                              .liquid_boundary_count = state.boundary.liquid_boundary_count,
-                                              .maskel = state.masks.element_mask()},
+                                              .liquid_boundary_count = state.boundary.liquid_boundary_count},
                            settings.schemes.tracers.elm, mesh);
 }
 

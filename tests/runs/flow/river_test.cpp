@@ -31,7 +31,7 @@ TEST(River, TheWeakCharacteristicsKeepTheSpeedOfTheRiver) {
 
 // A dye that enters with the river, under the default diffusion of tracers, whose matrix is then all but its mass:
 // the solver ended each step on the first column of its Krylov basis and left the dye as it was before the step, and
-// the listing showed 104 % of what entered as lost. Characteristics lose 0.8 % here; the edge scheme nothing.
+// the listing showed 104 % of what entered as lost. Characteristics lose 1.1 % here; the edge scheme nothing.
 TEST(River, ADyeThatEntersUnderTheDefaultDiffusionStaysInTheRiver) {
   for (const auto& [scheme, loss] : {std::pair{1, 0.02}, std::pair{14, 1e-6}}) {
     SCOPED_TRACE(compose("scheme {}", scheme));

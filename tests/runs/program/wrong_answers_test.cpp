@@ -78,6 +78,12 @@ TEST(WrongAnswers, EndWithAMessageThatNamesTheCause) {
        "KEY-WORDS SOLVER = 8 AND TREATMENT OF THE LINEAR SYSTEM = 1:", 0},
       {"quadratic velocity with the flux control on flats", coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\n",
        "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
+      {"quadratic velocity with the flux control on masked flats",
+       coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\nTIDAL FLATS OPTION = 2\n",
+       "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
+      {"quadratic velocity with the flux control on porous flats",
+       coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11\nTIDAL FLATS OPTION = 3\n",
+       "KEY-WORDS DISCRETISATIONS OF THE UNKNOWNS = 13;11;11;11 AND TREATMENT OF NEGATIVE DEPTHS = 2:", 0},
       {"quadratic depth", coupled + "DISCRETISATIONS OF THE UNKNOWNS = 13;13;11;11\nTREATMENT OF NEGATIVE DEPTHS = 1\n",
        "KEY-WORD DISCRETISATIONS OF THE UNKNOWNS = 13;13;11;11:\n NO QUADRATIC DISCRETISATION FOR DEPTH", 0},
       {"quadratic tracers with the balance", dyed + "DISCRETISATIONS OF THE UNKNOWNS = 11;11;13;11\n",
@@ -167,6 +173,37 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
   }
 }
 
+// The estuary at 180 s steps, six times its own: the conjugate gradient reaches its limit at most steps, and what it
+// leaves unsolved follows the tide, from 2e-9 at slack water to 4e-5 on the flood, with runs of a few steps in which it
+// grows tenfold after one solve that came out better than the rest. The fields stay within about a centimetre of
+// those of a solver that converges, so the run must end, and with them. So must four tracers whose shared solver falls
+// short of its accuracy by four different amounts, the same at every step, whatever their order.
+TEST(WrongAnswers, ASolverThatFallsShortByAnAmountThatComesAndGoesLetsTheRunEnd) {
+  const std::string estuary = "TIME STEP = 180.\nGRAPHIC PERIOD = 25\n";
+  const auto run = [](const std::string& example, const std::string& keywords, bool cut_short = true) {
+    const ScratchDirectory directory;
+    const Outcome outcome = run_example(example, keywords);
+    EXPECT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_EQ(outcome.says("EXCEEDING MAXIMUM ITERATIONS:"), cut_short);
+    return read_results("Q2DRES", "MOREVAN");
+  };
+  const Results cut = run("estuary", estuary);
+  const Results converged = run("estuary", estuary + "MAXIMUM ITERATIONS = 5000\n", false);
+  ASSERT_EQ(cut.times.size(), 11U);
+  ASSERT_EQ(converged.times.size(), cut.times.size());
+  for (std::size_t k = 0; k < cut.times.size(); ++k) {
+    const std::vector<double>& surface = cut.steps[k].at("FREE SURFACE");
+    const std::vector<double>& reference = converged.steps[k].at("FREE SURFACE");
+    for (std::size_t i = 0; i < surface.size(); ++i)
+      ASSERT_LT(std::abs(surface[i] - reference[i]), 0.02) << "point " << i + 1 << " at " << cut.times[k] << " s";
+  }
+  run("river",
+      "NUMBER OF TRACERS = 4\nNAMES OF THE TRACERS = 'T1';'T2';'T3';'T4'\n"
+      "INITIAL VALUES OF THE TRACERS = 1.;0.;0.;1.\nPRESCRIBED TRACER VALUES = 0.;0.;0.;0.;0.;0.;1.;1.\n"
+      "VALUES OF THE TRACERS AT THE SOURCES = 0.;10.;0.;0.\nDIFFUSION OF TRACERS = YES\nTRACER DIFFUSIVITY = 50.\n"
+      "MAXIMUM ITERATIONS FOR TRACERS = 1\nSOLVER ACCURACY FOR TRACERS = 1.E-15\nDURATION = 30.\n");
+}
+
 // Without a treatment of tidal flats the depth goes below zero where land dries, and the run used to end correctly
 // with depths of -1.2 m on the river and -3.0 m in the polder. Both start with dry land, so the first step stops them,
 // once written, naming the point, the time and the depth. A reach that stays wet still runs to its end.
@@ -198,6 +235,9 @@ TEST(WrongAnswers, ARunWithoutTidalFlatsStopsWhereTheLandDries) {
 // With dry elements masked, a flood still runs onto level dry ground: the dam break's front crosses the valley by
 // finite elements, and the polder fills through its breach to the level of the sea, as they do with the other
 // treatments of tidal flats. Before, the dam break did not move, and the polder rose only by its culvert, to 0.87 m.
+// No depth goes below zero, and the water balance closes: the masks hold at the start of a step, and what runs
+// towards a masked element within it drew the polder's dyke foot to -2.13 m while its breach opened (184 m³ that
+// the volume counted as a hole), and the river's banks to -9 cm, before the negative depths were treated here too.
 TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
   const struct {
     const char* example;
@@ -214,20 +254,29 @@ TEST(WrongAnswers, MaskedDryElementsLetAFloodOntoLevelGround) {
            if (h[i] > 0.01) front = std::max(front, results.x[i]);
          return front > 240.0;
        }},
-      {"polder", "",
+      {"polder", "GRAPHIC PERIOD = 15\n",
        [](const Results& results) {
          const std::vector<double>& surface = results.last("FREE SURFACE");
          for (std::size_t i = 0; i < surface.size(); ++i)
            if (results.x[i] > 400.0 && std::abs(surface[i] - 3.0) > 0.05) return false;
          return true;
        }},
+      {"river", "GRAPHIC PERIOD = 10\n", [](const Results&) { return true; }},
   };
   for (const auto& [example, keywords, fine] : cases) {
     SCOPED_TRACE(example);
     const ScratchDirectory directory;
     const Outcome outcome = run_example(example, keywords + "TIDAL FLATS OPTION = 2\n");
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_TRUE(fine(read_results("Q2DRES", "MOREVAN")));
+    const Results results = read_results("Q2DRES", "MOREVAN");
+    EXPECT_TRUE(fine(results));
+    for (std::size_t k = 0; k < results.times.size(); ++k)
+      EXPECT_GE(std::ranges::min(results.steps[k].at("WATER DEPTH")), 0.0) << "at " << results.times[k] << " s";
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
+    // The river's dye, counted over the unmasked triangles alone, seemed to lose 0.14 % of what entered.
+    if (outcome.says("FINAL BALANCE OF DYE")) {
+      EXPECT_LT(std::abs(outcome.value_after("     RELATIVE ERROR                    :")), 1e-12);
+    }
   }
 }
 

@@ -254,7 +254,8 @@ void check_unbuilt_combinations(const FlowSettings& settings, const Keywords& ke
   refuse_quadratic(settings.turbulence.keps_on() && schemes.k_epsilon.elm == quadratic,
                    {.fr = "DE K ET EPSILON", .en = "K AND EPSILON"});
   const TidalFlatSettings& flats = settings.flats;
-  if (schemes.velocity.elm == quadratic && flats.tidal_flats && flats.option == TidalFlatsOption::corrected_gradient &&
+  // Every option of the flats limits the fluxes under this treatment, and their kernel takes no quadratic velocity.
+  if (schemes.velocity.elm == quadratic && flats.tidal_flats && flats.option != TidalFlatsOption::none &&
       flats.negative_depth_treatment == NegativeDepthTreatment::flux_control)
     fail({.fr = "MOTS-CLES {} = {} ET {} = 2 :\nPAS DE VITESSE QUADRATIQUE AVEC CE TRAITEMENT DES HAUTEURS "
                 "NEGATIVES\nCHOISIR {} = 1 OU 0",

@@ -225,7 +225,8 @@ void check_implicitations(const PropagationSettings& propagation) {
 }
 
 void check_negative_depths(const FlowSettings& settings) {
-  if (settings.flats.option != TidalFlatsOption::corrected_gradient) return;
+  const TidalFlatsOption option = settings.flats.option;
+  if (option != TidalFlatsOption::corrected_gradient && option != TidalFlatsOption::masked_elements) return;
   const SchemeSettings& schemes = settings.schemes;
   if (settings.flats.negative_depth_treatment == NegativeDepthTreatment::flux_control) {
     require_flux_control(
@@ -236,7 +237,8 @@ void check_negative_depths(const FlowSettings& settings) {
     require_flux_control(schemes.depth.supg_option == SupgOption::none,
                          {.fr = "PAS DE DECENTREMENT SUPG SUR LA HAUTEUR\nMETTRE OPTION DE SUPG=..;0;...",
                           .en = "NO SUPG UPWINDING ON DEPTH\nCHOOSE SUPG OPTION=...;0;..."});
-  } else if (std::ranges::any_of(std::array{schemes.velocity, schemes.tracers, schemes.k_epsilon},
+  } else if (option == TidalFlatsOption::corrected_gradient &&
+             std::ranges::any_of(std::array{schemes.velocity, schemes.tracers, schemes.k_epsilon},
                                  is_positive_edge_based, &VariableScheme::advection_type)) {
     fail({.fr = "AVEC LES SCHEMAS DE CONVECTION\n{I12}{I12} OU {I12}\nTRAITEMENT DES HAUTEURS NEGATIVES\n"
                 "DOIT ETRE EGAL A 2",

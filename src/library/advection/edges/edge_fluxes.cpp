@@ -97,6 +97,10 @@ void share_interface_fluxes(std::span<double> flux, const FeMesh& mesh) {
 void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh) {
   vectos(flow.dm1 != nullptr ? "HUGRADP2" : "HUGRADP", Discretisation::linear,
          {.xmul = -1.0, .f = flux_depth, .g = flow.dm1, .h = flow.zconv, .u = flow.u, .v = flow.v}, mesh, w);
+  // A masked element takes no part in the continuity equation, and so moves no water.
+  if (flow.maskel != nullptr)
+    for (int e = 0; e < mesh.nelem; ++e)
+      for (int k = 0; k < 3; ++k) w(e, k) *= (*flow.maskel)[e];
 }
 
 const Vector& boundary_water_fluxes(const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh,
@@ -113,11 +117,12 @@ void spread_boundary_values(Vector& at_points, std::span<const double> values, c
   parcom(at_points, InterfaceMode::sum, mesh);
 }
 
-std::optional<double> entering_value(const AdvectedField& field, int k, const FeMesh& mesh) {
-  if (field.kinds[k] == ConditionKind::dirichlet) return field.prescribed[k];
-  if (field.kinds[k] != ConditionKind::neumann) return std::nullopt;
+std::optional<double> entering_value(std::span<const ConditionKind> kinds, const Vector& prescribed, int k,
+                                     const FeMesh& mesh) {
+  if (kinds[k] == ConditionKind::dirichlet) return prescribed[k];
+  if (kinds[k] != ConditionKind::neumann) return std::nullopt;
   for (const int beside : {mesh.boundary.next(k), mesh.boundary.previous(k)})
-    if (beside != k && field.kinds[beside] == ConditionKind::dirichlet) return field.prescribed[beside];
+    if (beside != k && kinds[beside] == ConditionKind::dirichlet) return prescribed[beside];
   return std::nullopt;
 }
 

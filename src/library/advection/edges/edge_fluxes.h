@@ -30,7 +30,7 @@ void mult_interface_seg(std::span<double> values, double factor, const FeMesh& m
 /// Gives each of two subdomains half the whole discharge of the segments that they share.
 void share_interface_fluxes(std::span<double> flux, const FeMesh& mesh);
 
-/// The water that leaves each vertex of each element, unmasked.
+/// The water that leaves each vertex of each element; a masked element moves none.
 void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh);
 
 /// The flow's own boundary discharges, or else those computed in `room`.
@@ -40,7 +40,11 @@ const Vector& boundary_water_fluxes(const CarryingFlow& flow, const Vector& flux
 /// The value that water entering at boundary point `k` brings, if it brings one: the prescribed value of a Dirichlet
 /// point; at a wall point, the one prescribed at the liquid point beside it, whose velocity carries that water across
 /// the wall segment between them. Otherwise the water takes the point's own value.
-std::optional<double> entering_value(const AdvectedField& field, int k, const FeMesh& mesh);
+std::optional<double> entering_value(std::span<const ConditionKind> kinds, const Vector& prescribed, int k,
+                                     const FeMesh& mesh);
+inline std::optional<double> entering_value(const AdvectedField& field, int k, const FeMesh& mesh) {
+  return entering_value(field.kinds, field.prescribed, k, mesh);
+}
 
 /// Puts values of the boundary at their points, 0 elsewhere, and completes the interfaces.
 void spread_boundary_values(Vector& at_points, std::span<const double> values, const FeMesh& mesh);

@@ -53,12 +53,12 @@ void TracerBalance::bilant(const TracerStepRecord& step) {
   if (step.last) list_run();
 }
 
-/// With the same lumping as the tracer's step.
+/// With the same lumping as the tracer's step, over every element: a masked dry element still holds the water that
+/// the balance of the water counts at its points, and that water carries the tracer the points keep.
 double TracerBalance::quantity_of(const TracerStepRecord& step) {
   const Discretisation elm = weighted_.elm();
-  vector(weighted_, '=', "MASVEC", elm, {.xmul = 1.0 - setup_.lumping, .f = step.value, .maskel = setup_.maskel},
-         mesh_);
-  vector(areas_, '=', "MASBAS", elm, {.xmul = setup_.lumping, .maskel = setup_.maskel}, mesh_);
+  vector(weighted_, '=', "MASVEC", elm, {.xmul = 1.0 - setup_.lumping, .f = step.value}, mesh_);
+  vector(areas_, '=', "MASBAS", elm, {.xmul = setup_.lumping}, mesh_);
   os<"X=X+YZ">({.x = weighted_, .y = areas_, .z = step.value});
   std::copy_n(step.h.begin(), mesh_.npoin, depth_.begin());
   if (elm != Discretisation::linear) chgdis(depth_, Discretisation::linear, elm, mesh_);

@@ -28,7 +28,6 @@ struct TracerBalanceSetup {
   double lumping = 0.0;
   std::span<const int> numliq = {};  ///< [boundary point]: its liquid boundary from 0, or a negative number
   int liquid_boundary_count = 0;
-  const Vector* maskel = nullptr;
 };
 
 class TracerBalance {

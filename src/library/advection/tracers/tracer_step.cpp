@@ -61,6 +61,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
     if (flow.supply.smh != nullptr) add_water_sources(tracer, flow);
     if (flow.supply.pluie != nullptr) add_rain(tracer, flow);
     if (tracer.implicit_source != nullptr) add_implicit_source(*tracer.implicit_source, flow);
+    add_water_beside_inlets(tracer, flow);
   }
   if (options_.scheme == characteristics && !options_.diffusion) os<"X=Y">({.x = tracer.value, .y = tracer.advected});
   if (psi_) guess_explicitly(tracer.value);
@@ -220,6 +221,25 @@ void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFl
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
 }
 
+/// The water that an inlet's end carries across the wall segment beside it enters at the wall point, where no value
+/// is prescribed: it brings the inlet's value there, as a source brings its own. The mixing is wholly implicit, so
+/// that the point takes a blend of what it had and what enters, at any step: an explicit share would take away more
+/// than the point holds once the step carries in more water than stands there.
+void TracerStep::add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow) {
+  quotient_.fill(0.0);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int i = mesh_.boundary.nbor[k];
+    const double entering = -(*flow.flbor)[k];
+    if (entering <= 0.0 || tracer.conditions.limtra[k] != ConditionKind::neumann || std::abs(depth_[i]) <= 1e-3)
+      continue;
+    const std::optional<double> value = entering_value(tracer.conditions.limtra, tracer.boundary.tbor, k, mesh_);
+    if (!value) continue;
+    quotient_[i] += entering / depth_[i];
+    right_side_[i] += entering / depth_[i] * *value;
+  }
+  om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
+}
+
 /// Rain brings its own value; evaporation takes nothing away.
 void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow) {
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
@@ -272,8 +292,12 @@ void TracerStep::guess_explicitly(Vector& value) {
 double TracerStep::finish_fluxes(const TracerProblem& tracer, const CarryingFlow& flow) {
   for (int k = 0; k < mesh_.npbound; ++k) {
     const int i = mesh_.boundary.nbor[k];
+    const double crossing = options_.theta * tracer.value[i] + (1.0 - options_.theta) * tracer.old_value[i];
+    const bool beside_inlet = (*flow.flbor)[k] < 0.0 && tracer.conditions.limtra[k] == ConditionKind::neumann;
     tracer.flbtra[k] =
-        (*flow.flbor)[k] * (options_.theta * tracer.value[i] + (1.0 - options_.theta) * tracer.old_value[i]);
+        (*flow.flbor)[k] *
+        (beside_inlet ? entering_value(tracer.conditions.limtra, tracer.boundary.tbor, k, mesh_).value_or(crossing)
+                      : crossing);
   }
   if (tracer.implicit_source == nullptr) return 0.0;
   matvec<"X=AY">({.x = field_, .a = term_, .y = tracer.value}, mesh_);

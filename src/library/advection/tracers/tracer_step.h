@@ -74,6 +74,7 @@ class TracerStep {
   void add_diffusion(const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
+  void add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow);
   const Vector& per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow);
   void add_dilution(const Vector& rate);
   void add_implicit_source(const Vector& coefficient, const CarryingFlow& flow);
