@@ -67,19 +67,17 @@ Peak flood_basin(const Row& row) {
 class LevelEnds : public testing::TestWithParam<Row> {};
 
 // A flood of 4 m in 3 hours through 300 m of the west side of a basin 3 km by 1 km, the wall going on in line beyond
-// each end of the mouth. The velocity the flow needs there grows as the inverse square root of the distance to the
-// end, so on cells of 25 m it may reach about twice the 1.2 m/s of cells of 100 m. These rows fail today: the
-// characteristics reach 17 m/s at the end point (0, 300) with the wave equation, 15 with the coupled system, 11 on a
-// regular mesh, the velocity there running along the wall (v of -4 m/s early in the flood, -14 at its peak) and the
-// wall point beside it draining. Moving the mouth's end by one point inside the level boundary (its end points made
-// walls) moves the blow-up with it, to (0, 325). A velocity diffusivity of 10 holds it to 1.5 m/s.
-TEST_P(LevelEnds, DISABLED_HoldTheSpeedOfTheFloodAtTheMouthsEnds) {
+// each end of the mouth, on cells of 25 m. Where the water enters, it brings no velocity along the boundary with it;
+// the end point kept its own instead, the surface's pull towards the wall beside it added to it step after step, and
+// the characteristics reached 17 m/s at the end point with the wave equation (25 m/s at steps of 7.5 s, 11 on a
+// regular mesh), against 1.2 m/s on cells of 100 m.
+TEST_P(LevelEnds, HoldTheSpeedOfTheFloodAtTheMouthsEnds) {
   const Peak peak = flood_basin(GetParam());
-  EXPECT_LT(peak.speed, 3.0) << "at (" << peak.x << ", " << peak.y << "), record " << peak.step;
+  EXPECT_LT(peak.speed, 2.0) << "at (" << peak.x << ", " << peak.y << "), record " << peak.step;
 }
 
 INSTANTIATE_TEST_SUITE_P(Flood, LevelEnds,
-                         testing::Values(Row{"Basin", 25, 30, 2, true}, Row{"BasinCoupled", 25, 30, 1, true},
+                         testing::Values(Row{"Basin", 25, 30, 2, true}, Row{"BasinShortSteps", 25, 7.5, 2, true},
                                          Row{"BasinRegular", 25, 30, 2, false}),
                          [](const auto& row) { return row.param.name; });
 
