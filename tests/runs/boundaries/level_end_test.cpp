@@ -2,6 +2,7 @@
 // end point, on fine meshes as users make them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -80,6 +81,42 @@ INSTANTIATE_TEST_SUITE_P(Flood, LevelEnds,
                          testing::Values(Row{"Basin", 25, 30, 2, true}, Row{"BasinShortSteps", 25, 7.5, 2, true},
                                          Row{"BasinRegular", 25, 30, 2, false}),
                          [](const auto& row) { return row.param.name; });
+
+/// A beach 200 m by 60 m on a slope of 1 in 50 floods from the sea, which brings a dye of 1 g/L onto it, carried by
+/// `tracer_scheme`: the largest dye anywhere wet over every written step. The sea lies over y = 5..55 of the side x =
+/// 0, or over all of it.
+double flooding_beach_dye(int tracer_scheme, bool whole_side) {
+  const FlowCase beach(
+      triangulate({.nx = 20, .ny = 6, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double) { return -2.0 + x / 50; },
+      [=](double x, double y) {
+        return x == 0 && (whole_side || (y > 5 && y < 55)) ? BoundaryCodes{5, 4, 4, 5} : wall_codes;
+      });
+  const Outcome outcome = beach.run(compose(
+      "TIME STEP = 2.\nDURATION = 600.\nGRAPHIC PERIOD = 10\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+      "INITIAL ELEVATION = -1.\nPRESCRIBED ELEVATIONS = 1.5\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
+      "TIDAL FLATS OPTION = 1\nTREATMENT OF NEGATIVE DEPTHS = 2\nNUMBER OF TRACERS = 1\n"
+      "NAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 1.\n"
+      "GRAPHIC VARIABLES = 'U,V,H,T1'\nTYPE OF ADVECTION = 1;5;{};1\n",
+      tracer_scheme));
+  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+  double largest = 0;
+  for (const auto& step : read_results().steps) {
+    const std::vector<double>&h = step.at("WATER DEPTH"), &dye = step.at("DYE");
+    for (std::size_t p = 0; p < h.size(); ++p)
+      if (h[p] > 1e-3) largest = std::max(largest, dye[p]);
+  }
+  return largest;
+}
+
+// The wall corner (0, 60) beside the end of the sea's boundary: the velocity that ran along the boundary at its end
+// carried the water there along the wall, and SUPG's dye grew to 664 g/L in 3.5 m of water. SUPG is not
+// bounded on the flooding flats (1.74 g/L with the sea over the whole side); the end of the boundary now adds little
+// to that (1.88), and the characteristics keep the dye at 1.
+TEST(FloodingBeach, KeepsTheDyeNearItsInputsBesideTheSeasEnd) {
+  EXPECT_LT(flooding_beach_dye(2, false), 1.25 * flooding_beach_dye(2, true));
+  EXPECT_LT(flooding_beach_dye(1, false), 1.0 + 1e-6);
+}
 
 }  // namespace
 }  // namespace quirval::test
