@@ -444,11 +444,16 @@ void PrescribedBoundaries::keep_outflows() {
   asked_outflow_ = boundary_discharges(state_.fluxes.flbor, values_, mesh_.boundary);
 }
 
+/// Where the water's edge crosses a boundary, the treatment takes a little from the point at the edge while the water
+/// beside the rest goes on flowing out: up to 0.74 % of a step's outflow beside a tidal bank. Where the water runs out
+/// it takes 1.2 %, then 2.6 % and more, from step to step.
 void PrescribedBoundaries::check_outflows() const {
-  constexpr double shortfall = 0.005;
+  constexpr double shortfall = 0.02;
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
-    const double let_out = state_.fluxes.boundary_discharge[boundary];
-    if (outgoing_[boundary] > 0.0 && let_out < (1.0 - shortfall) * asked_outflow_[boundary])
+    // In the step in which a discharge turns to leave, the share 1 - θu of the last step's velocities can still bring
+    // water in: nothing left then, and nothing ran out.
+    const double let_out = state_.fluxes.boundary_discharge[boundary], asked = asked_outflow_[boundary];
+    if (outgoing_[boundary] > 0.0 && asked > 0.0 && let_out < (1.0 - shortfall) * asked)
       run_out(boundary, let_out, outgoing_[boundary]);
   }
 }

@@ -34,8 +34,8 @@ class PrescribedBoundaries {
   /// before the treatment of negative depths takes what the water cannot give.
   void keep_outflows();
 
-  /// Stops the run where that treatment let out less of an outgoing discharge than the propagation asked: the water
-  /// beside its boundary has run out, and the reach would go on emptying more slowly than prescribed.
+  /// Stops the run where that treatment let out 2 % less of an outgoing discharge than the propagation asked: the
+  /// water beside its boundary has run out, and the reach would go on emptying more slowly than prescribed.
   void check_outflows() const;
 
  private:

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 #include "frame/format.h"
 #include "irregular_channel.h"
@@ -83,11 +82,11 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
     }
   }
   const auto [shallowest, deepest_at_end] =
-      std::ranges::minmax(inlet | std::views::transform([&](int point) { return results.last("WATER DEPTH")[point]; }));
+      std::ranges::minmax_element(inlet, {}, [&](int point) { return results.last("WATER DEPTH")[point]; });
   EXPECT_LT(jump, row.largest_jump);
   EXPECT_LT(speed, largest_speed);
   EXPECT_LT(deepest, row.deepest);
-  EXPECT_LT(deepest_at_end - shallowest, row.depth_range);
+  EXPECT_LT(results.last("WATER DEPTH")[*deepest_at_end] - results.last("WATER DEPTH")[*shallowest], row.depth_range);
   EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), discharge, 0.005 * discharge);
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 
 #include "frame/format.h"
 #include "irregular_channel.h"
+#include "support/scratch_directory.h"
 
 namespace quirval::test {
 namespace {
@@ -22,6 +24,16 @@ class OutgoingDischarge : public testing::Test {
                 "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nPRESCRIBED FLOWRATES = {F6.1}\n"
                 "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
                 duration, -discharge));
+  }
+
+  /// The discharge of the liquid-boundaries file `series`, m³/s entering, for `duration` s.
+  Outcome follow(const std::string& series, double duration) const {
+    write_file("Q2DIMP", "T Q(1)\ns m3/s\n" + series);
+    return basin_.run(
+        compose("INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = {F7.1}\n"
+                "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
+                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+                duration));
   }
 
  private:
@@ -56,9 +68,9 @@ TEST_F(OutgoingDischarge, LetsOutWhatTheBasinHolds) {
 // of the outlet run dry. The run went on letting out less and less (19.3, 18.1, then 12.8 m³/s in its last steps,
 // the treatment of negative depths taking what the water could not give) until `debimp` found nothing left to scale
 // and stopped at 420 s with a message about the velocity profile. It now stops at the first step whose treatment
-// takes less than the propagation let out, saying so, and the results written until then stay readable. Before that
-// the outlet lets out up to 5 % less than asked: the share 1 − θu of the boundary term takes the last step's
-// velocities, made for the last step's depths, with the new ones, which fall as the outlet is drawn down.
+// takes 2 % of what the propagation let out (382 s), saying so, and the results written until then stay readable.
+// Before that the outlet lets out up to 5 % less than asked: the share 1 − θu of the boundary term takes the last
+// step's velocities, made for the last step's depths, with the new ones, which fall as the outlet is drawn down.
 TEST_F(OutgoingDischarge, StopsAndSaysSoWhenTheWaterBesideItRunsOut) {
   const Outcome outcome = drain(20, 1200);
   ASSERT_FALSE(outcome.correct()) << outcome.tail();
@@ -72,6 +84,40 @@ TEST_F(OutgoingDischarge, StopsAndSaysSoWhenTheWaterBesideItRunsOut) {
   ASSERT_FALSE(results.times.empty());
   EXPECT_GT(results.times.back(), 300);
   EXPECT_LT(results.times.back(), 800);
+}
+
+// A discharge that turns within 11 s from 5 m³/s entering to 5 m³/s leaving, through 1 m of water that never runs
+// short. In the step in which it first leaves, the boundary still takes water in by the share 1 − θu of the last
+// step's velocities, and the treatment of negative depths leaves that as it is: the run stopped there, 106 s in,
+// saying that the boundary let out only −0.357 m³/s of the 0.455 prescribed and that the water had run out.
+TEST_F(OutgoingDischarge, LetsOutADischargeThatTurnsFromEnteringToLeaving) {
+  const Outcome outcome = follow("0 5\n100 5\n111 -5\n100000 -5\n", 600);
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    1:"), -5, 0.02 * 5);
+}
+
+// A reach 400 m by 40 m whose bed rises by 1.5 m across it: a tide of 0.3 m about 1 m, with a period of 15 minutes,
+// at x = 0, and 3 m³/s let out at x = 400, where the water's edge moves across the outlet with the tide. There the
+// treatment of negative depths takes from the point at the edge up to 0.74 % of what a step lets out, while the reach
+// never runs short: the run stopped 22 s in, at a shortfall of 0.7 %, saying that the water had run out.
+TEST(OutgoingDischargeBesideABank, LetsOutWhileTheWaterEdgeMovesAcrossTheOutlet) {
+  const FlowCase reach(
+      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double, double y) { return 1.5 * y / 40; },
+      [](double x, double) { return x == 0     ? level_codes
+                                    : x == 400 ? discharge_codes
+                                               : wall_codes; });
+  std::string levels = "T SL(2)\ns m\n";
+  for (int time = 0; time <= 1800; time += 30)
+    levels += compose("{} {F10.6}\n", time, 1.0 + 0.3 * std::sin(2 * std::numbers::pi * time / 900));
+  write_file("Q2DIMP", levels);
+  const Outcome outcome = reach.run(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = 1800.\n"
+      "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
+      "PRESCRIBED ELEVATIONS = 0. ; 1.\nPRESCRIBED FLOWRATES = -3. ; 0.\n"
+      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_LT(largest_shortfall(outcome, 3), 0.02 * 3);
 }
 
 }  // namespace
