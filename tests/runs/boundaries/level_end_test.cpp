@@ -49,18 +49,11 @@ Peak flood_basin(const Row& row) {
                    .random_diagonals = row.jitter}),
       [](double, double) { return -6.0; },
       [](double x, double y) { return x == 0 && y >= 300 && y <= 600 ? level_codes : wall_codes; });
-  constexpr double period = 21600, amplitude = 2;
-  std::string series = "T SL(1)\ns m\n";
-  for (int j = 0; j <= 100; ++j)
-    series += compose("{} {}\n", j * period / 100, -amplitude * std::cos(2 * std::numbers::pi * j / 100));
-  write_file("Q2DIMP", series);
-  const Outcome outcome = basin.run(
-      compose("TIME STEP = {}\nDURATION = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 1000000\n"
-              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\n"
-              "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
-              "VELOCITY DIFFUSIVITY = 1.\nSOLVER ACCURACY = 1.E-10\nTREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\n",
-              row.time_step, period / 2, static_cast<int>(300 / row.time_step), -amplitude, row.treatment,
-              row.treatment == 1 ? 7 : 1));
+  const Outcome outcome =
+      basin.run(compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 1000000\n{}"
+                        "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\n",
+                        row.time_step, static_cast<int>(300 / row.time_step), basin_flood_keywords(), row.treatment,
+                        row.treatment == 1 ? 7 : 1));
   if (!outcome.correct()) throw std::runtime_error(outcome.tail());
   return peak_of(read_results());
 }
