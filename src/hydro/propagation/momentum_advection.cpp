@@ -25,6 +25,29 @@ void for_walls_beside_liquid_ends(const FlowState& state, const FeMesh& mesh, Vi
   }
 }
 
+/// Calls `visit(point, nx, ny)` for each point of free velocity that ends a liquid boundary where a wall of slip goes
+/// on in line with it, with its outward normal.
+template <class Visit>
+void for_free_liquid_ends_beside_walls(const FlowState& state, const FeMesh& mesh, Visit visit) {
+  const MeshBoundary& boundary = mesh.boundary;
+  const std::vector<int>& numliq = state.boundary.numliq;
+  const std::vector<BoundaryType>& clu = state.conditions.clu;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (numliq[k] == no_liquid_boundary || prescribes_velocity(clu[k]) || clu[k] == BoundaryType::wall) continue;
+    const double nx = boundary.xnebor(k, PointNormal::unit), ny = boundary.ynebor(k, PointNormal::unit);
+    // The wall goes on in line where the segment to it has the end point's own outward normal.
+    const auto in_line_to = [&](int beside) {
+      const int a = boundary.nbor[k], b = boundary.nbor[beside];
+      const double dx = mesh.x[b] - mesh.x[a], dy = mesh.y[b] - mesh.y[a], length = std::hypot(dx, dy);
+      return length > 0 && std::abs(nx * dy - ny * dx) > 0.99 * length;
+    };
+    const auto wall = [&](int beside) {
+      return beside != k && clu[beside] == BoundaryType::wall && in_line_to(beside);
+    };
+    if (wall(boundary.next(k)) || wall(boundary.previous(k))) visit(boundary.nbor[k], nx, ny);
+  }
+}
+
 }  // namespace
 
 void PropagationStep::advect_velocities() {
@@ -39,6 +62,7 @@ void PropagationStep::advect_velocities() {
     for (Component& c : components_)
       os<"X=Y+CZ">(
           {.x = c.carried, .y = scheme == characteristics ? c.advected : c.old_velocity, .z = c.force, .c = dt()});
+  if (scheme == characteristics || scheme == psi) enter_across_liquid_ends();
   for (Component& c : components_) matvec<"X=X+AY">({.x = c.rhs, .a = x_.momentum, .y = c.carried}, mesh_);
 
   const AdvectionField field{flow_.uconv, flow_.vconv, dt(), maskel_};
@@ -101,6 +125,7 @@ void PropagationStep::advect_by_edges(AdvectionScheme scheme) {
   else
     for (Component& c : components_) upwind_->cvtrvf(field_of(c), water, flow_.hprop, options);
   turn_at_walls_beside_liquid_ends();
+  enter_across_liquid_ends();
 
   if (ielmu_ != Discretisation::linear)
     for (Component& c : components_) chgdis(c.carried, Discretisation::linear, ielmu_, mesh_);
@@ -119,6 +144,22 @@ void PropagationStep::turn_at_walls_beside_liquid_ends() {
     const double change = kept - across(x_.carried, y_.carried);
     x_.carried[i] += change * nx;
     y_.carried[i] += change * ny;
+  });
+}
+
+/// Where water enters through the end point of a liquid boundary of free velocity beside a wall, it brings no velocity
+/// along the boundary with it: the point has no upstream inside to carry one from, and it kept its own, to which the
+/// surface's pull towards the wall beside it was added step after step. On a flood basin's mouth in cells of 25 m the
+/// characteristics reached 17 m/s there, against 1.2 m/s in cells of 100 m. What is carried there now crosses the
+/// boundary only; its forces stay whole. Where the wall turns from the boundary, the end point's normal is neither
+/// the boundary's nor the wall's, and the water keeps what it carries.
+void PropagationStep::enter_across_liquid_ends() {
+  for_free_liquid_ends_beside_walls(state_, mesh_, [&](int i, double nx, double ny) {
+    if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
+    const auto along_of = [&](const Vector& u, const Vector& v) { return -ny * u[i] + nx * v[i]; };
+    const double along = along_of(x_.carried, y_.carried) - dt() * along_of(x_.force, y_.force);
+    x_.carried[i] += ny * along;
+    y_.carried[i] -= nx * along;
   });
 }
 

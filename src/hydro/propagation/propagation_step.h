@@ -103,6 +103,7 @@ class PropagationStep {
   void add_advection_matrix();
   void advect_by_edges(AdvectionScheme scheme);
   void turn_at_walls_beside_liquid_ends();
+  void enter_across_liquid_ends();
 
   // coupled_system.cpp
   void boussinesq_terms();

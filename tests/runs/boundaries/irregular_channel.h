@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frame/format.h"
 #include "support/cases/flow_case.h"
 
 namespace quirval::test {
@@ -16,6 +18,21 @@ namespace quirval::test {
 inline Triangulation irregular_channel(int cells) {
   return triangulate(
       {.nx = cells, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
+}
+
+/// A flood of 4 m in 3 hours over a basin 6 m deep, through its level boundary: writes the series of the level and
+/// gives the keywords of the run, all but its time step, its output and its schemes.
+inline std::string basin_flood_keywords() {
+  constexpr double period = 21600, amplitude = 2;
+  std::string series = "T SL(1)\ns m\n";
+  for (int j = 0; j <= 100; ++j)
+    series += compose("{} {}\n", j * period / 100, -amplitude * std::cos(2 * std::numbers::pi * j / 100));
+  write_file("Q2DIMP", series);
+  return compose(
+      "DURATION = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\n"
+      "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
+      "VELOCITY DIFFUSIVITY = 1.\nSOLVER ACCURACY = 1.E-10\n",
+      period / 2, -amplitude);
 }
 
 /// The points of the side x = `side`, from south to north.

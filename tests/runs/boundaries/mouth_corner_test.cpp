@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -55,17 +54,8 @@ Triangulation basin_mesh() {
 
 /// A flood of 4 m in 3 hours over a basin 6 m deep, through its level boundary.
 Results flood(const FlowCase& basin, const Scheme& scheme) {
-  constexpr double period = 21600, amplitude = 2;
-  std::string series = "T SL(1)\ns m\n";
-  for (int j = 0; j <= 100; ++j)
-    series += compose("{} {}\n", j * period / 100, -amplitude * std::cos(2 * std::numbers::pi * j / 100));
-  write_file("Q2DIMP", series);
-  const Outcome outcome = basin.run(
-      compose("TIME STEP = 30.\nDURATION = {}\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 100\n"
-              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\n"
-              "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
-              "VELOCITY DIFFUSIVITY = 1.\nSOLVER ACCURACY = 1.E-10\n{}",
-              period / 2, -amplitude, steering_of(scheme)));
+  const Outcome outcome = basin.run("TIME STEP = 30.\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 100\n" +
+                                    basin_flood_keywords() + steering_of(scheme));
   if (!outcome.correct()) throw std::runtime_error(outcome.tail());
   return read_results();
 }
