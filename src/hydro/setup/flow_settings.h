@@ -97,7 +97,7 @@ struct PropagationSettings {
   bool linearised_propagation = false;
   double linearisation_depth = 0.0;  ///< m
   bool continuity_correction = true;
-  bool celerity_scaling = false;
+  bool celerity_scaling = true;  ///< with the coupled system only
 };
 
 enum class NegativeDepthTreatment { none = 0, smoothing = 1, flux_control = 2 };

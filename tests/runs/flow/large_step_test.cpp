@@ -7,6 +7,7 @@
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
+#include "support/scratch_directory.h"
 
 namespace quirval::test {
 namespace {
@@ -100,6 +101,82 @@ TEST(LargeSteps, TheDyeOfABankThatEvaporatesDryStaysBounded) {
   const double lost = outcome.value_after("TOTAL QUANTITY LOST               :");
   EXPECT_GE(lost, -1e-9 * 18000);
   EXPECT_LT(lost, 0.02 * 18000);
+}
+
+// examples/dune with steps of 80 s: a gravity wave crosses the flume's 1 m cells some 350 times in a step, and the
+// propagation's GMRES, held to its 100 cycles, stops short of its accuracy at every step. In the system as assembled,
+// the depth weighs so little in the residual that a depth error hides behind it: each step started from what the last
+// left unsolved and took it further, by 1.8 times a step, to 31 m of water over a bed that hardly moves. Scaled by the
+// celerity, the same solver leaves less at every step, and the depth is that of a solve to 1e-10. Where the bed's own
+// step (80 s times the factor of 30) makes the bed run away, the run must stop and say so.
+TEST(LargeSteps, TheDuneAtStepsOfEightySecondsHoldsItsWaterOrStopsOnItsBed) {
+  struct Row {
+    std::string flow, bed;
+    bool ends;  ///< correctly, with the depth within the flume's; or else stopped on its bed
+  };
+  const std::string coupled = "TIME STEP = 80.\nTREATMENT OF THE LINEAR SYSTEM = 1\n";
+  const std::string held_bed = "MORPHOLOGICAL FACTOR = 1.";
+  for (const auto& [flow, bed, ends] : {
+           Row{coupled + "DURATION = 4000.", held_bed, true},
+           {coupled + "DURATION = 4000.\nINITIAL GUESS FOR DEPTH = 0", held_bed, true},
+           {coupled + "DURATION = 4000.\nINITIAL GUESS FOR DEPTH = 2", held_bed, true},
+           {coupled, "", true},
+           {coupled + "DURATION = 4000.", "", false},
+           {"TIME STEP = 80.\n", "", false},
+       }) {
+    const std::string row = flow + "\n" + bed;
+    const ScratchDirectory scratch;
+    const Outcome outcome = run_example("dune", flow + "\nGRAPHIC PERIOD = 1", bed);
+    if (!ends) {
+      EXPECT_NE(outcome.status, 0) << row;
+      EXPECT_TRUE(outcome.says("THE BED HAS MOVED BY")) << row << outcome.tail();
+      EXPECT_FALSE(read_results().steps.empty()) << row;
+      continue;
+    }
+    ASSERT_TRUE(outcome.correct()) << row << outcome.tail();
+    // 2 m of water at the outlet, 0.25 m less over the dune, and the inlet's head above them.
+    double low = 1e300, high = -1e300;
+    for (const auto& step : read_results().steps) {
+      const auto [lowest, highest] = std::ranges::minmax(step.at("WATER DEPTH"));
+      low = std::min(low, lowest);
+      high = std::max(high, highest);
+    }
+    EXPECT_LE(high, 2.05) << row;
+    // The bed of the factor of 30 grows where the flow scours and fills (see the user guide): only the water is
+    // bounded below by the bed's own height.
+    EXPECT_GE(low, bed.empty() ? 1.0 : 1.7) << row;
+  }
+}
+
+// A reach of 10 m cells as a mesher leaves them, 20 m³/s through a discharge inlet, at a Courant number of about 44:
+// the scaling of the coupled system changes its answer by no more than its solver's accuracy does, and both treatments
+// agree.
+TEST(LargeSteps, AReachAtCourantFortyHasTheSameWaterWhicheverWayItsSystemIsSolved) {
+  const FlowCase reach(
+      triangulate({.nx = 24, .ny = 6, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double) { return -2 - 5e-4 * x; },
+      [](double x, double) { return x == 0     ? discharge_codes
+                                    : x == 240 ? level_codes
+                                               : wall_codes; });
+  const std::string steering =
+      "TIME STEP = 100.\nDURATION = 7200.\nGRAPHIC PERIOD = 72\nPRESCRIBED FLOWRATES = 20.;20.\n"
+      "PRESCRIBED ELEVATIONS = 0.;0.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 30.\n"
+      "VELOCITY DIFFUSIVITY = 0.1\nSOLVER = 7\n";
+  std::vector<std::vector<double>> depths;
+  for (const std::string treatment :
+       {"TREATMENT OF THE LINEAR SYSTEM = 1", "TREATMENT OF THE LINEAR SYSTEM = 1\nCELERITY SCALING = NO",
+        "TREATMENT OF THE LINEAR SYSTEM = 2"}) {
+    const Outcome outcome = reach.run(steering + treatment);
+    ASSERT_TRUE(outcome.correct()) << treatment << outcome.tail();
+    depths.push_back(read_results().last("WATER DEPTH"));
+    const auto [low, high] = std::ranges::minmax(depths.back());
+    // 2 m at the inlet's bed, 2.12 m at the outlet's, and the slope of the friction between them.
+    EXPECT_GT(low, 1.99) << treatment;
+    EXPECT_LT(high, 2.14) << treatment;
+  }
+  for (std::size_t run = 1; run < depths.size(); ++run)
+    for (std::size_t point = 0; point < depths[0].size(); ++point)
+      ASSERT_NEAR(depths[run][point], depths[0][point], 1e-3) << "run " << run << " point " << point;
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ class FlowCase {
 Outcome run_program(const std::string& program = "quirval");
 
 /// Copies examples/NAME into the working directory, adds `steering` after its own steering file (a keyword given again
-/// takes the new value) and runs it. Its results are written in double precision.
-Outcome run_example(const std::string& name, const std::string& steering);
+/// takes the new value), and `bed_steering` after its sediment's, and runs it. Its results are written in double
+/// precision.
+Outcome run_example(const std::string& name, const std::string& steering, const std::string& bed_steering = {});
 
 }  // namespace quirval::test
