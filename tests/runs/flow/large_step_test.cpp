@@ -104,30 +104,34 @@ TEST(LargeSteps, TheDyeOfABankThatEvaporatesDryStaysBounded) {
 }
 
 // examples/dune with steps of 80 s: a gravity wave crosses the flume's 1 m cells some 350 times in a step, and the
-// propagation's GMRES, held to its 100 cycles, stops short of its accuracy at every step. In the system as assembled,
-// the depth weighs so little in the residual that a depth error hides behind it: each step started from what the last
-// left unsolved and took it further, by 1.8 times a step, to 31 m of water over a bed that hardly moves. Scaled by the
-// celerity, the same solver leaves less at every step, and the depth is that of a solve to 1e-10. Where the bed's own
-// step (80 s times the factor of 30) makes the bed run away, the run must stop and say so.
+// propagation's GMRES, held to its 100 cycles, stops short of its accuracy at every step. What it leaves unsolved is
+// the level of the whole flume, which the system as assembled weighs little in its residual: each step took it further,
+// by 1.8 times a step, to 31 m of water over a bed that hardly moves. Scaled by the celerity, the same solver leaves
+// less at every step, and the depth stays within a millimetre of a solve to 1e-12. The bed's own step (80 s times the
+// factor of 30) is unstable by itself: its dune grows to 0.85 m in 1000 s, and the run must stop once the bed runs
+// away.
 TEST(LargeSteps, TheDuneAtStepsOfEightySecondsHoldsItsWaterOrStopsOnItsBed) {
   struct Row {
     std::string flow, bed;
-    bool ends;  ///< correctly, with the depth within the flume's; or else stopped on its bed
+    double lowest;  ///< depth that the run ends above, correctly; or, when 0, it stops on its bed
   };
   const std::string coupled = "TIME STEP = 80.\nTREATMENT OF THE LINEAR SYSTEM = 1\n";
   const std::string held_bed = "MORPHOLOGICAL FACTOR = 1.";
-  for (const auto& [flow, bed, ends] : {
-           Row{coupled + "DURATION = 4000.", held_bed, true},
-           {coupled + "DURATION = 4000.\nINITIAL GUESS FOR DEPTH = 0", held_bed, true},
-           {coupled + "DURATION = 4000.\nINITIAL GUESS FOR DEPTH = 2", held_bed, true},
-           {coupled, "", true},
-           {coupled + "DURATION = 4000.", "", false},
-           {"TIME STEP = 80.\n", "", false},
+  for (const auto& [flow, bed, lowest] : {
+           Row{coupled + "DURATION = 4000.", held_bed, 1.7},
+           {coupled + "DURATION = 4000.\nINITIAL GUESS FOR DEPTH = 0", held_bed, 1.7},
+           {coupled + "DURATION = 4000.\nINITIAL GUESS FOR DEPTH = 2", held_bed, 1.7},
+           // Over the grown dune.
+           {coupled, "", 1.0},
+           // The wave equation, its flow alone, solved with the factors that its default does not take.
+           {"TIME STEP = 80.\nDURATION = 4000.\nCOUPLING WITH = ''\nPRECONDITIONING = 14", "", 1.7},
+           {coupled + "DURATION = 4000.", "", 0},
+           {"TIME STEP = 80.\n", "", 0},
        }) {
     const std::string row = flow + "\n" + bed;
     const ScratchDirectory scratch;
     const Outcome outcome = run_example("dune", flow + "\nGRAPHIC PERIOD = 1", bed);
-    if (!ends) {
+    if (lowest == 0) {
       EXPECT_NE(outcome.status, 0) << row;
       EXPECT_TRUE(outcome.says("THE BED HAS MOVED BY")) << row << outcome.tail();
       EXPECT_FALSE(read_results().steps.empty()) << row;
@@ -137,14 +141,12 @@ TEST(LargeSteps, TheDuneAtStepsOfEightySecondsHoldsItsWaterOrStopsOnItsBed) {
     // 2 m of water at the outlet, 0.25 m less over the dune, and the inlet's head above them.
     double low = 1e300, high = -1e300;
     for (const auto& step : read_results().steps) {
-      const auto [lowest, highest] = std::ranges::minmax(step.at("WATER DEPTH"));
-      low = std::min(low, lowest);
-      high = std::max(high, highest);
+      const auto [smallest, largest] = std::ranges::minmax(step.at("WATER DEPTH"));
+      low = std::min(low, smallest);
+      high = std::max(high, largest);
     }
     EXPECT_LE(high, 2.05) << row;
-    // The bed of the factor of 30 grows where the flow scours and fills (see the user guide): only the water is
-    // bounded below by the bed's own height.
-    EXPECT_GE(low, bed.empty() ? 1.0 : 1.7) << row;
+    EXPECT_GE(low, lowest) << row;
   }
 }
 
