@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/parallel.h"
 #include "frame/stop.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/lumping.h"
@@ -138,7 +139,8 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
   os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
-  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, options_.theta);
+  theta_ = scheme == implicit_n ? positive_implicitation(tracer) : options_.theta;
+  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, theta_);
   if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
 }
 
@@ -158,6 +160,26 @@ void TracerStep::add_weighted_term(const Vector& old_value, double theta) {
   if (theta != 1.0) matvec<"X=X+CAY">({.x = right_side_, .a = term_, .y = old_value, .c = theta - 1.0}, mesh_);
   if (term_.offdiag_kind == OffDiagonalKind::general) make_general(system_, mesh_);
   om<"M=M+CN">({.m = system_, .n = term_, .c = theta}, mesh_);
+}
+
+/// The N scheme keeps each point within the old values of its neighbours while the weight of its own old value, its
+/// mass over the step less (1 − θ) times its advection coefficient, is not negative: up to a Courant number of
+/// 1/(1 − θ). Beyond it the step takes the implicitation that brings the lowest weight to 0. The same implicitation at
+/// every point keeps what the scheme conserves; the system stays an M-matrix whose rows sum to the mass over the step,
+/// so the new values are a blend of the old ones and of what enters, at any step.
+double TracerStep::positive_implicitation(const TracerProblem& tracer) {
+  if (system_.diag_kind != DiagonalKind::general || term_.diag_kind != DiagonalKind::general) return options_.theta;
+  os<"X=Y">({.x = field_, .y = system_.diag});
+  os<"X=Y">({.x = quotient_, .y = term_.diag});
+  parcom(field_, InterfaceMode::sum, mesh_);
+  parcom(quotient_, InterfaceMode::sum, mesh_);
+  // The prescribed points take their values whatever their rows say.
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (tracer.conditions.limtra[k] == ConditionKind::dirichlet) quotient_[mesh_.boundary.nbor[k]] = 0.0;
+  double theta = options_.theta;
+  for (int i = 0; i < field_.size(); ++i)
+    if ((1.0 - theta) * quotient_[i] > field_[i]) theta = 1.0 - field_[i] / quotient_[i];
+  return global_max(theta);
 }
 
 void TracerStep::add_diffusion(const TracerProblem& tracer) {
@@ -292,7 +314,7 @@ void TracerStep::guess_explicitly(Vector& value) {
 double TracerStep::finish_fluxes(const TracerProblem& tracer, const CarryingFlow& flow) {
   for (int k = 0; k < mesh_.npbound; ++k) {
     const int i = mesh_.boundary.nbor[k];
-    const double crossing = options_.theta * tracer.value[i] + (1.0 - options_.theta) * tracer.old_value[i];
+    const double crossing = theta_ * tracer.value[i] + (1.0 - theta_) * tracer.old_value[i];
     const bool beside_inlet = (*flow.flbor)[k] < 0.0 && tracer.conditions.limtra[k] == ConditionKind::neumann;
     tracer.flbtra[k] =
         (*flow.flbor)[k] *

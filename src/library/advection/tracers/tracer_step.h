@@ -71,6 +71,7 @@ class TracerStep {
   void advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow);
   void upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const;
   void add_weighted_term(const Vector& old_value, double theta);
+  double positive_implicitation(const TracerProblem& tracer);
   void add_diffusion(const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
@@ -102,8 +103,9 @@ class TracerStep {
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
   Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
   std::vector<ConditionKind> quadratic_kinds_;
-  Vector field_, quotient_;  ///< fields on their way into the system
-  Vector masked_values_;     ///< what the masked points held before the solve, which zeroes them
+  Vector field_, quotient_;        ///< fields on their way into the system
+  Vector masked_values_;           ///< what the masked points held before the solve, which zeroes them
+  double theta_ = options_.theta;  ///< of the advection in this step
 };
 
 }  // namespace quirval
