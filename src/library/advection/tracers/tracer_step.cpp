@@ -139,7 +139,7 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
   os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
-  theta_ = scheme == implicit_n ? positive_implicitation(tracer) : options_.theta;
+  theta_ = scheme == implicit_n ? positive_implicitation(tracer, flow) : options_.theta;
   if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, theta_);
   if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
 }
@@ -162,15 +162,22 @@ void TracerStep::add_weighted_term(const Vector& old_value, double theta) {
   om<"M=M+CN">({.m = system_, .n = term_, .c = theta}, mesh_);
 }
 
-/// The N scheme keeps each point within the old values of its neighbours while the weight of its own old value, its
-/// mass over the step less (1 − θ) times its advection coefficient, is not negative: up to a Courant number of
-/// 1/(1 − θ). Beyond it the step takes the implicitation that brings the lowest weight to 0. The same implicitation at
-/// every point keeps what the scheme conserves; the system stays an M-matrix whose rows sum to the mass over the step,
-/// so the new values are a blend of the old ones and of what enters, at any step.
-double TracerStep::positive_implicitation(const TracerProblem& tracer) {
+/// The N scheme keeps each point within the old values of its neighbours and of the water that enters while the weight
+/// of its own old value, its mass over the step less (1 − θ) times its advection coefficient and the dilution by its
+/// sources, is not negative: up to a Courant number of 1/(1 − θ). Beyond it the step takes the implicitation that
+/// brings the lowest weight to 0. The same implicitation at every point keeps what the scheme conserves; the system
+/// stays an M-matrix whose rows sum to the mass over the step, so the new values are a blend of the old ones and of
+/// what enters, at any step.
+double TracerStep::positive_implicitation(const TracerProblem& tracer, const CarryingFlow& flow) {
   if (system_.diag_kind != DiagonalKind::general || term_.diag_kind != DiagonalKind::general) return options_.theta;
+  const bool sources = flow.supply.smh != nullptr;
+  if (sources) {
+    const Vector& smh = at_own_points(*flow.supply.smh, field_);
+    os<"X=Y">({.x = masked_values_, .y = per_depth(smh, flow.supply.source_option == SourceOption::spread, flow)});
+  }
   os<"X=Y">({.x = field_, .y = system_.diag});
   os<"X=Y">({.x = quotient_, .y = term_.diag});
+  if (sources) os<"X=X+Y">({.x = quotient_, .y = masked_values_});
   parcom(field_, InterfaceMode::sum, mesh_);
   parcom(quotient_, InterfaceMode::sum, mesh_);
   // The prescribed points take their values whatever their rows say.
@@ -231,15 +238,18 @@ const Vector& TracerStep::per_depth(const Vector& rate, bool integrate, const Ca
 
 /// The implicit share of the dilution by water that enters at this rate.
 void TracerStep::add_dilution(const Vector& rate) {
-  os<"X=CY">({.x = quotient_, .y = rate, .c = options_.theta});
+  os<"X=CY">({.x = quotient_, .y = rate, .c = theta_});
   om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
 }
 
+/// The value of the sources' water comes less (1 − θ) times the old value; a raised implicitation takes more of it.
 void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow) {
   const bool spread = flow.supply.source_option == SourceOption::spread;
   const Vector& smh = at_own_points(*flow.supply.smh, field_);
   add_dilution(per_depth(smh, spread, flow));
   os<"X=YZ">({.x = field_, .y = smh, .z = *tracer.source_value});
+  if (theta_ != options_.theta)
+    for (int i = 0; i < field_.size(); ++i) field_[i] += (theta_ - options_.theta) * smh[i] * tracer.old_value[i];
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
 }
 
@@ -267,7 +277,7 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
   add_dilution(per_depth(rain, true, flow));
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = (options_.theta - 1.0) * rain[i] * tracer.old_value[i] + std::max(rain[i], 0.0) * tracer.rain_value;
+    field_[i] = (theta_ - 1.0) * rain[i] * tracer.old_value[i] + std::max(rain[i], 0.0) * tracer.rain_value;
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
 }
 

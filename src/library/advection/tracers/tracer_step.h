@@ -71,7 +71,7 @@ class TracerStep {
   void advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow);
   void upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const;
   void add_weighted_term(const Vector& old_value, double theta);
-  double positive_implicitation(const TracerProblem& tracer);
+  double positive_implicitation(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_diffusion(const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
