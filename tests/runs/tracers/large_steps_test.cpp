@@ -94,6 +94,25 @@ TEST_P(DyeInLargeSteps, StaysWithinItsInputsAndInTheBalance) {
   }
 }
 
+// A source of 20 m³/s of dye at 1 g/L in the middle of the reach brings in a few times the water of its point in one
+// step. The share of its dilution that went with the old value weighed that value negatively, as the advection did.
+TEST(DyeFromASourceInLargeSteps, StaysWithinItsInputsUnderTheImplicitNScheme) {
+  for (const int system : {1, 2})
+    for (const double courant : {5.0, 20.0}) {
+      SCOPED_TRACE(compose("system {}, Courant number {}", system, courant));
+      const FlowCase channel = reach();
+      write_start(channel);
+      const Outcome outcome =
+          channel.run(steering(7, system, courant) +
+                      "ABSCISSAE OF THE SOURCES = 100.\nORDINATES OF THE SOURCES = 30.\n"
+                      "DISCHARGES OF THE SOURCES = 20.\nVALUES OF THE TRACERS AT THE SOURCES = 1.\n");
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      const Extremes dye = dye_extremes(read_results());
+      EXPECT_GE(dye.low, -1e-9);
+      EXPECT_LE(dye.high, 1 + 1e-9);
+    }
+}
+
 std::string row_name(const testing::TestParamInfo<DyeInLargeSteps::ParamType>& row) {
   return compose("Scheme{}Courant{}{}", std::get<0>(row.param), static_cast<int>(std::get<1>(row.param)),
                  std::get<2>(row.param) == 1 ? "Coupled" : "WaveEquation");
