@@ -113,6 +113,23 @@ TEST(DyeFromASourceInLargeSteps, StaysWithinItsInputsUnderTheImplicitNScheme) {
     }
 }
 
+// With a diffusivity of 1 m²/s the diffusion's own share of the old value weighed it negatively too, once the step
+// was some ten times what the diffusion takes to cross a cell, and the dye reached −0.02 g/L at a Courant number of 20.
+TEST(DyeThatDiffusesInLargeSteps, StaysWithinItsInputsUnderTheImplicitNScheme) {
+  for (const int system : {1, 2})
+    for (const int option : {1, 2}) {
+      SCOPED_TRACE(compose("system {}, diffusion option {}", system, option));
+      const FlowCase channel = reach();
+      write_start(channel);
+      const Outcome outcome = channel.run(steering(7, system, 20.0) +
+                                          compose("TRACER DIFFUSIVITY = 1.\nTRACER DIFFUSION OPTION = {}\n", option));
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      const Extremes dye = dye_extremes(read_results());
+      EXPECT_GE(dye.low, -1e-9);
+      EXPECT_LE(dye.high, 1 + 1e-9);
+    }
+}
+
 std::string row_name(const testing::TestParamInfo<DyeInLargeSteps::ParamType>& row) {
   return compose("Scheme{}Courant{}{}", std::get<0>(row.param), static_cast<int>(std::get<1>(row.param)),
                  std::get<2>(row.param) == 1 ? "Coupled" : "WaveEquation");
