@@ -72,7 +72,9 @@ class DyeInLargeSteps : public testing::TestWithParam<std::tuple<int, double, in
 
 // The implicit N scheme weights the old value of a point by its mass over the step less (1 − θ) times its own advection
 // coefficient. Past a Courant number of 1/(1 − θ), 2.5 at the implicitation of 0.6, that weight turned negative and the
-// dye reached −0.37 and 1.27 g/L. Every scheme here keeps the dye within 0 and 1 at any step.
+// dye reached −0.37 and 1.27 g/L. The limited fluxes of scheme 5 do not carry the water, and at the inlet, where the
+// whole inflow met almost no outflow, a step as long as the outflow allowed took the dye to 1.10 g/L at a Courant
+// number of 1. Every scheme here keeps the dye within 0 and 1 at any step.
 TEST_P(DyeInLargeSteps, StaysWithinItsInputsAndInTheBalance) {
   const auto [scheme, courant, system] = GetParam();
   const FlowCase channel = reach();
@@ -136,7 +138,7 @@ std::string row_name(const testing::TestParamInfo<DyeInLargeSteps::ParamType>& r
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, DyeInLargeSteps,
-                         testing::Combine(testing::Values(3, 7, 13, 14), testing::Values(1.0, 5.0, 20.0, 50.0),
+                         testing::Combine(testing::Values(3, 5, 7, 13, 14), testing::Values(1.0, 5.0, 20.0, 50.0),
                                           testing::Values(1, 2)),
                          row_name);
 
