@@ -96,37 +96,34 @@ TEST_P(DyeInLargeSteps, StaysWithinItsInputsAndInTheBalance) {
   }
 }
 
-// A source of 20 m³/s of dye at 1 g/L in the middle of the reach brings in a few times the water of its point in one
-// step. The share of its dilution that went with the old value weighed that value negatively, as the advection did.
-TEST(DyeFromASourceInLargeSteps, StaysWithinItsInputsUnderTheImplicitNScheme) {
-  for (const int system : {1, 2})
-    for (const double courant : {5.0, 20.0}) {
-      SCOPED_TRACE(compose("system {}, Courant number {}", system, courant));
-      const FlowCase channel = reach();
-      write_start(channel);
-      const Outcome outcome =
-          channel.run(steering(7, system, courant) +
-                      "ABSCISSAE OF THE SOURCES = 100.\nORDINATES OF THE SOURCES = 30.\n"
-                      "DISCHARGES OF THE SOURCES = 20.\nVALUES OF THE TRACERS AT THE SOURCES = 1.\n");
-      ASSERT_TRUE(outcome.correct()) << outcome.tail();
-      const Extremes dye = dye_extremes(read_results());
-      EXPECT_GE(dye.low, -1e-9);
-      EXPECT_LE(dye.high, 1 + 1e-9);
-    }
+/// The dye's extremes over a run of the implicit N scheme, with more keywords.
+Extremes implicit_n_run(int system, double courant, const std::string& more) {
+  const FlowCase channel = reach();
+  write_start(channel);
+  const Outcome outcome = channel.run(steering(7, system, courant) + more);
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+  return outcome.correct() ? dye_extremes(read_results()) : Extremes{};
 }
 
-// With a diffusivity of 1 m²/s the diffusion's own share of the old value weighed it negatively too, once the step
-// was some ten times what the diffusion takes to cross a cell, and the dye reached −0.02 g/L at a Courant number of 20.
-TEST(DyeThatDiffusesInLargeSteps, StaysWithinItsInputsUnderTheImplicitNScheme) {
+// A source of 20 m³/s of dye at 1 g/L in the middle of the reach brings in a few times the water of its point in one
+// step. The share of its dilution that went with the old value weighed that value negatively, as the advection did.
+// With a diffusivity of 1 m²/s the diffusion's own share did too, once the step was some ten times what the diffusion
+// takes to cross a cell: the dye reached −0.02 g/L at a Courant number of 20.
+TEST(DyeInLargeStepsUnderTheImplicitNScheme, StaysWithinItsInputsWithSourcesAndDiffusion) {
+  const std::string source =
+      "ABSCISSAE OF THE SOURCES = 100.\nORDINATES OF THE SOURCES = 30.\nDISCHARGES OF THE SOURCES = 20.\n"
+      "VALUES OF THE TRACERS AT THE SOURCES = 1.\n";
+  const struct {
+    double courant;
+    std::string more;
+  } cases[] = {{5, source},
+               {20, source},
+               {20, "TRACER DIFFUSIVITY = 1.\n"},
+               {20, "TRACER DIFFUSIVITY = 1.\nTRACER DIFFUSION OPTION = 2\n"}};
   for (const int system : {1, 2})
-    for (const int option : {1, 2}) {
-      SCOPED_TRACE(compose("system {}, diffusion option {}", system, option));
-      const FlowCase channel = reach();
-      write_start(channel);
-      const Outcome outcome = channel.run(steering(7, system, 20.0) +
-                                          compose("TRACER DIFFUSIVITY = 1.\nTRACER DIFFUSION OPTION = {}\n", option));
-      ASSERT_TRUE(outcome.correct()) << outcome.tail();
-      const Extremes dye = dye_extremes(read_results());
+    for (const auto& [courant, more] : cases) {
+      SCOPED_TRACE(compose("system {}, Courant number {}, {}", system, courant, more));
+      const Extremes dye = implicit_n_run(system, courant, more);
       EXPECT_GE(dye.low, -1e-9);
       EXPECT_LE(dye.high, 1 + 1e-9);
     }
