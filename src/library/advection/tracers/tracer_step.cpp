@@ -170,22 +170,26 @@ void TracerStep::add_weighted_term(const Vector& old_value, double theta) {
 
 /// The N scheme keeps each point within the old values of its neighbours and of the water that enters while the weight
 /// of its own old value, its mass over the step less (1 − θ) times its advection coefficient, its diffusion and the
-/// dilution by its sources, is not negative: without diffusion, up to a Courant number of 1/(1 − θ). Beyond it the
-/// step takes the implicitation that brings the lowest weight to 0, for the advection, the diffusion and the sources
-/// alike. The same implicitation at every point keeps what the scheme conserves; the system stays an M-matrix whose
-/// rows sum to the mass over the step (with a diffusion that is one too), so the new values are a blend of the old ones
-/// and of what enters, at any step.
+/// dilution by its sources and the rain, is not negative: without diffusion, up to a Courant number of 1/(1 − θ).
+/// Beyond it the step takes the implicitation that brings the lowest weight to 0, for the advection, the diffusion and
+/// the sources alike. The same implicitation at every point keeps what the scheme conserves; the system stays an
+/// M-matrix whose rows sum to the mass over the step (with a diffusion that is one too), so the new values are a blend
+/// of the old ones and of what enters, at any step.
 double TracerStep::positive_implicitation(const TracerProblem& tracer, const CarryingFlow& flow) {
   if (system_.diag_kind != DiagonalKind::general || term_.diag_kind != DiagonalKind::general) return options_.theta;
   if (diffusion_ready_ && diffusion_.diag_kind != DiagonalKind::general) return options_.theta;
-  const bool sources = flow.supply.smh != nullptr;
-  if (sources) {
+  // What the sources and the rain bring in, over the depth.
+  masked_values_.fill(0.0);
+  if (flow.supply.smh != nullptr) {
     const Vector& smh = at_own_points(*flow.supply.smh, field_);
     os<"X=Y">({.x = masked_values_, .y = per_depth(smh, flow.supply.source_option == SourceOption::spread, flow)});
   }
+  if (flow.supply.pluie != nullptr) {
+    const Vector& rain = per_depth(at_own_points(*flow.supply.pluie, field_), true, flow);
+    for (int i = 0; i < masked_values_.size(); ++i) masked_values_[i] += std::max(rain[i], 0.0);
+  }
   os<"X=Y">({.x = field_, .y = system_.diag});
-  os<"X=Y">({.x = quotient_, .y = term_.diag});
-  if (sources) os<"X=X+Y">({.x = quotient_, .y = masked_values_});
+  os<"X=Y+Z">({.x = quotient_, .y = term_.diag, .z = masked_values_});
   if (diffusion_ready_) os<"X=X+Y">({.x = quotient_, .y = diffusion_.diag});
   parcom(field_, InterfaceMode::sum, mesh_);
   parcom(quotient_, InterfaceMode::sum, mesh_);
