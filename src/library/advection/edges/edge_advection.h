@@ -34,7 +34,7 @@ class UpwindAdvection {
   void smooth(Vector& smoothed, const Vector& depth, const CarryingFlow& flow, double lumping) const;
   void find_segment_fluxes(const CarryingFlow& flow, EdgeFluxOption option);
   void find_net_inflow(const CarryingFlow& flow, EdgeFluxOption option);
-  double vf_stable_step(const CarryingFlow& flow, double time_left);
+  double vf_stable_step(const CarryingFlow& flow, double time_left, bool limited);
   void vf_depth_update(const CarryingFlow& flow, double dt);
   void tvf(const AdvectedField& field, const CarryingFlow& flow, double dt, bool conservative);
 
@@ -42,6 +42,7 @@ class UpwindAdvection {
   Vector element_fluxes_, computed_flbor_;
   std::vector<double> flux_, whole_flux_;  ///< [segment]: in this subdomain, and in all; the second gives the direction
   Vector boundary_flux_, sums_;
+  Vector inflow_;      ///< of water through the segments into each point, m³/s; only the limited fluxes need it
   Vector net_inflow_;  ///< of water, m³/s; only the conservative form needs it
   Vector smooth_h_, smooth_hn_;
   Vector depth_;            ///< interpolated in time between the two

@@ -61,7 +61,8 @@ UpwindAdvection::UpwindAdvection(const FeMesh& mesh)
     : mesh_(mesh),
       computed_flbor_(allvec("FLBOR", Discretisation::boundary_linear, mesh.disc_table)),
       flux_(mesh.nsegment) {
-  for (Vector* field : {&boundary_flux_, &sums_, &net_inflow_, &smooth_h_, &smooth_hn_, &depth_, &fv_depth_, &start_})
+  for (Vector* field :
+       {&boundary_flux_, &sums_, &net_inflow_, &inflow_, &smooth_h_, &smooth_hn_, &depth_, &fv_depth_, &start_})
     *field = zero_vector("CVTRVF", Discretisation::linear, mesh.disc_table);
 }
 
@@ -81,7 +82,7 @@ double UpwindAdvection::cvtrvf(const AdvectedField& field, const CarryingFlow& f
   int count = 0;
   for (double time_left = flow.dt; time_left > 0.0;) {
     if (++count == 1 || options.fluxes == EdgeFluxOption::limited) find_segment_fluxes(flow, options.fluxes);
-    const double dt = global_min(vf_stable_step(flow, time_left));
+    const double dt = global_min(vf_stable_step(flow, time_left, options.fluxes == EdgeFluxOption::limited));
     if (!(dt > 0.0) && binding_point_ >= 0 && !(depth_[binding_point_] > 0.0))
       refuse_dry_outflow(binding_point_, mesh_);
     if (count >= too_many_substeps || !(dt > 0.0)) refuse_substeps();
@@ -119,13 +120,19 @@ void UpwindAdvection::find_segment_fluxes(const CarryingFlow& flow, EdgeFluxOpti
   parcom2_seg({whole_flux_}, InterfaceMode::sum, mesh_);
 }
 
-double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_left) {
+/// No point loses more water than it holds. The limited fluxes do not carry the water, so what enters a point need not
+/// be what leaves it: each inflow draws the point's value towards the one that it brings, and the point keeps within
+/// them only while the water that enters over the sub-step does not exceed what the point holds at either end of it.
+double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_left, bool limited) {
   sums_.fill(0.0);
+  if (limited) inflow_.fill(0.0);
   for (int s = 0; s < mesh_.nsegment; ++s) {
     const bool forward = whole_flux_[s] > 0.0;
     sums_[mesh_.segments.gloseg(s, forward ? 0 : 1)] += forward ? flux_[s] : -flux_[s];
+    if (limited) inflow_[mesh_.segments.gloseg(s, forward ? 1 : 0)] += forward ? flux_[s] : -flux_[s];
   }
   parcom(sums_, InterfaceMode::sum, mesh_);
+  if (limited) parcom(inflow_, InterfaceMode::sum, mesh_);
 
   double dt = time_left;
   binding_point_ = -1;
@@ -136,6 +143,10 @@ double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_lef
       dt = flow.v2dpar[i] * depth_[i] / outflow;
       binding_point_ = i;
     }
+    if (!limited) continue;
+    const double inflow = inflow_[i] + std::max(-boundary_flux_[i], 0.0) + std::max(supply, 0.0);
+    const double held = flow.v2dpar[i] * std::min(depth_[i], smooth_h_[i]);
+    if (inflow > 1e-20 && held > 0.0 && held / inflow < dt) dt = held / inflow;
   }
   return dt;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/parallel.h"
 #include "frame/stop.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/lumping.h"
@@ -37,6 +38,8 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
   if (is_sub_stepped(options.scheme)) upwind_.emplace(mesh);
   if (is_positive_edge_based(options.scheme)) positive_.emplace(mesh);
   if (options.scheme == psi) psi_.emplace(mesh, elm_);
+  if (options.scheme == implicit_n && options.diffusion)
+    diffusion_ = new_matrix("AM2", elm_, elm_, mesh.storage, mesh.disc_table);
 }
 
 double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow) {
@@ -138,7 +141,12 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
   os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
-  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, options_.theta);
+  if (scheme == implicit_n && options_.diffusion) {
+    build_diffusion(diffusion_, tracer);
+    diffusion_ready_ = true;
+  }
+  theta_ = scheme == implicit_n ? positive_implicitation(tracer, flow) : options_.theta;
+  if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, theta_);
   if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
 }
 
@@ -160,7 +168,59 @@ void TracerStep::add_weighted_term(const Vector& old_value, double theta) {
   om<"M=M+CN">({.m = system_, .n = term_, .c = theta}, mesh_);
 }
 
+/// The N scheme keeps each point within the old values of its neighbours and of the water that enters while the weight
+/// of its own old value, its mass over the step less (1 − θ) times its advection coefficient, its diffusion and the
+/// dilution by its sources and the rain, is not negative: without diffusion, up to a Courant number of 1/(1 − θ).
+/// Beyond it the step takes the implicitation that brings the lowest weight to 0, for the advection, the diffusion and
+/// the sources alike. The same implicitation at every point keeps what the scheme conserves; the system stays an
+/// M-matrix whose rows sum to the mass over the step (with a diffusion that is one too), so the new values are a blend
+/// of the old ones and of what enters, at any step.
+double TracerStep::positive_implicitation(const TracerProblem& tracer, const CarryingFlow& flow) {
+  if (system_.diag_kind != DiagonalKind::general || term_.diag_kind != DiagonalKind::general) return options_.theta;
+  if (diffusion_ready_ && diffusion_.diag_kind != DiagonalKind::general) return options_.theta;
+  // What the sources and the rain bring in, over the depth.
+  masked_values_.fill(0.0);
+  if (flow.supply.smh != nullptr) {
+    const Vector& smh = at_own_points(*flow.supply.smh, field_);
+    os<"X=Y">({.x = masked_values_, .y = per_depth(smh, flow.supply.source_option == SourceOption::spread, flow)});
+  }
+  if (flow.supply.pluie != nullptr) {
+    const Vector& rain = per_depth(at_own_points(*flow.supply.pluie, field_), true, flow);
+    for (int i = 0; i < masked_values_.size(); ++i) masked_values_[i] += std::max(rain[i], 0.0);
+  }
+  os<"X=Y">({.x = field_, .y = system_.diag});
+  os<"X=Y+Z">({.x = quotient_, .y = term_.diag, .z = masked_values_});
+  if (diffusion_ready_) os<"X=X+Y">({.x = quotient_, .y = diffusion_.diag});
+  parcom(field_, InterfaceMode::sum, mesh_);
+  parcom(quotient_, InterfaceMode::sum, mesh_);
+  // The prescribed points take their values whatever their rows say.
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (tracer.conditions.limtra[k] == ConditionKind::dirichlet) quotient_[mesh_.boundary.nbor[k]] = 0.0;
+  double theta = options_.theta;
+  for (int i = 0; i < field_.size(); ++i)
+    if ((1.0 - theta) * quotient_[i] > field_[i]) theta = 1.0 - field_[i] / quotient_[i];
+  return global_max(theta);
+}
+
 void TracerStep::add_diffusion(const TracerProblem& tracer) {
+  if (diffusion_ready_)
+    std::swap(term_, diffusion_);
+  else
+    build_diffusion(term_, tracer);
+  diffusion_ready_ = false;
+  // After an advection by edges the settings hold the implicitation at 0, which would leave the diffusion explicit:
+  // stable only while DT times the diffusivity over the area of a point stays below about 2, and over a shallow bank
+  // the depth weighting multiplies that by the ratio of the depths around it. Such an advection hands over the tracer
+  // of the new time, so its diffusion is implicit: stable at any step and, with the lumped mass and the monotone
+  // matrix, free of new extrema.
+  add_weighted_term(tracer.old_value, by_edges_ ? 1.0 : theta_);
+  const Discretisation side = ielbor(elm_);
+  vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = tracer.conditions.masktr.wall}, mesh_);
+  osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);
+}
+
+/// The diffusion, with the flux that the walls prescribe, into `into`.
+void TracerStep::build_diffusion(Matrix& into, const TracerProblem& tracer) {
   const bool weighted = options_.diffusion_option == DiffusionOption::depth_weighted;
   if (weighted) {
     weighted_diffusivity_ = tracer.diffusivity;
@@ -179,25 +239,16 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
     }
     mask = &deep_;
   }
-  matrix<"M=N">(term_, "MATDIF       MON", elm_, elm_,
+  matrix<"M=N">(into, "MATDIF       MON", elm_, elm_,
                 {.u = weighted ? weighted_diffusivity_ : tracer.diffusivity, .maskel = mask}, mesh_);
   if (weighted) {
     os<"X=1/Y">({.x = quotient_, .y = depth_}, zero_below(shallowest));
-    make_general(term_, mesh_);
-    om<"M=DM">({.m = term_, .d = quotient_}, mesh_);
+    make_general(into, mesh_);
+    om<"M=DM">({.m = into, .d = quotient_}, mesh_);
   }
-
   const Discretisation side = ielbor(elm_);
-  const Vector& wall = tracer.conditions.masktr.wall;
-  matrix<"M=M+N">(term_, "FMATMA", side, side, {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = wall}, mesh_);
-  // After an advection by edges the settings hold the implicitation at 0, which would leave the diffusion explicit:
-  // stable only while DT times the diffusivity over the area of a point stays below about 2, and over a shallow bank
-  // the depth weighting multiplies that by the ratio of the depths around it. Such an advection hands over the tracer
-  // of the new time, so its diffusion is implicit: stable at any step and, with the lumped mass and the monotone
-  // matrix, free of new extrema.
-  add_weighted_term(tracer.old_value, by_edges_ ? 1.0 : options_.theta);
-  vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = wall}, mesh_);
-  osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);
+  matrix<"M=M+N">(into, "FMATMA", side, side,
+                  {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = tracer.conditions.masktr.wall}, mesh_);
 }
 
 /// A rate at the points, or its integral against each basis function, over the depth.
@@ -209,15 +260,18 @@ const Vector& TracerStep::per_depth(const Vector& rate, bool integrate, const Ca
 
 /// The implicit share of the dilution by water that enters at this rate.
 void TracerStep::add_dilution(const Vector& rate) {
-  os<"X=CY">({.x = quotient_, .y = rate, .c = options_.theta});
+  os<"X=CY">({.x = quotient_, .y = rate, .c = theta_});
   om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
 }
 
+/// The value of the sources' water comes less (1 − θ) times the old value; a raised implicitation takes more of it.
 void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow) {
   const bool spread = flow.supply.source_option == SourceOption::spread;
   const Vector& smh = at_own_points(*flow.supply.smh, field_);
   add_dilution(per_depth(smh, spread, flow));
   os<"X=YZ">({.x = field_, .y = smh, .z = *tracer.source_value});
+  if (theta_ != options_.theta)
+    for (int i = 0; i < field_.size(); ++i) field_[i] += (theta_ - options_.theta) * smh[i] * tracer.old_value[i];
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
 }
 
@@ -245,7 +299,7 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
   add_dilution(per_depth(rain, true, flow));
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = (options_.theta - 1.0) * rain[i] * tracer.old_value[i] + std::max(rain[i], 0.0) * tracer.rain_value;
+    field_[i] = (theta_ - 1.0) * rain[i] * tracer.old_value[i] + std::max(rain[i], 0.0) * tracer.rain_value;
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
 }
 
@@ -292,7 +346,7 @@ void TracerStep::guess_explicitly(Vector& value) {
 double TracerStep::finish_fluxes(const TracerProblem& tracer, const CarryingFlow& flow) {
   for (int k = 0; k < mesh_.npbound; ++k) {
     const int i = mesh_.boundary.nbor[k];
-    const double crossing = options_.theta * tracer.value[i] + (1.0 - options_.theta) * tracer.old_value[i];
+    const double crossing = theta_ * tracer.value[i] + (1.0 - theta_) * tracer.old_value[i];
     const bool beside_inlet = (*flow.flbor)[k] < 0.0 && tracer.conditions.limtra[k] == ConditionKind::neumann;
     tracer.flbtra[k] =
         (*flow.flbor)[k] *

@@ -71,7 +71,9 @@ class TracerStep {
   void advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow);
   void upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const;
   void add_weighted_term(const Vector& old_value, double theta);
+  double positive_implicitation(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_diffusion(const TracerProblem& tracer);
+  void build_diffusion(Matrix& into, const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow);
@@ -92,7 +94,9 @@ class TracerStep {
   std::optional<PositiveAdvection<1>> positive_;
   std::optional<PsiAdvection> psi_;
   Matrix system_;
-  Matrix term_;  ///< one matrix on its way into the system; in the end, that of the implicit source
+  Matrix term_;                   ///< one matrix on its way into the system; in the end, that of the implicit source
+  Matrix diffusion_;              ///< built before the N scheme's advection goes in, which it limits too
+  bool diffusion_ready_ = false;  ///< `diffusion_` holds this step's diffusion
   Vector right_side_;
   Vector flux_depth_;  ///< linear
   Vector depth_;       ///< the same at the tracer's points
@@ -102,8 +106,9 @@ class TracerStep {
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
   Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
   std::vector<ConditionKind> quadratic_kinds_;
-  Vector field_, quotient_;  ///< fields on their way into the system
-  Vector masked_values_;     ///< what the masked points held before the solve, which zeroes them
+  Vector field_, quotient_;        ///< fields on their way into the system
+  Vector masked_values_;           ///< what the masked points held before the solve, which zeroes them
+  double theta_ = options_.theta;  ///< of the advection, the diffusion and the sources in this step
 };
 
 }  // namespace quirval
