@@ -75,6 +75,10 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   }
   dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
+  if (!coupled_ && ielmu_ == ielmh_) {
+    beside_inflow_ = surface_pull_ = field("T", ielmh_);
+    beside_inflow_surface_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
+  }
   if (maskel_ != nullptr && !porous_) {
     dry_share_ = field("TE", Discretisation::per_triangle);
     dry_storage_ = field("T", ielmh_);

@@ -118,6 +118,8 @@ class PropagationStep {
   void impose_velocity(Vector& velocity, const Component& component) const;
   void solve_wave_equation();
   void store_wave_surface();
+  bool find_points_beside_inflows();
+  void take_old_surface_beside_inflows();
 
   const FlowSettings& settings_;
   const PropagationSettings& options_ = settings_.propagation;
@@ -152,21 +154,26 @@ class PropagationStep {
   Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
   Vector residual_;
 
-  Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element
-  Vector previous_bed_;         ///< the bottom of the last step
-  Vector bed_change_;           ///< the bottom's change since then, taken with the increment of the depth
-  int bed_step_ = -1;           ///< the step for which `bed_change_` holds
-  bool bed_moved_ = false;      ///< whether `bed_change_` is other than 0 anywhere
-  Vector wet_;                  ///< [element]: 1 where all of it is under water
-  Vector dry_share_;            ///< [element]: 1 where masked
-  Vector dry_storage_;          ///< the lumped mass of the masked elements over Δt, m²/s
-  Vector basis_;                ///< integrals of the velocity's basis functions over this subdomain, m²
-  Vector whole_basis_;          ///< and over the whole domain
-  Vector bed_area_;             ///< `basis_` measured along the slope of the bed
-  Vector bed_of_area_;          ///< the bottom for which it holds
-  Vector slope_;                ///< [element]
-  Vector friction_;             ///< the implicit coefficient, 1/s
-  Vector upwind_x_, upwind_y_;  ///< [element]; only for SUPG
+  Vector surface_, zflats_;  ///< the old free surface, and its corrected values by element
+  Vector previous_bed_;      ///< the bottom of the last step
+  Vector bed_change_;        ///< the bottom's change since then, taken with the increment of the depth
+  int bed_step_ = -1;        ///< the step for which `bed_change_` holds
+  bool bed_moved_ = false;   ///< whether `bed_change_` is other than 0 anywhere
+  Vector wet_;               ///< [element]: 1 where all of it is under water
+  // Wave equation: beside a point where a prescribed velocity brings water in, the old surface's pull.
+  Vector beside_inflow_;          ///< 1 at the points that share an element with one, their velocity free
+  Vector beside_inflow_surface_;  ///< (element, k): the level whose gradient, times `dm1`, carries that pull
+  Vector surface_pull_;           ///< the gradient of the old surface, assembled
+  bool beside_inflows_ = false;   ///< whether this step has such points
+  Vector dry_share_;              ///< [element]: 1 where masked
+  Vector dry_storage_;            ///< the lumped mass of the masked elements over Δt, m²/s
+  Vector basis_;                  ///< integrals of the velocity's basis functions over this subdomain, m²
+  Vector whole_basis_;            ///< and over the whole domain
+  Vector bed_area_;               ///< `basis_` measured along the slope of the bed
+  Vector bed_of_area_;            ///< the bottom for which it holds
+  Vector slope_;                  ///< [element]
+  Vector friction_;               ///< the implicit coefficient, 1/s
+  Vector upwind_x_, upwind_y_;    ///< [element]; only for SUPG
   Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
   Matrix diffusion_;
   Matrix term_;             ///< one matrix on its way into the system

@@ -26,6 +26,7 @@ double elementwise_share(const PropagationSettings& options) {
 
 void PropagationStep::eliminate_velocities() {
   take_bed_change();
+  beside_inflows_ = find_points_beside_inflows();
   for (Component& c : components_) {
     ov<"X=Y">({.x = c.inverse_diagonal, .y = c.momentum.diag});
     parcom(c.inverse_diagonal, InterfaceMode::sum, mesh_);
@@ -43,6 +44,7 @@ void PropagationStep::eliminate_velocities() {
   if (const double share = elementwise_share(options_); share != 0.0)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
            {.xmul = share / theta_h_, .f = flow_.hprop, .g = dm1, .h = driving_surface(), .maskel = maskel_}, mesh_);
+  if (beside_inflows_) take_old_surface_beside_inflows();
   if (bed_moved_)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
            {.xmul = 1.0 / theta_h_, .f = flow_.hprop, .g = dm1, .h = bed_change_, .maskel = maskel_}, mesh_);
@@ -69,6 +71,11 @@ void PropagationStep::predict_velocity(Component& c) {
   if (const double share = elementwise_share(options_); share != 0.0)
     vector(c.predicted, '+', c.along("GRADF"), ielmu_,
            {.xmul = gravity_ * share, .f = driving_surface(), .maskel = maskel_}, mesh_);
+  if (beside_inflows_) {
+    vector(surface_pull_, '=', c.along("GRADF"), ielmu_,
+           {.xmul = gravity_ * (1.0 - elementwise_share(options_)), .f = driving_surface(), .maskel = maskel_}, mesh_);
+    os<"X=X+YZ">({.x = c.predicted, .y = surface_pull_, .z = beside_inflow_});
+  }
   if (bed_moved_)
     vector(c.predicted, '+', c.along("GRADF"), ielmu_, {.xmul = gravity_, .f = bed_change_, .maskel = maskel_}, mesh_);
   os<"X=XY">({.x = c.predicted, .y = c.inverse_diagonal});
@@ -94,6 +101,68 @@ void PropagationStep::solve_wave_equation() {
   }
 }
 
+/// Marks the points beside those where a prescribed velocity brings water in: the points that share an element with
+/// one, and whose own velocity is free. Says whether there are any.
+///
+/// Such an inflow point has no momentum equation, and the nodal gradients of the points around it do not see a
+/// surface that alternates from point to point, as the cells around a boundary point alternate between more and fewer
+/// triangles. Through those gradients alone the continuity equation would leave such an alternation of the old surface
+/// as the steady flow finds it; only its increment, taken element by element, would be smoothed. So the points beside
+/// an inflow leave the old surface's gradient out of their predicted velocity, and the continuity equation takes it
+/// element by element instead, as it takes that of the increment and the share `1 − WAVE EQUATION THETA`.
+bool PropagationStep::find_points_beside_inflows() {
+  if (beside_inflow_.empty() || elementwise_share(options_) == 1.0) return false;
+  const auto& boundary = mesh_.boundary;
+  std::vector<char> inflow(static_cast<std::size_t>(mesh_.npoin), 0);
+  std::vector<char> fixed(static_cast<std::size_t>(mesh_.npoin), 0);
+  bool any = false;
+  for (int k = 0; k < x_.prescribed.size(); ++k) {
+    const auto given = [k](const Component& c) { return c.kinds[k] == ConditionKind::dirichlet; };
+    if (!given(x_) && !given(y_)) continue;
+    fixed[boundary.nbor[k]] = 1;
+    const double u = given(x_) ? x_.prescribed[k] : 0.0, v = given(y_) ? y_.prescribed[k] : 0.0;
+    if (u * boundary.xnebor(k, PointNormal::unit) + v * boundary.ynebor(k, PointNormal::unit) < 0.0) {
+      inflow[boundary.nbor[k]] = 1;
+      any = true;
+    }
+  }
+  // A subdomain's point may lie beside an inflow of its neighbour's.
+  if (!any && !mesh_.parallel) return false;
+  beside_inflow_.fill(0.0);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (maskel_ != nullptr && (*maskel_)[e] == 0.0) continue;
+    if (inflow[mesh_.ikle(e, 0)] == 0 && inflow[mesh_.ikle(e, 1)] == 0 && inflow[mesh_.ikle(e, 2)] == 0) continue;
+    for (int k = 0; k < 3; ++k)
+      if (fixed[mesh_.ikle(e, k)] == 0) beside_inflow_[mesh_.ikle(e, k)] = 1.0;
+  }
+  parcom(beside_inflow_, InterfaceMode::maximum, mesh_);
+  return any || std::ranges::any_of(beside_inflow_, [](double mark) { return mark != 0.0; });
+}
+
+/// The continuity equation's share of the old surface gradient that the points beside an inflow leave out of their
+/// predicted velocity, taken element by element. On each element it carries, times the element's mean of `dm1` times
+/// the depth, what those points' velocities would have carried under an evenly sloping surface, so that such a
+/// surface, and a level one, carry the same water as before.
+void PropagationStep::take_old_surface_beside_inflows() {
+  const double weight = (1.0 - elementwise_share(options_)) / theta_h_;
+  const Vector& dm1 = state_.fluxes.dm1;
+  const Vector& depth = flow_.hprop;
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    double whole = 0.0, beside = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh_.ikle(e, k);
+      whole += depth[point] * dm1[point];
+      beside += depth[point] * dm1[point] * beside_inflow_[point];
+    }
+    const double share = whole != 0.0 ? weight * beside / whole : 0.0;
+    for (int k = 0; k < 3; ++k)
+      beside_inflow_surface_.column(k)[e] =
+          share * (corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]);
+  }
+  vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_},
+         mesh_);
+}
+
 /// The level whose gradient, times `dm1`, the velocity of the continuity equation lacks.
 void PropagationStep::store_wave_surface() {
   const double weight = elementwise_share(options_) / theta_h_;
@@ -101,6 +170,7 @@ void PropagationStep::store_wave_surface() {
     const std::span<double> zconv = state_.fluxes.zconv.column(k);
     ovbd<"X=Y">({.x = zconv, .y = dh_}, mesh_.ikle.column(k));
     if (bed_moved_) ovbd<"X=X+CY">({.x = zconv, .y = bed_change_, .c = 1.0 / theta_h_}, mesh_.ikle.column(k));
+    if (beside_inflows_) ov<"X=X+Y">({.x = zconv, .y = beside_inflow_surface_.column(k)});
     if (weight == 0.0) continue;
     if (corrects_flats_)
       ov<"X=X+CY">({.x = zconv, .y = zflats_.column(k), .c = weight});

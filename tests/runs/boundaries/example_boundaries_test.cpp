@@ -41,35 +41,52 @@ std::vector<std::vector<int>> liquid_boundaries(const fs::path& conditions) {
   return boundaries;
 }
 
-class ExampleBoundaries : public testing::TestWithParam<const char*> {};
-
-// The largest gap between the free surface at a point of a liquid boundary and the mean of its two neighbours
-// there stays below 1 mm at every written step.
-TEST_P(ExampleBoundaries, KeepTheFreeSurfaceSmoothAlongTheLiquidBoundaries) {
-  const fs::path example = source_directory() / "examples" / GetParam();
-  const ScratchDirectory scratch;
+/// Runs the example in the scratch directory with its own keywords.
+void run_example(const char* name) {
+  const fs::path example = source_directory() / "examples" / name;
   for (const auto& file : fs::directory_iterator(example)) fs::copy(file.path(), file.path().filename());
   for (const auto& file : fs::directory_iterator(source_directory() / "dictionaries"))
     fs::copy(file.path(), file.path().filename());
   write_file("CONFIG", "2\n6\n");
   const Outcome outcome = run_program();
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
+}
 
+/// Checks at every written step that the free surface at each point of a liquid boundary, but the first and last
+/// `left_out` + 1, lies within 1 mm of the mean of its two neighbours there.
+void expect_smooth_along_liquid_boundaries(std::size_t left_out) {
   const Results results = read_results("Q2DRES", "MOREVAN");
   const std::vector<std::vector<int>> boundaries = liquid_boundaries("Q2DCLI");
   ASSERT_FALSE(boundaries.empty());
   for (std::size_t step = 0; step < results.steps.size(); ++step) {
     const std::vector<double>& surface = results.steps[step].at("FREE SURFACE");
     for (const std::vector<int>& boundary : boundaries)
-      for (std::size_t k = 1; k + 1 < boundary.size(); ++k)
+      for (std::size_t k = 1 + left_out; k + 1 + left_out < boundary.size(); ++k)
         ASSERT_LT(std::abs(surface[boundary[k]] - 0.5 * (surface[boundary[k - 1]] + surface[boundary[k + 1]])), 1e-3)
             << "at " << results.times[step] << " s, at point " << boundary[k] + 1;
   }
 }
 
-// examples/river is left out: its free surface still alternates by up to 4.3 cm along its inlet (1.9 cm with the
-// coupled system), the checkerboard that an inflow varying along an inlet sets off (docs/validation.md).
+class ExampleBoundaries : public testing::TestWithParam<const char*> {};
+
+TEST_P(ExampleBoundaries, KeepTheFreeSurfaceSmoothAlongTheLiquidBoundaries) {
+  const ScratchDirectory scratch;
+  ASSERT_NO_FATAL_FAILURE(run_example(GetParam()));
+  expect_smooth_along_liquid_boundaries(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleBoundaries, testing::Values("dune"));
+
+// examples/river is left out of the suite above. Where the walls go on in line with its inlet, the velocity across
+// the boundary falls at once from the inlet's to none, and the surface dips towards each end and on along the wall:
+// the gap at the end points is 4.5 mm (3.3 mm on cells of half the size). Inside that, its surface no longer
+// alternates from point to point: it did by up to 24 mm in the middle of the inlet (43 mm at the ends), before the
+// points beside an inflow took the old surface's gradient element by element (docs/validation.md).
+TEST(ExampleRiver, KeepsItsFreeSurfaceFromAlternatingAlongItsInlet) {
+  const ScratchDirectory scratch;
+  ASSERT_NO_FATAL_FAILURE(run_example("river"));
+  expect_smooth_along_liquid_boundaries(1);
+}
 
 }  // namespace
 }  // namespace quirval::test

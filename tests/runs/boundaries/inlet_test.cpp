@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 
 #include "frame/format.h"
 #include "irregular_channel.h"
@@ -141,6 +143,53 @@ TEST_P(Bump, KeepsBernoullisHeadBetweenADischargeAndALevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinearSystem, Bump, testing::Values(1, 2));
+
+/// The channel above, 1000 m long in cells of 20 m by 10 m, whose inlet bulges upstream by `bulge` m at its middle:
+/// the points move upstream by that times sin(π y / 100 m), less and less over the first 200 m.
+FlowCase curved_inlet_channel(double bulge) {
+  constexpr double length = 1000, bend_length = 200;
+  const auto along = [=](double y) { return bulge * std::sin(std::numbers::pi * y / channel_width); };
+  Triangulation mesh =
+      triangulate({.nx = 50, .ny = 10, .dx = 20, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
+  for (std::size_t point = 0; point < mesh.x.size(); ++point)
+    mesh.x[point] -= std::max(0.0, 1 - mesh.x[point] / bend_length) * along(mesh.y[point]);
+  return {std::move(mesh), [=](double x, double) { return slope * (length - x); },
+          [=](double x, double y) {
+            return std::abs(x + along(y)) < 1e-9 ? discharge_codes : x == length ? level_codes : wall_codes;
+          }};
+}
+
+// An inlet that bulges by 10 m, the water entering across it (profile 1), Strickler 40, steps of 10 s, three hours,
+// with the wave equation of the default keywords. Its surface rises smoothly towards the middle of the bulge, and
+// keeps within 1 cm of the mean of its neighbours at every point (4.1 mm, some 2 mm of it still alternating); it
+// alternated by 9.2 cm before the points beside an inflow took the old surface's gradient element by element (the
+// coupled system, which that does not touch, by 1.7 cm). Beyond the bend the depth keeps within 0.5 % of the normal
+// depth, 0.8686 m, once the flow has settled.
+TEST(CurvedInlet, HoldsItsSurfaceSmoothAndTheUniformFlowBeyondIt) {
+  const FlowCase channel = curved_inlet_channel(10);
+  const Outcome outcome = channel.run(
+      "TIME STEP = 10.\nDURATION = 10800.\nGRAPHIC PERIOD = 90\nLISTING PERIOD = 100000\n"
+      "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = 0.8686\nPRESCRIBED ELEVATIONS = 0.8686 ; 0.\n"
+      "PRESCRIBED FLOWRATES = 0. ; 100.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 10800, 1e-6);
+  std::vector<int> inlet;
+  for (int point = 0; point < std::ssize(results.x); ++point)
+    if (std::abs(results.x[point] + 10 * std::sin(std::numbers::pi * results.y[point] / channel_width)) < 1e-4)
+      inlet.push_back(point);
+  std::ranges::sort(inlet, {}, [&](int point) { return results.y[point]; });
+  ASSERT_EQ(inlet.size(), 11);
+  EXPECT_LT(gap_along(results, inlet, "FREE SURFACE").first, 0.01);
+  // The water starts at rest: from the second half of the run on.
+  double departure = 0;
+  for (std::size_t step = results.steps.size() / 2; step < results.steps.size(); ++step)
+    for (std::size_t point = 0; point < results.x.size(); ++point)
+      if (results.x[point] > 200)
+        departure = std::max(departure, std::abs(results.steps[step].at("WATER DEPTH")[point] / 0.8686 - 1));
+  EXPECT_LT(departure, 0.005);
+}
 
 }  // namespace
 }  // namespace quirval::test
