@@ -65,7 +65,15 @@ class HarmonicTide {
     say("NODAL FACTOR (fn)\n{}", fields("{F10.5}", factor_));
   }
 
+  /// A point beyond those of the file has no constants: its level would stay at 0 while the rest of the boundary
+  /// swings with the tide, so the run stops.
   double operator()(int point, double time) const {
+    if (point >= given_points_)
+      fail({.fr = "\nSL : POINTS DE MAREE EN NOMBRE INSUFFISANT\n     DANS LE FICHIER DE DONNEES FORMATE 1\n"
+                  "     IL EN FAUT AU MOINS : {I6}",
+            .en = "\nSL: MORE TIDAL POINTS ARE REQUIRED\n     IN THE FORMATTED DATA FILE 1\n"
+                  "     AT LEAST {I6} MUST BE GIVEN"},
+           point + 1);
     double level = 0.0;
     for (int k = 0; k < summed_count; ++k)
       level += factor_[k] * amplitude_[point][k] *
@@ -101,6 +109,7 @@ class HarmonicTide {
   void read_points(TextInput& file, const Columns& columns) {
     const int count = read_count(file, 0, tidal_points);
     say(" NUMBER OF TIDAL BOUNDARY POINTS {}", count);
+    given_points_ = count;
     const auto read_row = [&](Constituents& row, const std::vector<double>& corrections, int decimals) {
       const std::string_view line = file.line();
       for (std::size_t k = 0; k < corrections.size(); ++k)
@@ -150,6 +159,7 @@ class HarmonicTide {
   Constituents argument_{};                                                        ///< V + u at time 0, degrees
   std::vector<Constituents> amplitude_ = std::vector<Constituents>(tidal_points);  ///< m
   std::vector<Constituents> phase_ = amplitude_;                                   ///< degrees
+  int given_points_ = 0;                                                           ///< that the file gives
 };
 
 }  // namespace

@@ -82,7 +82,12 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       end_u_(outflow_),
       end_v_(outflow_),
       flux_depth_(state.flow.h),
-      inner_neighbours_(mesh.npbound) {
+      inner_neighbours_(mesh.npbound),
+      velocity_in_file_(values_.liquid_boundary_count) {
+  for (int k = 0; k < mesh.npbound; ++k)
+    if (values_.numliq[k] != no_liquid_boundary && values_.liubor[k] == BoundaryType::prescribed_velocity &&
+        (values_.ubor(k, 1) != 0.0 || values_.vbor(k, 1) != 0.0))
+      velocity_in_file_[values_.numliq[k]] = 1;
   std::vector<int> on_boundary(mesh.npoin, -1);
   for (int k = 0; k < mesh.npbound; ++k) on_boundary[mesh.boundary.nbor[k]] = k;
   for (int e = 0; e < mesh.nelem; ++e)
@@ -103,6 +108,7 @@ void PrescribedBoundaries::bord() {
   std::ranges::fill(takes_discharge_, 0);
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
+  std::ranges::fill(values_.passes_discharge, 0);
   entry_depths_.clear();
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -242,7 +248,29 @@ void PrescribedBoundaries::prescribe_velocity(int k) {
   } else if (profile == VelocityProfile::components_from_file) {
     values_.ubor[k] = values_.ubor(k, 1);
     values_.vbor[k] = values_.vbor(k, 1);
+  } else if (!velocity_in_file_[boundary] && !settings_.tide.on_boundaries()) {
+    require_no_velocity(boundary, profile);
   }
+}
+
+/// The profiles of the root of a depth shape a discharge, and nothing scales them where the velocity is prescribed: the
+/// velocities stay those of the boundary-conditions file. Where that file gives none, the boundary would take nothing
+/// in, whatever velocity the steering file or the liquid-boundaries file prescribes for it; unless that is none too,
+/// the run stops.
+void PrescribedBoundaries::require_no_velocity(int boundary, VelocityProfile profile) {
+  std::optional<double> velocity = from_file(SeriesQuantity::velocity, boundary);
+  if (!velocity && boundary < std::ssize(lists_.prescribed_velocities))
+    velocity = lists_.prescribed_velocities[boundary];
+  if (velocity == 0.0) return;
+  fail({.fr = "VIT : LA VITESSE DE LA FRONTIERE {I6} EST IMPOSEE AVEC LE PROFIL DE VITESSE {},\n"
+              "      QUI NE DONNE QUE LA FORME D'UN DEBIT, ET LE FICHIER DES CONDITIONS AUX LIMITES\n"
+              "      NE LUI DONNE AUCUNE VITESSE : ELLE N'EN RECEVRAIT AUCUNE. DONNER POUR ELLE\n"
+              "      PROFILS DE VITESSE = 1, 2 OU 3, OU SES VITESSES DANS CE FICHIER",
+        .en = "VIT : THE VELOCITY OF BOUNDARY NUMBER {I6} IS PRESCRIBED WITH VELOCITY PROFILE {},\n"
+              "      WHICH ONLY SHAPES A DISCHARGE, AND THE BOUNDARY CONDITIONS FILE\n"
+              "      GIVES IT NO VELOCITY: IT WOULD TAKE NONE. GIVE IT\n"
+              "      VELOCITY PROFILES = 1, 2 OR 3, OR ITS VELOCITIES IN THAT FILE"},
+       boundary + 1, static_cast<int>(profile));
 }
 
 /// Gives the velocity its shape only: `debimp` scales it.
@@ -436,6 +464,7 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
     if (values_.numliq[k] != boundary) continue;
     flow_.u[contour.nbor[k]] = values_.ubor[k] *= discharge / carried;
     flow_.v[contour.nbor[k]] = values_.vbor[k] *= discharge / carried;
+    values_.passes_discharge[k] = outgoing_[boundary] > 0.0 ? 1 : 0;
   }
 }
 
@@ -450,8 +479,7 @@ void PrescribedBoundaries::keep_outflows() {
 void PrescribedBoundaries::check_outflows() const {
   constexpr double shortfall = 0.02;
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
-    // In the step in which a discharge turns to leave, the share 1 - θu of the last step's velocities can still bring
-    // water in: nothing left then, and nothing ran out.
+    // Nothing left by the propagation, nothing ran out.
     const double let_out = state_.fluxes.boundary_discharge[boundary], asked = asked_outflow_[boundary];
     if (outgoing_[boundary] > 0.0 && asked > 0.0 && let_out < (1.0 - shortfall) * asked)
       run_out(boundary, let_out, outgoing_[boundary]);

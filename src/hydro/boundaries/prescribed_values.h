@@ -54,6 +54,7 @@ class PrescribedBoundaries {
   void set_profile(int k, double size);
   void shape_discharge(int k);
   void prescribe_velocity(int k);
+  void require_no_velocity(int boundary, VelocityProfile profile);
   void prescribe_tracers(int k);
   void prescribe_discharges();
   double segment_outflow(int boundary, const Vector& depth);
@@ -83,6 +84,7 @@ class PrescribedBoundaries {
   Vector flux_depth_;                                 ///< [point]: the depth with which the boundary lets water in
   std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose propagation depth that raises, and the depth
   std::vector<std::vector<int>> inner_neighbours_;    ///< [boundary point]: its neighbours off its liquid boundary
+  std::vector<char> velocity_in_file_;  ///< [liquid boundary]: 1 if the boundary-conditions file gives it a velocity
 };
 
 }  // namespace quirval::hydro
