@@ -128,7 +128,7 @@ TEST(LargeSteps, TheDuneAtStepsOfEightySecondsHoldsItsWaterOrStopsOnItsBed) {
            {coupled + "DURATION = 4000.", "", 0},
            {"TIME STEP = 80.\n", "", 0},
        }) {
-    const std::string row = flow + "\n" + bed;
+    const std::string row = std::string(flow).append("\n").append(bed);
     const ScratchDirectory scratch;
     const Outcome outcome = run_example("dune", flow + "\nGRAPHIC PERIOD = 1", bed);
     if (lowest == 0) {
