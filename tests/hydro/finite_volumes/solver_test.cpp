@@ -540,6 +540,26 @@ TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
     EXPECT_NEAR(face.normal.dot({water.qu[face.node], water.qv[face.node]}), 0.0, 1e-15);
 }
 
+// Zokagoa's fluxes hold a cell of up to 1 mm at rest and let no water out of it, while the momentum of its faces still
+// reaches it: a film that they hold dry through the step keeps no discharge, at any depth up to 1 mm, and one that
+// they do not hold keeps what it gained. The other schemes keep it all.
+TEST(ConservativeUpdate, ZokagoaKeepsAtRestTheFilmsThatItHoldsDry) {
+  for (const FiniteVolumeScheme scheme : {zokagoa, hllc}) {
+    Basin basin(scheme, triangulate({}), constant(2.0));
+    basin.state.clock.flow_time_step = 0.1;
+    const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+    ConservedState water(basin.mesh.npoin), next = water;
+    FluxBalance balance(basin.mesh);
+    for (const int i : {6, 7, 8}) balance.x_momentum[i] = 0.01;
+    water.h[6] = 1e-4, water.h[7] = 9e-4, water.h[8] = 2e-3;
+    majzz(next, {water, balance}, basin.state, basin.settings, interfaces);
+    const double gained = 0.1 * 0.01 / basin.state.masses.v2dpar[8];
+    for (const int i : {6, 7}) EXPECT_EQ(next.qu[i], scheme == zokagoa ? 0.0 : gained) << static_cast<int>(scheme);
+    EXPECT_DOUBLE_EQ(next.qu[8], gained);
+    EXPECT_EQ(next.h[7], 9e-4);
+  }
+}
+
 TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {
   Basin basin(hllc, triangulate({}), constant(2.0));
   basin.settings.finite_volumes.newmark_coefficient = 0.5;
