@@ -211,6 +211,15 @@ double PrescribedBoundaries::depth_under_neighbours(int k) const {
   return std::max((count > 0 ? levels / count : level) - flow_.zf[node], 0.0);
 }
 
+/// The finite volumes give each point of an inlet a share of the discharge by its own depth. A point whose bed stands
+/// above the water beside it along the inlet, on a bank that a flood or the first inflow wetted, would keep its film
+/// and go on taking water at the inlet's speed: 0.28 m stood on such a point 0.5 m above the river, running at the
+/// river's speed. It takes nothing, and its water runs down into the river.
+bool PrescribedBoundaries::stands_above_the_water(int k) const {
+  return settings_.uses_finite_volumes() && flow_.h[mesh_.boundary.nbor[k]] >= dry_inflow_depth &&
+         depth_under_neighbours(k) <= 0.0;
+}
+
 bool PrescribedBoundaries::spreads_by_level() const {
   return !settings_.uses_finite_volumes() && is_given(lists_.prescribed_discharges);
 }
@@ -294,7 +303,7 @@ void PrescribedBoundaries::shape_discharge(int k) {
     case VelocityProfile::root_of_depth: set_profile(k, root_of(under)); break;
     case VelocityProfile::root_of_virtual_depth: set_profile(k, root_of(lowest_level_[boundary] - flow_.zf[node]));
   }
-  if (depth < dry_inflow_depth) {
+  if (depth < dry_inflow_depth || stands_above_the_water(k)) {
     values_.ubor[k] = values_.vbor[k] = 0.0;
   } else if (by_neighbours) {
     constexpr double most_share = 2.0;
@@ -361,13 +370,42 @@ double PrescribedBoundaries::face_outflow(int boundary) const {
       const int j = end->conditions_of;
       const auto& [node, normal, length] = end->liquid;
       if (values_.numliq[j] == boundary)
-        outflow += flow_.h[node] * length * (values_.ubor[j] * normal.x + values_.vbor[j] * normal.y);
+        outflow += std::max(flow_.h[node], values_.entry_depth[j]) * length *
+                   (values_.ubor[j] * normal.x + values_.vbor[j] * normal.y);
     } else if (values_.numliq[k] == boundary) {
       const double nx = contour.xnebor(k, PointNormal::scaled), ny = contour.ynebor(k, PointNormal::scaled);
-      outflow += flow_.h[contour.nbor[k]] * (values_.ubor[k] * nx + values_.vbor[k] * ny);
+      outflow +=
+          std::max(flow_.h[contour.nbor[k]], values_.entry_depth[k]) * (values_.ubor[k] * nx + values_.vbor[k] * ny);
     }
   }
   return outflow;
+}
+
+/// The finite volumes let a prescribed velocity in with the depth of each cell. An entering discharge whose boundary
+/// holds no water at all would then bring nothing in: it takes the discharge onto the bed instead, normal to it and
+/// at the critical depth of its flow spread evenly over the faces of the boundary, which is the least depth at which
+/// it can enter. Returns what the velocities then bring in, m³/s.
+double PrescribedBoundaries::enter_by_faces(double discharge, int boundary) {
+  const double carried = -global_sum(face_outflow(boundary));
+  if (std::abs(carried) >= no_discharge) return carried;
+  const MeshBoundary& contour = mesh_.boundary;
+  double width = 0.0;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (const auto end = boundary_end(state_, contour, k)) {
+      if (values_.numliq[end->conditions_of] == boundary) width += end->liquid.length;
+    } else if (values_.numliq[k] == boundary) {
+      width += std::hypot(contour.xnebor(k, PointNormal::scaled), contour.ynebor(k, PointNormal::scaled));
+    }
+  }
+  width = global_sum(width);
+  if (width <= 0.0) return carried;
+  const double critical = std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
+    set_profile(k, 1.0);
+    values_.entry_depth[k] = critical;
+  }
+  return -global_sum(face_outflow(boundary));
 }
 
 bool PrescribedBoundaries::has_wet_inner_neighbour(int k) const {
@@ -445,7 +483,7 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
   if (discharge < -no_discharge && !settings_.uses_finite_volumes()) outgoing_[boundary] = -discharge;
   double carried = 0.0;
   if (settings_.uses_finite_volumes())
-    carried = -global_sum(face_outflow(boundary));
+    carried = discharge > no_discharge ? enter_by_faces(discharge, boundary) : -global_sum(face_outflow(boundary));
   else if (discharge > no_discharge && spreads_by_level())
     carried = enter_at_critical_depth(discharge, boundary);
   else

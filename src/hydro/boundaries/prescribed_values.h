@@ -62,6 +62,8 @@ class PrescribedBoundaries {
   bool has_wet_inner_neighbour(int k) const;
   void take_in_where_water_flows_on(int boundary);
   double face_outflow(int boundary) const;
+  double enter_by_faces(double discharge, int boundary);
+  bool stands_above_the_water(int k) const;
   void debimp(double discharge, int boundary);
   tides::BoundaryView tidal_view() const;
 

@@ -8,13 +8,25 @@ SideState boundary_state(const FaceCondition& condition, const SideState& inside
   const bool velocity_free = condition.velocity == ConditionKind::free;
   if (velocity_free && !condition.depth_imposed()) return inside;
 
-  const double depth = condition.depth_imposed() ? condition.hbor : inside.h;
+  const double depth = condition.depth_imposed() ? condition.hbor : std::max(inside.h, condition.entry_depth);
   SideState outside = CellState{.h = depth, .u = condition.ubor, .v = condition.vbor, .z = inside.z}.facing(normal);
   if (velocity_free && inside.h > dry_depth && inside.un >= slowest_inflow) {
     outside.un = inside.un + 2.0 * std::sqrt(gravity) * (inside.root_h - outside.root_h);
     outside.ut = 0.0;
   }
   return outside;
+}
+
+std::optional<SideState> entering_state(const FaceCondition& condition, const SideState& inside,
+                                        const PlaneVector& normal, double gravity) {
+  if (!condition.velocity_imposed() || condition.depth_imposed()) return {};
+  const double carrying = std::max(inside.h, condition.entry_depth);
+  const SideState imposed = CellState{.h = carrying, .u = condition.ubor, .v = condition.vbor}.facing(normal);
+  const double discharge = carrying * imposed.un;  // m²/s, outward
+  if (!(discharge < 0.0)) return {};
+  const double depth = std::max(condition.entry_depth, std::cbrt(discharge * discharge / gravity));
+  if (inside.h >= depth) return {};
+  return SideState{.h = depth, .un = discharge / depth, .ut = carrying * imposed.ut / depth, .z = inside.z};
 }
 
 namespace {

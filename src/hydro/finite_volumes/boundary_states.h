@@ -15,6 +15,7 @@ struct FaceCondition {
   ConditionKind depth = ConditionKind::neumann;
   ConditionKind velocity = ConditionKind::neumann;
   double hbor = 0.0, ubor = 0.0, vbor = 0.0;
+  double entry_depth = 0.0;  ///< m: the least depth that carries a prescribed velocity in, where the cell holds less
 
   /// Only the depth tells: the velocity is free along a wall too.
   bool wall() const { return depth == ConditionKind::neumann; }
@@ -24,7 +25,8 @@ struct FaceCondition {
 
 inline FaceCondition face_condition(const FlowState& state, int k) {
   const BoundaryValues& values = state.boundary;
-  return {state.conditions.limpro.h[k], state.conditions.limpro.u[k], values.hbor[k], values.ubor[k], values.vbor[k]};
+  return {state.conditions.limpro.h[k], state.conditions.limpro.u[k], values.hbor[k], values.ubor[k], values.vbor[k],
+          values.entry_depth[k]};
 }
 
 /// Where a liquid boundary meets a wall at a corner of the contour, half of the corner point's cell lies along the
@@ -46,8 +48,18 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
 /// boundary's level, not its neighbour's depth. Beside a dry neighbour the corner is held dry.
 FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour, const BoundaryEnd& end, int k);
 
+/// Where the velocity is prescribed and the depth is free, the state in which the discharge enters a cell too shallow
+/// to take it in slower than its waves; none where the cell can. The discharge is that of the prescribed velocity with
+/// the depth of the cell, or with the condition's entry depth where the cell holds less. It enters at its critical
+/// depth, or at the entry depth where that is more: every wave then runs inwards, and the flux through the face is that
+/// of this state. With the depth of the cell the velocity that carries the share of a draining cell grew without bound:
+/// 50 m/s through 5 mm of water, and the momentum that it brought drained the cell further.
+std::optional<SideState> entering_state(const FaceCondition& condition, const SideState& inside,
+                                        const PlaneVector& normal, double gravity);
+
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
-/// at a prescribed depth keeps the outgoing invariant un + 2√(g h).
+/// at a prescribed depth keeps the outgoing invariant un + 2√(g h). A prescribed velocity comes in with the depth of
+/// the cell, or with the condition's entry depth where the cell holds less.
 SideState boundary_state(const FaceCondition& condition, const SideState& inside, const PlaneVector& normal,
                          double gravity);
 

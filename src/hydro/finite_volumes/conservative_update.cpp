@@ -4,6 +4,7 @@
 
 #include "frame/stop.h"
 #include "hydro/finite_volumes/boundary_states.h"
+#include "hydro/finite_volumes/riemann/surface_fluxes.h"
 #include "hydro/friction/friction_laws.h"
 
 namespace quirval::hydro {
@@ -116,6 +117,11 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
   const bool friction = settings.friction.active();
   const double g_dt = settings.forcing.gravity * state.clock.flow_time_step;
   if (friction) state.friction.cube_roots.fit(next.h.size());
+  // Zokagoa's fluxes hold a cell of up to 1 mm at rest and let no water out of it, while the momentum of the faces
+  // still reaches it. A cell that they will hold dry keeps no discharge: on a dry rising bed, the film that a receding
+  // front left at 0.9 mm gained 27 m/s every second, at a depth that could not change, until the time step that its
+  // speed gave was 5e-10 s.
+  const bool held_at_rest = settings.finite_volumes.scheme == FiniteVolumeScheme::zokagoa;
 
   // The walls, and the halves of the cells at the ends of liquid boundaries that lie along a wall, in the order of
   // the boundary points; a point that more than one holds takes them in that order.
@@ -141,6 +147,7 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     qu = clipped(qu);
     qv = clipped(qv);
     const double h0 = from[0];
+    if (held_at_rest && h <= zokagoa_dry_depth) qu = qv = 0.0;
     if (friction && h0 > tiny && h > tiny) {
       const double drag = g_dt * std::sqrt(from[1] * from[1] + from[2] * from[2]) *
                           resistance(state.friction, i, h, settings.forcing.gravity);

@@ -540,6 +540,34 @@ TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
     EXPECT_NEAR(face.normal.dot({water.qu[face.node], water.qv[face.node]}), 0.0, 1e-15);
 }
 
+// Zokagoa's fluxes hold a cell of up to 1 mm at rest and let no water out of it, while the momentum of its faces still
+// reaches it: a film that they will hold dry keeps no discharge, at any depth up to 1 mm and whatever it held at the
+// start, and one that they will not hold keeps what it gained. The other schemes keep it all.
+TEST(ConservativeUpdate, ZokagoaKeepsAtRestTheFilmsThatItHoldsDry) {
+  for (const FiniteVolumeScheme scheme : {zokagoa, hllc}) {
+    Basin basin(scheme, triangulate({}), constant(2.0));
+    basin.state.clock.flow_time_step = 0.1;
+    const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+    ConservedState water(basin.mesh.npoin), next = water;
+    FluxBalance balance(basin.mesh);
+    // A cell off the walls that drains from 0.1 m to 0.5 mm in the step.
+    int draining = 0;
+    while (std::ranges::any_of(interfaces.boundary, [&](const BoundaryFace& face) { return face.node == draining; }) ||
+           (draining >= 6 && draining <= 8))
+      ++draining;
+    for (const int i : {6, 7, 8, draining}) balance.x_momentum[i] = 0.01;
+    water.h[6] = 1e-4, water.h[7] = 9e-4, water.h[8] = 2e-3, water.h[draining] = 0.1;
+    balance.volume[draining] = -0.0995 * basin.state.masses.v2dpar[draining] / 0.1;
+    majzz(next, {water, balance}, basin.state, basin.settings, interfaces);
+    const double gained = 0.1 * 0.01 / basin.state.masses.v2dpar[8];
+    for (const int i : {6, 7}) EXPECT_EQ(next.qu[i], scheme == zokagoa ? 0.0 : gained) << static_cast<int>(scheme);
+    EXPECT_EQ(next.qu[draining] == 0.0, scheme == zokagoa);
+    EXPECT_NEAR(next.h[draining], 5e-4, 1e-12);
+    EXPECT_DOUBLE_EQ(next.qu[8], gained);
+    EXPECT_EQ(next.h[7], 9e-4);
+  }
+}
+
 TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {
   Basin basin(hllc, triangulate({}), constant(2.0));
   basin.settings.finite_volumes.newmark_coefficient = 0.5;

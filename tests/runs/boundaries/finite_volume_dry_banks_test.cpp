@@ -108,9 +108,14 @@ TEST_P(DryBanks, TheCornersStayDryAndNoDepthGoesBelowZero) {
     EXPECT_NEAR(run->unbalanced, 0.0, 0.01);
     EXPECT_NEAR(run->listed_lost, 0.0, 1e-6);
   }
-  // The water that runs along a ditch parts the two codings by rounding, which Roe and WAF carry up to 3.5e-5 m.
-  EXPECT_LT(largest_difference(walled.depth, open.depth), banks.corners_dry ? 1e-6 : 1e-4)
-      << "between the two codings of the end points";
+  // Where the corners stay dry, the two codings give the same flow. Behind a ridge that stands above the river, the
+  // ridge's point of the inlet takes none of the discharge; a corner in the ditch coded as a wall takes the conditions
+  // of that point, and so none either, while one coded as the inlet's own takes its share: the depths of the two part
+  // by 0.10 to 0.21 m. They agreed while the ridge, under 6 to 8 cm of water 0.19 to 0.21 m above the river, went on
+  // taking the discharge at the river's speed.
+  if (banks.corners_dry) {
+    EXPECT_LT(largest_difference(walled.depth, open.depth), 1e-6) << "between the two codings of the end points";
+  }
 }
 
 // Along the walls runs a ditch 0.2 m above the level, behind a ridge 0.5 m above it: the inlet fills it over the

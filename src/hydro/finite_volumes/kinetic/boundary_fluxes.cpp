@@ -72,6 +72,15 @@ SideState at_imposed_depth(const FaceCondition& condition, const SideState& insi
   return outside;
 }
 
+/// The state of depth `h` that returns the excess.
+SideState at_entry_depth(double h, const SideState& imposed, double excess, double root_g) {
+  if (excess <= 0.0) return {};
+  const double celerity = root_g * std::sqrt(h);
+  return {.h = h,
+          .un = celerity * kinetic_inflow_newton(-sqrt2 * excess / (celerity * h)),
+          .ut = imposed.h * imposed.ut / h};
+}
+
 /// The state that returns the excess and keeps the outgoing invariant un + 2√(g h).
 SideState at_imposed_discharge(const SideState& inside, const SideState& imposed, double excess, double root_g) {
   if (excess <= 0.0) return {};
@@ -91,9 +100,14 @@ KineticBoundaryFlux kinetic_boundary_flux(const FaceCondition& condition, const 
   const bool left_free = condition.depth_imposed() ? inside.un > root_g * inside.root_h : !condition.velocity_imposed();
   if (left_free) return {.flux = physical_flux(inside, gravity)};
 
-  const SideState imposed = CellState{.h = inside.h, .u = condition.ubor, .v = condition.vbor}.facing(normal);
+  const SideState imposed =
+      CellState{.h = std::max(inside.h, condition.entry_depth), .u = condition.ubor, .v = condition.vbor}.facing(
+          normal);
   const double excess = box.outgoing(inside).mass - imposed.h * imposed.un;
+  // A cell too shallow to take the discharge in slower than its waves takes it at the depth of its entering state.
+  const auto entering = entering_state(condition, inside, normal, gravity);
   const SideState outside = condition.depth_imposed() ? at_imposed_depth(condition, inside, imposed, excess, root_g)
+                            : entering                ? at_entry_depth(entering->h, imposed, excess, root_g)
                                                       : at_imposed_discharge(inside, imposed, excess, root_g);
   return {box.flux(inside, outside),
           std::max(least_wave_speed, box.half_width(outside.root_h) + std::hypot(outside.un, outside.ut))};

@@ -77,14 +77,23 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
   const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition) {
     const int i = face.node;
     const SideState inside = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, dry_depth).facing(face.normal);
+    if (const auto entering = entering_state(condition, inside, face.normal, gravity_))
+      return balance.add_outflow(k, face, physical_flux(*entering, gravity_));
     SideState outside = boundary_state(condition, inside, face.normal, gravity_);
     if (inside.h <= dry.boundary && outside.h <= dry.boundary) return;
     const SideState inner = at_rest_if_dry(inside, dry.boundary);
+    // A point that takes no share of the discharge passes none: beyond it stands its own cell's mirror image, as
+    // beyond a wall. Still water of the cell's depth there gave the water that ran in past it a reservoir to draw
+    // from: 9.5 % more than the discharge entered while the first inflow ran off the banks of a thalweg.
+    const bool takes_nothing = condition.velocity_imposed() && !condition.depth_imposed() && outside.un == 0.0;
     if (condition.velocity_imposed() && !condition.depth_imposed() && inside.h > dry.boundary)
-      outside = meeting_discharge(outside, [&](const SideState& side) {
-        return boundary_flux(face, condition, inner, at_rest_if_dry(side, dry.boundary)).mass;
-      });
-    balance.add_outflow(k, face, boundary_flux(face, condition, inner, at_rest_if_dry(outside, dry.boundary)));
+      outside = takes_nothing ? SideState{.h = inside.h, .un = -inner.un, .ut = inner.ut, .z = inside.z}
+                              : meeting_discharge(outside, [&](const SideState& side) {
+                                  return boundary_flux(face, condition, inner, at_rest_if_dry(side, dry.boundary)).mass;
+                                });
+    NormalFlux flux = boundary_flux(face, condition, inner, at_rest_if_dry(outside, dry.boundary));
+    if (takes_nothing) flux.mass = 0.0;
+    balance.add_outflow(k, face, flux);
   };
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
     if (const auto end = boundary_end(state, interfaces_.mesh.boundary, k)) {

@@ -10,10 +10,14 @@ namespace quirval::hydro {
 
 inline constexpr double zokagoa_dry_depth = 1e-3F;
 
+/// A face at a shore: one side holds less water than the step in the bottom between them.
+inline bool at_shore(const SideState& left, const SideState& right) {
+  return std::min(left.h, right.h) < std::abs(right.z - left.z);
+}
+
 /// At a shore both sides stand on the higher bottom; otherwise a dry bank would give water that it does not have.
 inline SidePair shoreline_sides(const SideState& left, const SideState& right) {
-  const bool shore = std::min(left.h, right.h) < std::abs(right.z - left.z);
-  return shore ? hydrostatic_depths(left, right) : SidePair{left, right};
+  return at_shore(left, right) ? hydrostatic_depths(left, right) : SidePair{left, right};
 }
 
 inline double surface_jump(const SideState& left, const SideState& right) {
@@ -37,11 +41,22 @@ inline InterfaceFlux from_wet_sides(InterfaceFlux through, const SideState& left
   return through;
 }
 
+/// The dissipation is a quarter of the fastest wave of the mean of the two sides. Where that mean hides how fast the
+/// sides run, at a shore, beside a cell held dry, or where their own waves run more than twice as fast as the mean's,
+/// as where thin water runs apart up and down a slope, it is half the fastest wave of either side, which keeps a face
+/// from bringing in more than its sides hold. On a dry rising bed, a front of 6 to 10 mm that ran up at 25 m/s gained
+/// speed without bound from the half of its own momentum flux that the mean brought in through the face behind it,
+/// while the step in front let none out, until the time step was 1e-9 s.
 inline InterfaceFlux zz_segment_flux(const SideState& left_cell, const SideState& right_cell, double gravity) {
-  const auto [left, right] = shoreline_sides(left_cell, right_cell);
-  const double fastest = 0.5 * std::abs(left.un + right.un) + root_of_depth(0.5 * gravity * (left.h + right.h));
+  const bool shore = at_shore(left_cell, right_cell);
+  const auto [left, right] = shore ? hydrostatic_depths(left_cell, right_cell) : SidePair{left_cell, right_cell};
+  const auto fastest_of = [gravity](const SideState& side) { return std::abs(side.un) + std::sqrt(gravity * side.h); };
+  const double of_mean = 0.5 * std::abs(left.un + right.un) + root_of_depth(0.5 * gravity * (left.h + right.h));
+  const double of_sides = std::max(fastest_of(left), fastest_of(right));
+  const bool front = shore || std::min(left_cell.h, right_cell.h) <= zokagoa_dry_depth;
+  const double dissipation = front || of_sides > 2.0 * of_mean ? 0.5 * of_sides : 0.25 * of_mean;
   const double jump = surface_jump(left, right), push = 0.5 * gravity * jump;
-  return from_wet_sides(with_pressures(centred_advection(left, right, 0.25 * fastest), push * (left.h + 0.5 * jump),
+  return from_wet_sides(with_pressures(centred_advection(left, right, dissipation), push * (left.h + 0.5 * jump),
                                        -push * (right.h - 0.5 * jump)),
                         left_cell, right_cell, zokagoa_dry_depth);
 }
