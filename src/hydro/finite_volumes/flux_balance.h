@@ -1,6 +1,7 @@
 // The state of the cells, the sum of the fluxes around each, and the loop over the faces that all schemes share.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -31,7 +32,9 @@ inline CellState cell_state(double h, double qu, double qv, double z, double dry
   return {.h = h, .u = qu * inverse, .v = qv * inverse, .z = z};
 }
 
-void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry);
+/// With `moving`, marks there with 1 the cells whose water may have a velocity: all but those without a discharge.
+void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
+                      std::span<std::uint8_t> moving = {});
 
 /// What each cell gains per second.
 struct FluxBalance {

@@ -459,6 +459,33 @@ TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
     }
 }
 
+/// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle: a lake at rest
+/// with dry land, some moving points, and a dry point that keeps a discharge.
+TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
+  const Basin basin(kinetic, triangulate({.nx = 6, .ny = 4, .jitter = 0.2, .shuffle = true}), constant(1.0));
+  const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+  ConservedState water(basin.mesh.npoin);
+  for (int i = 0; i < basin.mesh.npoin; ++i) {
+    water.h[i] = i % 5 == 0 ? 0.0 : 1.0 + 0.1 * std::sin(i);
+    const bool moves = i % 11 == 3 || i == 10;  // 10 is dry
+    water.qu[i] = moves ? 0.3 * std::cos(i) : 0.0;
+    water.qv[i] = moves ? -0.2 : 0.0;
+  }
+  std::vector<CellState> cells(basin.mesh.npoin);
+  std::vector<std::uint8_t> moving(basin.mesh.npoin);
+  fill_cell_states(cells, water, basin.state.flow.zf, dry_depth, moving);
+  EXPECT_EQ(moving[10], 1);
+  EXPECT_EQ(moving[1], 0);
+  FlowGradients gradients(interfaces);
+  const int n = basin.mesh.npoin;
+  std::vector<double> every_x(n), every_y(n), skipping_x(n), skipping_y(n);
+  gradients.add_viscous_terms(cells, 0.5, every_x, every_y);
+  gradients.add_viscous_terms(cells, 0.5, skipping_x, skipping_y, moving);
+  EXPECT_EQ(skipping_x, every_x);
+  EXPECT_EQ(skipping_y, every_y);
+  EXPECT_GT(*std::ranges::max_element(every_x), 1e-3);
+}
+
 TEST(KineticScheme, PassesTheImposedDischarge) {
   for (const double un : {-10.0, -1.0, 0.0, 0.5}) {
     const FaceCondition imposed{.depth = ConditionKind::free, .velocity = ConditionKind::dirichlet, .vbor = un};

@@ -39,7 +39,10 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
       cells_(interfaces.mesh.npoin),
       fluxte_(carries_tracers ? interfaces.face_count() : 0),
       gradients_(interfaces) {
-  if (!second_order_) return;
+  if (!second_order_) {
+    if (viscosity_ != 0.0) moving_.resize(cells_.size());
+    return;
+  }
   dsz_ = gradz(zf, interfaces);
   if (carries_tracers) hc_.resize(dsz_.size());
   share_.resize(cells_.size());
@@ -48,10 +51,12 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
 
 double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& water, const FlowState& state,
                                    double dt) {
-  fill_cell_states(cells_, water, state.flow.zf, dry_depth);
+  fill_cell_states(cells_, water, state.flow.zf, dry_depth, moving_);
   balance.clear();
-  if (second_order_ || viscosity_ != 0.0)
-    gradients_.compute(cells_, second_order_, viscosity_, balance.x_momentum, balance.y_momentum);
+  if (second_order_)
+    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum);
+  else if (viscosity_ != 0.0)
+    gradients_.add_viscous_terms(cells_, viscosity_, balance.x_momentum, balance.y_momentum, moving_);
   flucin(balance);
   balance.complete(interfaces_.mesh);
   if (second_order_) dt = std::min(dt, second_order_time_step());

@@ -48,6 +48,7 @@ class KineticFluxes {
   bool wide_lanes_ = has_wide_lanes();
 
   std::vector<CellState> cells_;
+  std::vector<std::uint8_t> moving_;  ///< [point], first order with viscosity: 1 where the water has a velocity
   std::vector<double> fluxte_;
   FlowGradients gradients_;
   std::vector<EndValues> dsz_, hc_;

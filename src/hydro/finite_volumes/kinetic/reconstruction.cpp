@@ -62,7 +62,7 @@ FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(int
 /// not needed.
 template <bool nodal>
 void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                          std::span<double> y_momentum) {
+                          std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
   const FeMesh& mesh = interfaces_.mesh;
   if constexpr (nodal) nodal_.assign(mesh.npoin, {});
   if (mesh.nelem == 0) return;
@@ -73,12 +73,16 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   const auto velocities = [](const CellState& cell) { return load_lanes(&cell.u); };
   static_assert(offsetof(CellState, v) == offsetof(CellState, u) + sizeof(double));
+  const std::uint8_t* moves = moving.empty() ? nullptr : moving.data();
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
+    // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
+    // water is at rest.
+    if constexpr (!nodal)
+      if (moves && !(moves[nodes[0]] | moves[nodes[1]] | moves[nodes[2]])) continue;
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
     // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
     if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
-    // Nor does water at rest to the diffusion: its terms are zeros, which the update drops with the other tiny values.
     if constexpr (!nodal)
       if (a.u == 0.0 && a.v == 0.0 && b.u == 0.0 && b.v == 0.0 && c.u == 0.0 && c.v == 0.0) continue;
     const BasisGradients basis =
@@ -117,8 +121,8 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
 }
 
 void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                                      std::span<double> y_momentum) {
-  if (viscosity != 0.0) sweep<false>(cells, viscosity, x_momentum, y_momentum);
+                                      std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
+  if (viscosity != 0.0) sweep<false>(cells, viscosity, x_momentum, y_momentum, moving);
 }
 
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
