@@ -219,9 +219,11 @@ template <class V>
     const V right_amount = weight * group.of_faces([&](int t) { return face.right_area[t]; }) * rise.at_right;
     for (int k = 0; k < group.faces; ++k) {
       if (!deep[k]) continue;
-      // Each amount goes to the sum of its sign; the other would only gain a zero.
-      (left_amount[k] > 0.0 ? positive : negative)[group.left[k]] += std::abs(left_amount[k]);
-      (right_amount[k] > 0.0 ? positive : negative)[group.right[k]] += std::abs(right_amount[k]);
+      // Each amount goes to the sum of its sign; the other gains a zero, which leaves it as it is.
+      positive[group.left[k]] += std::max(left_amount[k], 0.0);
+      negative[group.left[k]] += std::max(-left_amount[k], 0.0);
+      positive[group.right[k]] += std::max(right_amount[k], 0.0);
+      negative[group.right[k]] += std::max(-right_amount[k], 0.0);
     }
   }
 }
@@ -347,7 +349,7 @@ template <class V>
                               deep ? weight * group.of_faces([&](int t) { return face.right_area[t]; })
                                    : V{} + std::numeric_limits<double>::infinity()};
   const double half_gravity = 0.5 * box.gravity();
-  std::array<V, 2> depth, un, ut, bottom, drain;
+  std::array<V, 2> depth, root, un, ut, bottom, drain;
   for (int end = 0; end < 2; ++end) {
     const std::array<int, width>& node = end == 0 ? group.left : group.right;
     const double sign = end == 0 ? 1.0 : -1.0;
@@ -372,19 +374,22 @@ template <class V>
     const V cell_un = u[end] * nx + v[end] * ny, cell_ut = v[end] * nx - u[end] * ny;
     const V moved_un = cell_un + lane_limit_carried(nodal_un, sign * along_un);
     const V moved_ut = cell_ut + lane_limit_carried(nodal_ut, sign * along_ut);
+    root[end] = square_roots(depth[end]);
     const auto wet = depth[end] > V{};
     un[end] = wet ? moved_un : V{};
     ut[end] = wet ? moved_ut : V{};
-    const V speed =
-        lane_max(V{} + least_wave_speed, box.half_width(1.0) * square_roots(depth[end]) + magnitude(un[end]));
+    const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
     drain[end] = speed * length / area[end];
   }
   // Hydrostatic reconstruction: both ends stand on the higher bottom.
   const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
   const V above_left = positive_part(depth[0] - positive_part(step));
   const V above_right = positive_part(depth[1] - positive_part(-step));
-  const BoxDistribution::LaneMoments<V> outgoing = box.moments(square_roots(above_left), un[0]);
-  const BoxDistribution::LaneMoments<V> incoming = box.moments(square_roots(above_right), -un[1]);
+  // At most one end is raised: the other keeps its depth, and its root.
+  const auto raised_left = step > V{}, raised_right = step < V{};
+  const V raised_root = square_roots(raised_left ? above_left : above_right);
+  const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
+  const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
   const V tangential = mass * (mass >= V{} ? ut[0] : ut[1]);
   // The water below the step presses against it, and the bottom pushes between each node and the face.
