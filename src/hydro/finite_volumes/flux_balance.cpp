@@ -10,7 +10,10 @@ void fill_cell_states(std::span<CellState> cells, const ConservedState& state, c
 }
 
 void FluxBalance::clear() {
-  for (auto* column : {&volume, &x_momentum, &y_momentum, &boundary_outflow}) std::ranges::fill(*column, 0.0);
+  if (!cleared_)
+    for (auto* column : {&volume, &x_momentum, &y_momentum}) std::ranges::fill(*column, 0.0);
+  std::ranges::fill(boundary_outflow, 0.0);
+  cleared_ = false;
 }
 
 void FluxBalance::complete(const FeMesh& mesh) {

@@ -38,7 +38,11 @@ struct FluxBalance {
   explicit FluxBalance(const FeMesh& mesh)
       : volume(mesh.npoin), x_momentum(mesh.npoin), y_momentum(mesh.npoin), boundary_outflow(mesh.npbound) {}
 
+  /// Zeroes the sums, unless the update that read them last has already done so, and keeps nothing of them: the
+  /// boundary outflows are zeroed in any case.
   void clear();
+  /// The update that reads the sums zeroes them as it goes, in the pass that it makes anyway.
+  void mark_cleared() { cleared_ = true; }
   /// Sums over the subdomains. It comes before the boundary fluxes, which every subdomain adds whole.
   void complete(const FeMesh& mesh);
 
@@ -68,6 +72,9 @@ struct FluxBalance {
   std::vector<double> volume;                  ///< m³/s
   std::vector<double> x_momentum, y_momentum;  ///< m⁴/s²
   std::vector<double> boundary_outflow;        ///< [boundary point]: m³/s
+
+ private:
+  bool cleared_ = false;  ///< the three columns of sums are all 0
 };
 
 /// Adds `flux(segment, left, right)`, an `InterfaceFlux`, of every face but those between two cells that `passes_none`

@@ -8,6 +8,7 @@
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
 #include "hydro/finite_volumes/kinetic/kinetic_fluxes.h"
 #include "hydro/finite_volumes/kinetic/reconstruction.h"
+#include "hydro/finite_volumes/riemann/hllc.h"
 #include "hydro/finite_volumes/riemann/riemann_fluxes.h"
 #include "hydro/finite_volumes/riemann/roe.h"
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
@@ -471,6 +472,43 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
     EXPECT_LT(dt, 10.0);
     EXPECT_GT(*std::ranges::max_element(volume), 0.01);
   }
+}
+
+/// The HLLC flux of two faces side by side, each against the flux of one face alone, for every pair of wave patterns:
+/// among them a left side that moves along the normal while the contact moves against it, with velocity 0 and -0, for
+/// which both waves must be known, beside lanes that need one.
+TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
+  const SideState sides[][2] = {
+      {{.h = 1.0}, {.h = 1.0}},                                      // at rest
+      {{.h = 2.0, .ut = 0.1}, {.h = 0.5, .ut = -0.2}},               // dam break
+      {{.h = 0.2, .un = 0.5, .ut = 0.3}, {.h = 3.0}},                // the contact against the left water
+      {{.h = 0.1, .un = 3.0}, {.h = 5.0}},                           // which is a torrent
+      {{.h = 0.2, .un = 0.0}, {.h = 3.0, .un = -0.1}},               // the same from rest
+      {{.h = 0.2, .un = -0.0}, {.h = 3.0}},                          // and with -0
+      {{.h = 1.0, .un = 0.5, .ut = 0.1}, {.h = 0.0}},                // dry on the right
+      {{.h = 0.0}, {.h = 1.0, .un = -0.5}},                          // dry on the left
+      {{.h = 1.0, .un = 10.0, .ut = 0.2}, {.h = 0.8, .un = 9.0}},    // faster than the waves, along the normal
+      {{.h = 1.0, .un = -10.0}, {.h = 1.2, .un = -9.0, .ut = 0.1}},  // and against it
+      {{.h = 1.0, .un = 2.0}, {.h = 1.0, .un = -2.0}},               // two bores
+      {{.h = 5e-7}, {.h = 2e-7}},                                    // films
+  };
+  const double root_g = std::sqrt(g);
+  for (const auto& first : sides)
+    for (const auto& second : sides) {
+      const auto lanes = [&](int side) {
+        const SideState &a = first[side], &b = second[side];
+        return LaneSides<Lanes>{
+            .h = {a.h, b.h}, .un = {a.un, b.un}, .ut = {a.ut, b.ut}, .root_h = {a.root_h, b.root_h}};
+      };
+      const LaneFlux<Lanes> both = hllc_flux(lanes(0), lanes(1), root_g, g);
+      for (int k = 0; const auto& pair : {first, second}) {
+        const NormalFlux alone = hllc_flux(pair[0], pair[1], g);
+        EXPECT_EQ(both.mass[k], alone.mass);
+        EXPECT_EQ(both.normal[k], alone.normal);
+        EXPECT_EQ(both.tangential[k], alone.tangential);
+        ++k;
+      }
+    }
 }
 
 TEST(KineticScheme, PassesTheImposedDischarge) {

@@ -86,6 +86,9 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
     // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
     if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    // Nor does water at rest to the diffusion: its terms are zeros, which the update drops with the other tiny values.
+    if constexpr (!nodal)
+      if (a.u == 0.0 && a.v == 0.0 && b.u == 0.0 && b.v == 0.0 && c.u == 0.0 && c.v == 0.0) continue;
     const BasisGradients basis =
         basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
     const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
