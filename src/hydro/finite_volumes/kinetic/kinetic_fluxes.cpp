@@ -100,9 +100,28 @@ struct FaceGroup {
       b[k] = &in.cells[right[k]];
     }
   }
-  template <class Value>
-  [[gnu::always_inline]] V of_faces(Value value) const {
-    return gathered<V>([&](int k) { return value(segment[k]); });
+  /// Of a column of the faces, which a full group reads in one load.
+  [[gnu::always_inline]] V of_column(const double* column) const {
+    if (faces < width) return gathered<V>([&](int k) { return column[segment[k]]; });
+    V lanes;
+    __builtin_memcpy(&lanes, column + segment[0], sizeof lanes);
+    return lanes;
+  }
+  /// The share of each face that this subdomain holds: 1 unless `share`.
+  [[gnu::always_inline]] V of_shares(const double* share) const { return share ? of_column(share) : V{} + 1.0; }
+  /// Of both ends, from a column of pairs.
+  static_assert(sizeof(EndValues) == 2 * sizeof(double));
+  [[gnu::always_inline]] std::array<V, 2> of_ends(const EndValues* pairs) const {
+    if (faces < width)
+      return {gathered<V>([&](int k) { return pairs[segment[k]][0]; }),
+              gathered<V>([&](int k) { return pairs[segment[k]][1]; })};
+    std::array<V, 2> halves;
+    __builtin_memcpy(halves.data(), &pairs[segment[0]], sizeof halves);
+    if constexpr (width == 2)
+      return {__builtin_shufflevector(halves[0], halves[1], 0, 2), __builtin_shufflevector(halves[0], halves[1], 1, 3)};
+    else
+      return {__builtin_shufflevector(halves[0], halves[1], 0, 2, 4, 6),
+              __builtin_shufflevector(halves[0], halves[1], 1, 3, 5, 7)};
   }
   [[gnu::always_inline]] V of_left(double CellState::*field) const {
     return gathered<V>([&](int k) { return a[k]->*field; });
@@ -206,17 +225,16 @@ template <class V>
     const FaceGroup<V> group(in, s);
     const V left_h = group.of_left(&CellState::h), right_h = group.of_right(&CellState::h);
     const V left_z = group.of_left(&CellState::z), right_z = group.of_right(&CellState::z);
-    const V rise_left = group.of_faces([&](int t) { return in.dsz[t][0]; });
-    const V rise_right = group.of_faces([&](int t) { return in.dsz[t][1]; });
+    const auto [rise_left, rise_right] = group.of_ends(in.dsz);
     const auto deep =
         (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
     bool any = false;
     for (int k = 0; k < group.faces; ++k) any = any || deep[k];
     if (!any) continue;
     const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
-    const V weight = group.of_faces([&](int t) { return face.share ? face.share[t] : 1.0; });
-    const V left_amount = weight * group.of_faces([&](int t) { return face.left_area[t]; }) * rise.at_left;
-    const V right_amount = weight * group.of_faces([&](int t) { return face.right_area[t]; }) * rise.at_right;
+    const V weight = group.of_shares(face.share);
+    const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
+    const V right_amount = weight * group.of_column(face.right_area) * rise.at_right;
     for (int k = 0; k < group.faces; ++k) {
       if (!deep[k]) continue;
       // Each amount goes to the sum of its sign; the other gains a zero, which leaves it as it is.
@@ -326,16 +344,14 @@ template <class V>
     }
     return;
   }
-  const V nx = group.of_faces([&](int t) { return face.nx[t]; });
-  const V ny = group.of_faces([&](int t) { return face.ny[t]; });
-  const V weight = group.of_faces([&](int t) { return face.share ? face.share[t] : 1.0; });  // of a shared face
-  const V length = weight * group.of_faces([&](int t) { return face.length[t]; });
+  const V nx = group.of_column(face.nx), ny = group.of_column(face.ny);
+  const V weight = group.of_shares(face.share);  // of a shared face
+  const V length = weight * group.of_column(face.length);
   const std::array<V, 2> h{group.of_left(&CellState::h), group.of_right(&CellState::h)};
   const std::array<V, 2> z{group.of_left(&CellState::z), group.of_right(&CellState::z)};
   const std::array<V, 2> u{group.of_left(&CellState::u), group.of_right(&CellState::u)};
   const std::array<V, 2> v{group.of_left(&CellState::v), group.of_right(&CellState::v)};
-  const std::array<V, 2> rise{group.of_faces([&](int t) { return in.dsz[t][0]; }),
-                              group.of_faces([&](int t) { return in.dsz[t][1]; })};
+  const std::array<V, 2> rise = group.of_ends(in.dsz);
   const auto deep = deep_faces(h[0], z[0], h[1], z[1], rise[0], rise[1]);
   const SurfaceRises<V> level = surface_rises(in, group, h[0], z[0], h[1], z[1]);
   const std::array<V, 2> share{group.of_left_nodes([&](int i) { return out.share[i]; }),
@@ -344,10 +360,9 @@ template <class V>
   // right end sees their opposites.
   const V au = 0.5 * (u[1] - u[0]), av = 0.5 * (v[1] - v[0]);
   const V along_un = deep ? nx * au + ny * av : V{}, along_ut = deep ? -ny * au + nx * av : V{};
-  const std::array<V, 2> area{deep ? weight * group.of_faces([&](int t) { return face.left_area[t]; })
-                                   : V{} + std::numeric_limits<double>::infinity(),
-                              deep ? weight * group.of_faces([&](int t) { return face.right_area[t]; })
-                                   : V{} + std::numeric_limits<double>::infinity()};
+  const std::array<V, 2> area{
+      deep ? weight * group.of_column(face.left_area) : V{} + std::numeric_limits<double>::infinity(),
+      deep ? weight * group.of_column(face.right_area) : V{} + std::numeric_limits<double>::infinity()};
   const double half_gravity = 0.5 * box.gravity();
   std::array<V, 2> depth, root, un, ut, bottom, drain;
   for (int end = 0; end < 2; ++end) {
