@@ -422,6 +422,58 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
   }
 }
 
+TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
+  // Meshes whose faces leave 2, 1, 3 and 0 beyond the last group of four.
+  const struct {
+    Rectangle shape;
+    int faces;
+  } cases[] = {{{.nx = 4, .ny = 2, .jitter = 0.2, .random_diagonals = true}, 30},
+               {{.nx = 5, .ny = 3, .jitter = 0.2, .shuffle = true}, 53},
+               {{.nx = 4, .ny = 3, .jitter = 0.25, .shuffle = true, .random_diagonals = true}, 43},
+               {{.nx = 6, .ny = 2, .jitter = 0.2}, 44}};
+  for (const auto& [shape, faces] : cases) {
+    // A smooth bed with a knoll, water from dry through films to deep, flowing every way.
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0),
+                [](double x, double y) { return 0.3 * std::exp(-(x - 0.5) * (x - 0.5) - y * y) + 0.05 * x; });
+    basin.settings.tracers.list.resize(1);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    ASSERT_EQ(interfaces.face_count(), faces);
+    ConservedState water(mesh.npoin);
+    const double bank = 0.3 * std::ranges::max(mesh.x);  // dry below
+    for (int i = 0; i < mesh.npoin; ++i) {
+      const double depths[] = {0.0, 0.8, 0.3, 2.0, 5e-7, 1.1, 0.0, 1.4, 0.9};
+      water.h[i] = mesh.x[i] < bank ? 0.0 : depths[i % 9] * (1.0 + 0.3 * std::sin(2.3 * i));
+      water.qu[i] = water.h[i] * 1.5 * std::sin(0.7 * i);
+      water.qv[i] = water.h[i] * 0.9 * std::cos(1.3 * i);
+    }
+    const auto fluxes = [&](bool wide) {
+      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, true, wide);
+      FluxBalance balance(mesh);
+      const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
+      const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
+      const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
+      return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
+    };
+    // The faces repeated to fill the last group would show.
+    for (const int end : interfaces.face(faces - 1).node) water.h[end] = 0.6;
+    const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
+    EXPECT_EQ(in_fours, in_pairs);
+    // The second order is at work: some faces are reconstructed, and some are left alone between dry cells.
+    const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
+    int reconstructed = 0, between_dry = 0;
+    for (int s = 0; s < faces; ++s) {
+      const auto [left, right] = interfaces.face(s).node;
+      if (hc[s][0] != water.h[left] || hc[s][1] != water.h[right]) ++reconstructed;
+      if (water.h[left] == 0.0 && water.h[right] == 0.0) ++between_dry;
+    }
+    EXPECT_GE(reconstructed, 5);
+    EXPECT_GT(between_dry, 0);
+    EXPECT_LT(dt, 10.0);
+    EXPECT_GT(*std::ranges::max_element(volume), 0.01);
+  }
+}
+
 /// The HLLC flux of two faces side by side, each against the flux of one face alone, for every pair of wave patterns:
 /// among them a left side that moves along the normal while the contact moves against it, with velocity 0 and -0, for
 /// which both waves must be known, beside lanes that need one.
