@@ -629,6 +629,7 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01), Stop);
 }
 
+/// The same state whether the update writes over its start or not, and whether it zeroes the balance as it goes.
 TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
   Basin basin(hllc, triangulate(lake), constant(2.0));
   basin.settings.friction.friction_data = true;
@@ -648,10 +649,14 @@ TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
   }
   ConservedState next = water;
   majzz(next, {water, balance}, basin.state, basin.settings, interfaces);
-  majzz(water, {water, balance}, basin.state, basin.settings, interfaces);
+  // In place, and zeroing the balance as it reads it: the cells on the walls, done again after the pass, must not read
+  // the zeros.
+  majzz(water, {.start = water, .balance = balance, .spent = &balance}, basin.state, basin.settings, interfaces);
   EXPECT_EQ(water.h, next.h);
   EXPECT_EQ(water.qu, next.qu);
   EXPECT_EQ(water.qv, next.qv);
+  for (const auto* column : {&balance.volume, &balance.x_momentum, &balance.y_momentum})
+    EXPECT_EQ(*column, std::vector<double>(basin.mesh.npoin, 0.0));
   // The walls took the normal discharge before the friction, which keeps it along the wall.
   for (const BoundaryFace& face : interfaces.boundary)
     EXPECT_NEAR(face.normal.dot({water.qu[face.node], water.qv[face.node]}), 0.0, 1e-15);
