@@ -114,8 +114,8 @@ struct FaceGroup {
   }
   /// The share of each face that this subdomain holds: 1 unless `share`.
   [[gnu::always_inline]] V of_shares(const double* share) const { return share ? of_column(share) : V{} + 1.0; }
-  /// Of both ends, from a column of pairs.
   static_assert(sizeof(EndValues) == 2 * sizeof(double));
+  /// Of both ends, from a column of pairs.
   [[gnu::always_inline]] std::array<V, 2> of_ends(const EndValues* pairs) const {
     if (faces < width)
       return {gathered<V>([&](int k) { return pairs[segment[k]][0]; }),
