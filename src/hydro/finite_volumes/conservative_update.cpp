@@ -55,6 +55,24 @@ class Advance {
   double dt_;
 };
 
+[[noreturn]] void refuse_law(FrictionLaw law, int node) {
+  fail({.fr = "LOI DE FROTTEMENT {} AU POINT {} : LES VOLUMES FINIS N'ADMETTENT QUE LES LOIS 0, 2, 3, 4 ET 5",
+        .en = "FRICTION LAW {} AT NODE {}: FINITE VOLUMES ACCEPT ONLY THE LAWS 0, 2, 3, 4 AND 5"},
+       law, node + 1);
+}
+
+/// Refuses a law that the finite volumes do not have, at a node that `resistance` is not asked about.
+void check_law(const FrictionFields& friction, int node) {
+  switch (friction.nkfrot[node]) {
+    case FrictionLaw::none:
+    case FrictionLaw::strickler:
+    case FrictionLaw::manning:
+    case FrictionLaw::chezy:
+    case FrictionLaw::nikuradse: return;
+    default: refuse_law(friction.nkfrot[node], node);
+  }
+}
+
 /// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to: CF / (2 g h) with CF that
 /// of the law. Inlined in the loops over the points, which it would otherwise leave at every point.
 [[gnu::always_inline]] inline double resistance(FrictionFields& friction, int node, double h, double gravity) {
@@ -65,9 +83,7 @@ class Advance {
   if (law == FrictionLaw::manning) return square / (h * friction.cube_roots.at(node, h));
   if (law == FrictionLaw::chezy) return 1.0 / (square * h);
   if (law == FrictionLaw::nikuradse) return nikuradse(coefficient, h) / (2.0 * gravity * h);
-  fail({.fr = "LOI DE FROTTEMENT {} AU POINT {} : LES VOLUMES FINIS N'ADMETTENT QUE LES LOIS 0, 2, 3, 4 ET 5",
-        .en = "FRICTION LAW {} AT NODE {}: FINITE VOLUMES ACCEPT ONLY THE LAWS 0, 2, 3, 4 AND 5"},
-       law, node + 1);
+  refuse_law(law, node);
 }
 
 /// Hands the flow the depth of point `i` and its velocities, from its discharges.
@@ -137,9 +153,17 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     walls.push_back({face.node, face.normal});
   }
   std::ranges::stable_sort(walls, {}, &Wall::node);
-  std::vector<std::array<double, 3>> wall_starts;
+  // Worked out before the pass, which may overwrite the start and zero the balance.
+  struct WallStart {
+    std::array<double, 3> from, to;
+  };
+  std::vector<WallStart> wall_starts;
   wall_starts.reserve(walls.size());
-  for (const Wall& wall : walls) wall_starts.push_back({start.h[wall.node], start.qu[wall.node], start.qv[wall.node]});
+  for (const Wall& wall : walls) {
+    const int i = wall.node;
+    const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
+    wall_starts.push_back({from, advance(i, from[0], from[1], from[2], area[i])});
+  }
 
   const auto finish = [&](int i, const std::array<double, 3>& from, std::array<double, 3> to) {
     auto& [h, qu, qv] = to;
@@ -149,10 +173,11 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     const double h0 = from[0];
     if (held_at_rest && h <= zokagoa_dry_depth) qu = qv = 0.0;
     if (friction && h0 > tiny && h > tiny) {
-      const double drag = g_dt * std::sqrt(from[1] * from[1] + from[2] * from[2]) *
-                          resistance(state.friction, i, h, settings.forcing.gravity);
       // Without drag, water at rest or a node without friction, the factor is exactly 1.
-      if (drag != 0.0) {
+      if (const double discharge = std::sqrt(from[1] * from[1] + from[2] * from[2]); discharge == 0.0) {
+        check_law(state.friction, i);
+      } else if (const double drag = g_dt * discharge * resistance(state.friction, i, h, settings.forcing.gravity);
+                 drag != 0.0) {
         const double factor = h0 / (h0 + drag);
         qu *= factor;
         qv *= factor;
@@ -163,14 +188,17 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     next.qv[i] = qv;
     publish(state.flow, i, h, qu, qv);
   };
+  FluxBalance* spent = terms.spent;
   for (int i = 0; i < area.size(); ++i) {
     const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
     finish(i, from, advance(i, from[0], from[1], from[2], area[i]));
+    if (spent) spent->volume[i] = spent->x_momentum[i] = spent->y_momentum[i] = 0.0;
   }
+  if (spent) spent->mark_cleared();
   for (std::size_t first = 0, last = 0; first < walls.size(); first = last) {
     const int node = walls[first].node;
-    const std::array<double, 3>& from = wall_starts[first];
-    std::array<double, 3> to = advance(node, from[0], from[1], from[2], area[node]);
+    const auto& [from, advanced] = wall_starts[first];
+    std::array<double, 3> to = advanced;
     for (last = first; last < walls.size() && walls[last].node == node; ++last) {
       const PlaneVector& normal = walls[last].normal;
       const double across = normal.dot({to[1], to[2]});

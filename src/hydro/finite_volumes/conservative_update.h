@@ -10,6 +10,8 @@ struct UpdateTerms {
   const ConservedState& start;
   const FluxBalance& balance;
   const FluxBalance* fluold = nullptr;  ///< the balance of the previous step; null at the first
+  /// `balance` itself, if nothing reads it after the update: the update then leaves it zero for the next step.
+  FluxBalance* spent = nullptr;
 };
 
 /// Advances by the time step of the clock. The discharge then runs along the walls, negative depths become 0, and the

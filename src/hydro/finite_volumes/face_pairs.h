@@ -78,14 +78,16 @@ template <class V, class PassesNone, class LevelFlux>
     const auto raise_left = right_z > left_z, raise_right = left_z > right_z;
     const V raised_left = positive_part(left_h - (right_z - left_z));
     const V raised_right = positive_part(right_h - (left_z - right_z));
+    // At most one side of a face is raised: one root serves both.
+    const V raised_root = square_roots(raise_left ? raised_left : raised_right);
     const LaneSides<V> above_left{.h = raise_left ? raised_left : left_h,
                                   .un = left_u * nx + left_v * ny,
                                   .ut = left_v * nx - left_u * ny,
-                                  .root_h = raise_left ? square_roots(raised_left) : lanes(a, &CellState::root_h)};
+                                  .root_h = raise_left ? raised_root : lanes(a, &CellState::root_h)};
     const LaneSides<V> above_right{.h = raise_right ? raised_right : right_h,
                                    .un = right_u * nx + right_v * ny,
                                    .ut = right_v * nx - right_u * ny,
-                                   .root_h = raise_right ? square_roots(raised_right) : lanes(b, &CellState::root_h)};
+                                   .root_h = raise_right ? raised_root : lanes(b, &CellState::root_h)};
     const LaneFlux<V> flux = level_flux(above_left, above_right);
     const V leaving = flux.normal + half_gravity * (left_h * left_h - above_left.h * above_left.h);
     const V entering = flux.normal + half_gravity * (right_h * right_h - above_right.h * above_right.h);

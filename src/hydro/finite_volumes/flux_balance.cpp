@@ -5,12 +5,25 @@
 
 namespace quirval::hydro {
 
-void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry) {
-  for (int i = 0; i < std::ssize(cells); ++i) cells[i] = cell_state(state.h[i], state.qu[i], state.qv[i], zf[i], dry);
+void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
+                      std::span<std::uint8_t> moving) {
+  if (moving.empty()) {
+    for (int i = 0; i < std::ssize(cells); ++i) cells[i] = cell_state(state.h[i], state.qu[i], state.qv[i], zf[i], dry);
+    return;
+  }
+  for (int i = 0; i < std::ssize(cells); ++i) {
+    const double qu = state.qu[i], qv = state.qv[i];
+    cells[i] = cell_state(state.h[i], qu, qv, zf[i], dry);
+    // Without a discharge, no velocity; with one, a cell may still be dry.
+    moving[i] = static_cast<std::uint8_t>((qu != 0.0) | (qv != 0.0));
+  }
 }
 
 void FluxBalance::clear() {
-  for (auto* column : {&volume, &x_momentum, &y_momentum, &boundary_outflow}) std::ranges::fill(*column, 0.0);
+  if (!cleared_)
+    for (auto* column : {&volume, &x_momentum, &y_momentum}) std::ranges::fill(*column, 0.0);
+  std::ranges::fill(boundary_outflow, 0.0);
+  cleared_ = false;
 }
 
 void FluxBalance::complete(const FeMesh& mesh) {

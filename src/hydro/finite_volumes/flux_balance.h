@@ -1,6 +1,7 @@
 // The state of the cells, the sum of the fluxes around each, and the loop over the faces that all schemes share.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -31,14 +32,20 @@ inline CellState cell_state(double h, double qu, double qv, double z, double dry
   return {.h = h, .u = qu * inverse, .v = qv * inverse, .z = z};
 }
 
-void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry);
+/// With `moving`, marks there with 1 the cells whose water may have a velocity: all but those without a discharge.
+void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
+                      std::span<std::uint8_t> moving = {});
 
 /// What each cell gains per second.
 struct FluxBalance {
   explicit FluxBalance(const FeMesh& mesh)
       : volume(mesh.npoin), x_momentum(mesh.npoin), y_momentum(mesh.npoin), boundary_outflow(mesh.npbound) {}
 
+  /// Zeroes the sums, unless the update that read them last has already done so, and keeps nothing of them: the
+  /// boundary outflows are zeroed in any case.
   void clear();
+  /// The update that reads the sums zeroes them as it goes, in the pass that it makes anyway.
+  void mark_cleared() { cleared_ = true; }
   /// Sums over the subdomains. It comes before the boundary fluxes, which every subdomain adds whole.
   void complete(const FeMesh& mesh);
 
@@ -68,6 +75,9 @@ struct FluxBalance {
   std::vector<double> volume;                  ///< m³/s
   std::vector<double> x_momentum, y_momentum;  ///< m⁴/s²
   std::vector<double> boundary_outflow;        ///< [boundary point]: m³/s
+
+ private:
+  bool cleared_ = false;  ///< the three columns of sums are all 0
 };
 
 /// Adds `flux(segment, left, right)`, an `InterfaceFlux`, of every face but those between two cells that `passes_none`

@@ -63,6 +63,14 @@ template <class V>
   return values < V{} ? V{} : values;
 }
 
+/// Whether any lane of a comparison holds.
+template <class M>
+[[gnu::always_inline]] inline bool any_lane(M mask) {
+  for (int k = 0; k < static_cast<int>(sizeof(M) / sizeof(mask[0])); ++k)
+    if (mask[k]) return true;
+  return false;
+}
+
 /// Whether the processor has the wide lanes. Not on Windows, where the compiler does not align the stack for the spills
 /// of their registers.
 inline bool has_wide_lanes() {

@@ -108,8 +108,11 @@ void FiniteVolumeSolver::move_tracers() {
 
 void FiniteVolumeSolver::update_water() {
   const bool roe = settings_.finite_volumes.scheme == FiniteVolumeScheme::roe;
-  const UpdateTerms terms{
-      .start = water_, .balance = balance_, .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_};
+  // The balance is zeroed as the update reads it, unless it is kept as the last one.
+  const UpdateTerms terms{.start = water_,
+                          .balance = balance_,
+                          .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_,
+                          .spent = fluold_ ? nullptr : &balance_};
   (roe ? roe_update : majzz)(water_, terms, state_, settings_, interfaces_);
   publish_fluxes();
   if (fluold_) std::swap(balance_, *fluold_);

@@ -8,6 +8,7 @@
 #include "hydro/finite_volumes/kinetic/boundary_fluxes.h"
 #include "hydro/finite_volumes/kinetic/kinetic_fluxes.h"
 #include "hydro/finite_volumes/kinetic/reconstruction.h"
+#include "hydro/finite_volumes/riemann/hllc.h"
 #include "hydro/finite_volumes/riemann/riemann_fluxes.h"
 #include "hydro/finite_volumes/riemann/roe.h"
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
@@ -421,6 +422,122 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
   }
 }
 
+TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
+  // Meshes whose faces leave 2, 1, 3 and 0 beyond the last group of four.
+  const struct {
+    Rectangle shape;
+    int faces;
+  } cases[] = {{{.nx = 4, .ny = 2, .jitter = 0.2, .random_diagonals = true}, 30},
+               {{.nx = 5, .ny = 3, .jitter = 0.2, .shuffle = true}, 53},
+               {{.nx = 4, .ny = 3, .jitter = 0.25, .shuffle = true, .random_diagonals = true}, 43},
+               {{.nx = 6, .ny = 2, .jitter = 0.2}, 44}};
+  for (const auto& [shape, faces] : cases) {
+    // A smooth bed with a knoll, water from dry through films to deep, flowing every way.
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0),
+                [](double x, double y) { return 0.3 * std::exp(-(x - 0.5) * (x - 0.5) - y * y) + 0.05 * x; });
+    basin.settings.tracers.list.resize(1);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    ASSERT_EQ(interfaces.face_count(), faces);
+    ConservedState water(mesh.npoin);
+    const double bank = 0.3 * std::ranges::max(mesh.x);  // dry below
+    for (int i = 0; i < mesh.npoin; ++i) {
+      const double depths[] = {0.0, 0.8, 0.3, 2.0, 5e-7, 1.1, 0.0, 1.4, 0.9};
+      water.h[i] = mesh.x[i] < bank ? 0.0 : depths[i % 9] * (1.0 + 0.3 * std::sin(2.3 * i));
+      water.qu[i] = water.h[i] * 1.5 * std::sin(0.7 * i);
+      water.qv[i] = water.h[i] * 0.9 * std::cos(1.3 * i);
+    }
+    const auto fluxes = [&](bool wide) {
+      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, true, wide);
+      FluxBalance balance(mesh);
+      const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
+      const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
+      const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
+      return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
+    };
+    // The faces repeated to fill the last group would show.
+    for (const int end : interfaces.face(faces - 1).node) water.h[end] = 0.6;
+    const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
+    EXPECT_EQ(in_fours, in_pairs);
+    // The second order is at work: some faces are reconstructed, and some are left alone between dry cells.
+    const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
+    int reconstructed = 0, between_dry = 0;
+    for (int s = 0; s < faces; ++s) {
+      const auto [left, right] = interfaces.face(s).node;
+      if (hc[s][0] != water.h[left] || hc[s][1] != water.h[right]) ++reconstructed;
+      if (water.h[left] == 0.0 && water.h[right] == 0.0) ++between_dry;
+    }
+    EXPECT_GE(reconstructed, 5);
+    EXPECT_GT(between_dry, 0);
+    EXPECT_LT(dt, 10.0);
+    EXPECT_GT(*std::ranges::max_element(volume), 0.01);
+  }
+}
+
+/// The HLLC flux of two faces side by side, each against the flux of one face alone, for every pair of wave patterns:
+/// among them a left side that moves along the normal while the contact moves against it, with velocity 0 and -0, for
+/// which both waves must be known, beside lanes that need one.
+TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
+  const SideState sides[][2] = {
+      {{.h = 1.0}, {.h = 1.0}},                                      // at rest
+      {{.h = 2.0, .ut = 0.1}, {.h = 0.5, .ut = -0.2}},               // dam break
+      {{.h = 0.2, .un = 0.5, .ut = 0.3}, {.h = 3.0}},                // the contact against the left water
+      {{.h = 0.1, .un = 3.0}, {.h = 5.0}},                           // which is a torrent
+      {{.h = 0.2, .un = 0.0}, {.h = 3.0, .un = -0.1}},               // the same from rest
+      {{.h = 0.2, .un = -0.0}, {.h = 3.0}},                          // and with -0
+      {{.h = 1.0, .un = 0.5, .ut = 0.1}, {.h = 0.0}},                // dry on the right
+      {{.h = 0.0}, {.h = 1.0, .un = -0.5}},                          // dry on the left
+      {{.h = 1.0, .un = 10.0, .ut = 0.2}, {.h = 0.8, .un = 9.0}},    // faster than the waves, along the normal
+      {{.h = 1.0, .un = -10.0}, {.h = 1.2, .un = -9.0, .ut = 0.1}},  // and against it
+      {{.h = 1.0, .un = 2.0}, {.h = 1.0, .un = -2.0}},               // two bores
+      {{.h = 5e-7}, {.h = 2e-7}},                                    // films
+  };
+  const double root_g = std::sqrt(g);
+  for (const auto& first : sides)
+    for (const auto& second : sides) {
+      const auto lanes = [&](int side) {
+        const SideState &a = first[side], &b = second[side];
+        return LaneSides<Lanes>{
+            .h = {a.h, b.h}, .un = {a.un, b.un}, .ut = {a.ut, b.ut}, .root_h = {a.root_h, b.root_h}};
+      };
+      const LaneFlux<Lanes> both = hllc_flux(lanes(0), lanes(1), root_g, g);
+      for (int k = 0; const auto& pair : {first, second}) {
+        const NormalFlux alone = hllc_flux(pair[0], pair[1], g);
+        EXPECT_EQ(both.mass[k], alone.mass);
+        EXPECT_EQ(both.normal[k], alone.normal);
+        EXPECT_EQ(both.tangential[k], alone.tangential);
+        ++k;
+      }
+    }
+}
+
+/// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle: a lake at rest
+/// with dry land, some moving points, and a dry point that keeps a discharge.
+TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
+  const Basin basin(kinetic, triangulate({.nx = 6, .ny = 4, .jitter = 0.2, .shuffle = true}), constant(1.0));
+  const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
+  ConservedState water(basin.mesh.npoin);
+  for (int i = 0; i < basin.mesh.npoin; ++i) {
+    water.h[i] = i % 5 == 0 ? 0.0 : 1.0 + 0.1 * std::sin(i);
+    const bool moves = i % 11 == 3 || i == 10;  // 10 is dry
+    water.qu[i] = moves ? 0.3 * std::cos(i) : 0.0;
+    water.qv[i] = moves ? -0.2 : 0.0;
+  }
+  std::vector<CellState> cells(basin.mesh.npoin);
+  std::vector<std::uint8_t> moving(basin.mesh.npoin);
+  fill_cell_states(cells, water, basin.state.flow.zf, dry_depth, moving);
+  EXPECT_EQ(moving[10], 1);
+  EXPECT_EQ(moving[1], 0);
+  FlowGradients gradients(interfaces);
+  const int n = basin.mesh.npoin;
+  std::vector<double> every_x(n), every_y(n), skipping_x(n), skipping_y(n);
+  gradients.add_viscous_terms(cells, 0.5, every_x, every_y);
+  gradients.add_viscous_terms(cells, 0.5, skipping_x, skipping_y, moving);
+  EXPECT_EQ(skipping_x, every_x);
+  EXPECT_EQ(skipping_y, every_y);
+  EXPECT_GT(*std::ranges::max_element(every_x), 1e-3);
+}
+
 TEST(KineticScheme, PassesTheImposedDischarge) {
   for (const double un : {-10.0, -1.0, 0.0, 0.5}) {
     const FaceCondition imposed{.depth = ConditionKind::free, .velocity = ConditionKind::dirichlet, .vbor = un};
@@ -512,6 +629,7 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01), Stop);
 }
 
+/// The same state whether the update writes over its start or not, and whether it zeroes the balance as it goes.
 TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
   Basin basin(hllc, triangulate(lake), constant(2.0));
   basin.settings.friction.friction_data = true;
@@ -531,10 +649,14 @@ TEST(ConservativeUpdate, GivesTheSameStateInPlace) {
   }
   ConservedState next = water;
   majzz(next, {water, balance}, basin.state, basin.settings, interfaces);
-  majzz(water, {water, balance}, basin.state, basin.settings, interfaces);
+  // In place, and zeroing the balance as it reads it: the cells on the walls, done again after the pass, must not read
+  // the zeros.
+  majzz(water, {.start = water, .balance = balance, .spent = &balance}, basin.state, basin.settings, interfaces);
   EXPECT_EQ(water.h, next.h);
   EXPECT_EQ(water.qu, next.qu);
   EXPECT_EQ(water.qv, next.qv);
+  for (const auto* column : {&balance.volume, &balance.x_momentum, &balance.y_momentum})
+    EXPECT_EQ(*column, std::vector<double>(basin.mesh.npoin, 0.0));
   // The walls took the normal discharge before the friction, which keeps it along the wall.
   for (const BoundaryFace& face : interfaces.boundary)
     EXPECT_NEAR(face.normal.dot({water.qu[face.node], water.qv[face.node]}), 0.0, 1e-15);

@@ -30,16 +30,20 @@ double constant_viscosity(const TurbulenceSettings& turbulence) {
 }  // namespace
 
 KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces& interfaces, const Vector& zf,
-                             bool carries_tracers)
+                             bool carries_tracers, bool wide)
     : interfaces_(interfaces),
       box_(settings.forcing.gravity),
       second_order_(settings.finite_volumes.scheme == FiniteVolumeScheme::kinetic_second_order),
       courant_(settings.time.desired_courant),
       viscosity_(constant_viscosity(settings.turbulence)),
+      wide_lanes_(wide),
       cells_(interfaces.mesh.npoin),
       fluxte_(carries_tracers ? interfaces.face_count() : 0),
       gradients_(interfaces) {
-  if (!second_order_) return;
+  if (!second_order_) {
+    if (viscosity_ != 0.0) moving_.resize(cells_.size());
+    return;
+  }
   dsz_ = gradz(zf, interfaces);
   if (carries_tracers) hc_.resize(dsz_.size());
   share_.resize(cells_.size());
@@ -48,10 +52,12 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
 
 double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& water, const FlowState& state,
                                    double dt) {
-  fill_cell_states(cells_, water, state.flow.zf, dry_depth);
+  fill_cell_states(cells_, water, state.flow.zf, dry_depth, moving_);
   balance.clear();
-  if (second_order_ || viscosity_ != 0.0)
-    gradients_.compute(cells_, second_order_, viscosity_, balance.x_momentum, balance.y_momentum);
+  if (second_order_)
+    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum);
+  else if (viscosity_ != 0.0)
+    gradients_.add_viscous_terms(cells_, viscosity_, balance.x_momentum, balance.y_momentum, moving_);
   flucin(balance);
   balance.complete(interfaces_.mesh);
   if (second_order_) dt = std::min(dt, second_order_time_step());
@@ -60,22 +66,199 @@ double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& w
 
 namespace {
 
-/// Whether a face is far enough under water for the second order, as `deep_enough` tells from the cells.
-bool deep_face(const CellState& left, const CellState& right, const EndValues& dsz) {
-  return left.z < right.z + right.h && right.z < left.z + left.h &&
-         std::min(left.h, right.h) > 2.0 * std::max(std::abs(dsz[0]), std::abs(dsz[1]));
+/// What the loops of the second order read of the faces, the nodes and the cells.
+struct SecondOrderInputs {
+  CellInterfaces::Columns face;
+  const double *x, *y;
+  const CellState* cells;
+  const EndValues* dsz;
+  const FlowGradients::Nodal* gradient;
+  int count;
+};
+
+/// What the face loop of the second order writes: the rates at which the faces drain the parts of each cell, the
+/// reconstructed depths and the discharges of the faces when there are tracers (else null), and the balances. It
+/// reads the share of its increments of the surface that each node keeps.
+struct SecondOrderOutputs {
+  const double* share;
+  double* rate;
+  EndValues* hc;
+  double* fluxte;
+  double *volume, *x_momentum, *y_momentum;
+};
+
+/// The faces of one group of `lane_count<V>`, their ends and the cells of their ends. A last group that the faces do
+/// not fill repeats its last face, which counts once.
+template <class V>
+struct FaceGroup {
+  static constexpr int width = lane_count<V>;
+  std::array<int, width> segment, left, right;
+  std::array<const CellState*, width> a, b;
+  int faces;
+
+  FaceGroup(const SecondOrderInputs& in, int s) : faces(std::min(width, in.count - s)) {
+    for (int k = 0; k < width; ++k) {
+      segment[k] = std::min(s + k, in.count - 1);
+      left[k] = in.face.left[segment[k]];
+      right[k] = in.face.right[segment[k]];
+      a[k] = &in.cells[left[k]];
+      b[k] = &in.cells[right[k]];
+    }
+  }
+  /// Of a column of the faces, which a full group reads in one load.
+  [[gnu::always_inline]] V of_column(const double* column) const {
+    if (faces < width) return gathered<V>([&](int k) { return column[segment[k]]; });
+    V lanes;
+    __builtin_memcpy(&lanes, column + segment[0], sizeof lanes);
+    return lanes;
+  }
+  /// The share of each face that this subdomain holds: 1 unless `share`.
+  [[gnu::always_inline]] V of_shares(const double* share) const { return share ? of_column(share) : V{} + 1.0; }
+  static_assert(sizeof(EndValues) == 2 * sizeof(double));
+  /// Of both ends, from a column of pairs.
+  [[gnu::always_inline]] std::array<V, 2> of_ends(const EndValues* pairs) const {
+    if (faces < width)
+      return {gathered<V>([&](int k) { return pairs[segment[k]][0]; }),
+              gathered<V>([&](int k) { return pairs[segment[k]][1]; })};
+    std::array<V, 2> halves;
+    __builtin_memcpy(halves.data(), &pairs[segment[0]], sizeof halves);
+    if constexpr (width == 2)
+      return {__builtin_shufflevector(halves[0], halves[1], 0, 2), __builtin_shufflevector(halves[0], halves[1], 1, 3)};
+    else
+      return {__builtin_shufflevector(halves[0], halves[1], 0, 2, 4, 6),
+              __builtin_shufflevector(halves[0], halves[1], 1, 3, 5, 7)};
+  }
+  [[gnu::always_inline]] V of_left(double CellState::*field) const {
+    return gathered<V>([&](int k) { return a[k]->*field; });
+  }
+  [[gnu::always_inline]] V of_right(double CellState::*field) const {
+    return gathered<V>([&](int k) { return b[k]->*field; });
+  }
+  template <class Value>
+  [[gnu::always_inline]] V of_left_nodes(Value value) const {
+    return gathered<V>([&](int k) { return value(left[k]); });
+  }
+  template <class Value>
+  [[gnu::always_inline]] V of_right_nodes(Value value) const {
+    return gathered<V>([&](int k) { return value(right[k]); });
+  }
+};
+
+/// In each lane as the `std` functions of one double: `std::min`, `std::max`, `std::abs`.
+template <class V>
+[[gnu::always_inline]] inline V lane_min(V a, V b) {
+  return b < a ? b : a;
+}
+template <class V>
+[[gnu::always_inline]] inline V lane_max(V a, V b) {
+  return a < b ? b : a;
+}
+/// The bits of each lane, as an integer.
+template <class V>
+struct BitsOfLanes;
+template <>
+struct BitsOfLanes<Lanes> {
+  using type = long long __attribute__((vector_size(16)));
+};
+template <>
+struct BitsOfLanes<WideLanes> {
+  using type = long long __attribute__((vector_size(32)));
+};
+template <class V>
+using LaneBits = typename BitsOfLanes<V>::type;
+template <class V>
+[[gnu::always_inline]] inline V magnitude(V values) {
+  return (V)((LaneBits<V>)values & 0x7fffffffffffffffLL);
 }
 
-/// The rise of the surface from the left end of a face to its middle, as the triangle which holds the middle gives
-/// it: half the rise along the segment, which is one of its sides. The right end sees its opposite.
-double surface_rise(const CellState& left, const CellState& right) {
-  return 0.5 * ((right.h + right.z) - (left.h + left.z));
+/// `slope_limiter` in each lane, to the bit.
+template <class V>
+[[gnu::always_inline]] inline V lane_limit_level(V nodal, V near) {
+  constexpr double beta = 1.0;
+  const V far = (1.0 + beta) * nodal - beta * near;
+  const V low = V{} < near ? V{} : near, high = near < V{} ? V{} : near;
+  return far < low ? low : high < far ? high : far;
+}
+template <class V>
+[[gnu::always_inline]] inline V lane_limit_carried(V nodal, V near) {
+  constexpr double beta = 0.3333;
+  const V far = (1.0 + beta) * nodal - beta * near;
+  const V far_weight = far * far + 1e-12, near_weight = near * near + 1e-12;
+  const V blend = (near * far_weight + nodal * near_weight) / (far_weight + near_weight);
+  return far * near < V{} ? V{} : blend;
 }
 
-/// A limited increment scaled by the share that its node keeps of its sign.
-double balanced(double increment, double share) {
-  const bool scaled = std::signbit(share) ? increment < 0.0 : increment > 0.0;
-  return scaled ? increment * std::abs(share) : increment;
+/// Whether each face is far enough under water for the second order, as `deep_enough` tells from the cells.
+template <class V>
+[[gnu::always_inline]] inline auto deep_faces(V left_h, V left_z, V right_h, V right_z, V rise_left, V rise_right) {
+  return (left_z < right_z + right_h) & (right_z < left_z + left_h) &
+         (lane_min(left_h, right_h) > 2.0 * lane_max(magnitude(rise_left), magnitude(rise_right)));
+}
+
+/// The limited rises of the surface from both ends of each face to its middle: by the gradient at the node, and as
+/// the triangle which holds the middle gives it, half the rise along the segment, which is one of its sides; the
+/// right end sees its opposite.
+template <class V>
+struct SurfaceRises {
+  V offset_x, offset_y;  ///< from the left end to the middle, m
+  V at_left, at_right;   ///< m
+};
+template <class V>
+[[gnu::always_inline]] inline SurfaceRises<V> surface_rises(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                            V left_h, V left_z, V right_h, V right_z) {
+  const FlowGradients::Nodal* gradient = in.gradient;
+  const V offset_x = 0.5 * (group.of_right_nodes([&](int i) { return in.x[i]; }) -
+                            group.of_left_nodes([&](int i) { return in.x[i]; }));
+  const V offset_y = 0.5 * (group.of_right_nodes([&](int i) { return in.y[i]; }) -
+                            group.of_left_nodes([&](int i) { return in.y[i]; }));
+  const V along = 0.5 * ((right_h + right_z) - (left_h + left_z));
+  const V left_x = group.of_left_nodes([&](int i) { return gradient[i].surface.x; });
+  const V left_y = group.of_left_nodes([&](int i) { return gradient[i].surface.y; });
+  const V right_x = group.of_right_nodes([&](int i) { return gradient[i].surface.x; });
+  const V right_y = group.of_right_nodes([&](int i) { return gradient[i].surface.y; });
+  return {offset_x, offset_y, lane_limit_level(offset_x * left_x + offset_y * left_y, along),
+          lane_limit_level(-(offset_x * right_x + offset_y * right_y), -along)};
+}
+
+/// The limited increments of the surface weighted by the areas towards the faces, added to the sums of their sign at
+/// their nodes, `positive` and `negative`.
+template <class V>
+[[gnu::always_inline]] inline void add_surface_weights(const SecondOrderInputs& in, double* positive,
+                                                       double* negative) {
+  const CellInterfaces::Columns& face = in.face;
+  for (int s = 0; s < in.count; s += lane_count<V>) {
+    const FaceGroup<V> group(in, s);
+    const V left_h = group.of_left(&CellState::h), right_h = group.of_right(&CellState::h);
+    const V left_z = group.of_left(&CellState::z), right_z = group.of_right(&CellState::z);
+    const auto [rise_left, rise_right] = group.of_ends(in.dsz);
+    const auto deep =
+        (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
+    bool any = false;
+    for (int k = 0; k < group.faces; ++k) any = any || deep[k];
+    if (!any) continue;
+    const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
+    const V weight = group.of_shares(face.share);
+    const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
+    const V right_amount = weight * group.of_column(face.right_area) * rise.at_right;
+    for (int k = 0; k < group.faces; ++k) {
+      if (!deep[k]) continue;
+      // Each amount goes to the sum of its sign; the other gains a zero, which leaves it as it is.
+      positive[group.left[k]] += std::max(left_amount[k], 0.0);
+      negative[group.left[k]] += std::max(-left_amount[k], 0.0);
+      positive[group.right[k]] += std::max(right_amount[k], 0.0);
+      negative[group.right[k]] += std::max(-right_amount[k], 0.0);
+    }
+  }
+}
+
+[[gnu::target("avx")]] void add_surface_weights_wide(const SecondOrderInputs& in, double* positive, double* negative) {
+  add_surface_weights<WideLanes>(in, positive, negative);
+}
+
+SecondOrderInputs second_order_inputs(const CellInterfaces& interfaces, std::span<const CellState> cells,
+                                      std::span<const EndValues> dsz, const FlowGradients& gradients) {
+  return {interfaces.columns(), interfaces.mesh.x.data(), interfaces.mesh.y.data(), cells.data(),
+          dsz.data(),           gradients.nodal().data(), interfaces.face_count()};
 }
 
 }  // namespace
@@ -89,27 +272,12 @@ void KineticFluxes::limit_surface() {
   std::span<double> positive = share_, negative = emptying_rate_;
   std::ranges::fill(positive, 0.0);
   std::ranges::fill(negative, 0.0);
-  const CellInterfaces::Columns face = interfaces_.columns();
-  const double *x = mesh.x.data(), *y = mesh.y.data();
-  const CellState* cells = cells_.data();
-  const EndValues* dsz = dsz_.data();
-  const FlowGradients::Nodal* gradient = gradients_.nodal().data();
-  const int count = interfaces_.face_count();
-  for (int s = 0; s < count; ++s) {
-    const int left = face.left[s], right = face.right[s];
-    const CellState &a = cells[left], &b = cells[right];
-    if (!(a.h > 0.0 && b.h > 0.0) || !deep_face(a, b, dsz[s])) continue;
-    const double ox = 0.5 * (x[right] - x[left]), oy = 0.5 * (y[right] - y[left]);  // m
-    const double rise = surface_rise(a, b);
-    const double at_left = limit_level({ox * gradient[left].surface.x + oy * gradient[left].surface.y, rise});
-    const double at_right = limit_level({-(ox * gradient[right].surface.x + oy * gradient[right].surface.y), -rise});
-    const double weight = face.share ? face.share[s] : 1.0;
-    const double left_amount = weight * face.left_area[s] * at_left;
-    const double right_amount = weight * face.right_area[s] * at_right;
-    // Each amount goes to the sum of its sign; the other would only gain a zero.
-    (left_amount > 0.0 ? positive : negative)[left] += std::abs(left_amount);
-    (right_amount > 0.0 ? positive : negative)[right] += std::abs(right_amount);
-  }
+  if (wide_lanes_)
+    add_surface_weights_wide(second_order_inputs(interfaces_, cells_, dsz_, gradients_), positive.data(),
+                             negative.data());
+  else
+    add_surface_weights<Lanes>(second_order_inputs(interfaces_, cells_, dsz_, gradients_), positive.data(),
+                               negative.data());
   parcom_nodes({positive, negative}, InterfaceMode::sum, mesh);
   for (int i = 0; i < mesh.npoin; ++i) {
     const double up = positive[i], down = negative[i];
@@ -158,160 +326,152 @@ void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfac
 
 namespace {
 
-/// The faces of one stretch of the face loop, side by side, so that the arithmetic runs down columns with no branch
-/// and no chain of divisions and roots from one face to the next. Entry `end` 0 is the left end of a face, 1 the right.
-struct FaceBlock {
-  static constexpr int size = 32;  // the block stays in the first level of the cache
-  std::array<int, size> segment;
-  /// Of the cells: depth, m; velocities along the normal and along the face, m/s; bottom, m.
-  std::array<std::array<double, size>, 2> h, un, ut, z;
-  /// The balanced increment of the surface and that of the bottom from each end to the middle, m; both 0 on a face
-  /// left at first order.
-  std::array<std::array<double, size>, 2> surface, bottom;
-  /// The increments of the two velocities from each end by the gradient at the node, and from the left end along the
-  /// segment (the right end sees their opposites), m/s.
-  std::array<std::array<double, size>, 2> nodal_un, nodal_ut;
-  std::array<double, size> along_un, along_ut;
-  /// The area between each end and the face, m², and the length of the face, m; a face at first order bounds no
-  /// time step, and has an infinite area here.
-  std::array<std::array<double, size>, 2> area;
-  std::array<double, size> length;
-  // What the arithmetic gives: the reconstructed depths, the flux through one metre of face (volume, normal momentum
-  // leaving and entering, tangential momentum), and the rate at which it drains each end's part of its cell, 1/s.
-  std::array<std::array<double, size>, 2> depth, drain;
-  std::array<double, size> mass, leaving, entering, tangential;
-};
-
-/// The reconstructed states at the middle of the faces of the block `f`, and their fluxes.
-void block_fluxes(FaceBlock& f, int count, const BoxDistribution& box) {
-  const double half_gravity = 0.5 * box.gravity();
-  for (int i = 0; i < count; ++i) {
-    std::array<double, 2> h, un, ut, z, above, root;
-    for (int end = 0; end < 2; ++end) {
-      const double sign = end == 0 ? 1.0 : -1.0;
-      h[end] = std::max(0.0, f.h[end][i] + f.surface[end][i] - f.bottom[end][i]);
-      // Both worked out and one kept, so that the loop has no branch.
-      const double moved_un = f.un[end][i] + limit_carried({f.nodal_un[end][i], sign * f.along_un[i]});
-      const double moved_ut = f.ut[end][i] + limit_carried({f.nodal_ut[end][i], sign * f.along_ut[i]});
-      const bool wet = h[end] > 0.0;
-      un[end] = wet ? moved_un : 0.0;
-      ut[end] = wet ? moved_ut : 0.0;
-      z[end] = f.z[end][i] + f.bottom[end][i];
-      const double speed = std::max(least_wave_speed, box.half_width(std::sqrt(h[end])) + std::abs(un[end]));
-      f.drain[end][i] = speed * f.length[i] / f.area[end][i];
-      f.depth[end][i] = h[end];
-    }
-    // Hydrostatic reconstruction: both ends stand on the higher bottom.
-    const double step = z[1] - z[0];
-    above[0] = std::max(0.0, h[0] - std::max(0.0, step));
-    above[1] = std::max(0.0, h[1] - std::max(0.0, -step));
-    for (int end = 0; end < 2; ++end) root[end] = std::sqrt(above[end]);
-    const NormalFlux out = box.outgoing({.un = un[0], .root_h = root[0]});
-    const NormalFlux in = box.incoming({.un = un[1], .root_h = root[1]});
-    const double mass = out.mass + in.mass;
-    f.mass[i] = mass;
-    f.tangential[i] = mass * (mass >= 0.0 ? ut[0] : ut[1]);
-    // The water below the step presses against it, and the bottom pushes between each node and the face.
-    const double normal = out.normal + in.normal;
-    f.leaving[i] = (normal + half_gravity * (h[0] * h[0] - above[0] * above[0])) +
-                   half_gravity * f.bottom[0][i] * (h[0] + f.h[0][i]);
-    f.entering[i] = (normal + half_gravity * (h[1] * h[1] - above[1] * above[1])) +
-                    half_gravity * f.bottom[1][i] * (h[1] + f.h[1][i]);
+/// The reconstructed states at the middle of the faces of one group, one in each lane, and their fluxes, added to the
+/// balances. Every face is worked out as one deep enough for the second order, with the increments of a face left at
+/// first order set to 0, so that the lanes need no branch.
+template <class V>
+[[gnu::always_inline]] inline void add_second_order_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                          const SecondOrderOutputs& out, const BoxDistribution& box) {
+  constexpr int width = lane_count<V>;
+  const CellInterfaces::Columns& face = in.face;
+  std::array<bool, width> passes{};
+  bool any = false;
+  for (int k = 0; k < width; ++k) {
+    // Between two dry cells, where nothing moves, every flux is 0.
+    passes[k] = k < group.faces && !(group.a[k]->h <= 0.0 && group.b[k]->h <= 0.0);
+    any = any || passes[k];
   }
+  if (!any) {
+    for (int k = 0; k < group.faces; ++k) {
+      const int s = group.segment[k];
+      if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
+      if (out.fluxte) out.fluxte[s] = 0.0;
+    }
+    return;
+  }
+  const V nx = group.of_column(face.nx), ny = group.of_column(face.ny);
+  const V weight = group.of_shares(face.share);  // of a shared face
+  const V length = weight * group.of_column(face.length);
+  const std::array<V, 2> h{group.of_left(&CellState::h), group.of_right(&CellState::h)};
+  const std::array<V, 2> z{group.of_left(&CellState::z), group.of_right(&CellState::z)};
+  const std::array<V, 2> u{group.of_left(&CellState::u), group.of_right(&CellState::u)};
+  const std::array<V, 2> v{group.of_left(&CellState::v), group.of_right(&CellState::v)};
+  const std::array<V, 2> rise = group.of_ends(in.dsz);
+  const auto deep = deep_faces(h[0], z[0], h[1], z[1], rise[0], rise[1]);
+  const SurfaceRises<V> level = surface_rises(in, group, h[0], z[0], h[1], z[1]);
+  const std::array<V, 2> share{group.of_left_nodes([&](int i) { return out.share[i]; }),
+                               group.of_right_nodes([&](int i) { return out.share[i]; })};
+  // The rises of the two velocities from the left end to the middle, along the segment, in the frame of the face; the
+  // right end sees their opposites.
+  const V au = 0.5 * (u[1] - u[0]), av = 0.5 * (v[1] - v[0]);
+  const V along_un = deep ? nx * au + ny * av : V{}, along_ut = deep ? -ny * au + nx * av : V{};
+  const std::array<V, 2> area{
+      deep ? weight * group.of_column(face.left_area) : V{} + std::numeric_limits<double>::infinity(),
+      deep ? weight * group.of_column(face.right_area) : V{} + std::numeric_limits<double>::infinity()};
+  const double half_gravity = 0.5 * box.gravity();
+  std::array<V, 2> depth, root, un, ut, bottom, drain;
+  for (int end = 0; end < 2; ++end) {
+    const std::array<int, width>& node = end == 0 ? group.left : group.right;
+    const double sign = end == 0 ? 1.0 : -1.0;
+    const FlowGradients::Nodal* gradient = in.gradient;
+    const auto nodal = [&](auto component) __attribute__((always_inline)) {
+      return gathered<V>([&](int k) { return component(gradient[node[k]]); });
+    };
+    const V towards_x = sign == 1.0 ? level.offset_x : -level.offset_x;
+    const V towards_y = sign == 1.0 ? level.offset_y : -level.offset_y;
+    const V nodal_u =
+        towards_x * nodal([](const auto& g) { return g.u.x; }) + towards_y * nodal([](const auto& g) { return g.u.y; });
+    const V nodal_v =
+        towards_x * nodal([](const auto& g) { return g.v.x; }) + towards_y * nodal([](const auto& g) { return g.v.y; });
+    const V nodal_un = deep ? nx * nodal_u + ny * nodal_v : V{};
+    const V nodal_ut = deep ? -ny * nodal_u + nx * nodal_v : V{};
+    // A limited increment scaled by the share that its node keeps of its sign.
+    const V limited = end == 0 ? level.at_left : level.at_right;
+    const auto scaled = (LaneBits<V>)share[end] < 0 ? limited < V{} : limited > V{};
+    const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
+    bottom[end] = deep ? rise[end] : V{};
+    depth[end] = positive_part(h[end] + surface - bottom[end]);
+    const V cell_un = u[end] * nx + v[end] * ny, cell_ut = v[end] * nx - u[end] * ny;
+    const V moved_un = cell_un + lane_limit_carried(nodal_un, sign * along_un);
+    const V moved_ut = cell_ut + lane_limit_carried(nodal_ut, sign * along_ut);
+    root[end] = square_roots(depth[end]);
+    const auto wet = depth[end] > V{};
+    un[end] = wet ? moved_un : V{};
+    ut[end] = wet ? moved_ut : V{};
+    const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
+    drain[end] = speed * length / area[end];
+  }
+  // Hydrostatic reconstruction: both ends stand on the higher bottom.
+  const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
+  const V above_left = positive_part(depth[0] - positive_part(step));
+  const V above_right = positive_part(depth[1] - positive_part(-step));
+  // At most one end is raised: the other keeps its depth, and its root.
+  const auto raised_left = step > V{}, raised_right = step < V{};
+  const V raised_root = square_roots(raised_left ? above_left : above_right);
+  const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
+  const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
+  const V mass = outgoing.mass + -incoming.mass;
+  const V tangential = mass * (mass >= V{} ? ut[0] : ut[1]);
+  // The water below the step presses against it, and the bottom pushes between each node and the face.
+  const V normal = outgoing.normal + incoming.normal;
+  const V leaving = (normal + half_gravity * (depth[0] * depth[0] - above_left * above_left)) +
+                    half_gravity * bottom[0] * (depth[0] + h[0]);
+  const V entering = (normal + half_gravity * (depth[1] * depth[1] - above_right * above_right)) +
+                     half_gravity * bottom[1] * (depth[1] + h[1]);
+  const V moved = length * mass;
+  const V left_x = length * (nx * leaving - ny * tangential), left_y = length * (ny * leaving + nx * tangential);
+  const V right_x = length * (nx * entering - ny * tangential), right_y = length * (ny * entering + nx * tangential);
+  for (int k = 0; k < group.faces; ++k) {
+    const int s = group.segment[k], first = group.left[k], second = group.right[k];
+    if (!passes[k]) {
+      if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
+      if (out.fluxte) out.fluxte[s] = 0.0;
+      continue;
+    }
+    out.rate[first] = std::max(out.rate[first], drain[0][k]);
+    out.rate[second] = std::max(out.rate[second], drain[1][k]);
+    if (out.hc) out.hc[s] = {depth[0][k], depth[1][k]};
+    if (out.fluxte) out.fluxte[s] = moved[k];
+    out.volume[first] -= moved[k];
+    out.x_momentum[first] -= left_x[k];
+    out.y_momentum[first] -= left_y[k];
+    out.volume[second] += moved[k];
+    out.x_momentum[second] += right_x[k];
+    out.y_momentum[second] += right_y[k];
+  }
+}
+
+template <class V>
+[[gnu::always_inline]] inline void add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                           const BoxDistribution& box) {
+  for (int s = 0; s < in.count; s += lane_count<V>) add_second_order_group(in, FaceGroup<V>(in, s), out, box);
+}
+
+[[gnu::target("avx")]] void add_second_order_fluxes_wide(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                         const BoxDistribution& box) {
+  add_second_order_fluxes<WideLanes>(in, out, box);
 }
 
 }  // namespace
 
 /// The states of both ends at the middle of each face deep enough, from the increments of the surface, the bottom and
 /// the velocities, and their fluxes. The increments that the triangle holding the middle gives are half the rises
-/// along the segment, one of its sides, and are shared by both ends. The faces go by blocks: what each reads from the
-/// cells and the nodes is gathered, the fluxes are worked out down the columns, and the balances take them.
+/// along the segment, one of its sides, and are shared by both ends. The faces go two or four at a time, one in each
+/// lane, to the bits of one after the other.
 void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
-  const FeMesh& mesh = interfaces_.mesh;
   limit_surface();
   std::ranges::fill(emptying_rate_, courant_ / longest_step);
-  const CellInterfaces::Columns face = interfaces_.columns();
-  const double *x = mesh.x.data(), *y = mesh.y.data();
-  const CellState* cells = cells_.data();
-  const EndValues* dsz = dsz_.data();
-  const double* share = share_.data();
-  double* rate = emptying_rate_.data();
-  EndValues* hc = hc_.empty() ? nullptr : hc_.data();
-  double* fluxte = fluxte_.empty() ? nullptr : fluxte_.data();
-  double *volume = balance.volume.data(), *x_momentum = balance.x_momentum.data(),
-         *y_momentum = balance.y_momentum.data();
-  const FlowGradients::Nodal* gradient = gradients_.nodal().data();
-  FaceBlock f;  // uninitialised: each block writes what it reads
-  const int count = interfaces_.face_count();
-  for (int next = 0; next < count;) {
-    int n = 0;
-    for (; next < count && n < FaceBlock::size; ++next) {
-      const int s = next, first = face.left[s], second = face.right[s];
-      const CellState &p = cells[first], &q = cells[second];
-      if (p.h <= 0.0 && q.h <= 0.0) {
-        // Between two dry cells, where nothing moves, every flux is 0.
-        if (hc) hc[s] = {p.h, q.h};
-        if (fluxte) fluxte[s] = 0.0;
-        continue;
-      }
-      const PlaneVector normal{face.nx[s], face.ny[s]};
-      const double weight = face.share ? face.share[s] : 1.0;  // of a face shared with another subdomain
-      const SideState a = p.facing(normal), b = q.facing(normal);
-      f.segment[n] = s;
-      f.length[n] = weight * face.length[s];
-      f.h[0][n] = a.h, f.un[0][n] = a.un, f.ut[0][n] = a.ut, f.z[0][n] = a.z;
-      f.h[1][n] = b.h, f.un[1][n] = b.un, f.ut[1][n] = b.ut, f.z[1][n] = b.z;
-      const EndValues& rise = dsz[s];
-      if (!deep_face(p, q, rise)) {
-        for (const int end : {0, 1}) {
-          f.surface[end][n] = f.bottom[end][n] = 0.0;
-          f.area[end][n] = std::numeric_limits<double>::infinity();
-          f.nodal_un[end][n] = f.nodal_ut[end][n] = 0.0;
-        }
-        f.along_un[n] = f.along_ut[n] = 0.0;
-        ++n;
-        continue;
-      }
-      const double ox = 0.5 * (x[second] - x[first]), oy = 0.5 * (y[second] - y[first]);  // m
-      const double surface = surface_rise(p, q);
-      const FlowGradients::Nodal &at_first = gradient[first], &at_second = gradient[second];
-      f.surface[0][n] =
-          balanced(limit_level({ox * at_first.surface.x + oy * at_first.surface.y, surface}), share[first]);
-      f.surface[1][n] =
-          balanced(limit_level({-(ox * at_second.surface.x + oy * at_second.surface.y), -surface}), share[second]);
-      f.bottom[0][n] = rise[0], f.bottom[1][n] = rise[1];
-      f.area[0][n] = weight * face.left_area[s], f.area[1][n] = weight * face.right_area[s];
-      // The rises of the two velocities from the left end to the middle, along the segment, in the frame of the face.
-      const double au = 0.5 * (q.u - p.u), av = 0.5 * (q.v - p.v);
-      const double along_normal = normal.x * au + normal.y * av, along_tangent = -normal.y * au + normal.x * av;
-      const auto nodal = [&](int end, const FlowGradients::Nodal& at, double towards_x, double towards_y) {
-        const double nodal_u = towards_x * at.u.x + towards_y * at.u.y;
-        const double nodal_v = towards_x * at.v.x + towards_y * at.v.y;
-        f.nodal_un[end][n] = normal.x * nodal_u + normal.y * nodal_v;
-        f.nodal_ut[end][n] = -normal.y * nodal_u + normal.x * nodal_v;
-      };
-      nodal(0, at_first, ox, oy);
-      nodal(1, at_second, -ox, -oy);
-      f.along_un[n] = along_normal, f.along_ut[n] = along_tangent;
-      ++n;
-    }
-    block_fluxes(f, n, box_);
-    for (int i = 0; i < n; ++i) {
-      const int s = f.segment[i], first = face.left[s], second = face.right[s];
-      const double nx = face.nx[s], ny = face.ny[s], length = f.length[i];
-      rate[first] = std::max(rate[first], f.drain[0][i]);
-      rate[second] = std::max(rate[second], f.drain[1][i]);
-      if (hc) hc[s] = {f.depth[0][i], f.depth[1][i]};
-      const double mass = f.mass[i], tangential = f.tangential[i];
-      if (fluxte) fluxte[s] = length * mass;
-      volume[first] -= length * mass;
-      x_momentum[first] -= length * (nx * f.leaving[i] - ny * tangential);
-      y_momentum[first] -= length * (ny * f.leaving[i] + nx * tangential);
-      volume[second] += length * mass;
-      x_momentum[second] += length * (nx * f.entering[i] - ny * tangential);
-      y_momentum[second] += length * (ny * f.entering[i] + nx * tangential);
-    }
-  }
+  const SecondOrderOutputs out{.share = share_.data(),
+                               .rate = emptying_rate_.data(),
+                               .hc = hc_.empty() ? nullptr : hc_.data(),
+                               .fluxte = fluxte_.empty() ? nullptr : fluxte_.data(),
+                               .volume = balance.volume.data(),
+                               .x_momentum = balance.x_momentum.data(),
+                               .y_momentum = balance.y_momentum.data()};
+  if (wide_lanes_)
+    add_second_order_fluxes_wide(second_order_inputs(interfaces_, cells_, dsz_, gradients_), out, box_);
+  else
+    add_second_order_fluxes<Lanes>(second_order_inputs(interfaces_, cells_, dsz_, gradients_), out, box_);
 }
 
 /// No part of a cell may run empty. On the boundary the whole cell is drained besides.

@@ -18,8 +18,11 @@ void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfac
 class KineticFluxes {
  public:
   /// The interfaces must outlive this object. The increments of the bottom are those of `zf` for the whole run. Only
-  /// with `carries_tracers` are the discharges and the depths of the faces kept for the tracers.
-  KineticFluxes(const FlowSettings& settings, const CellInterfaces& interfaces, const Vector& zf, bool carries_tracers);
+  /// with `carries_tracers` are the discharges and the depths of the faces kept for the tracers. With `wide`, which
+  /// needs a processor that `has_wide_lanes`, the faces of the second order go four at a time rather than two, to the
+  /// same bits.
+  KineticFluxes(const FlowSettings& settings, const CellInterfaces& interfaces, const Vector& zf, bool carries_tracers,
+                bool wide = has_wide_lanes());
 
   /// The balance of `water`, with the bottom and the boundary conditions of `state`. Returns the time step `dt`, or a
   /// shorter one if the boundaries or the reconstruction need it.
@@ -45,9 +48,10 @@ class KineticFluxes {
   bool second_order_;
   double courant_;
   double viscosity_;  ///< m²/s; 0 without diffusion
-  bool wide_lanes_ = has_wide_lanes();
+  bool wide_lanes_;
 
   std::vector<CellState> cells_;
+  std::vector<std::uint8_t> moving_;  ///< [point], first order with viscosity: 1 where the water has a velocity
   std::vector<double> fluxte_;
   FlowGradients gradients_;
   std::vector<EndValues> dsz_, hc_;

@@ -6,6 +6,12 @@
 #include "library/mesh/interfaces.h"
 
 namespace quirval::hydro {
+namespace {
+
+/// Into two adjacent values.
+void store_lanes(double* values, Lanes both) { __builtin_memcpy(values, &both, sizeof both); }
+
+}  // namespace
 
 FieldGradients::FieldGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
 
@@ -62,7 +68,7 @@ FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(int
 /// not needed.
 template <bool nodal>
 void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                          std::span<double> y_momentum) {
+                          std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
   const FeMesh& mesh = interfaces_.mesh;
   if constexpr (nodal) nodal_.assign(mesh.npoin, {});
   if (mesh.nelem == 0) return;
@@ -73,36 +79,49 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   const auto velocities = [](const CellState& cell) { return load_lanes(&cell.u); };
   static_assert(offsetof(CellState, v) == offsetof(CellState, u) + sizeof(double));
+  static_assert(offsetof(PlaneVector, y) == offsetof(PlaneVector, x) + sizeof(double));
+  const auto add_lanes = [](double* sum, Lanes amount) { store_lanes(sum, load_lanes(sum) + amount); };
+  const std::uint8_t* moves = moving.empty() ? nullptr : moving.data();
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
+    // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
+    // water is at rest.
+    if constexpr (!nodal)
+      if (moves && !(moves[nodes[0]] | moves[nodes[1]] | moves[nodes[2]])) continue;
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
     // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
     if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    if constexpr (!nodal)
+      if (a.u == 0.0 && a.v == 0.0 && b.u == 0.0 && b.v == 0.0 && c.u == 0.0 && c.v == 0.0) continue;
     const BasisGradients basis =
         basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
-    const auto gradient = [&](double first, double second, double third) {
-      const double rise1 = second - first, rise2 = third - first;
-      return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
-    };
+    const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
     // The gradients of u and of v side by side, as the two velocities lie in the cells: their x components in one pair
     // of lanes, their y components in the other.
-    const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
-    const Lanes along_x = basis.x[1] * rise1 + basis.x[2] * rise2, along_y = basis.y[1] * rise1 + basis.y[2] * rise2;
+    Lanes along_x, along_y;
     if constexpr (nodal) {
-      const PlaneVector u{along_x[0], along_y[0]}, v{along_x[1], along_y[1]};
-      const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z);
+      // Each gradient with its x and y components side by side, as the sums keep them.
+      const Lanes towards_second{basis.x[1], basis.y[1]}, towards_third{basis.x[2], basis.y[2]};
+      const double surface_first = a.h + a.z;
+      const Lanes surface =
+          towards_second * ((b.h + b.z) - surface_first) + towards_third * ((c.h + c.z) - surface_first);
+      const Lanes u = towards_second * rise1[0] + towards_third * rise2[0];
+      const Lanes v = towards_second * rise1[1] + towards_third * rise2[1];
       const double area = surfac[e];
+      const Lanes surface_amount = area * surface, u_amount = area * u, v_amount = area * v;
       for (const int node : nodes) {
         Nodal& sum = sums[node];
-        sum.surface.x += area * surface.x;
-        sum.surface.y += area * surface.y;
-        sum.u.x += area * u.x;
-        sum.u.y += area * u.y;
-        sum.v.x += area * v.x;
-        sum.v.y += area * v.y;
+        add_lanes(&sum.surface.x, surface_amount);
+        add_lanes(&sum.u.x, u_amount);
+        add_lanes(&sum.v.x, v_amount);
       }
+      if (viscosity == 0.0) continue;
+      along_x = __builtin_shufflevector(u, v, 0, 2);
+      along_y = __builtin_shufflevector(u, v, 1, 3);
+    } else {
+      along_x = basis.x[1] * rise1 + basis.x[2] * rise2;
+      along_y = basis.y[1] * rise1 + basis.y[2] * rise2;
     }
-    if (viscosity == 0.0) continue;
     const double depths = a.h + b.h + c.h;
     const double weight = viscosity * (1.0 / 3.0) * surfac[e] * depths;
     for (int k = 0; k < 3; ++k) {
@@ -114,8 +133,8 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
 }
 
 void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                                      std::span<double> y_momentum) {
-  if (viscosity != 0.0) sweep<false>(cells, viscosity, x_momentum, y_momentum);
+                                      std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
+  if (viscosity != 0.0) sweep<false>(cells, viscosity, x_momentum, y_momentum, moving);
 }
 
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
@@ -129,10 +148,8 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   const double* area = interfaces_.area.data();
   for (int i = 0; i < mesh.npoin; ++i) {
     const double scale = (1.0 / 3.0) / area[i];
-    for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v}) {
-      gradient->x *= scale;
-      gradient->y *= scale;
-    }
+    for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v})
+      store_lanes(&gradient->x, scale * load_lanes(&gradient->x));
   }
 }
 

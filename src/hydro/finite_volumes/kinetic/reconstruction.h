@@ -80,9 +80,10 @@ class FlowGradients {
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
                std::span<double> y_momentum);
 
-  /// Only the weak form of the viscous terms of `compute`, which needs none of the nodal gradients.
+  /// Only the weak form of the viscous terms of `compute`, which needs none of the nodal gradients. With `moving`,
+  /// which marks the cells whose water has a velocity, the triangles at rest are known without reading their cells.
   void add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                         std::span<double> y_momentum);
+                         std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
 
   /// The gradients of a node, side by side, as the face loops read them.
   struct Nodal {
@@ -93,7 +94,7 @@ class FlowGradients {
  private:
   template <bool nodal>
   void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-             std::span<double> y_momentum);
+             std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
   void complete_nodal_sums();
 
   const CellInterfaces& interfaces_;

@@ -63,15 +63,24 @@ template <class V>
   const V depths = left.h + right.h, celerities = a_left + a_right;
   const V contact = 0.5 * (left.un + right.un) - (right.h - left.h) * celerities / depths;
   const V middle = 0.5 * depths - depths * (right.un - left.un) / (4.0 * celerities);
-  const V left_bore = left.h > middle ? zero + 1.0 : square_roots(0.5 * (left.h + middle) * middle) / left.h;
-  const V right_bore = right.h > middle ? zero + 1.0 : square_roots(0.5 * (right.h + middle) * middle) / right.h;
+  const auto bore_factor = [&](V h) __attribute__((always_inline)) {
+    return h > middle ? zero + 1.0 : square_roots(0.5 * (h + middle) * middle) / h;
+  };
+  // Where the contact goes along the normal, the flux reads the left wave alone; elsewhere the right one, and the left
+  // one only to know whether it goes along the normal too, which it cannot if the left water goes against it: a wave
+  // speed is un less a factor, positive or NaN, times the celerity. A lane that needs both has its left factor again.
+  const auto contact_going = contact >= zero;
+  const V one_bore = bore_factor(contact_going ? left.h : right.h);
+  const auto both = ~contact_going & ~(left.un < zero);
+  const V left_bore = contact_going ? one_bore : any_lane(both) ? bore_factor(left.h) : one_bore;
+  const V right_bore = one_bore;
   const auto right_dry = right.h <= dry;
   const V left_speed =
       right_dry ? left.un - a_left : (left.h > dry ? left.un - left_bore * a_left : right.un - 2.0 * a_right);
   const V right_speed = right_dry ? left.un + 2.0 * a_left : right.un + right_bore * a_right;
 
   // The state between the contact and the wave that leaves it behind, or the side itself if both waves go one way.
-  const auto left_going = left_speed >= zero, contact_going = contact >= zero, right_going = right_speed > zero;
+  const auto left_going = left_speed >= zero, right_going = right_speed > zero;
   const auto from_left = left_going | contact_going, starred = ~left_going & (contact_going | right_going);
   const V h = from_left ? left.h : right.h, un = from_left ? left.un : right.un, ut = from_left ? left.ut : right.ut;
   const V speed = contact_going ? left_speed : right_speed, gap = speed - contact;
