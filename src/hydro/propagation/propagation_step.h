@@ -104,6 +104,7 @@ class PropagationStep {
   void advect_by_edges(AdvectionScheme scheme);
   void turn_at_walls_beside_liquid_ends();
   void enter_across_liquid_ends();
+  void enter_beside_turning_walls();
 
   // coupled_system.cpp
   void boussinesq_terms();
