@@ -6,10 +6,13 @@
 
 #include "frame/stop.h"
 #include "hydro/propagation/propagation_step.h"
+#include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
 #include "library/mesh/boundary_file.h"
 #include "library/mesh/field_ops.h"
+#include "library/mesh/interfaces.h"
+#include "library/objects/vector_ops.h"
 
 namespace quirval::hydro {
 namespace {
@@ -116,9 +119,10 @@ void PropagationStep::advect_velocities() {
     enter_across_liquid_ends();
     enter_beside_turning_walls();
   }
+  const AdvectionField field{flow_.uconv, flow_.vconv, dt(), maskel_};
+  if (scheme == psi) advect_by_psi(field);
   for (Component& c : components_) matvec<"X=X+AY">({.x = c.rhs, .a = x_.momentum, .y = c.carried}, mesh_);
 
-  const AdvectionField field{flow_.uconv, flow_.vconv, dt(), maskel_};
   if (scheme == supg) {
     supg_advection_matrix(term_, ielmu_, field, velocity.supg_option, upwind_x_, upwind_y_, mesh_);
     add_advection_matrix();
@@ -127,21 +131,40 @@ void PropagationStep::advect_velocities() {
                   mesh_);
     add_advection_matrix();
   } else if (scheme == psi) {
-    for (Component& c : components_) {
-      c.advection.fill(0.0);
-      psi_->vgfpsi(c.advection, c.old_velocity, field, -1.0);
-    }
-    // The wall turns what reaches it, as for the edge schemes (turn_at_walls_beside_liquid_ends).
-    for_walls_beside_liquid_ends(state_, mesh_, [&](int i, double nx, double ny) {
-      const double across = nx * x_.advection[i] + ny * y_.advection[i];
-      x_.advection[i] -= across * nx;
-      y_.advection[i] -= across * ny;
-    });
-    for (Component& c : components_) os<"X=X+Y">({.x = c.rhs, .y = c.advection});
+    if (!coupled_)
+      for (Component& c : components_) os<"X=X+Y">({.x = c.rhs, .y = c.advection});
   } else if (scheme != characteristics && !is_finite_volume(scheme)) {
     fail({.fr = "PROPAG : FORME DE LA CONVECTION DE U INCONNUE :{I6}",
           .en = "PROPAG : UNKNOWN TYPE OF ADVECTION FOR U: {I6}"},
          scheme);
+  }
+}
+
+/// The explicit term of PSI. Its sub-steps keep it stable over the points' own areas, as a lumped mass would hold it.
+/// The coupled system keeps the whole mass of the momentum equations, and through it the term's change from point to
+/// point was amplified: on examples/estuary at steps of 90 and 120 s the speeds burst to 11 and 7 m/s, where the wave
+/// equation, or the velocity's mass lumped, holds them at 1.2 m/s. There the change that the scheme makes is carried
+/// with the velocity instead, as the edge schemes' result is.
+void PropagationStep::advect_by_psi(const AdvectionField& field) {
+  for (Component& c : components_) {
+    c.advection.fill(0.0);
+    psi_->vgfpsi(c.advection, c.old_velocity, field, -1.0);
+  }
+  // The wall turns what reaches it, as for the edge schemes (turn_at_walls_beside_liquid_ends).
+  for_walls_beside_liquid_ends(state_, mesh_, [&](int i, double nx, double ny) {
+    const double across = nx * x_.advection[i] + ny * y_.advection[i];
+    x_.advection[i] -= across * nx;
+    y_.advection[i] -= across * ny;
+  });
+  if (!coupled_) return;
+  Vector& area = pointwise_;
+  vector(area, '=', "MASBAS", ielmu_, {.maskel = maskel_}, mesh_);
+  parcom(area, InterfaceMode::sum, mesh_);
+  for (Component& c : components_) {
+    parcom(c.advection, InterfaceMode::sum, mesh_);
+    ovd<"X=CY/Z">({.x = c.advection, .y = c.advection, .z = area, .c = dt()},
+                  {.option = DivOption::replace, .criterion = 1e-8});
+    os<"X=X+Y">({.x = c.carried, .y = c.advection});
   }
 }
 

@@ -98,8 +98,8 @@ class CornerTurns : public testing::TestWithParam<Row> {};
 // velocity of the last step while water entered, with nothing upstream to carry it on, and ran down the surface
 // towards the wall point step after step: 11 to 13 m/s by the characteristics (21 at steps of 15 s, 11 with the coupled
 // system), 3 to 5 by the edge schemes, PSI and SUPG, 25 by the implicit N scheme, where the flood passes the mouth at
-// about 1 m/s. The speed near
-// the corners now stays within twice the mouth's mean, as where the walls go on in line, meet the mouth at right
+// about 1 m/s (PSI with the coupled system 6 m/s, and 19 where the walls go on in line, from its own burst). The speed
+// near the corners now stays within twice the mouth's mean, as where the walls go on in line, meet the mouth at right
 // angles, or where two liquid boundaries meet.
 TEST_P(CornerTurns, KeepTheFloodsSpeedNearTheMouthsCorners) {
   const Flood result = flood(GetParam());
@@ -111,9 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Row{"InLine", {Mouth::turned, 0}}, Row{"Turn30", {Mouth::turned, 30}},
                     Row{"Turn45", {Mouth::turned, 45}}, Row{"Turn45ShortSteps", {Mouth::turned, 45}, 1, 2, 15},
                     Row{"Turn45Coupled", {Mouth::turned, 45}, 1, 1}, Row{"Turn45Edges", {Mouth::turned, 45}, 13},
-                    Row{"Turn45Psi", {Mouth::turned, 45}, 6}, Row{"Turn60Edges", {Mouth::turned, 60}, 14},
-                    Row{"Turn30ImplicitN", {Mouth::turned, 30}, 7, 1}, Row{"Turn45Supg", {Mouth::turned, 45}, 2, 1},
-                    Row{"RightAngles", {Mouth::whole_side}}, Row{"TwoLiquidBoundaries", {Mouth::two_sides}}),
+                    Row{"Turn45Psi", {Mouth::turned, 45}, 6}, Row{"Turn45PsiCoupled", {Mouth::turned, 45}, 6, 1},
+                    Row{"Turn60Edges", {Mouth::turned, 60}, 14}, Row{"Turn30ImplicitN", {Mouth::turned, 30}, 7, 1},
+                    Row{"Turn45Supg", {Mouth::turned, 45}, 2, 1}, Row{"RightAngles", {Mouth::whole_side}},
+                    Row{"TwoLiquidBoundaries", {Mouth::two_sides}}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace
