@@ -1,12 +1,18 @@
 // The advection of the velocities, and the mass term that carries its result and the forces into the system.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "frame/stop.h"
 #include "hydro/propagation/propagation_step.h"
+#include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
 #include "library/mesh/boundary_file.h"
 #include "library/mesh/field_ops.h"
+#include "library/mesh/interfaces.h"
+#include "library/objects/vector_ops.h"
 
 namespace quirval::hydro {
 namespace {
@@ -48,6 +54,53 @@ void for_free_liquid_ends_beside_walls(const FlowState& state, const FeMesh& mes
   }
 }
 
+/// Calls `visit(point, nx, ny)` for each point of free velocity on a liquid boundary that lies in a triangle with the
+/// wall point beside an end where the wall of slip turns from the boundary, neither going on in line with it nor
+/// standing at right angles or sharper to it; with the point's outward normal.
+template <class Visit>
+void for_liquid_points_beside_turning_walls(const FlowState& state, const FeMesh& mesh, Visit visit) {
+  const MeshBoundary& boundary = mesh.boundary;
+  const std::vector<int>& numliq = state.boundary.numliq;
+  const std::vector<BoundaryType>& clu = state.conditions.clu;
+  const auto free_liquid = [&](int k) {
+    return numliq[k] != no_liquid_boundary && !prescribes_velocity(clu[k]) && clu[k] != BoundaryType::wall;
+  };
+  const auto unit_from = [&](int k, int to) {
+    const int a = boundary.nbor[k], b = boundary.nbor[to];
+    const double dx = mesh.x[b] - mesh.x[a], dy = mesh.y[b] - mesh.y[a], length = std::hypot(dx, dy);
+    return length > 0 ? std::pair{dx / length, dy / length} : std::pair{0.0, 0.0};
+  };
+  std::vector<char> turning_wall(mesh.npoin, 0);
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (!free_liquid(k)) continue;
+    for (const auto& [beside, other] :
+         {std::pair{boundary.next(k), boundary.previous(k)}, std::pair{boundary.previous(k), boundary.next(k)}}) {
+      if (beside == k || other == k || clu[beside] != BoundaryType::wall || !free_liquid(other)) continue;
+      const auto [wx, wy] = unit_from(k, beside);
+      const auto [lx, ly] = unit_from(k, other);
+      // The boundary turns where the wall leaves it at an obtuse angle that is not nearly straight.
+      const double cosine = wx * lx + wy * ly, sine = std::abs(wx * ly - wy * lx);
+      if (cosine < 0 && cosine >= -0.99 && sine <= 0.99) turning_wall[boundary.nbor[beside]] = 1;
+    }
+  }
+  if (std::ranges::none_of(turning_wall, [](char wall) { return wall != 0; })) return;
+
+  std::vector<int> boundary_point(mesh.npoin, -1);
+  for (int k = 0; k < mesh.npbound; ++k)
+    if (free_liquid(k)) boundary_point[boundary.nbor[k]] = k;
+  std::vector<char> visited(mesh.npoin, 0);
+  for (int element = 0; element < mesh.nelem; ++element) {
+    const int vertices[] = {mesh.ikle(element, 0), mesh.ikle(element, 1), mesh.ikle(element, 2)};
+    if (std::ranges::none_of(vertices, [&](int point) { return turning_wall[point] != 0; })) continue;
+    for (const int point : vertices) {
+      const int k = boundary_point[point];
+      if (k < 0 || visited[point]) continue;
+      visited[point] = 1;
+      visit(point, boundary.xnebor(k, PointNormal::unit), boundary.ynebor(k, PointNormal::unit));
+    }
+  }
+}
+
 }  // namespace
 
 void PropagationStep::advect_velocities() {
@@ -62,10 +115,14 @@ void PropagationStep::advect_velocities() {
     for (Component& c : components_)
       os<"X=Y+CZ">(
           {.x = c.carried, .y = scheme == characteristics ? c.advected : c.old_velocity, .z = c.force, .c = dt()});
-  if (scheme == characteristics || scheme == psi) enter_across_liquid_ends();
+  if (scheme == characteristics || scheme == psi || scheme == implicit_n || scheme == supg) {
+    enter_across_liquid_ends();
+    enter_beside_turning_walls();
+  }
+  const AdvectionField field{flow_.uconv, flow_.vconv, dt(), maskel_};
+  if (scheme == psi) advect_by_psi(field);
   for (Component& c : components_) matvec<"X=X+AY">({.x = c.rhs, .a = x_.momentum, .y = c.carried}, mesh_);
 
-  const AdvectionField field{flow_.uconv, flow_.vconv, dt(), maskel_};
   if (scheme == supg) {
     supg_advection_matrix(term_, ielmu_, field, velocity.supg_option, upwind_x_, upwind_y_, mesh_);
     add_advection_matrix();
@@ -74,21 +131,40 @@ void PropagationStep::advect_velocities() {
                   mesh_);
     add_advection_matrix();
   } else if (scheme == psi) {
-    for (Component& c : components_) {
-      c.advection.fill(0.0);
-      psi_->vgfpsi(c.advection, c.old_velocity, field, -1.0);
-    }
-    // The wall turns what reaches it, as for the edge schemes (turn_at_walls_beside_liquid_ends).
-    for_walls_beside_liquid_ends(state_, mesh_, [&](int i, double nx, double ny) {
-      const double across = nx * x_.advection[i] + ny * y_.advection[i];
-      x_.advection[i] -= across * nx;
-      y_.advection[i] -= across * ny;
-    });
-    for (Component& c : components_) os<"X=X+Y">({.x = c.rhs, .y = c.advection});
+    if (!coupled_)
+      for (Component& c : components_) os<"X=X+Y">({.x = c.rhs, .y = c.advection});
   } else if (scheme != characteristics && !is_finite_volume(scheme)) {
     fail({.fr = "PROPAG : FORME DE LA CONVECTION DE U INCONNUE :{I6}",
           .en = "PROPAG : UNKNOWN TYPE OF ADVECTION FOR U: {I6}"},
          scheme);
+  }
+}
+
+/// The explicit term of PSI. Its sub-steps keep it stable over the points' own areas, as a lumped mass would hold it.
+/// The coupled system keeps the whole mass of the momentum equations, and through it the term's change from point to
+/// point was amplified: on examples/estuary at steps of 90 and 120 s the speeds burst to 11 and 7 m/s, where the wave
+/// equation, or the velocity's mass lumped, holds them at 1.2 m/s. There the change that the scheme makes is carried
+/// with the velocity instead, as the edge schemes' result is.
+void PropagationStep::advect_by_psi(const AdvectionField& field) {
+  for (Component& c : components_) {
+    c.advection.fill(0.0);
+    psi_->vgfpsi(c.advection, c.old_velocity, field, -1.0);
+  }
+  // The wall turns what reaches it, as for the edge schemes (turn_at_walls_beside_liquid_ends).
+  for_walls_beside_liquid_ends(state_, mesh_, [&](int i, double nx, double ny) {
+    const double across = nx * x_.advection[i] + ny * y_.advection[i];
+    x_.advection[i] -= across * nx;
+    y_.advection[i] -= across * ny;
+  });
+  if (!coupled_) return;
+  Vector& area = pointwise_;
+  vector(area, '=', "MASBAS", ielmu_, {.maskel = maskel_}, mesh_);
+  parcom(area, InterfaceMode::sum, mesh_);
+  for (Component& c : components_) {
+    parcom(c.advection, InterfaceMode::sum, mesh_);
+    ovd<"X=CY/Z">({.x = c.advection, .y = c.advection, .z = area, .c = dt()},
+                  {.option = DivOption::replace, .criterion = 1e-8});
+    os<"X=X+Y">({.x = c.carried, .y = c.advection});
   }
 }
 
@@ -126,6 +202,7 @@ void PropagationStep::advect_by_edges(AdvectionScheme scheme) {
     for (Component& c : components_) upwind_->cvtrvf(field_of(c), water, flow_.hprop, options);
   turn_at_walls_beside_liquid_ends();
   enter_across_liquid_ends();
+  enter_beside_turning_walls();
 
   if (ielmu_ != Discretisation::linear)
     for (Component& c : components_) chgdis(c.carried, Discretisation::linear, ielmu_, mesh_);
@@ -150,9 +227,9 @@ void PropagationStep::turn_at_walls_beside_liquid_ends() {
 /// Where water enters through the end point of a liquid boundary of free velocity beside a wall, it brings no velocity
 /// along the boundary with it: the point has no upstream inside to carry one from, and it kept its own, to which the
 /// surface's pull towards the wall beside it was added step after step. On a flood basin's mouth in cells of 25 m the
-/// characteristics reached 17 m/s there, against 1.2 m/s in cells of 100 m. What is carried there now crosses the
-/// boundary only; its forces stay whole. Where the wall turns from the boundary, the end point's normal is neither
-/// the boundary's nor the wall's, and the water keeps what it carries.
+/// characteristics reached 17 m/s there, against 1.2 m/s in cells of 100 m, and the implicit N scheme 3.3 m/s at the
+/// mouth of examples/estuary, against 1.2. What is carried there now crosses the boundary only; its forces stay whole.
+/// Where the wall turns from the boundary, `enter_beside_turning_walls` takes over.
 void PropagationStep::enter_across_liquid_ends() {
   for_free_liquid_ends_beside_walls(state_, mesh_, [&](int i, double nx, double ny) {
     if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
@@ -160,6 +237,20 @@ void PropagationStep::enter_across_liquid_ends() {
     const double along = along_of(x_.carried, y_.carried) - dt() * along_of(x_.force, y_.force);
     x_.carried[i] += ny * along;
     y_.carried[i] -= nx * along;
+  });
+}
+
+/// Where a liquid boundary of free velocity ends and the wall beside turns from it, by more than a few degrees and
+/// less than a right angle, the flow that enters has no upstream at the points beside the wall point, and the velocity
+/// that each kept from the last step ran down the surface towards the wall point step after step, with nothing inside
+/// to carry it on: the water entering there reached 11 to 13 m/s on a flood basin's mouth whose walls turn by 30 and
+/// 45 degrees, against 1.4 m/s where they go on in line, its head four metres above the sea's. While water enters
+/// there it now brings in only the forces of the step, not what the point held before. At right angles or sharper,
+/// the velocity along the wall is the velocity across the boundary, and the water keeps what it carries.
+void PropagationStep::enter_beside_turning_walls() {
+  for_liquid_points_beside_turning_walls(state_, mesh_, [&](int i, double nx, double ny) {
+    if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
+    for (Component& c : components_) c.carried[i] = dt() * c.force[i];
   });
 }
 

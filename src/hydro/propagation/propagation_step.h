@@ -106,9 +106,11 @@ class PropagationStep {
   // momentum_advection.cpp
   void advect_velocities();
   void add_advection_matrix();
+  void advect_by_psi(const AdvectionField& field);
   void advect_by_edges(AdvectionScheme scheme);
   void turn_at_walls_beside_liquid_ends();
   void enter_across_liquid_ends();
+  void enter_beside_turning_walls();
 
   // coupled_system.cpp
   void boussinesq_terms();

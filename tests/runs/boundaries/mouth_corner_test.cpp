@@ -119,8 +119,8 @@ class MouthCorners : public testing::TestWithParam<Row> {};
 // the wall; the basin 2.2 to 2.4 m/s against 1.2 (1.5 against 1.1 with the coupled system). Where the walls turn from
 // the mouth, the run blew up: 48 m/s on the leaning basin by scheme 13, 86 by PSI with the coupled system. The wall now
 // turns the water that reaches it, and these schemes stay within the characteristics' speeds, their surface within a
-// centimetre of theirs. (On the leaning basin the characteristics themselves reach 5.9 m/s at its north-west corner
-// with the wave equation, against 1.3 with the coupled system: that row guards against the blow-up alone.)
+// centimetre of theirs. The implicit N scheme kept the along-wall velocity of the estuary's mouth end while the flood
+// entered, as the characteristics had, and reached 3.3 m/s there.
 TEST_P(MouthCorners, CarryNoJetAlongTheWallBeside) {
   const Row& row = GetParam();
   const Peaks reference = row.run({1, row.scheme.treatment});
@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Flood, MouthCorners,
                                          Row{"Basin13Coupled", flood_basin, {13, 1}},
                                          Row{"Leaning13", flood_leaning_basin, {13, 2}},
                                          Row{"Leaning6Coupled", flood_leaning_basin, {6, 1}},
-                                         Row{"Estuary13", estuary, {13, 2}}, Row{"Estuary6", estuary, {6, 2}}),
+                                         Row{"Estuary13", estuary, {13, 2}}, Row{"Estuary6", estuary, {6, 2}},
+                                         Row{"Estuary7Coupled", estuary, {7, 1}}),
                          [](const auto& row) { return row.param.name; });
 
 }  // namespace
