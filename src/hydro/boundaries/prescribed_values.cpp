@@ -83,7 +83,9 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       end_v_(outflow_),
       flux_depth_(state.flow.h),
       inner_neighbours_(mesh.npbound),
-      velocity_in_file_(values_.liquid_boundary_count) {
+      velocity_in_file_(values_.liquid_boundary_count),
+      outlet_u_(mesh.npbound),
+      outlet_v_(mesh.npbound) {
   for (int k = 0; k < mesh.npbound; ++k)
     if (values_.numliq[k] != no_liquid_boundary && values_.liubor[k] == BoundaryType::prescribed_velocity &&
         (values_.ubor(k, 1) != 0.0 || values_.vbor(k, 1) != 0.0))
@@ -296,13 +298,17 @@ void PrescribedBoundaries::shape_discharge(int k) {
   const double depth = flow_.h[node];
   const bool by_neighbours = spreads_by_level() && depth >= dry_inflow_depth;
   const double under = by_neighbours ? depth_under_neighbours(k) : depth;
-  switch (lists_.velocity_profile(boundary)) {
+  const VelocityProfile profile = lists_.velocity_profile(boundary);
+  switch (profile) {
     case VelocityProfile::constant_normal: set_profile(k, 1.0); break;
     case VelocityProfile::components_from_file:
     case VelocityProfile::normal_from_file: prescribe_velocity(k); break;
-    case VelocityProfile::root_of_depth: set_profile(k, root_of(under)); break;
+    case VelocityProfile::root_of_depth: set_profile(k, root_of(depth)); break;
     case VelocityProfile::root_of_virtual_depth: set_profile(k, root_of(lowest_level_[boundary] - flow_.zf[node]));
   }
+  outlet_u_[k] = depth < dry_inflow_depth ? 0.0 : values_.ubor[k];
+  outlet_v_[k] = depth < dry_inflow_depth ? 0.0 : values_.vbor[k];
+  if (profile == VelocityProfile::root_of_depth && by_neighbours) set_profile(k, root_of(under));
   if (depth < dry_inflow_depth || stands_above_the_water(k)) {
     values_.ubor[k] = values_.vbor[k] = 0.0;
   } else if (by_neighbours) {
@@ -325,7 +331,22 @@ void PrescribedBoundaries::prescribe_tracers(int k) {
   }
 }
 
+/// A discharge that leaves takes the profile by the depth of each point, not by that under the water beside it: there
+/// a point that rose above its neighbours would let less out, and rise further. Along the outlet of a river held at
+/// its normal depth the depth alternated from point to point by 0.7 m within ten hours, with Courant numbers of 1.
 void PrescribedBoundaries::prescribe_discharges() {
+  std::vector<double> discharges(values_.liquid_boundary_count, 0.0);
+  for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
+    if (global_max(takes_discharge_[boundary]) != 1) continue;
+    discharges[boundary] = q(boundary);
+    if (discharges[boundary] >= -no_discharge || !spreads_by_level()) continue;
+    for (int k = 0; k < mesh_.npbound; ++k) {
+      if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
+      const int node = mesh_.boundary.nbor[k];
+      flow_.u[node] = values_.ubor[k] = outlet_u_[k];
+      flow_.v[node] = values_.vbor[k] = outlet_v_[k];
+    }
+  }
   for (int middle = mesh_.npbound; middle < std::ssize(values_.liubor); ++middle) {
     if (values_.liubor[middle] != BoundaryType::prescribed) continue;
     const int k = middle - mesh_.npbound, next = mesh_.boundary.next(k), node = mesh_.boundary.nbor[middle];
@@ -333,7 +354,7 @@ void PrescribedBoundaries::prescribe_discharges() {
     flow_.v[node] = 0.5 * (values_.vbor[k] + values_.vbor[next]);
   }
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary)
-    if (global_max(takes_discharge_[boundary]) == 1) debimp(q(boundary), boundary);
+    if (global_max(takes_discharge_[boundary]) == 1) debimp(discharges[boundary], boundary);
 }
 
 /// What the velocities of one boundary carry out of the domain with the depth `depth`, m³/s, as the finite elements

@@ -87,6 +87,8 @@ class PrescribedBoundaries {
   std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose propagation depth that raises, and the depth
   std::vector<std::vector<int>> inner_neighbours_;    ///< [boundary point]: its neighbours off its liquid boundary
   std::vector<char> velocity_in_file_;  ///< [liquid boundary]: 1 if the boundary-conditions file gives it a velocity
+  std::vector<double> outlet_u_;        ///< [boundary point]: the profile by its own depth, for a discharge that leaves
+  std::vector<double> outlet_v_;        ///< the same along y
 };
 
 }  // namespace quirval::hydro

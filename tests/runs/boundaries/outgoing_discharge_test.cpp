@@ -168,5 +168,69 @@ TEST(OutgoingDischargeBesideABank, LetsOutWhileTheWaterEdgeMovesAcrossTheOutlet)
   EXPECT_LT(largest_shortfall(outcome, 3), 0.02 * 3);
 }
 
+struct RiverOutletRow {
+  int treatment;
+  double time_step;  ///< s: 5, 25 and 100 give Courant numbers of about 1, 5 and 20 for the gravity wave
+  int profile;       ///< of the velocity along the outlet
+};
+
+class RiverOutlet : public testing::TestWithParam<RiverOutletRow> {};
+
+// The irregular channel 2000 m by 100 m on a slope of 1e-3, its normal depth of 0.8243 m (Nikuradse 0.04125 m) held at
+// x = 0 and 100 m³/s let out at x = 2000, from the uniform flow, for ten hours. The outlet spread the discharge by the
+// depth under the water beside each point, as an inlet does, so that a point that rose above its neighbours let out
+// less and rose further: with the wave equation its depth alternated from point to point by 0.70 m at a Courant number
+// of 1 (0.31 m at 5), and the coupled system's by 7 cm with the profile of the root of the depth; the runs ended
+// correctly. The points of the outlet and the row behind them still sit 0.95 to 1.1 % below the normal depth (0.83 % at
+// a Courant number of 20 before, where the outlet held), the rest of the channel within 0.02 %.
+TEST_P(RiverOutlet, LetsTheUniformFlowOutWithoutASawTooth) {
+  constexpr double length = 2000, slope = 1e-3, discharge = 100, normal_depth = 0.8243;
+  const RiverOutletRow& row = GetParam();
+  const auto bottom = [](double x, double) { return slope * (length - x); };
+  const FlowCase channel(irregular_channel(100), bottom, [](double x, double) {
+    return x == 0 ? level_codes : x == length ? discharge_codes : wall_codes;
+  });
+  channel.write_fields("Q2DPRE",
+                       {{"VELOCITY U      M/S", [](double, double) { return discharge / 100 / normal_depth; }},
+                        {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                        {"WATER DEPTH     M", [](double, double) { return normal_depth; }},
+                        {"BOTTOM          M", bottom}});
+  const int period = static_cast<int>(3600 / row.time_step);
+  const Outcome outcome = channel.run(
+      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
+              "TIME STEP = {F6.1}\nDURATION = 36000.\nGRAPHIC PERIOD = {}\nLISTING PERIOD = {}\nMASS BALANCE = YES\n"
+              "PRESCRIBED ELEVATIONS = 0. ; {F8.4}\nPRESCRIBED FLOWRATES = {F6.1} ; 0.\nVELOCITY PROFILES = {} ; 1\n"
+              "LAW OF BOTTOM FRICTION = 5\nFRICTION COEFFICIENT = 0.04125\n",
+              row.treatment, row.time_step, period, period, slope * length + normal_depth, -discharge, row.profile));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_EQ(results.times.back(), 36000);
+  const std::vector<int> outlet = points_at_x(results, length);
+  EXPECT_LT(gap_along(results, outlet, "WATER DEPTH").first, 1e-3);
+  double departure = 0;
+  for (const auto& step : results.steps)
+    for (const double depth : step.at("WATER DEPTH"))
+      departure = std::max(departure, std::abs(depth / normal_depth - 1));
+  EXPECT_LT(departure, 0.015);
+  const auto [in, out] = last_fluxes(outcome);
+  EXPECT_NEAR(in, discharge, 1e-3 * discharge);
+  EXPECT_NEAR(out, discharge, 1e-4 * discharge);
+}
+
+std::vector<RiverOutletRow> river_outlets() {
+  std::vector<RiverOutletRow> rows;
+  for (const int treatment : {1, 2})
+    for (const double time_step : {5.0, 25.0, 100.0})
+      for (const int profile : {1, 4}) rows.push_back({treatment, time_step, profile});
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RiverOutlet, testing::ValuesIn(river_outlets()),
+                         [](const testing::TestParamInfo<RiverOutletRow>& row) {
+                           return compose("Treatment{}Step{}Profile{}", row.param.treatment,
+                                          static_cast<int>(row.param.time_step), row.param.profile);
+                         });
+
 }  // namespace
 }  // namespace quirval::test
