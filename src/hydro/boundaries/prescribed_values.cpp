@@ -110,7 +110,6 @@ void PrescribedBoundaries::bord() {
   std::ranges::fill(takes_discharge_, 0);
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
-  std::ranges::fill(values_.passes_discharge, 0);
   entry_depths_.clear();
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -523,7 +522,6 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
     if (values_.numliq[k] != boundary) continue;
     flow_.u[contour.nbor[k]] = values_.ubor[k] *= discharge / carried;
     flow_.v[contour.nbor[k]] = values_.vbor[k] *= discharge / carried;
-    values_.passes_discharge[k] = outgoing_[boundary] > 0.0 ? 1 : 0;
   }
 }
 
@@ -538,7 +536,8 @@ void PrescribedBoundaries::keep_outflows() {
 void PrescribedBoundaries::check_outflows() const {
   constexpr double shortfall = 0.02;
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
-    // Nothing left by the propagation, nothing ran out.
+    // In the step in which a discharge turns to leave, the share 1 - θu of the last step's velocities can still bring
+    // water in: nothing left then, and nothing ran out.
     const double let_out = state_.fluxes.boundary_discharge[boundary], asked = asked_outflow_[boundary];
     if (outgoing_[boundary] > 0.0 && asked > 0.0 && let_out < (1.0 - shortfall) * asked)
       run_out(boundary, let_out, outgoing_[boundary]);

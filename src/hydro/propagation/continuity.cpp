@@ -1,5 +1,4 @@
 // The continuity equation, ∂h/∂t + div(h u) = sources, with its boundary terms.
-#include <algorithm>
 #include <cmath>
 
 #include "frame/parallel.h"
@@ -25,7 +24,7 @@ void PropagationStep::assemble_continuity() {
   cv1_.fill(0.0);
   if (const double explicit_ratio = -(1.0 - theta_u_) / theta_u_; std::abs(explicit_ratio) > 1e-4)
     for (const Component& c : components_)
-      matvec<"X=X+CAY">({.x = cv1_, .a = c.divergence, .y = c.continuity_old(at_outlets_), .c = explicit_ratio}, mesh_);
+      matvec<"X=X+CAY">({.x = cv1_, .a = c.divergence, .y = c.old_velocity, .c = explicit_ratio}, mesh_);
   add_water_sources();
   if (porous_) add_porosity_change();
 }
@@ -98,7 +97,7 @@ void PropagationStep::compute_boundary_fluxes() {
            mesh_);
   };
   flbor.fill(0.0);
-  add_flux(1.0 - theta_u_, x_.continuity_old(at_outlets_), y_.continuity_old(at_outlets_), mask.not_wall);
+  add_flux(1.0 - theta_u_, flow_.un, flow_.vn, mask.not_wall);
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
   // Along the wall segment beside an inlet's end its velocity falls to the wall's: what it carries across enters too.
@@ -108,24 +107,6 @@ void PropagationStep::compute_boundary_fluxes() {
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
-}
-
-/// Where a prescribed discharge leaves, the continuity takes the step's own velocity in place of the last step's in its
-/// share 1 − θu too, so that the boundary lets the discharge out whole. The last step's was made for the last step's
-/// depths: an outlet drawn down let out 1 − θu of the discharge times the ratio of its new depths to its old, 5 % short
-/// where the water beside it was running out. An entering discharge keeps the last step's: with the step's own the
-/// inlet's points of the coupled system swung apart from step to step.
-void PropagationStep::set_outlet_velocities() {
-  const BoundaryValues& boundary = state_.boundary;
-  at_outlets_ = flow_.u.elm() != Discretisation::quadratic &&
-                std::ranges::any_of(boundary.passes_discharge, [](char passes) { return passes != 0; });
-  if (!at_outlets_) return;
-  for (Component& c : components_) {
-    os<"X=Y">({.x = c.outlet_old, .y = c.old_velocity});
-    const Vector& prescribed = &c == &x_ ? boundary.ubor : boundary.vbor;
-    for (int k = 0; k < mesh_.npbound; ++k)
-      if (boundary.passes_discharge[k] != 0) c.outlet_old[mesh_.boundary.nbor[k]] = prescribed[k];
-  }
 }
 
 void PropagationStep::apply_porosity(Vector& boundary_values) const {

@@ -63,8 +63,7 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     c.momentum = make_matrix(first ? "AM2" : "AM3", ielmu_, ielmu_);
     c.cross = make_matrix(first ? "A23" : "A32", ielmu_, ielmu_);
     c.rhs = field(first ? "CV2" : "CV3", ielmu_);
-    c.carried = c.increment = c.drag = c.predicted = c.inverse_diagonal = c.outlet_old =
-        field(first ? "DU" : "DV", ielmu_);
+    c.carried = c.increment = c.drag = c.predicted = c.inverse_diagonal = field(first ? "DU" : "DV", ielmu_);
   }
   dh_ = dhn_ = field("DH", ielmh_);
   flux_depth_ = field("HFLUX", ielmh_);
@@ -109,7 +108,6 @@ void PropagationStep::propag() {
 }
 
 void PropagationStep::assemble() {
-  set_outlet_velocities();
   correct_surface();
   assemble_continuity();
   assemble_momentum();
@@ -151,7 +149,7 @@ bool PropagationStep::corrects_continuity() const {
 
 void PropagationStep::set_continuity_velocity(Component& c, const Vector& new_velocity) const {
   os<"X=CY">({.x = c.continuity_velocity, .y = new_velocity, .c = theta_u_});
-  os<"X=X+CY">({.x = c.continuity_velocity, .y = c.continuity_old(at_outlets_), .c = 1.0 - theta_u_});
+  os<"X=X+CY">({.x = c.continuity_velocity, .y = c.old_velocity, .c = 1.0 - theta_u_});
 }
 
 void PropagationStep::correct_surface() {

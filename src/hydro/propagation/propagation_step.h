@@ -62,10 +62,6 @@ class PropagationStep {
     Vector predicted = {};         ///< wave equation: the velocity without the gradient of dh
     Vector inverse_diagonal = {};  ///< wave equation: of `momentum`
     Vector advection = {};         ///< PSI: the explicit term of the advection, on its way into `rhs`
-    Vector outlet_old = {};        ///< the old velocity, but where a prescribed discharge leaves: the step's own
-
-    /// The old velocity that the continuity equation takes.
-    const Vector& continuity_old(bool at_outlets) const { return at_outlets ? outlet_old : old_velocity; }
 
     /// The formula with this axis in its last column.
     Formula along(std::string_view name) const;
@@ -89,7 +85,6 @@ class PropagationStep {
   void add_water_sources();
   void add_porosity_change();
   void compute_boundary_fluxes();
-  void set_outlet_velocities();
   void apply_porosity(Vector& boundary_values) const;
   void add_incident_waves();
   void correct_boundary_fluxes();
@@ -166,7 +161,6 @@ class PropagationStep {
   Vector bed_change_;        ///< the bottom's change since then, taken with the increment of the depth
   int bed_step_ = -1;        ///< the step for which `bed_change_` holds
   bool bed_moved_ = false;   ///< whether `bed_change_` is other than 0 anywhere
-  bool at_outlets_ = false;  ///< whether the continuity takes `outlet_old`
   Vector wet_;               ///< [element]: 1 where all of it is under water
   // Wave equation: beside a point where a prescribed velocity brings water in, the old surface's pull.
   Vector beside_inflow_;          ///< 1 at the points that share an element with one, their velocity free

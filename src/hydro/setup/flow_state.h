@@ -86,9 +86,6 @@ struct BoundaryValues {
   std::vector<int> bndcol;  ///< the user's own number for each point
   std::vector<int> numliq;  ///< its liquid boundary, from 0, or `no_liquid_boundary`
   int liquid_boundary_count = 0;
-  /// [boundary point]: 1 where the velocity carries a prescribed discharge out of the domain, which the step's boundary
-  /// flux then lets out whole, with no share of the last step's velocity.
-  std::vector<char> passes_discharge = {};
   /// The boundary points that face each other across the weirs of type 1; `no_point` lies in another subdomain.
   std::vector<std::array<int, 2>> weir_pairs = {};
 };
