@@ -306,6 +306,10 @@ void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFl
   const Vector& smh = at_own_points(*flow.supply.smh, field_);
   add_dilution(per_depth(smh, spread, flow));
   os<"X=YZ">({.x = field_, .y = smh, .z = *tracer.source_value});
+  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does.
+  if (diffusion_start_ != &tracer.old_value)
+    for (int i = 0; i < field_.size(); ++i)
+      field_[i] += (1.0 - options_.theta) * smh[i] * (tracer.old_value[i] - (*diffusion_start_)[i]);
   if (theta_ != options_.theta)
     for (int i = 0; i < field_.size(); ++i) field_[i] += (theta_ - options_.theta) * smh[i] * tracer.old_value[i];
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
@@ -335,7 +339,7 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
   add_dilution(per_depth(rain, true, flow));
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = (theta_ - 1.0) * rain[i] * tracer.old_value[i] + std::max(rain[i], 0.0) * tracer.rain_value;
+    field_[i] = (theta_ - 1.0) * rain[i] * (*diffusion_start_)[i] + std::max(rain[i], 0.0) * tracer.rain_value;
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
 }
 
