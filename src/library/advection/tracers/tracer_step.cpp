@@ -54,7 +54,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   if (by_edges_ && tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
   if (by_edges_ && !options_.diffusion) return created;
   build_mass(tracer, flow);
-  diffusion_start_ = &tracer.old_value;
+  explicit_start_ = &tracer.old_value;
   if (by_edges_)
     matvec<"X=AY">({.x = right_side_, .a = system_, .y = tracer.value}, mesh_);
   else
@@ -140,7 +140,7 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   }
 
   const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
-  if (scheme == characteristics) diffusion_start_ = &tracer.advected;
+  if (scheme == characteristics) explicit_start_ = &tracer.advected;
   os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
   if (scheme == implicit_n && options_.diffusion) {
@@ -159,7 +159,7 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
     parcom(advected_, InterfaceMode::sum, mesh_);
     os<"X=Y/Z">({.x = advected_, .y = advected_, .z = quotient_}, zero_below(1e-6));
     os<"X=X+Y">({.x = advected_, .y = tracer.old_value});
-    diffusion_start_ = &advected_;
+    explicit_start_ = &advected_;
   }
 }
 
@@ -232,8 +232,8 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
   // range of its inputs. Its weight of a point's own value, 1 − (1 − θ) DT times the diffusion coefficient over the
   // mass, turns negative once DT exceeds 1/(1 − θ) times the time the diffusion takes to cross the point; beyond it
   // the diffusion takes the implicitation that brings the lowest weight to 0.
-  const bool advected = diffusion_start_ != &tracer.old_value && !by_edges_;
-  add_weighted_term(*diffusion_start_, by_edges_ ? 1.0 : advected ? diffusion_implicitation(tracer) : theta_);
+  const bool advected = explicit_start_ != &tracer.old_value && !by_edges_;
+  add_weighted_term(*explicit_start_, by_edges_ ? 1.0 : advected ? diffusion_implicitation(tracer) : theta_);
   const Discretisation side = ielbor(elm_);
   vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = tracer.conditions.masktr.wall}, mesh_);
   osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);
@@ -305,13 +305,12 @@ void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFl
   const bool spread = flow.supply.source_option == SourceOption::spread;
   const Vector& smh = at_own_points(*flow.supply.smh, field_);
   add_dilution(per_depth(smh, spread, flow));
-  os<"X=YZ">({.x = field_, .y = smh, .z = *tracer.source_value});
-  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does.
-  if (diffusion_start_ != &tracer.old_value)
-    for (int i = 0; i < field_.size(); ++i)
-      field_[i] += (1.0 - options_.theta) * smh[i] * (tracer.old_value[i] - (*diffusion_start_)[i]);
-  if (theta_ != options_.theta)
-    for (int i = 0; i < field_.size(); ++i) field_[i] += (theta_ - options_.theta) * smh[i] * tracer.old_value[i];
+  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does. The
+  // sources may lie in `field_`: each point reads them before it writes.
+  const Vector& start = *explicit_start_;
+  for (int i = 0; i < field_.size(); ++i)
+    field_[i] = smh[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * (tracer.old_value[i] - start[i]) +
+                          (theta_ - options_.theta) * tracer.old_value[i]);
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
 }
 
@@ -339,7 +338,7 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
   add_dilution(per_depth(rain, true, flow));
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = (theta_ - 1.0) * rain[i] * (*diffusion_start_)[i] + std::max(rain[i], 0.0) * tracer.rain_value;
+    field_[i] = (theta_ - 1.0) * rain[i] * (*explicit_start_)[i] + std::max(rain[i], 0.0) * tracer.rain_value;
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
 }
 
