@@ -96,11 +96,11 @@ TEST_P(DyeInLargeSteps, StaysWithinItsInputsAndInTheBalance) {
   }
 }
 
-/// The dye's extremes over a run of the implicit N scheme, with more keywords.
-Extremes implicit_n_run(int system, double courant, const std::string& more) {
+/// The dye's extremes over a run of the scheme, with more keywords.
+Extremes dye_run(int scheme, int system, double courant, const std::string& more) {
   const FlowCase channel = reach();
   write_start(channel);
-  const Outcome outcome = channel.run(steering(7, system, courant) + more);
+  const Outcome outcome = channel.run(steering(scheme, system, courant) + more);
   EXPECT_TRUE(outcome.correct()) << outcome.tail();
   return outcome.correct() ? dye_extremes(read_results()) : Extremes{};
 }
@@ -123,10 +123,40 @@ TEST(DyeInLargeStepsUnderTheImplicitNScheme, StaysWithinItsInputsWithSourcesAndD
   for (const int system : {1, 2})
     for (const auto& [courant, more] : cases) {
       SCOPED_TRACE(compose("system {}, Courant number {}, {}", system, courant, more));
-      const Extremes dye = implicit_n_run(system, courant, more);
+      const Extremes dye = dye_run(7, system, courant, more);
       EXPECT_GE(dye.low, -1e-9);
       EXPECT_LE(dye.high, 1 + 1e-9);
     }
+}
+
+// The characteristics and PSI hand over the advected dye, and its diffusion took its explicit share from the dye before
+// the advection: at a step that moves the dye by a few cells, that share moved the whole front. With a diffusivity of
+// 1 m²/s the dye reached −0.24 and 1.23 g/L at a Courant number of 5, and even the default diffusivity left −1e-5 at
+// 50. The share from the advected dye is not enough once the step is many times what the diffusion takes to cross a
+// point: its weight of the point's own value turns negative, and PSI at 10 m²/s and a Courant number of 50 reached
+// −0.016 g/L until the diffusion raised its implicitation. The dilution by a source of 2 m³/s of dye at 1 g/L took its
+// share of the old time from the dye before the advection too, and the dye reached 1.12 g/L (characteristics) and 1.04
+// (PSI) at a Courant number of 20.
+TEST(DyeInLargeStepsWithDiffusion, StaysWithinItsInputsAfterTheCharacteristicsAndPsi) {
+  const std::string source =
+      "ABSCISSAE OF THE SOURCES = 100.\nORDINATES OF THE SOURCES = 30.\nDISCHARGES OF THE SOURCES = 2.\n"
+      "VALUES OF THE TRACERS AT THE SOURCES = 1.\n";
+  const struct {
+    int scheme;
+    double courant;
+    const char* diffusivity;
+    bool with_source;
+  } cases[] = {{1, 5, "1.", false},    {1, 50, "1.", false},  {1, 50, "1.E-6", false}, {1, 50, "10.", false},
+               {1, 20, "1.E-6", true}, {6, 5, "1.", false},   {6, 20, "1.", false},    {6, 50, "1.E-6", false},
+               {6, 50, "10.", false},  {6, 20, "1.E-6", true}};
+  for (const auto& [scheme, courant, diffusivity, with_source] : cases) {
+    SCOPED_TRACE(compose("scheme {}, Courant number {}, diffusivity {}{}", scheme, courant, diffusivity,
+                         with_source ? ", a source" : ""));
+    const Extremes dye =
+        dye_run(scheme, 2, courant, compose("TRACER DIFFUSIVITY = {}\n", diffusivity) + (with_source ? source : ""));
+    EXPECT_GE(dye.low, -1e-9);
+    EXPECT_LE(dye.high, 1 + 1e-9);
+  }
 }
 
 std::string row_name(const testing::TestParamInfo<DyeInLargeSteps::ParamType>& row) {

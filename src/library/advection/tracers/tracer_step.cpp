@@ -30,7 +30,7 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
       system_(new_matrix("AM1", elm_, elm_, mesh.storage, mesh.disc_table)),
       term_(new_matrix("AM2", elm_, elm_, mesh.storage, mesh.disc_table)),
       wall_flux_(allvec("BTBOR", ielbor(elm_), mesh.disc_table)) {
-  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_})
+  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_})
     *field = zero_vector("T", elm_, mesh.disc_table);
   flux_depth_ = surface_ = allvec("H", Discretisation::linear, mesh.disc_table);
   wet_ = deep_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
@@ -54,6 +54,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   if (by_edges_ && tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
   if (by_edges_ && !options_.diffusion) return created;
   build_mass(tracer, flow);
+  explicit_start_ = &tracer.old_value;
   if (by_edges_)
     matvec<"X=AY">({.x = right_side_, .a = system_, .y = tracer.value}, mesh_);
   else
@@ -139,6 +140,7 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   }
 
   const Vector& start = scheme == characteristics ? tracer.advected : tracer.old_value;
+  if (scheme == characteristics) explicit_start_ = &tracer.advected;
   os<"X=Y+CZ">({.x = field_, .y = start, .z = at_own_points(tracer.explicit_source, field_), .c = flow.dt});
   matvec<"X=AY">({.x = right_side_, .a = system_, .y = field_}, mesh_);
   if (scheme == implicit_n && options_.diffusion) {
@@ -147,7 +149,18 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
   }
   theta_ = scheme == implicit_n ? positive_implicitation(tracer, flow) : options_.theta;
   if (scheme == supg || scheme == implicit_n) add_weighted_term(tracer.old_value, theta_);
-  if (scheme == psi) psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
+  if (scheme == psi) {
+    os<"X=Y">({.x = advected_, .y = right_side_});
+    psi_->vgfpsi(right_side_, tracer.old_value, field, -1.0);
+    // The tracer that the advection alone gives, as the explicit guess divides it by the lumped mass.
+    os<"X=Y-Z">({.x = advected_, .y = right_side_, .z = advected_});
+    lump(quotient_, system_, mesh_);
+    parcom(quotient_, InterfaceMode::sum, mesh_);
+    parcom(advected_, InterfaceMode::sum, mesh_);
+    os<"X=Y/Z">({.x = advected_, .y = advected_, .z = quotient_}, zero_below(1e-6));
+    os<"X=X+Y">({.x = advected_, .y = tracer.old_value});
+    explicit_start_ = &advected_;
+  }
 }
 
 /// The upwinding belongs to the test functions, so it weights the time derivative and both sources too. `xmul` is the
@@ -213,10 +226,33 @@ void TracerStep::add_diffusion(const TracerProblem& tracer) {
   // the depth weighting multiplies that by the ratio of the depths around it. Such an advection hands over the tracer
   // of the new time, so its diffusion is implicit: stable at any step and, with the lumped mass and the monotone
   // matrix, free of new extrema.
-  add_weighted_term(tracer.old_value, by_edges_ ? 1.0 : theta_);
+  // The characteristics and the PSI scheme hand over the advected tracer, and the mass of the step weights it: the
+  // explicit share of the diffusion goes with it too. Taken from the tracer before the advection, that share moved the
+  // difference of the two, which at a few cells' travel per step is the whole front, and took the tracer outside the
+  // range of its inputs. Its weight of a point's own value, 1 − (1 − θ) DT times the diffusion coefficient over the
+  // mass, turns negative once DT exceeds 1/(1 − θ) times the time the diffusion takes to cross the point; beyond it
+  // the diffusion takes the implicitation that brings the lowest weight to 0.
+  const bool advected = explicit_start_ != &tracer.old_value && !by_edges_;
+  add_weighted_term(*explicit_start_, by_edges_ ? 1.0 : advected ? diffusion_implicitation(tracer) : theta_);
   const Discretisation side = ielbor(elm_);
   vector(wall_flux_, '=', "MASVEC", side, {.f = tracer.boundary.btbor, .maskel = tracer.conditions.masktr.wall}, mesh_);
   osdb<"X=X+Y">({.x = right_side_, .y = wall_flux_}, mesh_);
+}
+
+/// The lowest implicitation, from that of the settings, at which no point's own value weighs negatively in the explicit
+/// share of the diffusion in `term_`. The same one at every point: the diffusion keeps what it conserves.
+double TracerStep::diffusion_implicitation(const TracerProblem& tracer) {
+  if (system_.diag_kind != DiagonalKind::general || term_.diag_kind != DiagonalKind::general) return theta_;
+  os<"X=Y">({.x = field_, .y = system_.diag});
+  os<"X=Y">({.x = quotient_, .y = term_.diag});
+  parcom(field_, InterfaceMode::sum, mesh_);
+  parcom(quotient_, InterfaceMode::sum, mesh_);
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (tracer.conditions.limtra[k] == ConditionKind::dirichlet) quotient_[mesh_.boundary.nbor[k]] = 0.0;
+  double theta = theta_;
+  for (int i = 0; i < field_.size(); ++i)
+    if ((1.0 - theta) * quotient_[i] > field_[i]) theta = 1.0 - field_[i] / quotient_[i];
+  return global_max(theta);
 }
 
 /// The diffusion, with the flux that the walls prescribe, into `into`.
@@ -269,9 +305,12 @@ void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFl
   const bool spread = flow.supply.source_option == SourceOption::spread;
   const Vector& smh = at_own_points(*flow.supply.smh, field_);
   add_dilution(per_depth(smh, spread, flow));
-  os<"X=YZ">({.x = field_, .y = smh, .z = *tracer.source_value});
-  if (theta_ != options_.theta)
-    for (int i = 0; i < field_.size(); ++i) field_[i] += (theta_ - options_.theta) * smh[i] * tracer.old_value[i];
+  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does. The
+  // sources may lie in `field_`: each point reads them before it writes.
+  const Vector& start = *explicit_start_;
+  for (int i = 0; i < field_.size(); ++i)
+    field_[i] = smh[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * (tracer.old_value[i] - start[i]) +
+                          (theta_ - options_.theta) * tracer.old_value[i]);
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
 }
 
@@ -299,7 +338,7 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
   add_dilution(per_depth(rain, true, flow));
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = (theta_ - 1.0) * rain[i] * tracer.old_value[i] + std::max(rain[i], 0.0) * tracer.rain_value;
+    field_[i] = (theta_ - 1.0) * rain[i] * (*explicit_start_)[i] + std::max(rain[i], 0.0) * tracer.rain_value;
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
 }
 

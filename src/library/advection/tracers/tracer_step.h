@@ -73,6 +73,7 @@ class TracerStep {
   void add_weighted_term(const Vector& old_value, double theta);
   double positive_implicitation(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_diffusion(const TracerProblem& tracer);
+  double diffusion_implicitation(const TracerProblem& tracer);
   void build_diffusion(Matrix& into, const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
@@ -106,9 +107,11 @@ class TracerStep {
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
   Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
   std::vector<ConditionKind> quadratic_kinds_;
-  Vector field_, quotient_;        ///< fields on their way into the system
-  Vector masked_values_;           ///< what the masked points held before the solve, which zeroes them
-  double theta_ = options_.theta;  ///< of the advection, the diffusion and the sources in this step
+  Vector field_, quotient_;                 ///< fields on their way into the system
+  Vector masked_values_;                    ///< what the masked points held before the solve, which zeroes them
+  Vector advected_;                         ///< by the PSI scheme, the tracer that its diffusion starts from
+  const Vector* explicit_start_ = nullptr;  ///< what the diffusion, sources and rain weight at the old time
+  double theta_ = options_.theta;           ///< of the advection, the diffusion and the sources in this step
 };
 
 }  // namespace quirval
