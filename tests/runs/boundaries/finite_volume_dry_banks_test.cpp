@@ -43,6 +43,7 @@ struct Figures {
   double unbalanced = 0;           ///< the volume gained by the fields less the one that the balance says entered, m³
   double listed_lost = 0;          ///< what the balance itself calls lost, m³
   double inflow = 0, outflow = 0;  ///< at the last listed step, m³/s
+  double above_the_river = 0;      ///< the deepest point of the inlet whose bed stands above the river, at the end, m
   std::vector<double> depth;       ///< at the end
 };
 
@@ -72,6 +73,13 @@ Figures run_reach(int scheme, const Banks& banks, bool walls_at_ends) {
     if ((results.x[point] == 0 || results.x[point] == channel_length) &&
         (results.y[point] == 0 || results.y[point] == channel_width))
       figures.corner = std::max(figures.corner, figures.depth[point]);
+  const std::vector<double>& surface = results.last("FREE SURFACE");
+  double river = std::numeric_limits<double>::infinity();
+  for (int point = 0; point < std::ssize(figures.depth); ++point)
+    if (results.x[point] == 0 && figures.depth[point] > 0.05) river = std::min(river, surface[point]);
+  for (int point = 0; point < std::ssize(figures.depth); ++point)
+    if (results.x[point] == 0 && surface[point] - figures.depth[point] > river)
+      figures.above_the_river = std::max(figures.above_the_river, figures.depth[point]);
   figures.unbalanced = reach.integral(figures.depth) - reach.integral(results.steps.front().at("WATER DEPTH")) -
                        outcome.value_after("VOLUME THAT ENTERED THE DOMAIN:");
   figures.listed_lost = outcome.value_after("TOTAL VOLUME LOST             :");
@@ -102,6 +110,8 @@ TEST_P(DryBanks, TheCornersStayDryAndNoDepthGoesBelowZero) {
     if (banks.corners_dry) {
       EXPECT_LT(run->corner, 1e-3);
     }
+    // The ridge of the ditch, 0.5 m above the level, stood under 6 to 13 cm of water that the inlet went on feeding.
+    EXPECT_LT(run->above_the_river, 5e-3) << "on a point of the inlet above the river";
     EXPECT_NEAR(run->inflow, discharge, 0.005 * discharge);
     EXPECT_NEAR(run->outflow, discharge, 0.005 * discharge);
     // The listing gives the volume that entered to seven digits: a few 1e-4 m³ here.
