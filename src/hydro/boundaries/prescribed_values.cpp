@@ -493,6 +493,36 @@ double PrescribedBoundaries::enter_at_critical_depth(double discharge, int bound
   return -global_sum(segment_outflow(boundary, flow_.h));
 }
 
+std::vector<std::pair<int, int>> PrescribedBoundaries::inflow_points() {
+  const Vector& not_wall = state_.conditions.mask.not_wall;
+  inflow_widths_.assign(values_.liquid_boundary_count, 0.0);
+  std::vector<std::pair<int, int>> points;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int boundary = values_.numliq[k];
+    if (boundary == no_liquid_boundary) continue;
+    inflow_widths_[boundary] += not_wall[k] * mesh_.boundary.lgseg[k];
+    if (values_.liubor[k] == BoundaryType::prescribed) points.emplace_back(mesh_.boundary.nbor[k], boundary);
+  }
+  for (double& width : inflow_widths_) width = global_sum(width);
+  return points;
+}
+
+double PrescribedBoundaries::entering_critical_depth(int boundary, double until) {
+  if (takes_discharge_[boundary] != 1 || inflow_widths_[boundary] <= 0.0) return 0.0;
+  double discharge = 0.0;
+  FlowClock now = state_.clock;
+  now.step_listed = false;
+  if (const auto present = series_.value(now, SeriesQuantity::discharge, boundary)) {
+    FlowClock later = now;
+    later.flow_time = until;
+    discharge = std::max(*present, series_.value(later, SeriesQuantity::discharge, boundary).value_or(0.0));
+  } else {
+    discharge = listed(lists_.prescribed_discharges, boundary, few_discharges);
+  }
+  if (discharge <= no_discharge) return 0.0;
+  return std::cbrt(std::pow(discharge / inflow_widths_[boundary], 2) / settings_.forcing.gravity);
+}
+
 void PrescribedBoundaries::keep_entry_depths() {
   for (const auto& [node, depth] : entry_depths_) flow_.hprop[node] = std::max(flow_.hprop[node], depth);
 }

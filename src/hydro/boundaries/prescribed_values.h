@@ -27,6 +27,13 @@ class PrescribedBoundaries {
   /// which the discharge enters, once it has been renewed within the step.
   void keep_entry_depths();
 
+  /// The boundary points whose velocity is prescribed, each with its liquid boundary.
+  std::vector<std::pair<int, int>> inflow_points();
+
+  /// m: the critical depth, spread evenly over its faces, of the largest discharge that `boundary` takes in from now
+  /// until the time `until`; 0 where it takes none.
+  double entering_critical_depth(int boundary, double until);
+
   /// Gives every point the flow of the TPXO database at time 0.
   void tpxo_initial_state();
 
@@ -78,6 +85,7 @@ class PrescribedBoundaries {
   std::optional<StudyTide> study_tide_;
   tides::Tides tides_;
   std::vector<double> lowest_level_;                  ///< [liquid boundary]: of the free surface, m
+  std::vector<double> inflow_widths_;                 ///< m, [liquid boundary]: the length of its liquid faces
   std::vector<int> takes_discharge_;                  ///< [liquid boundary]: 1 if one of its points does
   std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0
   std::vector<double> asked_outflow_;                 ///< [liquid boundary]: what the propagation let out, m³/s

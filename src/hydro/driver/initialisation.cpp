@@ -246,7 +246,14 @@ void FlowDriver::start_steps() {
   carry(schemes.k_epsilon, state_.turbulence.akn, state_.turbulence.aktild);
   carry(schemes.k_epsilon, state_.turbulence.epn, state_.turbulence.eptild);
 
-  if (settings_.uses_finite_volumes()) finite_volumes_.emplace(settings_, mesh_, state_);
+  if (settings_.uses_finite_volumes()) {
+    finite_volumes_.emplace(settings_, mesh_, state_);
+    if (prescribed_)
+      finite_volumes_->set_entering_water(
+          {.points = prescribed_->inflow_points(), .critical_depth = [this](int boundary, double until) {
+             return prescribed_->entering_critical_depth(boundary, until);
+           }});
+  }
 
   const ParticleSettings& particles = settings_.particles;
   if (!settings_.uses_finite_volumes() || settings_.boundaries.thompson_boundaries() || particles.max_floats > 0 ||

@@ -68,7 +68,8 @@ void FiniteVolumeSolver::volfin() {
 }
 
 void FiniteVolumeSolver::riemann_step() {
-  state_.clock.flow_time_step = caldt(state_.clock.flow_time_step, water_.h, state_, settings_, interfaces_);
+  state_.clock.flow_time_step =
+      caldt(state_.clock.flow_time_step, water_.h, state_, settings_, interfaces_, entering_ ? &*entering_ : nullptr);
   riemann_->evaluate(balance_, water_, state_);
   balance_weirs();
   update_water();
@@ -87,7 +88,7 @@ void FiniteVolumeSolver::kinetic_step() {
 }
 
 void FiniteVolumeSolver::evaluate_kinetic_fluxes(double fixed_step) {
-  const double dt = caldt(fixed_step, water_.h, state_, settings_, interfaces_);
+  const double dt = caldt(fixed_step, water_.h, state_, settings_, interfaces_, entering_ ? &*entering_ : nullptr);
   kinetic_time_step_ = kinetic_->flux_kinetic(balance_, water_, state_, dt);
   balance_weirs();
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "hydro/finite_volumes/kinetic/deferred_tracers.h"
 #include "hydro/finite_volumes/riemann/riemann_fluxes.h"
+#include "hydro/finite_volumes/time_step.h"
 
 namespace quirval::hydro {
 
@@ -20,6 +22,9 @@ class FiniteVolumeSolver {
   /// depths, the velocities, `flbor` and the source volume, and the tracers when they are due. The caller then
   /// advances the time.
   void volfin();
+
+  /// A variable step is also held within the waves of the water that these points let in.
+  void set_entering_water(EnteringWater entering) { entering_ = std::move(entering); }
 
   /// Null if there is no tracer, or if the scheme moves none.
   const DeferredTracers* tracers() const { return tracers_ ? &*tracers_ : nullptr; }
@@ -37,6 +42,7 @@ class FiniteVolumeSolver {
   const FlowSettings& settings_;
   FlowState& state_;
   CellInterfaces interfaces_;
+  std::optional<EnteringWater> entering_;
   ConservedState water_;  ///< at the start of the step, then at its end
   FluxBalance balance_;
   std::optional<FluxBalance> fluold_;  ///< the balance of the last step, kept only if the update weighs it in

@@ -1,6 +1,7 @@
 #include "hydro/finite_volumes/time_step.h"
 
 #include <cmath>
+#include <limits>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
@@ -26,6 +27,43 @@ double courant_time_step(std::span<const double> h, const FlowState& state, cons
     dt = std::min(dt, dthaut[i] * courant / std::max(least_wave_speed, speed));
   }
   return dt;
+}
+
+/// The least of dthaut · Courant / (√(g h) + |u|) over the points that let water in shallower than the water that
+/// enters there by `until`, taken at the critical depth and speed of that water.
+double entering_time_step(double until, std::span<const double> h, const EnteringWater& entering,
+                          const FlowSettings& settings, const Vector& dthaut) {
+  const double gravity = settings.forcing.gravity,
+               wave_gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * gravity;
+  const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
+  std::vector<double> critical;
+  double dt = std::numeric_limits<double>::infinity();
+  for (const auto& [node, boundary] : entering.points) {
+    if (std::ssize(critical) <= boundary) critical.resize(boundary + 1, -1.0);
+    if (critical[boundary] < 0.0) critical[boundary] = entering.critical_depth(boundary, until);
+    const double depth = critical[boundary];
+    if (std::abs(h[node]) >= depth) continue;
+    const double speed = std::sqrt(wave_gravity * depth) + std::sqrt(gravity * depth);
+    dt = std::min(dt, dthaut[node] * courant / std::max(least_wave_speed, speed));
+  }
+  return dt;
+}
+
+/// The longest step up to `dt` that the water entering within it allows. The discharge to come only shortens the
+/// step, so the bound is found by halving between a step that it allows and one that it does not.
+double bounded_by_entering_water(double dt, std::span<const double> h, const FlowState& state,
+                                 const FlowSettings& settings, const EnteringWater& entering, const Vector& dthaut) {
+  const double start = state.clock.flow_time;
+  const auto allows = [&](double step) {
+    return entering_time_step(start + step, h, entering, settings, dthaut) >= step;
+  };
+  if (entering.points.empty() || allows(dt)) return dt;
+  double allowed = 0.0, refused = dt;
+  for (int halving = 0; halving < 60; ++halving) {
+    const double step = 0.5 * (allowed + refused);
+    (allows(step) ? allowed : refused) = step;
+  }
+  return allowed;
 }
 
 void require_positive(double dt, bool listed) {
@@ -65,9 +103,10 @@ bool is_kinetic(FiniteVolumeScheme scheme) {
 }
 
 double caldt(double fixed_step, std::span<const double> h, const FlowState& state, const FlowSettings& settings,
-             const CellInterfaces& interfaces) {
+             const CellInterfaces& interfaces, const EnteringWater* entering) {
   const bool variable = settings.time.variable_time_step;
-  const double dt = variable ? courant_time_step(h, state, settings, interfaces.dthaut) : fixed_step;
+  double dt = variable ? courant_time_step(h, state, settings, interfaces.dthaut) : fixed_step;
+  if (variable && entering) dt = bounded_by_entering_water(dt, h, state, settings, *entering, interfaces.dthaut);
   require_positive(dt, state.clock.step_listed);
   if (variable) return variable_step(dt, settings.time.desired_courant, state.clock);
 

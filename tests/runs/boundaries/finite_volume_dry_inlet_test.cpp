@@ -170,5 +170,42 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
                            return compose("{}Scheme{}", row.param.reach.name, row.param.scheme);
                          });
 
+/// A discharge that rises from nothing, 0 to 20 m³/s in 150 s, into a reach dry everywhere whose bed falls by 1 % to a
+/// wall: with no water anywhere the waves allow any step, and the first one, 117 s long, passed over the rise of the
+/// series, so that 900 m³ never entered while the balance still closed.
+class FiniteVolumeRisingInflow : public testing::TestWithParam<int> {};
+
+TEST_P(FiniteVolumeRisingInflow, LetsInTheWholeSeries) {
+  const int scheme = GetParam();
+  constexpr double duration = 300, rise = 150;
+  const FlowCase reach(
+      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double) { return 1.5 - 0.01 * x; },
+      [&](double x, double) { return x == 0 ? discharge_codes : wall_codes; });
+  write_file("Q2DIMP", compose("T Q(1)\ns m3/s\n0 0\n{} {}\n{} {}\n", rise, discharge, 10 * duration, discharge));
+  const Outcome outcome = reach.run(
+      compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
+              "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = {}\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 1\n"
+              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = -3.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
+              "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+              scheme, duration));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), duration, 1e-6);
+  ASSERT_EQ(reach.integral(results.steps.front().at("WATER DEPTH")), 0.0) << "a dry reach";
+
+  const double series_volume = 0.5 * rise * discharge + (duration - rise) * discharge,
+               entered = outcome.value_after("VOLUME THAT ENTERED THE DOMAIN:");
+  EXPECT_NEAR(entered, series_volume, 0.005 * series_volume);
+  EXPECT_NEAR(reach.integral(results.last("WATER DEPTH")), entered, 1e-6 * series_volume);
+  // While the discharge rises the steps stay those of the water that enters.
+  const std::size_t first = outcome.listing.find("TIME-STEP: ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(std::stod(outcome.listing.substr(first + 11, 40)), 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeRisingInflow, testing::Range(0, 7),
+                         [](const testing::TestParamInfo<int>& row) { return compose("Scheme{}", row.param); });
+
 }  // namespace
 }  // namespace quirval::test
