@@ -401,13 +401,8 @@ double PrescribedBoundaries::face_outflow(int boundary) const {
   return outflow;
 }
 
-/// The finite volumes let a prescribed velocity in with the depth of each cell. An entering discharge whose boundary
-/// holds no water at all would then bring nothing in: it takes the discharge onto the bed instead, normal to it and
-/// at the critical depth of its flow spread evenly over the faces of the boundary, which is the least depth at which
-/// it can enter. Returns what the velocities then bring in, m³/s.
-double PrescribedBoundaries::enter_by_faces(double discharge, int boundary) {
-  const double carried = -global_sum(face_outflow(boundary));
-  if (std::abs(carried) >= no_discharge) return carried;
+/// m: the length of the faces through which the cells of the boundary's points pass water, on this processor.
+double PrescribedBoundaries::face_width(int boundary) const {
   const MeshBoundary& contour = mesh_.boundary;
   double width = 0.0;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -417,7 +412,17 @@ double PrescribedBoundaries::enter_by_faces(double discharge, int boundary) {
       width += std::hypot(contour.xnebor(k, PointNormal::scaled), contour.ynebor(k, PointNormal::scaled));
     }
   }
-  width = global_sum(width);
+  return width;
+}
+
+/// The finite volumes let a prescribed velocity in with the depth of each cell. An entering discharge whose boundary
+/// holds no water at all would then bring nothing in: it takes the discharge onto the bed instead, normal to it and
+/// at the critical depth of its flow spread evenly over the faces of the boundary, which is the least depth at which
+/// it can enter. Returns what the velocities then bring in, m³/s.
+double PrescribedBoundaries::enter_by_faces(double discharge, int boundary) {
+  const double carried = -global_sum(face_outflow(boundary));
+  if (std::abs(carried) >= no_discharge) return carried;
+  const double width = global_sum(face_width(boundary));
   if (width <= 0.0) return carried;
   const double critical = std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -494,16 +499,13 @@ double PrescribedBoundaries::enter_at_critical_depth(double discharge, int bound
 }
 
 std::vector<std::pair<int, int>> PrescribedBoundaries::inflow_points() {
-  const Vector& not_wall = state_.conditions.mask.not_wall;
   inflow_widths_.assign(values_.liquid_boundary_count, 0.0);
+  for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary)
+    inflow_widths_[boundary] = global_sum(face_width(boundary));
   std::vector<std::pair<int, int>> points;
-  for (int k = 0; k < mesh_.npbound; ++k) {
-    const int boundary = values_.numliq[k];
-    if (boundary == no_liquid_boundary) continue;
-    inflow_widths_[boundary] += not_wall[k] * mesh_.boundary.lgseg[k];
-    if (values_.liubor[k] == BoundaryType::prescribed) points.emplace_back(mesh_.boundary.nbor[k], boundary);
-  }
-  for (double& width : inflow_widths_) width = global_sum(width);
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (values_.numliq[k] != no_liquid_boundary && values_.liubor[k] == BoundaryType::prescribed)
+      points.emplace_back(mesh_.boundary.nbor[k], values_.numliq[k]);
   return points;
 }
 

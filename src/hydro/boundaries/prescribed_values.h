@@ -27,7 +27,7 @@ class PrescribedBoundaries {
   /// which the discharge enters, once it has been renewed within the step.
   void keep_entry_depths();
 
-  /// The boundary points whose velocity is prescribed, each with its liquid boundary.
+  /// The boundary points whose velocity is prescribed, each with its liquid boundary, for the finite volumes.
   std::vector<std::pair<int, int>> inflow_points();
 
   /// m: the critical depth, spread evenly over its faces, of the largest discharge that `boundary` takes in from now
@@ -48,6 +48,7 @@ class PrescribedBoundaries {
  private:
   double sl(int boundary, int& tidal_point);
   double q(int boundary);
+  double face_width(int boundary) const;
   double vit(int boundary);
   std::optional<double> tr(int boundary, int tracer);
   std::optional<double> from_file(SeriesQuantity quantity, int boundary, int tracer = 0);
