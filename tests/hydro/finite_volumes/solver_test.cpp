@@ -690,6 +690,20 @@ TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {
     };
     EXPECT_EQ(largest_gap(depths(0.5, 1), depths(1.0, 1)), 0.0) << static_cast<int>(scheme);
     EXPECT_GT(largest_gap(depths(0.5, 3), depths(1.0, 3)), 1e-9) << static_cast<int>(scheme);
+
+    // On a smooth wave the balances of two steps in a row are close, so that blending the last one in moves the depths
+    // of the second step far less than the step itself moves them (a hundredth); a last balance left at zero would
+    // halve the step.
+    const auto wave = [scheme](double newmark, int steps) {
+      Basin wave_basin(scheme, triangulate(flume), [](double x, double) { return 1.0 + 0.1 * std::cos(0.1 * x); });
+      wave_basin.settings.time.variable_time_step = false;
+      wave_basin.settings.finite_volumes.newmark_coefficient = newmark;
+      wave_basin.state.clock.flow_time_step = 0.001;
+      wave_basin.run(0.001 * steps);
+      return wave_basin.state.flow.h;
+    };
+    const Vector second = wave(1.0, 2);
+    EXPECT_LT(largest_gap(wave(0.5, 2), second), 0.05 * largest_gap(second, wave(1.0, 1))) << static_cast<int>(scheme);
   }
 }
 
