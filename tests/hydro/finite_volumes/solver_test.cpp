@@ -605,7 +605,7 @@ TEST(RiemannFluxes, WafLimiters) {
 }
 
 TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
-  const auto decayed = [](FrictionLaw law, double coefficient) {
+  const auto decayed = [](FrictionLaw law, double coefficient, double discharge = 3.0) {
     Basin basin(hllc, triangulate({}), constant(2.0));
     basin.settings.friction.friction_data = true;
     basin.state.friction.chestr.fill(coefficient);
@@ -613,7 +613,7 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
     basin.state.clock.flow_time_step = 5.0;
     ConservedState water(basin.mesh.npoin), next = water;
     water.h[7] = 2.0;
-    water.qu[7] = 3.0;
+    water.qu[7] = discharge;
     const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
     for (int step = 0; step < 10; ++step, water = next)
       majzz(next, {water, FluxBalance(basin.mesh)}, basin.state, basin.settings, interfaces);
@@ -627,6 +627,8 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   const double profile = 0.4 / std::log(11.036 * 2.0 / 0.01);
   EXPECT_NEAR(decayed(FrictionLaw::nikuradse, 0.01), 1.0 / 3.0 + 50.0 * 2.0 * profile * profile / 8.0, 1e-12);
   EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01), Stop);
+  // Refused on still water too, where no drag is worked out.
+  EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01, 0.0), Stop);
 }
 
 /// The same state whether the update writes over its start or not, and whether it zeroes the balance as it goes.
