@@ -512,7 +512,7 @@ TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
 }
 
 /// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle: a lake at rest
-/// with dry land, some moving points, and a dry point that keeps a discharge.
+/// with dry land, some moving points, one along y alone, and a dry point that keeps a discharge.
 TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
   const Basin basin(kinetic, triangulate({.nx = 6, .ny = 4, .jitter = 0.2, .shuffle = true}), constant(1.0));
   const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
@@ -523,10 +523,12 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
     water.qu[i] = moves ? 0.3 * std::cos(i) : 0.0;
     water.qv[i] = moves ? -0.2 : 0.0;
   }
+  water.qu[14] = 0.0;  // moves along y alone
   std::vector<CellState> cells(basin.mesh.npoin);
   std::vector<std::uint8_t> moving(basin.mesh.npoin);
   fill_cell_states(cells, water, basin.state.flow.zf, dry_depth, moving);
   EXPECT_EQ(moving[10], 1);
+  EXPECT_EQ(moving[14], 1);
   EXPECT_EQ(moving[1], 0);
   FlowGradients gradients(interfaces);
   const int n = basin.mesh.npoin;
