@@ -512,7 +512,7 @@ TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
 }
 
 /// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle: a lake at rest
-/// with dry land, some moving points, and a dry point that keeps a discharge.
+/// with dry land, some moving points, one along y alone, and a dry point that keeps a discharge.
 TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
   const Basin basin(kinetic, triangulate({.nx = 6, .ny = 4, .jitter = 0.2, .shuffle = true}), constant(1.0));
   const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
@@ -523,10 +523,12 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
     water.qu[i] = moves ? 0.3 * std::cos(i) : 0.0;
     water.qv[i] = moves ? -0.2 : 0.0;
   }
+  water.qu[14] = 0.0;  // moves along y alone
   std::vector<CellState> cells(basin.mesh.npoin);
   std::vector<std::uint8_t> moving(basin.mesh.npoin);
   fill_cell_states(cells, water, basin.state.flow.zf, dry_depth, moving);
   EXPECT_EQ(moving[10], 1);
+  EXPECT_EQ(moving[14], 1);
   EXPECT_EQ(moving[1], 0);
   FlowGradients gradients(interfaces);
   const int n = basin.mesh.npoin;
@@ -605,7 +607,7 @@ TEST(RiemannFluxes, WafLimiters) {
 }
 
 TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
-  const auto decayed = [](FrictionLaw law, double coefficient) {
+  const auto decayed = [](FrictionLaw law, double coefficient, double discharge = 3.0) {
     Basin basin(hllc, triangulate({}), constant(2.0));
     basin.settings.friction.friction_data = true;
     basin.state.friction.chestr.fill(coefficient);
@@ -613,7 +615,7 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
     basin.state.clock.flow_time_step = 5.0;
     ConservedState water(basin.mesh.npoin), next = water;
     water.h[7] = 2.0;
-    water.qu[7] = 3.0;
+    water.qu[7] = discharge;
     const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
     for (int step = 0; step < 10; ++step, water = next)
       majzz(next, {water, FluxBalance(basin.mesh)}, basin.state, basin.settings, interfaces);
@@ -627,6 +629,8 @@ TEST(ConservativeUpdate, FrictionAloneFollowsItsExactDecay) {
   const double profile = 0.4 / std::log(11.036 * 2.0 / 0.01);
   EXPECT_NEAR(decayed(FrictionLaw::nikuradse, 0.01), 1.0 / 3.0 + 50.0 * 2.0 * profile * profile / 8.0, 1e-12);
   EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01), Stop);
+  // Refused on still water too, where no drag is worked out.
+  EXPECT_THROW(decayed(FrictionLaw::colebrook_white, 0.01, 0.0), Stop);
 }
 
 /// The same state whether the update writes over its start or not, and whether it zeroes the balance as it goes.
@@ -718,6 +722,20 @@ TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {
     };
     EXPECT_EQ(largest_gap(depths(0.5, 1), depths(1.0, 1)), 0.0) << static_cast<int>(scheme);
     EXPECT_GT(largest_gap(depths(0.5, 3), depths(1.0, 3)), 1e-9) << static_cast<int>(scheme);
+
+    // On a smooth wave the balances of two steps in a row are close, so that blending the last one in moves the depths
+    // of the second step far less than the step itself moves them (a hundredth); a last balance left at zero would
+    // halve the step.
+    const auto wave = [scheme](double newmark, int steps) {
+      Basin wave_basin(scheme, triangulate(flume), [](double x, double) { return 1.0 + 0.1 * std::cos(0.1 * x); });
+      wave_basin.settings.time.variable_time_step = false;
+      wave_basin.settings.finite_volumes.newmark_coefficient = newmark;
+      wave_basin.state.clock.flow_time_step = 0.001;
+      wave_basin.run(0.001 * steps);
+      return wave_basin.state.flow.h;
+    };
+    const Vector second = wave(1.0, 2);
+    EXPECT_LT(largest_gap(wave(0.5, 2), second), 0.05 * largest_gap(second, wave(1.0, 1))) << static_cast<int>(scheme);
   }
 }
 

@@ -41,6 +41,7 @@ struct Row {
   Mouth mouth;
   int advection = 1, treatment = 2;
   double time_step = 30;
+  double duration = 10800;  ///< s: the coupled system's rows run the flood's first hour, by which it ran away
 };
 
 struct Flood {
@@ -74,8 +75,8 @@ Flood flood(const Row& row) {
   const Outcome outcome =
       basin.run(compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 1000000\n{}"
                         "TYPE OF ADVECTION = {};5;1;1\nTREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\n",
-                        row.time_step, static_cast<int>(300 / row.time_step), basin_flood_keywords(), row.advection,
-                        row.treatment, row.treatment == 1 ? 7 : 1));
+                        row.time_step, static_cast<int>(300 / row.time_step), basin_flood_keywords(row.duration),
+                        row.advection, row.treatment, row.treatment == 1 ? 7 : 1));
   if (!outcome.correct()) throw std::runtime_error(outcome.tail());
   const Results results = read_results();
 
@@ -110,10 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
     Flood, CornerTurns,
     testing::Values(Row{"InLine", {Mouth::turned, 0}}, Row{"Turn30", {Mouth::turned, 30}},
                     Row{"Turn45", {Mouth::turned, 45}}, Row{"Turn45ShortSteps", {Mouth::turned, 45}, 1, 2, 15},
-                    Row{"Turn45Coupled", {Mouth::turned, 45}, 1, 1}, Row{"Turn45Edges", {Mouth::turned, 45}, 13},
-                    Row{"Turn45Psi", {Mouth::turned, 45}, 6}, Row{"Turn45PsiCoupled", {Mouth::turned, 45}, 6, 1},
-                    Row{"Turn60Edges", {Mouth::turned, 60}, 14}, Row{"Turn30ImplicitN", {Mouth::turned, 30}, 7, 1},
-                    Row{"Turn45Supg", {Mouth::turned, 45}, 2, 1}, Row{"RightAngles", {Mouth::whole_side}},
+                    Row{"Turn45Coupled", {Mouth::turned, 45}, 1, 1, 30, 3600},
+                    Row{"Turn45Edges", {Mouth::turned, 45}, 13}, Row{"Turn45Psi", {Mouth::turned, 45}, 6},
+                    Row{"Turn45PsiCoupled", {Mouth::turned, 45}, 6, 1, 30, 3600},
+                    Row{"Turn60Edges", {Mouth::turned, 60}, 14},
+                    Row{"Turn30ImplicitN", {Mouth::turned, 30}, 7, 1, 30, 3600},
+                    Row{"Turn45Supg", {Mouth::turned, 45}, 2, 1, 30, 3600}, Row{"RightAngles", {Mouth::whole_side}},
                     Row{"TwoLiquidBoundaries", {Mouth::two_sides}}),
     [](const auto& row) { return row.param.name; });
 

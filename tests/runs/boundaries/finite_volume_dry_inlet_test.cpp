@@ -83,8 +83,8 @@ TEST_P(FiniteVolumeDryInlet, FillsTheReachFromTheFirstStep) {
   const auto& [scheme, dry] = GetParam();
   const FlowCase reach(
       triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      dry.bed, [&](double x, double) {
-        return x == 0 ? discharge_codes : x == reach_length && dry.outlet ? level_codes : wall_codes;
+      dry.bed, [outlet = dry.outlet](double x, double) {
+        return x == 0 ? discharge_codes : x == reach_length && outlet ? level_codes : wall_codes;
       });
   const Outcome outcome = reach.run(compose(
       "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"

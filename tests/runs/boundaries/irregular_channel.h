@@ -21,8 +21,9 @@ inline Triangulation irregular_channel(int cells) {
 }
 
 /// A flood of 4 m in 3 hours over a basin 6 m deep, through its level boundary: writes the series of the level and
-/// gives the keywords of the run, all but its time step, its output and its schemes.
-inline std::string basin_flood_keywords() {
+/// gives the keywords of the run, all but its time step, its output and its schemes. A shorter `duration` runs only
+/// the flood's first part, s.
+inline std::string basin_flood_keywords(double duration = 10800) {
   constexpr double period = 21600, amplitude = 2;
   std::string series = "T SL(1)\ns m\n";
   for (int j = 0; j <= 100; ++j)
@@ -32,7 +33,7 @@ inline std::string basin_flood_keywords() {
       "DURATION = {}\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = 0.\n"
       "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
       "VELOCITY DIFFUSIVITY = 1.\nSOLVER ACCURACY = 1.E-10\n",
-      period / 2, -amplitude);
+      duration, -amplitude);
 }
 
 /// The points of the side x = `side`, from south to north.
