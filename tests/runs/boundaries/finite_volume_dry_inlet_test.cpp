@@ -181,7 +181,7 @@ TEST_P(FiniteVolumeRisingInflow, LetsInTheWholeSeries) {
   const FlowCase reach(
       triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
       [](double x, double) { return 1.5 - 0.01 * x; },
-      [&](double x, double) { return x == 0 ? discharge_codes : wall_codes; });
+      [](double x, double) { return x == 0 ? discharge_codes : wall_codes; });
   write_file("Q2DIMP", compose("T Q(1)\ns m3/s\n0 0\n{} {}\n{} {}\n", rise, discharge, 10 * duration, discharge));
   const Outcome outcome = reach.run(
       compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
