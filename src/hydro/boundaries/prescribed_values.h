@@ -41,6 +41,8 @@ class PrescribedBoundaries {
  private:
   double sl(int boundary, int& tidal_point);
   double q(int boundary);
+  /// The same at the time `clock` gives.
+  double q(int boundary, const FlowClock& clock);
   double vit(int boundary);
   std::optional<double> tr(int boundary, int tracer);
   std::optional<double> from_file(SeriesQuantity quantity, int boundary, int tracer = 0);
