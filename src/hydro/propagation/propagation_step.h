@@ -62,7 +62,7 @@ class PropagationStep {
     Vector predicted = {};         ///< wave equation: the velocity without the gradient of dh
     Vector inverse_diagonal = {};  ///< wave equation: of `momentum`
     Vector advection = {};         ///< PSI: the explicit term of the advection, on its way into `rhs`
-    Vector discharge_old = {};        ///< the old velocity, rescaled where a prescribed discharge passes
+    Vector discharge_old = {};     ///< the old velocity, rescaled where a prescribed discharge passes
 
     /// The old velocity that the continuity equation takes.
     const Vector& continuity_old(bool at_discharges) const { return at_discharges ? discharge_old : old_velocity; }
@@ -162,13 +162,13 @@ class PropagationStep {
   Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
   Vector residual_;
 
-  Vector surface_, zflats_;  ///< the old free surface, and its corrected values by element
-  Vector previous_bed_;      ///< the bottom of the last step
-  Vector bed_change_;        ///< the bottom's change since then, taken with the increment of the depth
-  int bed_step_ = -1;        ///< the step for which `bed_change_` holds
-  bool bed_moved_ = false;   ///< whether `bed_change_` is other than 0 anywhere
+  Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element
+  Vector previous_bed_;         ///< the bottom of the last step
+  Vector bed_change_;           ///< the bottom's change since then, taken with the increment of the depth
+  int bed_step_ = -1;           ///< the step for which `bed_change_` holds
+  bool bed_moved_ = false;      ///< whether `bed_change_` is other than 0 anywhere
   bool at_discharges_ = false;  ///< whether the continuity takes `discharge_old`
-  Vector wet_;               ///< [element]: 1 where all of it is under water
+  Vector wet_;                  ///< [element]: 1 where all of it is under water
   // Wave equation: beside a point where a prescribed velocity brings water in, the old surface's pull.
   Vector beside_inflow_;          ///< 1 at the points that share an element with one, their velocity free
   Vector beside_inflow_surface_;  ///< (element, k): the level whose gradient, times `dm1`, carries that pull

@@ -152,8 +152,9 @@ TEST_F(OutgoingDischarge, LetsOutADischargeThatTurnsFromEnteringToLeaving) {
 }
 
 struct TurningRow {
-  double time_step;  ///< s
-  double before;     ///< m³: the largest error of the volume when the share 1 − θu took the last step's velocities
+  double time_step;   ///< s
+  double before;      ///< m³: the largest error of the volume when the share 1 − θu took the last step's velocities
+  int treatment = 2;  ///< of the linear system
 };
 
 class TurningDischarge : public OutgoingDischarge, public testing::WithParamInterface<TurningRow> {};
@@ -161,10 +162,10 @@ class TurningDischarge : public OutgoingDischarge, public testing::WithParamInte
 // 20 sin(2πt / 600) m³/s, entering for five minutes then leaving for five, for two periods: the basin holds 16,000 m³
 // plus what has entered. Each step lets through θu of the discharge prescribed at its end and 1 − θu of that at its
 // start, in and out alike, so that the volume follows that sum to a fraction of a cubic metre and the discharge's own
-// integral as closely as the weighting in time allows (2.1, 11.9 and 49 m³ at 2, 10 and 30 s steps). When the share
-// 1 − θu took the last step's velocities as they stood, the outlet let out too little by the ratio of its depths, and
-// in the step at whose end the discharge was nil no water passed at all: the volume was off by up to 4.9, 27 and
-// 107 m³.
+// integral as closely as the weighting in time allows (2.1, 11.9 and 49 m³ at 2, 10 and 30 s steps, with either
+// treatment of the linear system). When the share 1 − θu took the last step's velocities as they stood, the outlet let
+// out too little by the ratio of its depths, and in the step at whose end the discharge was nil no water passed at all:
+// the volume was off by up to 4.9, 27 and 107 m³.
 TEST_P(TurningDischarge, FollowsTheVolumeThatTheDischargeBringsAndTakes) {
   constexpr double amplitude = 20, period = 600, duration = 1200, theta = 0.55;
   const TurningRow& row = GetParam();
@@ -174,7 +175,9 @@ TEST_P(TurningDischarge, FollowsTheVolumeThatTheDischargeBringsAndTakes) {
   };
   std::string series;
   for (int time = 0; time <= duration + 60; time += 2) series += compose("{} {F12.6}\n", time, discharge(time));
-  const Outcome outcome = follow(series, duration, compose("TIME STEP = {F5.1}", row.time_step));
+  const Outcome outcome =
+      follow(series, duration,
+             compose("TIME STEP = {F5.1}\nTREATMENT OF THE LINEAR SYSTEM = {}", row.time_step, row.treatment));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const auto listed = volumes(outcome);
   ASSERT_EQ(std::ssize(listed), std::lround(duration / row.time_step));
@@ -190,9 +193,11 @@ TEST_P(TurningDischarge, FollowsTheVolumeThatTheDischargeBringsAndTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TurningDischarge,
-                         testing::Values(TurningRow{2, 4.9}, TurningRow{10, 27}, TurningRow{30, 107}),
+                         testing::Values(TurningRow{2, 4.9}, TurningRow{10, 27}, TurningRow{30, 107},
+                                         TurningRow{10, 27, 1}, TurningRow{30, 106, 1}),
                          [](const testing::TestParamInfo<TurningRow>& row_info) {
-                           return compose("Step{}", static_cast<int>(row_info.param.time_step));
+                           return compose("Step{}Treatment{}", static_cast<int>(row_info.param.time_step),
+                                          row_info.param.treatment);
                          });
 
 // A reach 400 m by 40 m whose bed rises by 1.5 m across it: a tide of 0.3 m about 1 m, with a period of 15 minutes,
