@@ -33,7 +33,8 @@ void PropagationStep::assemble_continuity() {
   cv1_.fill(0.0);
   if (const double explicit_ratio = -(1.0 - theta_u_) / theta_u_; std::abs(explicit_ratio) > 1e-4)
     for (const Component& c : components_)
-      matvec<"X=X+CAY">({.x = cv1_, .a = c.divergence, .y = c.continuity_old(at_discharges_), .c = explicit_ratio}, mesh_);
+      matvec<"X=X+CAY">({.x = cv1_, .a = c.divergence, .y = c.continuity_old(at_discharges_), .c = explicit_ratio},
+                        mesh_);
   add_water_sources();
   if (porous_) add_porosity_change();
 }
