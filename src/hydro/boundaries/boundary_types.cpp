@@ -190,7 +190,8 @@ namespace {
 bool takes_nothing(int k, const BoundaryValues& boundary, const std::vector<BoundaryType>& clu,
                    const std::vector<BoundaryType>& clv) {
   return boundary.numliq[k] != no_liquid_boundary && prescribes_velocity(clu[k]) && prescribes_velocity(clv[k]) &&
-         boundary.ubor[k] == 0.0 && boundary.vbor[k] == 0.0;
+         boundary.ubor[k] == 0.0 && boundary.vbor[k] == 0.0 &&
+         (k >= std::ssize(boundary.passes_discharge) || boundary.passes_discharge[k] != nil_discharge_passes);
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ void PrescribedBoundaries::bord() {
   std::ranges::fill(takes_discharge_, 0);
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
+  std::ranges::fill(values_.passes_discharge, 0);
   entry_depths_.clear();
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -163,11 +164,12 @@ double PrescribedBoundaries::sl(int boundary, int& tidal_point) {
   return study_tide_ ? study_tide_->level(tidal_point++, state_.clock.flow_time) : level;
 }
 
-double PrescribedBoundaries::q(int boundary) {
+double PrescribedBoundaries::q(int boundary) { return q(boundary, state_.clock); }
+
+double PrescribedBoundaries::q(int boundary, const FlowClock& clock) {
   check_number(SeriesQuantity::discharge, boundary);
-  const auto discharge = settings_.uses_finite_volumes()
-                             ? series_.mean_discharge(state_.clock, boundary)
-                             : series_.value(state_.clock, SeriesQuantity::discharge, boundary);
+  const auto discharge = settings_.uses_finite_volumes() ? series_.mean_discharge(clock, boundary)
+                                                         : series_.value(clock, SeriesQuantity::discharge, boundary);
   return discharge ? *discharge : listed(lists_.prescribed_discharges, boundary, few_discharges);
 }
 
@@ -335,9 +337,14 @@ void PrescribedBoundaries::prescribe_tracers(int k) {
 /// its normal depth the depth alternated from point to point by 0.7 m within ten hours, with Courant numbers of 1.
 void PrescribedBoundaries::prescribe_discharges() {
   std::vector<double> discharges(values_.liquid_boundary_count, 0.0);
+  values_.start_discharge.assign(values_.liquid_boundary_count, 0.0);
+  FlowClock start = state_.clock;
+  start.flow_time -= start.flow_time_step;
+  start.step_listed = false;
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
     if (global_max(takes_discharge_[boundary]) != 1) continue;
     discharges[boundary] = q(boundary);
+    values_.start_discharge[boundary] = q(boundary, start);
     if (discharges[boundary] >= -no_discharge || !spreads_by_level()) continue;
     for (int k = 0; k < mesh_.npbound; ++k) {
       if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
@@ -550,8 +557,15 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
            boundary + 1);
     carried = 1.0;
   }
+  // A discharge that falls to nothing leaves the points that the shape gives water to open to the share 1 − θu of the
+  // step, which still carries the discharge of its start.
+  const bool nil = std::abs(discharge) <= no_discharge;
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] != boundary) continue;
+    const bool shaped = values_.ubor[k] != 0.0 || values_.vbor[k] != 0.0;
+    values_.passes_discharge[k] = settings_.uses_finite_volumes() ? no_discharge_passes
+                                  : nil && shaped                 ? nil_discharge_passes
+                                                                  : discharge_passes;
     flow_.u[contour.nbor[k]] = values_.ubor[k] *= discharge / carried;
     flow_.v[contour.nbor[k]] = values_.vbor[k] *= discharge / carried;
   }
@@ -568,8 +582,7 @@ void PrescribedBoundaries::keep_outflows() {
 void PrescribedBoundaries::check_outflows() const {
   constexpr double shortfall = 0.02;
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
-    // In the step in which a discharge turns to leave, the share 1 - θu of the last step's velocities can still bring
-    // water in: nothing left then, and nothing ran out.
+    // Nothing left by the propagation, nothing ran out.
     const double let_out = state_.fluxes.boundary_discharge[boundary], asked = asked_outflow_[boundary];
     if (outgoing_[boundary] > 0.0 && asked > 0.0 && let_out < (1.0 - shortfall) * asked)
       run_out(boundary, let_out, outgoing_[boundary]);

@@ -97,6 +97,7 @@ class FlowDriver {
   void update_viscosity();
   void prescribe_boundaries();
   void solve_flow();
+  void carry_as_the_continuity();
   void advect_by_characteristics();
   void propagate();
   void propagate_adjoint();

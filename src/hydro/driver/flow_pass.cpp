@@ -133,8 +133,23 @@ void FlowDriver::solve_flow() {
       traced("HPROPA", [&] { hpropa(flow_, settings_); });
       prescribed_->keep_entry_depths();
     }
-    if (settings_.schemes.advection_step)
+    if (settings_.schemes.advection_step) {
       traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
+      if (propagates && settings_.propagation.solsys != LinearSystem::wave_equation) carry_as_the_continuity();
+    }
+  }
+}
+
+/// Where a prescribed discharge passes, the continuity of the coupled system takes in its share 1 − θu the last step's
+/// velocities rescaled to the discharge at the step's start: the tracers are carried by the same velocities there, or
+/// their balance would not close.
+void FlowDriver::carry_as_the_continuity() {
+  const BoundaryValues& boundary = state_.boundary;
+  for (int k = 0; k < std::ssize(boundary.passes_discharge); ++k) {
+    if (boundary.passes_discharge[k] == no_discharge_passes) continue;
+    const int node = mesh_.boundary.nbor[k];
+    flow_.uconv[node] = state_.fluxes.udel[node];
+    flow_.vconv[node] = state_.fluxes.vdel[node];
   }
 }
 

@@ -1,8 +1,11 @@
 // The continuity equation, ∂h/∂t + div(h u) = sources, with its boundary terms.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "frame/parallel.h"
 #include "hydro/boundaries/boundary_types.h"
+#include "hydro/monitoring/water_balance.h"
 #include "hydro/propagation/propagation_step.h"
 #include "hydro/structures/weirs.h"
 #include "library/elements/vectors/vector.h"
@@ -14,6 +17,12 @@
 
 namespace quirval::hydro {
 
+namespace {
+
+constexpr double negligible_discharge = 1e-10;  // m³/s
+
+}  // namespace
+
 void PropagationStep::assemble_continuity() {
   build_divergence();
   build_mass(am1_, ielmh_, water_share_);
@@ -24,7 +33,8 @@ void PropagationStep::assemble_continuity() {
   cv1_.fill(0.0);
   if (const double explicit_ratio = -(1.0 - theta_u_) / theta_u_; std::abs(explicit_ratio) > 1e-4)
     for (const Component& c : components_)
-      matvec<"X=X+CAY">({.x = cv1_, .a = c.divergence, .y = c.old_velocity, .c = explicit_ratio}, mesh_);
+      matvec<"X=X+CAY">({.x = cv1_, .a = c.divergence, .y = c.continuity_old(at_discharges_), .c = explicit_ratio},
+                        mesh_);
   add_water_sources();
   if (porous_) add_porosity_change();
 }
@@ -97,7 +107,7 @@ void PropagationStep::compute_boundary_fluxes() {
            mesh_);
   };
   flbor.fill(0.0);
-  add_flux(1.0 - theta_u_, flow_.un, flow_.vn, mask.not_wall);
+  add_flux(1.0 - theta_u_, x_.continuity_old(at_discharges_), y_.continuity_old(at_discharges_), mask.not_wall);
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
   // Along the wall segment beside an inlet's end its velocity falls to the wall's: what it carries across enters too.
@@ -107,6 +117,58 @@ void PropagationStep::compute_boundary_fluxes() {
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
+}
+
+/// Where a prescribed discharge passes, the continuity's share 1 − θu takes the last step's velocities rescaled so
+/// that, with this step's depths at the boundary, they carry the discharge prescribed at the step's start: the step
+/// then lets through θu of its own discharge and 1 − θu of the last, for water going in or out alike. The last step's
+/// velocities as they stand were made for the last step's depths: an outlet drawn down let out 1 − θu of the discharge
+/// times the ratio of its new depths to its old, up to 5 % short. Where they carry nothing (from rest), or have lost
+/// their shape, the step's own velocities take their place, scaled to the same discharge.
+void PropagationStep::rescale_discharge_velocities() {
+  const BoundaryValues& boundary = state_.boundary;
+  at_discharges_ =
+      flow_.u.elm() != Discretisation::quadratic &&
+      std::ranges::any_of(boundary.passes_discharge, [](char passes) { return passes != no_discharge_passes; });
+  if (!at_discharges_) return;
+  const PropagationConditions& conditions = state_.conditions;
+  keep_flowing_depths(flux_depth_, flow_.hprop, boundary, conditions.clu, conditions.clv, mesh_);
+  const auto carried = [&](const Vector& u, const Vector& v, const Vector& segments) {
+    vector(old_flux_, '=', "FLUBDF", ielbor(ielmh_), {.f = flux_depth_, .u = u, .v = v, .maskel = segments}, mesh_);
+    return boundary_discharges(old_flux_, boundary, mesh_.boundary);
+  };
+  keep_prescribed_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, mesh_);
+  // What leaves across the wall segments beside a boundary's ends goes with the step's own velocities, in full.
+  const std::vector<double> ends = carried(end_u_, end_v_, conditions.mask.inlet_end);
+  const std::vector<double> last = carried(flow_.un, flow_.vn, conditions.mask.not_wall);
+  const std::vector<double> own = carried(boundary.ubor, boundary.vbor, conditions.mask.not_wall);
+  for (Component& c : components_) os<"X=Y">({.x = c.discharge_old, .y = c.old_velocity});
+  for (int liquid = 0; liquid < boundary.liquid_boundary_count; ++liquid) {
+    if (liquid >= std::ssize(boundary.start_discharge)) break;
+    const double wanted = -boundary.start_discharge[liquid] - ends[liquid];
+    // The rescaling is the ratio of two depths, near 1: far from it the last step's velocities are not the
+    // discharge's.
+    double scale = 0.0;
+    bool own_velocities = false;
+    if (std::abs(wanted) < negligible_discharge)
+      scale = 0.0;
+    else if (const double ratio = wanted / last[liquid];
+             std::abs(last[liquid]) > negligible_discharge && ratio > 0.5 && ratio < 2.0)
+      scale = ratio;
+    else if (std::abs(own[liquid]) > negligible_discharge) {
+      scale = wanted / own[liquid];
+      own_velocities = true;
+    } else
+      continue;
+    for (Component& c : components_) {
+      const Vector& prescribed = &c == &x_ ? boundary.ubor : boundary.vbor;
+      for (int k = 0; k < mesh_.npbound; ++k) {
+        if (boundary.passes_discharge[k] == no_discharge_passes || boundary.numliq[k] != liquid) continue;
+        const int node = mesh_.boundary.nbor[k];
+        c.discharge_old[node] = scale * (own_velocities ? prescribed[k] : c.old_velocity[node]);
+      }
+    }
+  }
 }
 
 void PropagationStep::apply_porosity(Vector& boundary_values) const {

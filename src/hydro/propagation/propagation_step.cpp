@@ -63,7 +63,8 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     c.momentum = make_matrix(first ? "AM2" : "AM3", ielmu_, ielmu_);
     c.cross = make_matrix(first ? "A23" : "A32", ielmu_, ielmu_);
     c.rhs = field(first ? "CV2" : "CV3", ielmu_);
-    c.carried = c.increment = c.drag = c.predicted = c.inverse_diagonal = field(first ? "DU" : "DV", ielmu_);
+    c.carried = c.increment = c.drag = c.predicted = c.inverse_diagonal = c.discharge_old =
+        field(first ? "DU" : "DV", ielmu_);
   }
   dh_ = dhn_ = field("DH", ielmh_);
   flux_depth_ = field("HFLUX", ielmh_);
@@ -73,7 +74,7 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     previous_bed_ = field("ZFOLD", ielmh_);
     bed_change_ = field("DZF", ielmh_);
   }
-  dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = field("HBOR", ielbor(ielmh_));
+  dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = old_flux_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
   if (!coupled_ && ielmu_ == ielmh_) {
     beside_inflow_ = surface_pull_ = field("T", ielmh_);
@@ -108,6 +109,7 @@ void PropagationStep::propag() {
 }
 
 void PropagationStep::assemble() {
+  rescale_discharge_velocities();
   correct_surface();
   assemble_continuity();
   assemble_momentum();
@@ -149,7 +151,7 @@ bool PropagationStep::corrects_continuity() const {
 
 void PropagationStep::set_continuity_velocity(Component& c, const Vector& new_velocity) const {
   os<"X=CY">({.x = c.continuity_velocity, .y = new_velocity, .c = theta_u_});
-  os<"X=X+CY">({.x = c.continuity_velocity, .y = c.old_velocity, .c = 1.0 - theta_u_});
+  os<"X=X+CY">({.x = c.continuity_velocity, .y = c.continuity_old(at_discharges_), .c = 1.0 - theta_u_});
 }
 
 void PropagationStep::correct_surface() {

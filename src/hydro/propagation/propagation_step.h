@@ -62,6 +62,10 @@ class PropagationStep {
     Vector predicted = {};         ///< wave equation: the velocity without the gradient of dh
     Vector inverse_diagonal = {};  ///< wave equation: of `momentum`
     Vector advection = {};         ///< PSI: the explicit term of the advection, on its way into `rhs`
+    Vector discharge_old = {};     ///< the old velocity, rescaled where a prescribed discharge passes
+
+    /// The old velocity that the continuity equation takes.
+    const Vector& continuity_old(bool at_discharges) const { return at_discharges ? discharge_old : old_velocity; }
 
     /// The formula with this axis in its last column.
     Formula along(std::string_view name) const;
@@ -85,6 +89,7 @@ class PropagationStep {
   void add_water_sources();
   void add_porosity_change();
   void compute_boundary_fluxes();
+  void rescale_discharge_velocities();
   void apply_porosity(Vector& boundary_values) const;
   void add_incident_waves();
   void correct_boundary_fluxes();
@@ -152,16 +157,18 @@ class PropagationStep {
   Vector dhn_;            ///< the increment before the last, for the first guess
   Vector dh_prescribed_;  ///< [boundary point]
   Vector end_u_, end_v_;  ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector old_flux_;       ///< [boundary point]: what the velocities of a boundary carry, on the way to their sums
   Vector flux_depth_;     ///< the depth with which the boundary lets water through
   Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
   Vector residual_;
 
-  Vector surface_, zflats_;  ///< the old free surface, and its corrected values by element
-  Vector previous_bed_;      ///< the bottom of the last step
-  Vector bed_change_;        ///< the bottom's change since then, taken with the increment of the depth
-  int bed_step_ = -1;        ///< the step for which `bed_change_` holds
-  bool bed_moved_ = false;   ///< whether `bed_change_` is other than 0 anywhere
-  Vector wet_;               ///< [element]: 1 where all of it is under water
+  Vector surface_, zflats_;     ///< the old free surface, and its corrected values by element
+  Vector previous_bed_;         ///< the bottom of the last step
+  Vector bed_change_;           ///< the bottom's change since then, taken with the increment of the depth
+  int bed_step_ = -1;           ///< the step for which `bed_change_` holds
+  bool bed_moved_ = false;      ///< whether `bed_change_` is other than 0 anywhere
+  bool at_discharges_ = false;  ///< whether the continuity takes `discharge_old`
+  Vector wet_;                  ///< [element]: 1 where all of it is under water
   // Wave equation: beside a point where a prescribed velocity brings water in, the old surface's pull.
   Vector beside_inflow_;          ///< 1 at the points that share an element with one, their velocity free
   Vector beside_inflow_surface_;  ///< (element, k): the level whose gradient, times `dm1`, carries that pull

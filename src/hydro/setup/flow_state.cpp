@@ -81,7 +81,8 @@ class Allocator {
             .cotond = field("COTOND", ielbor(ielmh_)),
             .entry_depth = field("HENTRY", ielbor(ielmh_)),
             .bndcol = std::vector(mesh_.npbound, 0),
-            .numliq = std::vector(mesh_.npbound, no_liquid_boundary)};
+            .numliq = std::vector(mesh_.npbound, no_liquid_boundary),
+            .passes_discharge = std::vector<char>(mesh_.npbound, 0)};
   }
 
   PropagationConditions conditions() const {

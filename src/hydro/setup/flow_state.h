@@ -75,6 +75,9 @@ struct DryMasks {
   const Vector* point_mask() const { return maskpt.empty() ? nullptr : &maskpt; }
 };
 
+/// Whether a boundary point passes a prescribed discharge (`BoundaryValues::passes_discharge`).
+inline constexpr char no_discharge_passes = 0, discharge_passes = 1, nil_discharge_passes = 2;
+
 /// What is prescribed at each boundary point, the middles of quadratic segments included.
 struct BoundaryValues {
   std::vector<BoundaryType> lihbor, liubor, livbor;
@@ -86,6 +89,12 @@ struct BoundaryValues {
   std::vector<int> bndcol;  ///< the user's own number for each point
   std::vector<int> numliq;  ///< its liquid boundary, from 0, or `no_liquid_boundary`
   int liquid_boundary_count = 0;
+  /// [boundary point]: whether the velocity carries a prescribed discharge, in or out: `discharge_passes`, or
+  /// `nil_discharge_passes` where the point's shape gives it water but the step ends with a discharge of nothing.
+  std::vector<char> passes_discharge = {};
+  /// [liquid boundary]: the discharge prescribed at the start of the step, m³/s entering, where one is. The share
+  /// 1 − θu of the step's boundary flux carries it.
+  std::vector<double> start_discharge = {};
   /// The boundary points that face each other across the weirs of type 1; `no_point` lies in another subdomain.
   std::vector<std::array<int, 2>> weir_pairs = {};
 };

@@ -2,10 +2,13 @@
 // and the run says so and stops when there is not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frame/format.h"
 #include "irregular_channel.h"
@@ -18,22 +21,23 @@ namespace {
 /// rest and walls all round but at x = 0, where the discharge leaves: 16,000 m³ in all.
 class OutgoingDischarge : public testing::Test {
  protected:
-  Outcome drain(double discharge, double duration) const {
+  /// `discharge` m³/s let out for `duration` s, with the keywords `more` besides.
+  Outcome drain(double discharge, double duration, const std::string& more = "") const {
     return basin_.run(
         compose("INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = {F7.1}\n"
                 "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nPRESCRIBED FLOWRATES = {F6.1}\n"
-                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
-                duration, -discharge));
+                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n{}\n",
+                duration, -discharge, more));
   }
 
-  /// The discharge of the liquid-boundaries file `series`, m³/s entering, for `duration` s.
-  Outcome follow(const std::string& series, double duration) const {
+  /// The discharge of the liquid-boundaries file `series`, m³/s entering, for `duration` s, with the keywords `more`.
+  Outcome follow(const std::string& series, double duration, const std::string& more = "") const {
     write_file("Q2DIMP", "T Q(1)\ns m3/s\n" + series);
     return basin_.run(
         compose("INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = {F7.1}\n"
                 "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
-                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
-                duration));
+                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n{}\n",
+                duration, more));
   }
 
  private:
@@ -42,49 +46,100 @@ class OutgoingDischarge : public testing::Test {
       [](double, double) { return 0.0; }, [](double x, double) { return x == 0 ? discharge_codes : wall_codes; }};
 };
 
-/// The largest shortfall of the discharge let out, over the steps that the listing gives after the first, m³/s. The
-/// first lets out θu of it only: the water is at rest before.
-double largest_shortfall(const Outcome& outcome, double discharge) {
+/// The shortfalls of the discharge let out, m³/s, in the steps that the listing gives.
+std::vector<double> shortfalls(const Outcome& outcome, double discharge) {
   std::istringstream listing(outcome.listing);
-  double shortfall = 0;
-  bool first = true;
+  std::vector<double> values;
+  for (std::string line; std::getline(listing, line);)
+    if (const std::size_t place = line.find("FLUX BOUNDARY    1:"); place != std::string::npos)
+      values.push_back(discharge + std::stod(line.substr(place + 19, 20)));
+  return values;
+}
+
+/// The largest of them.
+double largest_shortfall(const Outcome& outcome, double discharge) {
+  const std::vector<double> values = shortfalls(outcome, discharge);
+  return values.empty() ? 0.0 : std::ranges::max(values);
+}
+
+/// The time, s, and the volume in the domain, m³, of each water balance of the listing.
+std::vector<std::pair<double, double>> volumes(const Outcome& outcome) {
+  std::istringstream listing(outcome.listing);
+  std::vector<std::pair<double, double>> values;
+  double step_time = 0;
   for (std::string line; std::getline(listing, line);) {
-    const std::size_t place = line.find("FLUX BOUNDARY    1:");
-    if (place == std::string::npos) continue;
-    if (!first) shortfall = std::max(shortfall, discharge + std::stod(line.substr(place + 19, 20)));
-    first = false;
+    // "TIME:  10.0000 S", and from a minute on "TIME:   1 MIN   0.0000 S  (60.0000 S)".
+    if (const std::size_t place = line.find("TIME:");
+        line.find(" ITERATION ") != std::string::npos && place != line.npos)
+      step_time = std::stod(line.substr(line.find('(') != line.npos ? line.rfind('(') + 1 : place + 5));
+    if (const std::size_t place = line.find("VOLUME IN THE DOMAIN :"); place != std::string::npos)
+      values.emplace_back(step_time, std::stod(line.substr(place + 22)));
   }
-  return shortfall;
+  return values;
 }
 
-// 5 m³/s for ten minutes take 3,000 m³ of the 16,000: every step lets them out within 2 %.
-TEST_F(OutgoingDischarge, LetsOutWhatTheBasinHolds) {
-  const Outcome outcome = drain(5, 600);
-  ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  EXPECT_LT(largest_shortfall(outcome, 5), 0.02 * 5);
+/// The last of them.
+std::pair<double, double> last_volume(const Outcome& outcome) {
+  const auto values = volumes(outcome);
+  return values.empty() ? std::pair{0.0, 0.0} : values.back();
 }
 
-// 20 m³/s would empty the basin in 800 s, but the water far from the outlet cannot follow: from about 400 s the points
-// of the outlet run dry. The run went on letting out less and less (19.3, 18.1, then 12.8 m³/s in its last steps,
-// the treatment of negative depths taking what the water could not give) until `debimp` found nothing left to scale
-// and stopped at 420 s with a message about the velocity profile. It now stops at the first step whose treatment
-// takes 2 % of what the propagation let out (382 s), saying so, and the results written until then stay readable.
-// Before that the outlet lets out up to 5 % less than asked: the share 1 − θu of the boundary term takes the last
-// step's velocities, made for the last step's depths, with the new ones, which fall as the outlet is drawn down.
-TEST_F(OutgoingDischarge, StopsAndSaysSoWhenTheWaterBesideItRunsOut) {
-  const Outcome outcome = drain(20, 1200);
+struct DrainRow {
+  const char* name;
+  double discharge;  ///< m³/s leaving
+  double duration;   ///< s
+  const char* keywords;
+  bool runs_out;
+};
+
+class DrainingBasin : public OutgoingDischarge, public testing::WithParamInterface<DrainRow> {};
+
+// 5 m³/s for ten minutes take 3,000 m³ of the 16,000. 20 m³/s would empty the basin in 800 s, but the water far from
+// the outlet cannot follow: from about 360 s the points of the outlet run dry, and the run stops at the first step
+// whose treatment of negative depths takes 2 % of what the propagation let out, saying so; the results written until
+// then stay readable. Until then every step lets out what is asked, but the last few as its water runs out, and the
+// water that the basin loses is what left. The boundary's share 1 − θu took the last step's velocities, made for the
+// last step's depths, with the new ones: as the outlet was drawn down it let out 0.55 + 0.45 times the ratio of its new
+// depth to its old, down to 19.0 of the 20 m³/s (5 % short) in the steps before the stop, and to 15.6 (22 %) with the
+// coupled system; its first step, from rest, let out 0.55 of the discharge.
+TEST_P(DrainingBasin, LetsOutTheDischargeWhileTheWaterLasts) {
+  const DrainRow& row = GetParam();
+  const Outcome outcome = drain(row.discharge, row.duration, row.keywords);
+  // In the last steps before the stop, as the outlet's points fall to a few centimetres, the treatment of negative
+  // depths may take less than what stops the run.
+  std::vector<double> shortfall = shortfalls(outcome, row.discharge);
+  ASSERT_GT(shortfall.size(), 10U) << outcome.tail();
+  EXPECT_LT(std::ranges::max(shortfall), 0.02 * row.discharge) << outcome.tail();
+  if (row.runs_out) shortfall.resize(shortfall.size() - 3);
+  EXPECT_LT(std::ranges::max(shortfall), 0.005 * row.discharge) << outcome.tail();
+  const auto [time, volume] = last_volume(outcome);
+  EXPECT_NEAR(volume, 16000 - row.discharge * time, 1e-3 * row.discharge * time) << time;
+  if (!row.runs_out) {
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_EQ(time, row.duration);
+    return;
+  }
   ASSERT_FALSE(outcome.correct()) << outcome.tail();
   EXPECT_NE(outcome.status, 0);
   EXPECT_TRUE(outcome.says("LETS OUT ONLY")) << outcome.tail();
   EXPECT_TRUE(outcome.says("THE WATER BESIDE IT HAS RUN OUT")) << outcome.tail();
   EXPECT_FALSE(outcome.says("GIVE A VELOCITY PROFILE")) << outcome.tail();
-  EXPECT_LT(largest_shortfall(outcome, 20), 0.05 * 20);
+  EXPECT_GT(time, 300);
 
   const Results results = read_results();
   ASSERT_FALSE(results.times.empty());
   EXPECT_GT(results.times.back(), 300);
   EXPECT_LT(results.times.back(), 800);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DrainingBasin,
+    testing::Values(DrainRow{"WhatTheBasinHolds", 5, 600, "", false}, DrainRow{"UntilItRunsOut", 20, 1200, "", true},
+                    DrainRow{"UntilItRunsOutCoupled", 20, 1200, "TREATMENT OF THE LINEAR SYSTEM = 1", true},
+                    DrainRow{"UntilItRunsOutLongSteps", 20, 1200, "TIME STEP = 5.", true},
+                    DrainRow{"WhatTheBasinHoldsLongStepsCoupled", 5, 600,
+                             "TIME STEP = 10.\nTREATMENT OF THE LINEAR SYSTEM = 1", false}),
+    [](const testing::TestParamInfo<DrainRow>& row_info) { return std::string(row_info.param.name); });
 
 // A discharge that turns within 11 s from 5 m³/s entering to 5 m³/s leaving, through 1 m of water that never runs
 // short. In the step in which it first leaves, the boundary still takes water in by the share 1 − θu of the last
@@ -95,6 +150,55 @@ TEST_F(OutgoingDischarge, LetsOutADischargeThatTurnsFromEnteringToLeaving) {
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    1:"), -5, 0.02 * 5);
 }
+
+struct TurningRow {
+  double time_step;   ///< s
+  double before;      ///< m³: the largest error of the volume when the share 1 − θu took the last step's velocities
+  int treatment = 2;  ///< of the linear system
+};
+
+class TurningDischarge : public OutgoingDischarge, public testing::WithParamInterface<TurningRow> {};
+
+// 20 sin(2πt / 600) m³/s, entering for five minutes then leaving for five, for two periods: the basin holds 16,000 m³
+// plus what has entered. Each step lets through θu of the discharge prescribed at its end and 1 − θu of that at its
+// start, in and out alike, so that the volume follows that sum to a fraction of a cubic metre and the discharge's own
+// integral as closely as the weighting in time allows (2.1, 11.9 and 49 m³ at 2, 10 and 30 s steps, with either
+// treatment of the linear system). When the share 1 − θu took the last step's velocities as they stood, the outlet let
+// out too little by the ratio of its depths, and in the step at whose end the discharge was nil no water passed at all:
+// the volume was off by up to 4.9, 27 and 107 m³.
+TEST_P(TurningDischarge, FollowsTheVolumeThatTheDischargeBringsAndTakes) {
+  constexpr double amplitude = 20, period = 600, duration = 1200, theta = 0.55;
+  const TurningRow& row = GetParam();
+  const auto discharge = [&](double time) { return amplitude * std::sin(2 * std::numbers::pi * time / period); };
+  const auto brought = [&](double time) {
+    return amplitude * period / (2 * std::numbers::pi) * (1 - std::cos(2 * std::numbers::pi * time / period));
+  };
+  std::string series;
+  for (int time = 0; time <= duration + 60; time += 2) series += compose("{} {F12.6}\n", time, discharge(time));
+  const Outcome outcome =
+      follow(series, duration,
+             compose("TIME STEP = {F5.1}\nTREATMENT OF THE LINEAR SYSTEM = {}", row.time_step, row.treatment));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const auto listed = volumes(outcome);
+  ASSERT_EQ(std::ssize(listed), std::lround(duration / row.time_step));
+  double weighted = 16000, error = 0, time = 0;
+  for (const auto& [listed_time, volume] : listed) {
+    weighted += row.time_step * (theta * discharge(time + row.time_step) + (1 - theta) * discharge(time));
+    time += row.time_step;
+    ASSERT_NEAR(listed_time, time, 1e-6);
+    EXPECT_NEAR(volume, weighted, 0.5) << time;
+    error = std::max(error, std::abs(volume - 16000 - brought(time)));
+  }
+  EXPECT_LT(error, 0.5 * row.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TurningDischarge,
+                         testing::Values(TurningRow{2, 4.9}, TurningRow{10, 27}, TurningRow{30, 107},
+                                         TurningRow{10, 27, 1}, TurningRow{30, 106, 1}),
+                         [](const testing::TestParamInfo<TurningRow>& row_info) {
+                           return compose("Step{}Treatment{}", static_cast<int>(row_info.param.time_step),
+                                          row_info.param.treatment);
+                         });
 
 // A reach 400 m by 40 m whose bed rises by 1.5 m across it: a tide of 0.3 m about 1 m, with a period of 15 minutes,
 // at x = 0, and 3 m³/s let out at x = 400, where the water's edge moves across the outlet with the tide. There the
