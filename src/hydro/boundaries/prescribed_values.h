@@ -48,9 +48,9 @@ class PrescribedBoundaries {
  private:
   double sl(int boundary, int& tidal_point);
   double q(int boundary);
-  double face_width(int boundary) const;
   /// The same at the time `clock` gives.
   double q(int boundary, const FlowClock& clock);
+  double face_width(int boundary) const;
   double vit(int boundary);
   std::optional<double> tr(int boundary, int tracer);
   std::optional<double> from_file(SeriesQuantity quantity, int boundary, int tracer = 0);
