@@ -344,7 +344,8 @@ void PrescribedBoundaries::prescribe_discharges() {
   for (int boundary = 0; boundary < values_.liquid_boundary_count; ++boundary) {
     if (global_max(takes_discharge_[boundary]) != 1) continue;
     discharges[boundary] = q(boundary);
-    values_.start_discharge[boundary] = q(boundary, start);
+    // Only the finite elements weigh the step's two ends; the finite volumes' clock stands at the step's start.
+    if (!settings_.uses_finite_volumes()) values_.start_discharge[boundary] = q(boundary, start);
     if (discharges[boundary] >= -no_discharge || !spreads_by_level()) continue;
     for (int k = 0; k < mesh_.npbound; ++k) {
       if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
