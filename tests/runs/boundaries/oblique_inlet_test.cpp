@@ -61,9 +61,9 @@ class ObliqueInlet : public testing::TestWithParam<Slant> {};
 // off the mean of its neighbours (the surface falls with the bed along it, by 5.8 to 17.3 cm).
 //
 // Profiles 1 and 4 instead drive the water across the slanted inlet, normal to it, and so against the bank that it
-// meets at an acute angle: at 45° the surface stands 28 cm high in that corner and 21 mm off its neighbours, about the
-// same on cells halved and halved again. On 20 m cells the coupled system stands 1.0 to 7.0 mm off with profile 2, and
-// at 60° the wave equation leaves the acute corner's point 0.9 % low; those rows take cells of 10 m.
+// meets at an acute angle: at 45° the surface stands 28 cm high in that corner and 21 mm off its neighbours, and 21 to
+// 24 mm off on cells halved and halved again. On 20 m cells the coupled system stands 1.0 to 7.0 mm off with profile 2,
+// and at 60° the wave equation leaves the acute corner's point 0.9 % low; those rows take cells of 10 m.
 TEST_P(ObliqueInlet, HoldsTheUniformFlowWithTheChannelsDirection) {
   const Slant& row = GetParam();
   const FlowCase channel = oblique_channel(row);
