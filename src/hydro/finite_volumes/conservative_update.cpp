@@ -220,7 +220,12 @@ void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state
     next.qv[i] = qv;
   }
   if (settings.friction.active()) roe_friction(next, state);
-  for (int i = 0; i < interfaces.area.size(); ++i) publish(state.flow, i, next.h[i], next.qu[i], next.qv[i]);
+  // Water too thin to have a velocity keeps no discharge either. Kept, the momentum that the faces brought to a film
+  // below 1e-6 m grew unseen while it stood there, and showed as 16 to 24 m/s the step that its depth passed 1e-6 m.
+  for (int i = 0; i < interfaces.area.size(); ++i) {
+    if (next.h[i] <= dry_depth) next.qu[i] = next.qv[i] = 0.0;
+    publish(state.flow, i, next.h[i], next.qu[i], next.qv[i]);
+  }
 }
 
 }  // namespace quirval::hydro

@@ -597,6 +597,25 @@ TEST(RiemannFluxes, TakeFromABankNoMoreThanItsWaterSends) {
   }
 }
 
+// Water running up a slope at one velocity on both sides of a face: what the centred fluxes move to smooth the surface
+// carries that velocity. Moved with the jump of the depth instead, the water of a thin front lost its mass downhill and
+// kept its momentum, and fronts on a dry rising bed ran up at 14 and 103 m/s.
+TEST(RiemannFluxes, CentredFluxesCarryTheWaterAtItsVelocity) {
+  struct Face {
+    double h_left, h_right, step;
+  };
+  for (const Face& face : {Face{0.05, 0.04, 0.03}, Face{0.02, 0.015, 0.01}, Face{2.0, 2.0, 0.03}, Face{0.5, 0.6, -0.2}})
+    for (const auto flux : {zz_segment_flux, tch_segment_flux}) {
+      const double un = 3.0, ut = -0.7;
+      const SideState left{.h = face.h_left, .un = un, .ut = ut, .z = 0.0},
+          right{.h = face.h_right, .un = un, .ut = ut, .z = face.step};
+      const InterfaceFlux through = flux(left, right, g);
+      EXPECT_NEAR(through.leaving.tangential, ut * through.leaving.mass, 1e-14)
+          << face.h_left << " m beside " << face.h_right << " m, a step of " << face.step << " m";
+      EXPECT_EQ(through.entering.tangential, through.leaving.tangential);
+    }
+}
+
 TEST(RiemannFluxes, WafLimiters) {
   const double at_quarter[] = {0.8, 1.0 - 0.8 * 5.0 / 17.0, 0.68, 0.8, 0.6}, at_three[] = {-1.4, 0.04, -0.2, 0.2, -0.6};
   for (int k = 0; k < 5; ++k) {

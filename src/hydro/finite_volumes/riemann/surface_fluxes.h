@@ -24,10 +24,16 @@ inline double surface_jump(const SideState& left, const SideState& right) {
   return (right.h - left.h) + (right.z - left.z);
 }
 
-/// The mean of the two advective fluxes, less `dissipation` times the jumps of surface and discharge.
+/// The mean of the two advective fluxes, less `dissipation` times the jumps of surface and discharge. The jump of
+/// the discharge, (hR − hL) ū + h̄ (uR − uL), is taken with the jump of the surface in place of that of the depth:
+/// the water that the jump of the surface moves carries the mean velocity. On level ground the two are the same; on a
+/// slope the jump of the depth let the mass and the momentum part, so that the thin water of a front lost its mass
+/// downhill and kept its momentum: on a dry rising bed fronts ran up at 14 m/s (Zokagoa) and 103 m/s (Tchamen) under
+/// 1 cm, where the water that fed them ran at 3.
 inline NormalFlux centred_advection(const SideState& left, const SideState& right, double dissipation) {
-  const NormalFlux jump{surface_jump(left, right), right.h * right.un - left.h * left.un,
-                        right.h * right.ut - left.h * left.ut};
+  const double surface = surface_jump(left, right), depth = 0.5 * (left.h + right.h);
+  const NormalFlux jump{surface, surface * 0.5 * (left.un + right.un) + depth * (right.un - left.un),
+                        surface * 0.5 * (left.ut + right.ut) + depth * (right.ut - left.ut)};
   return 0.5 * (physical_flux(left, 0.0) + physical_flux(right, 0.0)) + -dissipation * jump;
 }
 
