@@ -71,6 +71,14 @@ template <class M>
   return false;
 }
 
+/// `a / b` in each lane, to the bit. Where every lane divides ±0 by a positive number, the quotient is `a` itself,
+/// and there is no division to wait for: on still water a flux divides little else.
+template <class V>
+[[gnu::always_inline]] inline V quotients(V a, V b) {
+  if (!any_lane(~((a == V{}) & (b > V{})))) return a;
+  return a / b;
+}
+
 /// Whether the processor has the wide lanes. Not on Windows, where the compiler does not align the stack for the spills
 /// of their registers.
 inline bool has_wide_lanes() {
