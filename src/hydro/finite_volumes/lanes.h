@@ -63,12 +63,22 @@ template <class V>
   return values < V{} ? V{} : values;
 }
 
-/// Whether any lane of a comparison holds.
+/// Whether any lane of a comparison holds: the sign bits of the lanes, gathered in one instruction.
 template <class M>
 [[gnu::always_inline]] inline bool any_lane(M mask) {
+#if defined(__SSE2__)
+  // Four lanes are two pairs, whose bits are merged first.
+  static_assert(sizeof(M) == sizeof(Lanes) || sizeof(M) == 2 * sizeof(Lanes));
+  std::array<Lanes, sizeof(M) / sizeof(Lanes)> pairs;
+  __builtin_memcpy(pairs.data(), &mask, sizeof mask);
+  Lanes bits = pairs[0];
+  if constexpr (pairs.size() == 2) bits = _mm_or_pd(bits, pairs[1]);
+  return _mm_movemask_pd(bits) != 0;
+#else
   for (int k = 0; k < static_cast<int>(sizeof(M) / sizeof(mask[0])); ++k)
     if (mask[k]) return true;
   return false;
+#endif
 }
 
 /// `a / b` in each lane, to the bit. Where every lane divides ±0 by a positive number, the quotient is `a` itself,
