@@ -24,14 +24,17 @@ void check_step(double dt, double newmark) {
 }
 
 /// The state of one cell after the step, before the walls, the clipping and the friction. With a weight of 1 the last
-/// balance drops out, as it does from the blend, where 1 b + 0 b is b.
+/// balance drops out, as it does from the blend, where 1 b + 0 b is b. With `clipped`, the caller makes every depth
+/// of 1e-12 m or less 0: the sources are then not read when there are none, since adding their zero could change
+/// nothing but the sign of a zero depth.
 class Advance {
  public:
-  Advance(const UpdateTerms& terms, const FlowState& state, double newmark)
+  Advance(const UpdateTerms& terms, const FlowState& state, double newmark, bool clipped = false)
       : now_(terms.balance),
         weight_(terms.fluold != nullptr ? newmark : 1.0),
         old_(weight_ < 1.0 ? *terms.fluold : now_),
         smh_(state.forcing.smh),
+        sources_(state.forcing.point_sources_on || !clipped),
         dt_(state.clock.flow_time_step) {
     check_step(dt_, newmark);
   }
@@ -39,19 +42,22 @@ class Advance {
   std::array<double, 3> operator()(int i, double h, double qu, double qv, double area) const {
     const double rate = dt_ / area;
     if (weight_ == 1.0)
-      return {h + rate * (now_.volume[i] + smh_[i]), qu + rate * now_.x_momentum[i], qv + rate * now_.y_momentum[i]};
-    return {h + rate * (blend(now_.volume[i], old_.volume[i]) + smh_[i]),
+      return {h + rate * with_source(i, now_.volume[i]), qu + rate * now_.x_momentum[i],
+              qv + rate * now_.y_momentum[i]};
+    return {h + rate * with_source(i, blend(now_.volume[i], old_.volume[i])),
             qu + rate * blend(now_.x_momentum[i], old_.x_momentum[i]),
             qv + rate * blend(now_.y_momentum[i], old_.y_momentum[i])};
   }
 
  private:
   double blend(double present, double previous) const { return weight_ * present + (1.0 - weight_) * previous; }
+  double with_source(int i, double volume) const { return sources_ ? volume + smh_[i] : volume; }
 
   const FluxBalance& now_;
   double weight_;
   const FluxBalance& old_;
   const Vector& smh_;
+  bool sources_;  ///< `smh_` is read
   double dt_;
 };
 
@@ -127,7 +133,7 @@ void roe_friction(ConservedState& next, FlowState& state) {
 /// the wall before the rest. `next` may be the start itself.
 void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces) {
-  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient);
+  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient, true);
   const ConservedState& start = terms.start;
   const Vector& area = interfaces.area;
   const bool friction = settings.friction.active();

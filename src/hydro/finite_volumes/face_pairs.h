@@ -78,16 +78,20 @@ template <class V, class PassesNone, class LevelFlux>
     const auto raise_left = right_z > left_z, raise_right = left_z > right_z;
     const V raised_left = positive_part(left_h - (right_z - left_z));
     const V raised_right = positive_part(right_h - (left_z - right_z));
-    // At most one side of a face is raised: one root serves both.
-    const V raised_root = square_roots(raise_left ? raised_left : raised_right);
+    // At most one side of a face is raised: one root serves both. Still water over a step raises it mostly to the
+    // very depth of the other side, whose root is known: then there is no root to wait for.
+    const V left_root = lanes(a, &CellState::root_h), right_root = lanes(b, &CellState::root_h);
+    const V raised = raise_left ? raised_left : raised_right, other = raise_left ? right_h : left_h;
+    const auto known = ~(raise_left | raise_right) | ((raised == other) & (other > V{}));
+    const V raised_root = any_lane(~known) ? square_roots(raised) : raise_left ? right_root : left_root;
     const LaneSides<V> above_left{.h = raise_left ? raised_left : left_h,
                                   .un = left_u * nx + left_v * ny,
                                   .ut = left_v * nx - left_u * ny,
-                                  .root_h = raise_left ? raised_root : lanes(a, &CellState::root_h)};
+                                  .root_h = raise_left ? raised_root : left_root};
     const LaneSides<V> above_right{.h = raise_right ? raised_right : right_h,
                                    .un = right_u * nx + right_v * ny,
                                    .ut = right_v * nx - right_u * ny,
-                                   .root_h = raise_right ? raised_root : lanes(b, &CellState::root_h)};
+                                   .root_h = raise_right ? raised_root : right_root};
     const LaneFlux<V> flux = level_flux(above_left, above_right);
     const V leaving = flux.normal + half_gravity * (left_h * left_h - above_left.h * above_left.h);
     const V entering = flux.normal + half_gravity * (right_h * right_h - above_right.h * above_right.h);

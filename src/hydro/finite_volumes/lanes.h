@@ -63,12 +63,30 @@ template <class V>
   return values < V{} ? V{} : values;
 }
 
-/// Whether any lane of a comparison holds.
+/// Whether any lane of a comparison holds: the sign bits of the lanes, gathered in one instruction.
 template <class M>
 [[gnu::always_inline]] inline bool any_lane(M mask) {
+#if defined(__SSE2__)
+  // Four lanes are two pairs, whose bits are merged first.
+  static_assert(sizeof(M) == sizeof(Lanes) || sizeof(M) == 2 * sizeof(Lanes));
+  std::array<Lanes, sizeof(M) / sizeof(Lanes)> pairs;
+  __builtin_memcpy(pairs.data(), &mask, sizeof mask);
+  Lanes bits = pairs[0];
+  if constexpr (pairs.size() == 2) bits = _mm_or_pd(bits, pairs[1]);
+  return _mm_movemask_pd(bits) != 0;
+#else
   for (int k = 0; k < static_cast<int>(sizeof(M) / sizeof(mask[0])); ++k)
     if (mask[k]) return true;
   return false;
+#endif
+}
+
+/// `a / b` in each lane, to the bit. Where every lane divides ±0 by a positive number, the quotient is `a` itself,
+/// and there is no division to wait for: on still water a flux divides little else.
+template <class V>
+[[gnu::always_inline]] inline V quotients(V a, V b) {
+  if (!any_lane(~((a == V{}) & (b > V{})))) return a;
+  return a / b;
 }
 
 /// Whether the processor has the wide lanes. Not on Windows, where the compiler does not align the stack for the spills

@@ -362,7 +362,9 @@ TEST(KineticScheme, HalfFluxesAreTheMomentsOfTheBox) {
 
 /// Faces done two at a time must give the bits of faces done one after the other: dry cells, films, steps in the bottom
 /// both ways and level faces, flows both ways and faster than the waves, and numbers of faces that leave one and two
-/// beyond the last group of four.
+/// beyond the last group of four. Then a lake at rest over steps, which the loops do without most of their roots and
+/// divisions: bottoms that raise the lower side to the depth of the other exactly and others that do not, a bank above
+/// the water, and a few moving cells.
 TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
   const struct {
     Rectangle shape;
@@ -376,14 +378,19 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
     const Basin basin(kinetic, triangulate(shape), constant(1.0));
     const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
     ASSERT_EQ(interfaces.face_count(), faces);
-    for (const bool kinetic_scheme : {true, false}) {
+    for (const auto& [kinetic_scheme, still] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
       const double dry = kinetic_scheme ? 0.0 : single_dry_depth;
       std::vector<CellState> cells;
       for (int i = 0; i < basin.mesh.npoin; ++i) {
         const double depths[] = {0.0, 2e-7, 0.3, 2.0, 5e-7, 1.1, 0.0};
-        const double bottom = i % 3 == 0 ? 0.0 : 0.4 * std::abs(std::sin(1.9 * i));
-        const double h = depths[i % 7];
-        cells.push_back(cell_state(h, h * 8.0 * std::sin(0.7 * i), h * 3.0 * std::cos(1.3 * i), bottom,
+        double bottom = i % 3 == 0 ? 0.0 : 0.4 * std::abs(std::sin(1.9 * i));
+        double h = depths[i % 7], speed = 1.0;
+        if (still) {
+          bottom = i % 4 == 1 ? 0.3 * std::abs(std::sin(1.9 * i)) : i == 6 ? 1.25 : 0.125 * (i % 5);
+          h = std::max(0.0, 1.0 - bottom);
+          speed = i % 9 == 4 ? 0.1 : 0.0;
+        }
+        cells.push_back(cell_state(h, speed * h * 8.0 * std::sin(0.7 * i), speed * h * 3.0 * std::cos(1.3 * i), bottom,
                                    kinetic_scheme ? dry_depth : single_dry_depth));
       }
       FluxBalance in_pairs(basin.mesh), in_fours(basin.mesh), one_at_a_time(basin.mesh);
@@ -417,7 +424,9 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
       if (kinetic_scheme) {
         EXPECT_EQ(paired_discharges, discharges);
       }
-      EXPECT_GT(*std::ranges::max_element(one_at_a_time.volume), 0.1);
+      if (!still) {
+        EXPECT_GT(*std::ranges::max_element(one_at_a_time.volume), 0.1);
+      }
     }
   }
 }
@@ -491,6 +500,8 @@ TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
       {{.h = 1.0, .un = -10.0}, {.h = 1.2, .un = -9.0, .ut = 0.1}},  // and against it
       {{.h = 1.0, .un = 2.0}, {.h = 1.0, .un = -2.0}},               // two bores
       {{.h = 5e-7}, {.h = 2e-7}},                                    // films
+      {{.h = 0.1, .ut = 0.3}, {.h = 0.1, .ut = -0.2}},               // at rest, at a depth whose square is rounded
+      {{.h = 0.7, .un = -0.0}, {.h = 0.7, .un = -0.0}},              // and with -0
   };
   const double root_g = std::sqrt(g);
   for (const auto& first : sides)

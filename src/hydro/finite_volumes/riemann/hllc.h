@@ -1,6 +1,8 @@
 // The HLLC flux (Toro, 2001): two gravity waves, and the contact between them that carries the tangential velocity.
 #pragma once
 
+#include <array>
+
 #include "hydro/finite_volumes/face_pairs.h"
 #include "hydro/finite_volumes/normal_frame.h"
 
@@ -8,6 +10,9 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace quirval::hydro {
+
+/// The depths, m, whose squares are normal numbers, with room to spare.
+inline constexpr std::array<double, 2> bore_range = {1e-150, 1e150};
 
 /// m/s, along the normal.
 struct WaveSpeeds {
@@ -61,9 +66,13 @@ template <class V>
   const V zero{}, dry = zero + single_dry_depth;
   const V a_left = root_g * left.root_h, a_right = root_g * right.root_h;
   const V depths = left.h + right.h, celerities = a_left + a_right;
-  const V contact = 0.5 * (left.un + right.un) - (right.h - left.h) * celerities / depths;
-  const V middle = 0.5 * depths - depths * (right.un - left.un) / (4.0 * celerities);
+  const V contact = 0.5 * (left.un + right.un) - quotients((right.h - left.h) * celerities, depths);
+  const V middle = 0.5 * depths - quotients(depths * (right.un - left.un), 4.0 * celerities);
+  // The factor is 1 where h is the middle depth too: the root of h·h, rounded, is h itself unless the square leaves
+  // the range of normal numbers. Still water is all such, and its faces need no root and no division here.
   const auto bore_factor = [&](V h) __attribute__((always_inline)) {
+    const auto level = (h == middle) & (h >= bore_range.front()) & (h <= bore_range.back());
+    if (!any_lane(~((h > middle) | level))) return zero + 1.0;
     return h > middle ? zero + 1.0 : square_roots(0.5 * (h + middle) * middle) / h;
   };
   // Where the contact goes along the normal, the flux reads the left wave alone; elsewhere the right one, and the left
