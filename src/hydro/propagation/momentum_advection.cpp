@@ -286,14 +286,19 @@ void PropagationStep::enter_across_liquid_ends() {
 /// along them: the wall turns none of it, and the points beside it that brought in only their forces held 0.14 m/s
 /// where the uniform flow runs at 1.2, and drew the depth 100 m inside 8.6 % below the normal depth. Where the water
 /// entering at the nearest point of the boundary beside no such wall runs nearer along the wall than half its turn,
-/// the points keep what they carry.
+/// the points bring in what that point carries, with their own forces. Keeping their own velocity instead let it run
+/// down the surface again where one level stands along such a cut (6 m/s on cells of 10 m).
 void PropagationStep::enter_beside_turning_walls() {
   for_liquid_points_beside_turning_walls(
       state_, mesh_, [&](int i, double nx, double ny, int upstream, const TurningWall& wall) {
         if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
         if (upstream >= 0) {
           const double u = flow_.uconv[upstream], v = flow_.vconv[upstream], speed = std::hypot(u, v);
-          if (speed > 0 && wall.x * u + wall.y * v >= wall.half_turn_cosine * speed) return;
+          if (speed > 0 && wall.x * u + wall.y * v >= wall.half_turn_cosine * speed) {
+            for (Component& c : components_)
+              c.carried[i] = dt() * c.force[i] + c.carried[upstream] - dt() * c.force[upstream];
+            return;
+          }
         }
         for (Component& c : components_) c.carried[i] = dt() * c.force[i];
       });

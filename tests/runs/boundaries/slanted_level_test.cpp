@@ -24,6 +24,7 @@ struct Row {
   double time_step;  ///< s: 5, 25 and 100 give Courant numbers of about 1, 5 and 20 for the gravity wave
   int friction_law;
   double friction_coefficient, normal_depth;  ///< m; for the law and the coefficient
+  bool from_rest = false;                     ///< at the normal depth; then only the last written step is held
 };
 
 /// How far downstream of x = 0 the inlet lies at the side y, m.
@@ -54,7 +55,7 @@ class SlantedLevel : public testing::TestWithParam<Row> {};
 // point brought in none of what they carried while water entered: along the inlet the speed went from 0.13 to 1.43
 // m/s where 1.213 is right, and 100 m inside the depth was 7 to 8.6 % below the normal depth. Over ten hours the
 // depth now keeps within 0.5 % of the normal depth, the velocity within 0.5 % of the normal flow's, and no point
-// along the outlet stands 1 mm off its neighbours.
+// along the outlet stands 1 mm off its neighbours. From rest the flow reaches that uniform flow within the ten hours.
 TEST_P(SlantedLevel, HoldsTheUniformFlowOfAChannel) {
   const Row& row = GetParam();
   Triangulation mesh =
@@ -67,8 +68,8 @@ TEST_P(SlantedLevel, HoldsTheUniformFlowOfAChannel) {
     return std::abs(x - inlet_x(row.angle, y)) < 1e-6 || x == channel_length ? level_codes : wall_codes;
   });
   prescribe_depth_of_levels(row.normal_depth);
-  const double velocity = discharge / channel_width / row.normal_depth;
-  channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [=](double, double) { return velocity; }},
+  const double velocity = discharge / channel_width / row.normal_depth, start = row.from_rest ? 0.0 : velocity;
+  channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [=](double, double) { return start; }},
                                   {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                                   {"WATER DEPTH     M", [&](double, double) { return row.normal_depth; }},
                                   {"BOTTOM          M", bed}});
@@ -83,7 +84,8 @@ TEST_P(SlantedLevel, HoldsTheUniformFlowOfAChannel) {
   const Results results = read_results();
   ASSERT_EQ(results.times.back(), 36000);
   double depth_departure = 0, velocity_departure = 0;
-  for (const auto& step : results.steps) {
+  for (std::size_t record = row.from_rest ? results.steps.size() - 1 : 0; record < results.steps.size(); ++record) {
+    const auto& step = results.steps[record];
     const std::vector<double>&h = step.at("WATER DEPTH"), &u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
     for (std::size_t p = 0; p < h.size(); ++p) {
       depth_departure = std::max(depth_departure, std::abs(h[p] / row.normal_depth - 1));
@@ -105,6 +107,9 @@ std::vector<Row> rows() {
                        angle, treatment, step, 5, 0.04125, 0.8243});
   for (const int treatment : {1, 2})
     all.push_back({compose("Slant45Treatment{}Step25Strickler", treatment), 45, treatment, 25, 3, 40, 0.8686});
+  for (const int treatment : {1, 2})
+    all.push_back(
+        {compose("Slant45Treatment{}Step25FromRest", treatment), 45, treatment, 25, 5, 0.04125, 0.8243, true});
   return all;
 }
 
