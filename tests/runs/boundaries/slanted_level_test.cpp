@@ -53,7 +53,7 @@ class SlantedLevel : public testing::TestWithParam<Row> {};
 // a slant across a sloping bed holds the normal depth, not one level), and the run starts from the uniform flow of
 // 100 m³/s, the exact answer. Where the walls turn from the inlet at its downstream end, the points beside the wall
 // point brought in none of what they carried while water entered: along the inlet the speed went from 0.13 to 1.43
-// m/s where 1.213 is right, and 100 m inside the depth was 7 to 8.6 % below the normal depth. Over ten hours the
+// m/s where 1.213 is right, and the depth fell 1.0 to 8.6 % below the normal depth downstream. Over ten hours the
 // depth now keeps within 0.5 % of the normal depth, the velocity within 0.5 % of the normal flow's, and no point
 // along the outlet stands 1 mm off its neighbours. From rest the flow reaches that uniform flow within the ten hours.
 TEST_P(SlantedLevel, HoldsTheUniformFlowOfAChannel) {
