@@ -285,9 +285,10 @@ void PropagationStep::enter_across_liquid_ends() {
 /// Where a level is cut at a slant across a channel, the walls turn from it as from that mouth, but the water enters
 /// along them: the wall turns none of it, and the points beside it that brought in only their forces held 0.14 m/s
 /// where the uniform flow runs at 1.2, and drew the depth downstream up to 8.6 % below the normal depth. Where the
-/// water entering at the nearest point of the boundary beside no such wall runs nearer along the wall than half its
-/// turn, the points bring in what that point carries, with their own forces. Keeping their own velocity instead let it
-/// run down the surface again where one level stands along such a cut (6 m/s on cells of 10 m).
+/// water entering at the nearest point of the boundary beside no such wall runs within half the angle between the wall
+/// and the boundary's inward normal of the wall, the points bring in what that point carries, with their own forces.
+/// Keeping their own velocity instead let it run down the surface again where one level stands along such a cut (6 m/s
+/// on cells of 10 m). The flood through the basin's mouth keeps 6 to 17 degrees outside that angle.
 void PropagationStep::enter_beside_turning_walls() {
   for_liquid_points_beside_turning_walls(
       state_, mesh_, [&](int i, double nx, double ny, int upstream, const TurningWall& wall) {
