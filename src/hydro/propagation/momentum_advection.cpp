@@ -1,6 +1,7 @@
 // The advection of the velocities, and the mass term that carries its result and the forces into the system.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -54,9 +55,16 @@ void for_free_liquid_ends_beside_walls(const FlowState& state, const FeMesh& mes
   }
 }
 
-/// Calls `visit(point, nx, ny)` for each point of free velocity on a liquid boundary that lies in a triangle with the
-/// wall point beside an end where the wall of slip turns from the boundary, neither going on in line with it nor
-/// standing at right angles or sharper to it; with the point's outward normal.
+/// A wall of slip that turns from the end of a liquid boundary: its direction away from the end, and the cosine of half
+/// the angle by which it turns from the boundary's inward normal.
+struct TurningWall {
+  double x = 0, y = 0, half_turn_cosine = 1;
+};
+
+/// Calls `visit(point, nx, ny, upstream, wall)` for each point of free velocity on a liquid boundary that lies in a
+/// triangle with the wall point beside an end where the wall of slip turns from the boundary, neither going on in line
+/// with it nor standing at right angles or sharper to it; with the point's outward normal, the nearest point of the
+/// same boundary along it that lies in no such triangle (-1 where there is none), and that wall.
 template <class Visit>
 void for_liquid_points_beside_turning_walls(const FlowState& state, const FeMesh& mesh, Visit visit) {
   const MeshBoundary& boundary = mesh.boundary;
@@ -70,7 +78,8 @@ void for_liquid_points_beside_turning_walls(const FlowState& state, const FeMesh
     const double dx = mesh.x[b] - mesh.x[a], dy = mesh.y[b] - mesh.y[a], length = std::hypot(dx, dy);
     return length > 0 ? std::pair{dx / length, dy / length} : std::pair{0.0, 0.0};
   };
-  std::vector<char> turning_wall(mesh.npoin, 0);
+  std::vector<int> turning_wall(mesh.npoin, -1);
+  std::vector<TurningWall> walls;
   for (int k = 0; k < mesh.npbound; ++k) {
     if (!free_liquid(k)) continue;
     for (const auto& [beside, other] :
@@ -78,26 +87,51 @@ void for_liquid_points_beside_turning_walls(const FlowState& state, const FeMesh
       if (beside == k || other == k || clu[beside] != BoundaryType::wall || !free_liquid(other)) continue;
       const auto [wx, wy] = unit_from(k, beside);
       const auto [lx, ly] = unit_from(k, other);
-      // The boundary turns where the wall leaves it at an obtuse angle that is not nearly straight.
+      // The boundary turns where the wall leaves it at an obtuse angle that is not nearly straight. The angle between
+      // the wall and the boundary is a right angle plus the turn.
       const double cosine = wx * lx + wy * ly, sine = std::abs(wx * ly - wy * lx);
-      if (cosine < 0 && cosine >= -0.99 && sine <= 0.99) turning_wall[boundary.nbor[beside]] = 1;
+      if (cosine < 0 && cosine >= -0.99 && sine <= 0.99) {
+        turning_wall[boundary.nbor[beside]] = static_cast<int>(walls.size());
+        walls.push_back({wx, wy, std::cos(0.5 * (std::acos(cosine) - 0.5 * std::numbers::pi))});
+      }
     }
   }
-  if (std::ranges::none_of(turning_wall, [](char wall) { return wall != 0; })) return;
+  if (walls.empty()) return;
 
   std::vector<int> boundary_point(mesh.npoin, -1);
   for (int k = 0; k < mesh.npbound; ++k)
     if (free_liquid(k)) boundary_point[boundary.nbor[k]] = k;
-  std::vector<char> visited(mesh.npoin, 0);
+  std::vector<int> beside_wall(mesh.npoin, -1);
   for (int element = 0; element < mesh.nelem; ++element) {
     const int vertices[] = {mesh.ikle(element, 0), mesh.ikle(element, 1), mesh.ikle(element, 2)};
-    if (std::ranges::none_of(vertices, [&](int point) { return turning_wall[point] != 0; })) continue;
-    for (const int point : vertices) {
-      const int k = boundary_point[point];
-      if (k < 0 || visited[point]) continue;
-      visited[point] = 1;
-      visit(point, boundary.xnebor(k, PointNormal::unit), boundary.ynebor(k, PointNormal::unit));
+    for (const int wall : vertices) {
+      if (turning_wall[wall] < 0) continue;
+      for (const int point : vertices)
+        if (boundary_point[point] >= 0 && beside_wall[point] < 0) beside_wall[point] = turning_wall[wall];
     }
+  }
+  // The nearest point along the boundary, either way, that is of the same boundary and beside no turning wall.
+  const auto upstream_of = [&](int k) {
+    int found = -1, steps = 0;
+    for (const bool forward : {true, false}) {
+      int j = k;
+      for (int step = 1; step <= mesh.npbound; ++step) {
+        const int to = forward ? boundary.next(j) : boundary.previous(j);
+        if (to == j || !free_liquid(to) || numliq[to] != numliq[k]) break;
+        j = to;
+        if (beside_wall[boundary.nbor[j]] < 0) {
+          if (found < 0 || step < steps) found = boundary.nbor[j], steps = step;
+          break;
+        }
+      }
+    }
+    return found;
+  };
+  for (int k = 0; k < mesh.npbound; ++k) {
+    const int point = boundary.nbor[k];
+    if (boundary_point[point] != k || beside_wall[point] < 0) continue;
+    visit(point, boundary.xnebor(k, PointNormal::unit), boundary.ynebor(k, PointNormal::unit), upstream_of(k),
+          walls[beside_wall[point]]);
   }
 }
 
@@ -247,11 +281,28 @@ void PropagationStep::enter_across_liquid_ends() {
 /// 45 degrees, against 1.4 m/s where they go on in line, its head four metres above the sea's. While water enters
 /// there it now brings in only the forces of the step, not what the point held before. At right angles or sharper,
 /// the velocity along the wall is the velocity across the boundary, and the water keeps what it carries.
+///
+/// Where a level is cut at a slant across a channel, the walls turn from it as from that mouth, but the water enters
+/// along them: the wall turns none of it, and the points beside it that brought in only their forces held 0.14 m/s
+/// where the uniform flow runs at 1.2, and drew the depth downstream up to 8.6 % below the normal depth. Where the
+/// water entering at the nearest point of the boundary beside no such wall runs within half the angle between the wall
+/// and the boundary's inward normal of the wall, the points bring in what that point carries, with their own forces.
+/// Keeping their own velocity instead let it run down the surface again where one level stands along such a cut (6 m/s
+/// on cells of 10 m). The flood through the basin's mouth keeps 6 to 17 degrees outside that angle.
 void PropagationStep::enter_beside_turning_walls() {
-  for_liquid_points_beside_turning_walls(state_, mesh_, [&](int i, double nx, double ny) {
-    if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
-    for (Component& c : components_) c.carried[i] = dt() * c.force[i];
-  });
+  for_liquid_points_beside_turning_walls(
+      state_, mesh_, [&](int i, double nx, double ny, int upstream, const TurningWall& wall) {
+        if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
+        if (upstream >= 0) {
+          const double u = flow_.uconv[upstream], v = flow_.vconv[upstream], speed = std::hypot(u, v);
+          if (speed > 0 && wall.x * u + wall.y * v >= wall.half_turn_cosine * speed) {
+            for (Component& c : components_)
+              c.carried[i] = dt() * c.force[i] + c.carried[upstream] - dt() * c.force[upstream];
+            return;
+          }
+        }
+        for (Component& c : components_) c.carried[i] = dt() * c.force[i];
+      });
 }
 
 }  // namespace quirval::hydro
