@@ -28,16 +28,21 @@ void FieldGradients::compute_in_triangles(std::span<const double> values) {
   for (int e = 0; e < interfaces_.mesh.nelem; ++e) element_[e] = triangle_gradient(e, values);
 }
 
-void FieldGradients::compute(std::span<const double> values) {
+void FieldGradients::compute(std::span<const double> values) { compute_gradients<true>(values); }
+
+void FieldGradients::compute_at_nodes(std::span<const double> values) { compute_gradients<false>(values); }
+
+template <bool keep_triangles>
+void FieldGradients::compute_gradients(std::span<const double> values) {
   const FeMesh& mesh = interfaces_.mesh;
-  element_.resize(mesh.nelem);
+  if constexpr (keep_triangles) element_.resize(mesh.nelem);
   nodal_x_.assign(mesh.npoin, 0.0);
   nodal_y_.assign(mesh.npoin, 0.0);
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
     const PlaneVector gradient = triangle_gradient(e, values);
     const double area = mesh.surfac[e];
-    element_[e] = gradient;
+    if constexpr (keep_triangles) element_[e] = gradient;
     for (const int node : nodes) {
       nodal_x_[node] += area * gradient.x;
       nodal_y_[node] += area * gradient.y;
@@ -199,11 +204,13 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
 }
 
 std::vector<EndValues> gradz(const Vector& zf, const CellInterfaces& interfaces) {
+  // Computed once: the gradients of the triangles are worked out again rather than kept, so that the run's peak of
+  // memory does not hold them.
   FieldGradients gradients(interfaces);
-  gradients.compute(zf);
+  gradients.compute_at_nodes(zf);
   std::vector<EndValues> dsz(interfaces.face_count());
   for (int s = 0; s < std::ssize(dsz); ++s)
-    for (const int end : {0, 1}) dsz[s][end] = limit_level(gradients.slope(s, end));
+    for (const int end : {0, 1}) dsz[s][end] = limit_level(gradients.slope(s, end, zf));
   IncrementBalancer(interfaces).balance_increments(dsz);
   return dsz;
 }
