@@ -151,11 +151,18 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   Nodal* sums = nodal_.data();
   if (mesh.parallel) complete_nodal_sums();
   const double* area = interfaces_.area.data();
-  for (int i = 0; i < mesh.npoin; ++i) {
-    const double scale = (1.0 / 3.0) / area[i];
+  const auto scale_node = [sums](int i, double scale) __attribute__((always_inline)) {
     for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v})
       store_lanes(&gradient->x, scale * load_lanes(&gradient->x));
+  };
+  // The divisions of two nodes at a time, which take the time of one.
+  int i = 0;
+  for (; i + 1 < mesh.npoin; i += 2) {
+    const Lanes scales = (1.0 / 3.0) / load_lanes(area + i);
+    scale_node(i, scales[0]);
+    scale_node(i + 1, scales[1]);
   }
+  if (i < mesh.npoin) scale_node(i, (1.0 / 3.0) / area[i]);
 }
 
 /// The sums go through the exchanges between subdomains one column at a time.
