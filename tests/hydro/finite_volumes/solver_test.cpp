@@ -558,6 +558,53 @@ TEST(KineticScheme, PassesTheImposedDischarge) {
   }
 }
 
+/// The bottom's increments of a plane bed on an irregular mesh: the slopes that keep no gradient of the triangles give
+/// those of the kept ones to the bit; each increment is the exact rise to the middle of its segment, or that rise
+/// scaled down; round every node the weighted increments cancel, and those of the lighter sign keep their rise.
+TEST(KineticScheme, BottomIncrementsOfAPlaneBedBalanceRoundEachNode) {
+  struct Row {
+    double along_x, along_y;
+  };
+  for (const Row row : {Row{0.0, 0.0}, Row{0.3, -0.2}, Row{-1e-3, 0.05}}) {
+    const Field bed = [&](double x, double y) { return 1.0 + row.along_x * x + row.along_y * y; };
+    const Basin basin(kinetic_second_order,
+                      triangulate({.nx = 9, .ny = 7, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+                      constant(1.0), bed);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    const Vector& zf = basin.state.flow.zf;
+    FieldGradients kept(interfaces), worked_out(interfaces);
+    kept.compute(zf);
+    worked_out.compute_at_nodes(zf);
+    const std::vector<EndValues> dsz = gradz(zf, interfaces);
+    std::vector<double> weighted(mesh.npoin), scale(mesh.npoin);
+    std::vector<int> scaled_signs(mesh.npoin);  // bit 0: a positive increment was scaled, bit 1: a negative one
+    for (int s = 0; s < mesh.nsegment; ++s)
+      for (const int end : {0, 1}) {
+        const Slope slope = worked_out.slope(s, end, zf);
+        EXPECT_EQ(slope.nodal, kept.slope(s, end).nodal);
+        EXPECT_EQ(slope.element, kept.slope(s, end).element);
+        const auto [node, other] =
+            end == 0 ? interfaces.face(s).node : std::array{interfaces.face(s).node[1], interfaces.face(s).node[0]};
+        const double rise =
+            0.5 * (row.along_x * (mesh.x[other] - mesh.x[node]) + row.along_y * (mesh.y[other] - mesh.y[node]));
+        const double increment = dsz[s][end], tolerance = 1e-12 * (1.0 + std::abs(rise));
+        EXPECT_GE(increment * rise, 0.0) << s << ' ' << end;
+        EXPECT_LE(std::abs(increment), std::abs(rise) + tolerance) << s << ' ' << end;
+        if (std::abs(increment - rise) > tolerance) scaled_signs[node] |= rise > 0.0 ? 1 : 2;
+        weighted[node] += interfaces.end_area(s, end) * increment;
+        scale[node] += interfaces.end_area(s, end) * std::abs(rise);
+      }
+    for (int i = 0; i < mesh.npoin; ++i) {
+      EXPECT_NEAR(weighted[i], 0.0, 1e-12 * (1.0 + scale[i])) << i;
+      EXPECT_NE(scaled_signs[i], 3) << i;
+    }
+    if (row.along_x == 0.0 && row.along_y == 0.0) {
+      for (const EndValues& pair : dsz) EXPECT_EQ(pair, (EndValues{0.0, 0.0}));
+    }
+  }
+}
+
 // Each limiter against its formula, with the far increment (1 + β) nodal − β element: minmod keeps the smaller of
 // the far and near increments where they agree in sign; van Albada blends the near one and the unblended nodal one by
 // the squares of the other, and gives 0 where far and near disagree, but not where one of them is 0.

@@ -28,16 +28,21 @@ void FieldGradients::compute_in_triangles(std::span<const double> values) {
   for (int e = 0; e < interfaces_.mesh.nelem; ++e) element_[e] = triangle_gradient(e, values);
 }
 
-void FieldGradients::compute(std::span<const double> values) {
+void FieldGradients::compute(std::span<const double> values) { compute_gradients<true>(values); }
+
+void FieldGradients::compute_at_nodes(std::span<const double> values) { compute_gradients<false>(values); }
+
+template <bool keep_triangles>
+void FieldGradients::compute_gradients(std::span<const double> values) {
   const FeMesh& mesh = interfaces_.mesh;
-  element_.resize(mesh.nelem);
+  if constexpr (keep_triangles) element_.resize(mesh.nelem);
   nodal_x_.assign(mesh.npoin, 0.0);
   nodal_y_.assign(mesh.npoin, 0.0);
   for (int e = 0; e < mesh.nelem; ++e) {
     const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
     const PlaneVector gradient = triangle_gradient(e, values);
     const double area = mesh.surfac[e];
-    element_[e] = gradient;
+    if constexpr (keep_triangles) element_[e] = gradient;
     for (const int node : nodes) {
       nodal_x_[node] += area * gradient.x;
       nodal_y_[node] += area * gradient.y;
@@ -146,11 +151,18 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   Nodal* sums = nodal_.data();
   if (mesh.parallel) complete_nodal_sums();
   const double* area = interfaces_.area.data();
-  for (int i = 0; i < mesh.npoin; ++i) {
-    const double scale = (1.0 / 3.0) / area[i];
+  const auto scale_node = [sums](int i, double scale) __attribute__((always_inline)) {
     for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v})
       store_lanes(&gradient->x, scale * load_lanes(&gradient->x));
+  };
+  // The divisions of two nodes at a time, which take the time of one.
+  int i = 0;
+  for (; i + 1 < mesh.npoin; i += 2) {
+    const Lanes scales = (1.0 / 3.0) / load_lanes(area + i);
+    scale_node(i, scales[0]);
+    scale_node(i + 1, scales[1]);
   }
+  if (i < mesh.npoin) scale_node(i, (1.0 / 3.0) / area[i]);
 }
 
 /// The sums go through the exchanges between subdomains one column at a time.
@@ -199,11 +211,13 @@ void IncrementBalancer::balance_increments(std::span<EndValues> increments, std:
 }
 
 std::vector<EndValues> gradz(const Vector& zf, const CellInterfaces& interfaces) {
+  // Computed once: the gradients of the triangles are worked out again rather than kept, so that the run's peak of
+  // memory does not hold them.
   FieldGradients gradients(interfaces);
-  gradients.compute(zf);
+  gradients.compute_at_nodes(zf);
   std::vector<EndValues> dsz(interfaces.face_count());
   for (int s = 0; s < std::ssize(dsz); ++s)
-    for (const int end : {0, 1}) dsz[s][end] = limit_level(gradients.slope(s, end));
+    for (const int end : {0, 1}) dsz[s][end] = limit_level(gradients.slope(s, end, zf));
   IncrementBalancer(interfaces).balance_increments(dsz);
   return dsz;
 }

@@ -41,6 +41,8 @@ class FieldGradients {
   explicit FieldGradients(const CellInterfaces& interfaces);
 
   void compute(std::span<const double> values);
+  /// The gradients of the nodes alone, without the room of those of the triangles.
+  void compute_at_nodes(std::span<const double> values);
   /// The gradients of the triangles alone, which are all that the diffusion reads.
   void compute_in_triangles(std::span<const double> values);
 
@@ -49,11 +51,12 @@ class FieldGradients {
   /// the cells of the linear elements only it makes the fluxes exact for linear data. Elsewhere the second order falls
   /// to first.
   Slope slope(int segment, int end) const {
-    const FeMesh& mesh = interfaces_.mesh;
-    const std::array<int, 2> nodes = interfaces_.face(segment).node;
-    const int node = nodes[end], other = nodes[1 - end];
-    const PlaneVector offset{0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};  // m
-    return {offset.dot({nodal_x_[node], nodal_y_[node]}), offset.dot(element_[mesh.cells->jmi[segment]])};
+    return slope_with(segment, end, element_[interfaces_.mesh.cells->jmi[segment]]);
+  }
+  /// The same after `compute_at_nodes(values)`, which keeps no gradient of the triangles: that of the later triangle
+  /// is worked out again from `values`.
+  Slope slope(int segment, int end, std::span<const double> values) const {
+    return slope_with(segment, end, triangle_gradient(interfaces_.mesh.cells->jmi[segment], values));
   }
 
   /// Adds the weak form of div(`diffusivity` h grad f) over this subdomain, with the mean depth of each triangle.
@@ -62,6 +65,15 @@ class FieldGradients {
 
  private:
   PlaneVector triangle_gradient(int e, std::span<const double> values) const;
+  template <bool keep_triangles>
+  void compute_gradients(std::span<const double> values);
+  Slope slope_with(int segment, int end, const PlaneVector& element) const {
+    const FeMesh& mesh = interfaces_.mesh;
+    const std::array<int, 2> nodes = interfaces_.face(segment).node;
+    const int node = nodes[end], other = nodes[1 - end];
+    const PlaneVector offset{0.5 * (mesh.x[other] - mesh.x[node]), 0.5 * (mesh.y[other] - mesh.y[node])};  // m
+    return {offset.dot({nodal_x_[node], nodal_y_[node]}), offset.dot(element)};
+  }
 
   const CellInterfaces& interfaces_;
   std::vector<PlaneVector> element_;
