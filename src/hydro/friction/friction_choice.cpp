@@ -137,7 +137,11 @@ void FrictionChoice::take_mean(FrictionFields& friction, int point, std::initial
 
 void FrictionChoice::friction_choice(FrictionFields& friction, const FlowFields& flow) {
   if (options_.friction_data) extend_zones(friction, flow.h.elm());
-  sample_flow(flow);
+  // No friction and Chézy's law read neither the depth nor the speed; vegetation and rough walls read both.
+  const FrictionLaw law = options_.friction_law;
+  if (options_.friction_data || options_.vegetation_friction || options_.wall_turbulence_regime == WallRegime::rough ||
+      (law != FrictionLaw::none && law != FrictionLaw::chezy))
+    sample_flow(flow);
   friction.cube_roots.fit(friction.cf.size());
   const FrictionInputs bottom{friction.chestr,     depth_, depth_, speed_, ndefma_, settings_.forcing.gravity,
                               &friction.cube_roots};
