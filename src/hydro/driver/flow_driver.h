@@ -98,6 +98,8 @@ class FlowDriver {
   void prescribe_boundaries();
   void solve_flow();
   void carry_as_the_continuity();
+  bool reads_advection_field() const;
+  bool reads_propagated_depth() const;
   void advect_by_characteristics();
   void propagate();
   void propagate_adjoint();

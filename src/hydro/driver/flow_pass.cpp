@@ -14,10 +14,11 @@ namespace quirval::hydro {
 void FlowDriver::prepare_pass() {
   if (settings_.flats.masking) update_masks();
   if (settings_.flats.option == TidalFlatsOption::porosity) update_porosity();
-  // The finite volumes read no advection field during their step: it is blended once the step is done.
+  // The finite volumes read no advection field during their step: what reads it after blends it then.
   if (settings_.schemes.advection_step && !settings_.uses_finite_volumes())
     traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
-  if (settings_.propagation.propagation_step) traced("HPROPA", [&] { hpropa(flow_, settings_); });
+  if (settings_.propagation.propagation_step && reads_propagated_depth())
+    traced("HPROPA", [&] { hpropa(flow_, settings_); });
 
   if (settings_.structures.weir_count > 0) apply_weirs();
 
@@ -135,11 +136,23 @@ void FlowDriver::solve_flow() {
       traced("HPROPA", [&] { hpropa(flow_, settings_); });
       prescribed_->keep_entry_depths();
     }
-    if (settings_.schemes.advection_step) {
+    if (settings_.schemes.advection_step && reads_advection_field()) {
       traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
       if (propagates && settings_.propagation.solsys != LinearSystem::wave_equation) carry_as_the_continuity();
     }
   }
+}
+
+/// The finite volumes read no advection field themselves: after their step, only the balance of their tracers, k and
+/// ε, the floats, the drifts and the sediment read it.
+bool FlowDriver::reads_advection_field() const {
+  if (!settings_.uses_finite_volumes()) return true;
+  return !state_.tracers.empty() || k_epsilon_ || drogues_ || drifts_ || coupled_.sediment != nullptr;
+}
+
+/// Nor do they read the propagated depth: only the balance of their tracers and the control sections do.
+bool FlowDriver::reads_propagated_depth() const {
+  return !settings_.uses_finite_volumes() || !state_.tracers.empty() || sections_;
 }
 
 /// Where a prescribed discharge passes, the continuity of the coupled system takes in its share 1 − θu the last step's
