@@ -99,8 +99,17 @@ struct FaceGroup {
   int faces;
 
   FaceGroup(const SecondOrderInputs& in, int s) : faces(std::min(width, in.count - s)) {
+    for (int k = 0; k < width; ++k) segment[k] = std::min(s + k, in.count - 1);
+    find_ends(in);
+  }
+  /// A group that the faces fill, from face `s` on.
+  struct Full {};
+  FaceGroup(const SecondOrderInputs& in, int s, Full) : faces(width) {
+    for (int k = 0; k < width; ++k) segment[k] = s + k;
+    find_ends(in);
+  }
+  [[gnu::always_inline]] void find_ends(const SecondOrderInputs& in) {
     for (int k = 0; k < width; ++k) {
-      segment[k] = std::min(s + k, in.count - 1);
       left[k] = in.face.left[segment[k]];
       right[k] = in.face.right[segment[k]];
       a[k] = &in.cells[left[k]];
@@ -477,8 +486,11 @@ template <class V, bool tracers>
 template <class V, bool tracers>
 [[gnu::always_inline]] inline void add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
                                                            const BoxDistribution& box) {
-  for (int s = 0; s < in.count; s += lane_count<V>)
-    add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s), out, box);
+  constexpr int width = lane_count<V>;
+  int s = 0;
+  for (; s + width <= in.count; s += width)
+    add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s, typename FaceGroup<V>::Full{}), out, box);
+  if (s < in.count) add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s), out, box);
 }
 template <class V>
 [[gnu::always_inline]] inline void add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
