@@ -398,7 +398,25 @@ template <class V, bool tracers>
       deep ? weight * group.of_column(face.left_area) : V{} + std::numeric_limits<double>::infinity(),
       deep ? weight * group.of_column(face.right_area) : V{} + std::numeric_limits<double>::infinity()};
   const double half_gravity = 0.5 * box.gravity();
+  // The depths of both ends and their roots first, those of the hydrostatic step among them, so that the roots run
+  // beside the limiting of the velocities.
   std::array<V, 2> depth, root, un, ut, bottom, drain;
+  for (int end = 0; end < 2; ++end) {
+    // A limited increment scaled by the share that its node keeps of its sign.
+    const V limited = end == 0 ? level.at_left : level.at_right;
+    const auto scaled = (LaneBits<V>)share[end] < 0 ? limited < V{} : limited > V{};
+    const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
+    bottom[end] = deep ? rise[end] : V{};
+    depth[end] = positive_part(h[end] + surface - bottom[end]);
+    root[end] = square_roots(depth[end]);
+  }
+  // Hydrostatic reconstruction: both ends stand on the higher bottom.
+  const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
+  const V above_left = positive_part(depth[0] - positive_part(step));
+  const V above_right = positive_part(depth[1] - positive_part(-step));
+  // At most one end is raised: the other keeps its depth, and its root.
+  const auto raised_left = step > V{}, raised_right = step < V{};
+  const V raised_root = square_roots(raised_left ? above_left : above_right);
   for (int end = 0; end < 2; ++end) {
     const std::array<int, width>& node = end == 0 ? group.left : group.right;
     const double sign = end == 0 ? 1.0 : -1.0;
@@ -412,29 +430,15 @@ template <class V, bool tracers>
     const V nodal_v = towards_x * v_x + towards_y * v_y;
     const V nodal_un = deep ? nx * nodal_u + ny * nodal_v : V{};
     const V nodal_ut = deep ? -ny * nodal_u + nx * nodal_v : V{};
-    // A limited increment scaled by the share that its node keeps of its sign.
-    const V limited = end == 0 ? level.at_left : level.at_right;
-    const auto scaled = (LaneBits<V>)share[end] < 0 ? limited < V{} : limited > V{};
-    const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
-    bottom[end] = deep ? rise[end] : V{};
-    depth[end] = positive_part(h[end] + surface - bottom[end]);
     const V cell_un = u[end] * nx + v[end] * ny, cell_ut = v[end] * nx - u[end] * ny;
     const V moved_un = cell_un + lane_limit_carried(nodal_un, sign * along_un);
     const V moved_ut = cell_ut + lane_limit_carried(nodal_ut, sign * along_ut);
-    root[end] = square_roots(depth[end]);
     const auto wet = depth[end] > V{};
     un[end] = wet ? moved_un : V{};
     ut[end] = wet ? moved_ut : V{};
     const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
     drain[end] = speed * length / area[end];
   }
-  // Hydrostatic reconstruction: both ends stand on the higher bottom.
-  const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
-  const V above_left = positive_part(depth[0] - positive_part(step));
-  const V above_right = positive_part(depth[1] - positive_part(-step));
-  // At most one end is raised: the other keeps its depth, and its root.
-  const auto raised_left = step > V{}, raised_right = step < V{};
-  const V raised_root = square_roots(raised_left ? above_left : above_right);
   const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
   const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
