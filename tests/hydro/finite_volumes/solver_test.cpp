@@ -456,8 +456,8 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
       water.qu[i] = water.h[i] * 1.5 * std::sin(0.7 * i);
       water.qv[i] = water.h[i] * 0.9 * std::cos(1.3 * i);
     }
-    const auto fluxes = [&](bool wide) {
-      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, true, wide);
+    const auto fluxes = [&](bool wide, bool carries_tracers = true) {
+      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
       FluxBalance balance(mesh);
       const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
       const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
@@ -468,6 +468,15 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
     for (const int end : interfaces.face(faces - 1).node) water.h[end] = 0.6;
     const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
     EXPECT_EQ(in_fours, in_pairs);
+    // Without tracers the loop keeps neither depths nor discharges of the faces, and balances and step are the same.
+    for (const bool wide : {false, has_wide_lanes()}) {
+      const auto untraced = fluxes(wide, false);
+      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs));
+      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs));
+      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs));
+      EXPECT_EQ(std::get<3>(untraced), std::get<3>(in_pairs));
+      EXPECT_TRUE(std::get<4>(untraced).empty() && std::get<5>(untraced).empty());
+    }
     // The second order is at work: some faces are reconstructed, and some are left alone between dry cells.
     const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
     int reconstructed = 0, between_dry = 0;
