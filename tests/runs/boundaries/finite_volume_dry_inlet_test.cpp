@@ -70,6 +70,16 @@ const DryReach flat_bed_between_banks{
     true,
     2.0};
 
+/// The same in cells of 5 m by 2.5 m, where every scheme, HLLC too, kept 4 to 7 mm on a bank point beside one dried to
+/// a millimetre.
+DryReach flat_bed_between_banks_in_small_cells() {
+  DryReach reach = flat_bed_between_banks;
+  reach.name = "FlatBedBetweenBanksSmallCells";
+  reach.dx = 5;
+  reach.dy = 2.5;
+  return reach;
+}
+
 /// Without friction the discharge runs up a dry bed that rises by 0.3 % to a wall, and fills the reach from its far
 /// end: thin fronts run up and down the slope and part from each other. Zokagoa's scheme stopped on a time step of
 /// 5e-10 s, and its fronts and Tchamen's ran up at 14 and 103 m/s under 1 cm of water.
@@ -191,8 +201,9 @@ TEST_P(FiniteVolumeDryInlet, FillsTheReachFromTheFirstStep) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
                            std::vector<Row> rows;
-                           for (const DryReach& reach : {falling_bed, thalweg_between_banks, flat_bed_between_banks,
-                                                         rising_bed, rising_bed_in_small_cells()})
+                           for (const DryReach& reach :
+                                {falling_bed, thalweg_between_banks, flat_bed_between_banks,
+                                 flat_bed_between_banks_in_small_cells(), rising_bed, rising_bed_in_small_cells()})
                              for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach});
                            return rows;
                          }()),
