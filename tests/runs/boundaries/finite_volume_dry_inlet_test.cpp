@@ -70,11 +70,9 @@ const DryReach flat_bed_between_banks{
     true,
     2.0};
 
-/// The same in cells of 5 m by 2.5 m, where every scheme, HLLC too, kept 4 to 7 mm on a bank point beside one dried to
-/// a millimetre.
-DryReach flat_bed_between_banks_in_small_cells() {
-  DryReach reach = flat_bed_between_banks;
-  reach.name = "FlatBedBetweenBanksSmallCells";
+/// A reach in cells of 5 m by 2.5 m.
+DryReach in_small_cells(DryReach reach, const char* name) {
+  reach.name = name;
   reach.dx = 5;
   reach.dy = 2.5;
   return reach;
@@ -86,16 +84,6 @@ DryReach flat_bed_between_banks_in_small_cells() {
 const DryReach rising_bed{
     "RisingBed", [](double x, double) { return 0.2 + 0.003 * x; }, 0.0, false, "LAW OF BOTTOM FRICTION = 0\n", false,
     1e9};
-/// The same in cells of 5 m by 2.5 m, where Roe's scheme showed 16 m/s in a film that had just passed 1e-6 m, with
-/// the momentum that its faces had brought while it stood below that, and Tchamen's fronts ran up at 460 m/s.
-DryReach rising_bed_in_small_cells() {
-  DryReach reach = rising_bed;
-  reach.name = "RisingBedSmallCells";
-  reach.dx = 5;
-  reach.dy = 2.5;
-  return reach;
-}
-
 struct Row {
   int scheme;
   DryReach reach;
@@ -203,7 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
                            std::vector<Row> rows;
                            for (const DryReach& reach :
                                 {falling_bed, thalweg_between_banks, flat_bed_between_banks,
-                                 flat_bed_between_banks_in_small_cells(), rising_bed, rising_bed_in_small_cells()})
+                                 // In small cells every scheme, HLLC too, kept 4 to 7 mm on a bank of the flat bed
+                                 // beside one dried to a millimetre; Roe's showed 16 m/s on the rising bed in a film
+                                 // that had just passed 1e-6 m, with the momentum that its faces had brought while it
+                                 // stood below that, and Tchamen's fronts ran up at 460 m/s.
+                                 in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells"), rising_bed,
+                                 in_small_cells(rising_bed, "RisingBedSmallCells")})
                              for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach});
                            return rows;
                          }()),
