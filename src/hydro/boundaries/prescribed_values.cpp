@@ -196,8 +196,10 @@ void PrescribedBoundaries::find_lowest_levels() {
 
 /// The depth under the water beside point k along its boundary: under the mean level of its neighbours there whose
 /// water reaches it, or under its own level where none does. On a surface that is level or leans evenly across the
-/// boundary that is the point's own depth; where the point stands above its neighbours it is less.
-double PrescribedBoundaries::depth_under_neighbours(int k) const {
+/// boundary that is the point's own depth; where the point stands above its neighbours it is less. A neighbour that
+/// holds no water counts only with `dry_below`, and only where its bed lies below the point's: the point's water runs
+/// down to it.
+double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const {
   const MeshBoundary& contour = mesh_.boundary;
   const int boundary = values_.numliq[k], node = contour.nbor[k];
   const double level = flow_.zf[node] + flow_.h[node];
@@ -205,7 +207,8 @@ double PrescribedBoundaries::depth_under_neighbours(int k) const {
   int count = 0;
   for (const int beside : {contour.previous(k), contour.next(k)}) {
     const int other = contour.nbor[beside];
-    if (beside == k || values_.numliq[beside] != boundary || flow_.h[other] < dry_inflow_depth ||
+    const bool counts_dry = dry_below && flow_.zf[other] < flow_.zf[node];
+    if (beside == k || values_.numliq[beside] != boundary || (flow_.h[other] < dry_inflow_depth && !counts_dry) ||
         flow_.zf[other] >= level)
       continue;
     levels += flow_.zf[other] + flow_.h[other];
@@ -217,10 +220,12 @@ double PrescribedBoundaries::depth_under_neighbours(int k) const {
 /// The finite volumes give each point of an inlet a share of the discharge by its own depth. A point whose bed stands
 /// above the water beside it along the inlet, on a bank that a flood or the first inflow wetted, would keep its film
 /// and go on taking water at the inlet's speed: 0.28 m stood on such a point 0.5 m above the river, running at the
-/// river's speed. It takes nothing, and its water runs down into the river.
+/// river's speed. It takes nothing, and its water runs down into the river. The bank beside it counts though it has
+/// dried: a corner above a bank that held a millimetre took the inlet's speed whenever that bank dipped below it, and
+/// kept a film of 2–4 mm of its own inflow.
 bool PrescribedBoundaries::stands_above_the_water(int k) const {
   return settings_.uses_finite_volumes() && flow_.h[mesh_.boundary.nbor[k]] >= dry_inflow_depth &&
-         depth_under_neighbours(k) <= 0.0;
+         depth_under_neighbours(k, true) <= 0.0;
 }
 
 bool PrescribedBoundaries::spreads_by_level() const {
@@ -298,7 +303,7 @@ void PrescribedBoundaries::shape_discharge(int k) {
   const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
   const double depth = flow_.h[node];
   const bool by_neighbours = spreads_by_level() && depth >= dry_inflow_depth;
-  const double under = by_neighbours ? depth_under_neighbours(k) : depth;
+  const double under = by_neighbours ? depth_under_neighbours(k, false) : depth;
   const VelocityProfile profile = lists_.velocity_profile(boundary);
   switch (profile) {
     case VelocityProfile::constant_normal: set_profile(k, 1.0); break;

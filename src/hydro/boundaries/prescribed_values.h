@@ -58,7 +58,7 @@ class PrescribedBoundaries {
   bool is_given(const std::vector<double>& list) const { return !list.empty() || series_.has_file(); }
 
   void find_lowest_levels();
-  double depth_under_neighbours(int k) const;
+  double depth_under_neighbours(int k, bool dry_below) const;
   bool spreads_by_level() const;
   void prescribe_level(int k, int& tidal_point);
   void set_profile(int k, double size);

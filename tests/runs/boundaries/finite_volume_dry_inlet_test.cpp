@@ -58,22 +58,32 @@ const DryReach thalweg_between_banks{"ThalwegBetweenBanks",
                                      true,
                                      2.0};
 
+/// A flat bed 10 m wide between straight banks that rise by 20 % to 3 m above it at the walls, 0.7 m above the level
+/// at rest at the inlet and falling by 0.25 %: the river runs some 0.7 m deep, and the three points at each end of the
+/// inlet stand above it.
+const DryReach flat_bed_between_banks{
+    "FlatBedBetweenBanks",
+    [](double x, double y) { return std::max(0.2 * (std::abs(y - 0.5 * reach_width) - 5.0), 0.0) + 1.0 - 0.0025 * x; },
+    0.3,
+    true,
+    "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+    true,
+    2.0};
+
+/// A reach in cells of 5 m by 2.5 m.
+DryReach in_small_cells(DryReach reach, const char* name) {
+  reach.name = name;
+  reach.dx = 5;
+  reach.dy = 2.5;
+  return reach;
+}
+
 /// Without friction the discharge runs up a dry bed that rises by 0.3 % to a wall, and fills the reach from its far
 /// end: thin fronts run up and down the slope and part from each other. Zokagoa's scheme stopped on a time step of
 /// 5e-10 s, and its fronts and Tchamen's ran up at 14 and 103 m/s under 1 cm of water.
 const DryReach rising_bed{
     "RisingBed", [](double x, double) { return 0.2 + 0.003 * x; }, 0.0, false, "LAW OF BOTTOM FRICTION = 0\n", false,
     1e9};
-/// The same in cells of 5 m by 2.5 m, where Roe's scheme showed 16 m/s in a film that had just passed 1e-6 m, with
-/// the momentum that its faces had brought while it stood below that, and Tchamen's fronts ran up at 460 m/s.
-DryReach rising_bed_in_small_cells() {
-  DryReach reach = rising_bed;
-  reach.name = "RisingBedSmallCells";
-  reach.dx = 5;
-  reach.dy = 2.5;
-  return reach;
-}
-
 struct Row {
   int scheme;
   DryReach reach;
@@ -115,11 +125,14 @@ TEST_P(FiniteVolumeDryInlet, FillsTheReachFromTheFirstStep) {
     EXPECT_NEAR(std::stod(outcome.listing.substr(place + inlet_line.size(), 40)), discharge, 0.005 * discharge)
         << "at listed step " << listed;
   EXPECT_GT(listed, 20);
-  // The time step stays that of the waves: a film on a dry rising bed drove Zokagoa's down to 5e-10 s.
-  double least_step = std::numeric_limits<double>::infinity();
+  // The time step stays that of the waves: a film on a dry rising bed drove Zokagoa's down to 5e-10 s. The last step
+  // is what remains to the end of the run.
+  std::vector<double> steps;
   for (std::size_t place = outcome.listing.find("TIME-STEP: "); place != std::string::npos;
        place = outcome.listing.find("TIME-STEP: ", place + 1))
-    least_step = std::min(least_step, std::stod(outcome.listing.substr(place + 11, 40)));
+    steps.push_back(std::stod(outcome.listing.substr(place + 11, 40)));
+  ASSERT_GT(steps.size(), 2U);
+  const double least_step = *std::min_element(steps.begin(), steps.end() - 1);
   EXPECT_GT(least_step, 0.01);
   EXPECT_LT(least_step, 10.0) << "the listing gives the time steps";
   // The water that the fields hold is the water that entered.
@@ -147,35 +160,49 @@ TEST_P(FiniteVolumeDryInlet, FillsTheReachFromTheFirstStep) {
   EXPECT_GT(deepest_inlet, 0.5 * critical_depth);
   EXPECT_LT(deepest_inlet, dry.deepest_inlet);
 
-  // A point of the inlet whose bed stands above the river's surface beside it holds no more than a film, at rest:
-  // wetted by the first inflow, the banks of the thalweg kept taking water at the river's speed, and stood under
-  // 0.28 m of water 0.5 m above the river.
-  const std::vector<double>&depth = results.last("WATER DEPTH"), &surface = results.last("FREE SURFACE"),
-        &bed = results.last("BOTTOM"), &u = results.last("VELOCITY U"), &v = results.last("VELOCITY V");
-  double river = std::numeric_limits<double>::infinity();
-  for (const int point : inlet)
-    if (depth[point] > 0.05) river = std::min(river, surface[point]);
+  // A point of the inlet whose bed stands above the river's surface beside it drains to a film at rest once the
+  // river runs below it: wetted by the first inflow, the banks of the thalweg kept taking water at the river's speed,
+  // and stood under 0.28 m of water 0.5 m above the river; the corner above a bank that had dried to a millimetre took
+  // the inlet's speed whenever that bank dipped below it, and held 2–4 mm of its own inflow at 0.01–0.09 m/s.
+  const std::vector<double>& bed = results.last("BOTTOM");
   int above = 0;
-  for (const int point : inlet) {
-    if (bed[point] <= river) continue;
-    ++above;
-    EXPECT_LT(depth[point], 5e-3) << "at y = " << results.y[point];
-    // A film of 3.5 mm drains down a bank of 20 % at 0.4 m/s as a sheet under this friction: a tenth of that is rest.
-    EXPECT_LT(std::hypot(u[point], v[point]), 0.1) << "at y = " << results.y[point] << " under " << depth[point];
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    if (results.times[step] < 600) continue;
+    const std::vector<double>&depth = results.steps[step].at("WATER DEPTH"),
+          &surface = results.steps[step].at("FREE SURFACE"), &u = results.steps[step].at("VELOCITY U"),
+          &v = results.steps[step].at("VELOCITY V");
+    double river = std::numeric_limits<double>::infinity();
+    for (const int point : inlet)
+      if (depth[point] > 0.05) river = std::min(river, surface[point]);
+    for (const int point : inlet) {
+      if (bed[point] <= river) continue;
+      ++above;
+      // Zokagoa's fluxes hold at rest a film below their 1 mm threshold: 0.9996 mm stays on the flat bed's banks.
+      EXPECT_LT(depth[point], 1.5e-3) << "at y = " << results.y[point] << ", " << results.times[step] << " s";
+      // A millimetre drains down a bank of 20 % at 0.2 m/s as a sheet under this friction: a quarter of that is rest.
+      EXPECT_LT(std::hypot(u[point], v[point]), 0.05)
+          << "at y = " << results.y[point] << ", " << results.times[step] << " s, under " << depth[point];
+    }
   }
   EXPECT_EQ(above > 0, dry.banks_dry_at_the_end);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
-      std::vector<Row> rows;
-      for (const DryReach& reach : {falling_bed, thalweg_between_banks, rising_bed, rising_bed_in_small_cells()})
-        for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach});
-      return rows;
-    }()),
-    [](const testing::TestParamInfo<Row>& row) {
-      return compose("{}Scheme{}", row.param.reach.name, row.param.scheme);
-    });
+INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
+                           std::vector<Row> rows;
+                           for (const DryReach& reach :
+                                {falling_bed, thalweg_between_banks, flat_bed_between_banks,
+                                 // In small cells every scheme, HLLC too, kept 4 to 7 mm on a bank of the flat bed
+                                 // beside one dried to a millimetre; Roe's showed 16 m/s on the rising bed in a film
+                                 // that had just passed 1e-6 m, with the momentum that its faces had brought while it
+                                 // stood below that, and Tchamen's fronts ran up at 460 m/s.
+                                 in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells"), rising_bed,
+                                 in_small_cells(rising_bed, "RisingBedSmallCells")})
+                             for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach});
+                           return rows;
+                         }()),
+                         [](const testing::TestParamInfo<Row>& row) {
+                           return compose("{}Scheme{}", row.param.reach.name, row.param.scheme);
+                         });
 
 /// A discharge that rises from nothing, 0 to 20 m³/s in 150 s, into a reach dry everywhere whose bed falls by 1 % to a
 /// wall: with no water anywhere the waves allow any step, and the first one, 117 s long, passed over the rise of the
