@@ -67,6 +67,7 @@ void FlowDriver::begin_step() {
   const TimeSettings& time = settings_.time;
   const OutputSettings& output = settings_.output;
   ++clock_.step_counter;
+  flow_checked_ = false;
   if (settings_.structures.dyke_breaches) traced("BREACH", [&] { open_breaches(); });
   if (time.variable_time_step && !settings_.uses_finite_volumes()) adapt_time_step();
   if (waves_due()) exchange_with_waves();

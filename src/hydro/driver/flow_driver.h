@@ -98,6 +98,8 @@ class FlowDriver {
   void prescribe_boundaries();
   void solve_flow();
   void carry_as_the_continuity();
+  bool reads_advection_field() const;
+  bool reads_propagated_depth() const;
   void advect_by_characteristics();
   void propagate();
   void propagate_adjoint();
@@ -152,6 +154,7 @@ class FlowDriver {
   bool turbulence_continued_ = false;  ///< k and ε come from the previous computation
   double dt_max_ = 0.0;                ///< s: a variable time step never exceeds it
   bool shortened_steps_ = false;       ///< the finite volumes took a step shorter than the fixed one
+  bool flow_checked_ = false;          ///< this step's finite volumes checked each depth and velocity they wrote
   Vector courant_;
   StopReason stop_reason_ = StopReason::none;
   NegativeDepth negative_depth_;  ///< where a run without tidal flats went dry, when it stops for it

@@ -14,9 +14,11 @@ namespace quirval::hydro {
 void FlowDriver::prepare_pass() {
   if (settings_.flats.masking) update_masks();
   if (settings_.flats.option == TidalFlatsOption::porosity) update_porosity();
-  if (settings_.schemes.advection_step)
+  // The finite volumes read no advection field during their step: what reads it after blends it then.
+  if (settings_.schemes.advection_step && !settings_.uses_finite_volumes())
     traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
-  if (settings_.propagation.propagation_step) traced("HPROPA", [&] { hpropa(flow_, settings_); });
+  if (settings_.propagation.propagation_step && reads_propagated_depth())
+    traced("HPROPA", [&] { hpropa(flow_, settings_); });
 
   if (settings_.structures.weir_count > 0) apply_weirs();
 
@@ -118,6 +120,7 @@ void FlowDriver::solve_flow() {
     advect_by_characteristics();
     if (propagates) {
       propagate();
+      flow_checked_ = settings_.uses_finite_volumes();
       prescribed_->keep_outflows();
     } else {
       os<"X=Y">({.x = flow_.u, .y = flow_.utild});
@@ -133,11 +136,23 @@ void FlowDriver::solve_flow() {
       traced("HPROPA", [&] { hpropa(flow_, settings_); });
       prescribed_->keep_entry_depths();
     }
-    if (settings_.schemes.advection_step) {
+    if (settings_.schemes.advection_step && reads_advection_field()) {
       traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });
       if (propagates && settings_.propagation.solsys != LinearSystem::wave_equation) carry_as_the_continuity();
     }
   }
+}
+
+/// The finite volumes read no advection field themselves: after their step, only the balance of their tracers, k and
+/// ε, the floats, the drifts and the sediment read it.
+bool FlowDriver::reads_advection_field() const {
+  if (!settings_.uses_finite_volumes()) return true;
+  return !state_.tracers.empty() || k_epsilon_ || drogues_ || drifts_ || coupled_.sediment != nullptr;
+}
+
+/// Nor do they read the propagated depth: only the balance of their tracers and the control sections do.
+bool FlowDriver::reads_propagated_depth() const {
+  return !settings_.uses_finite_volumes() || !state_.tracers.empty() || sections_;
 }
 
 /// Where a prescribed discharge passes, the continuity of the coupled system takes in its share 1 − θu the last step's
@@ -153,17 +168,21 @@ void FlowDriver::carry_as_the_continuity() {
   }
 }
 
-/// Every advected field that the characteristics do not carry takes its value at the start of the step.
+/// Every advected field that the characteristics do not carry takes its value at the start of the step. The finite
+/// volumes advance the depth, the velocities and their tracers from the old values themselves, and nothing in their
+/// run reads those advected fields: only k and ε, which the finite elements carry, take theirs.
 void FlowDriver::advect_by_characteristics() {
   const auto copy_advected_fields = [&](Vector& advected, const Vector& old_values) {
     for (int k = 0; k < ftild_.size(); ++k)
       if (&ftild_[k] == &advected) return;
     os<"X=Y">({.x = advected, .y = old_values});
   };
-  copy_advected_fields(flow_.utild, flow_.un);
-  copy_advected_fields(flow_.vtild, flow_.vn);
-  copy_advected_fields(flow_.htild, flow_.hn);
-  for (TracerFields& tracer : state_.tracers) copy_advected_fields(tracer.ttild, tracer.tn);
+  if (!settings_.uses_finite_volumes() || !settings_.propagation.propagation_step) {
+    copy_advected_fields(flow_.utild, flow_.un);
+    copy_advected_fields(flow_.vtild, flow_.vn);
+    copy_advected_fields(flow_.htild, flow_.hn);
+    for (TracerFields& tracer : state_.tracers) copy_advected_fields(tracer.ttild, tracer.tn);
+  }
   copy_advected_fields(state_.turbulence.aktild, state_.turbulence.akn);
   copy_advected_fields(state_.turbulence.eptild, state_.turbulence.epn);
   if (ftild_.empty()) return;

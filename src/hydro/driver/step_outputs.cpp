@@ -74,7 +74,10 @@ void FlowDriver::write_results() {
   const OutputSchedule schedule = output_schedule();
   const int step = clock_.step_counter;
   // At every step: a field that has blown up would otherwise go on to spoil the others, and the steps not written.
-  check_finite(state_);
+  // The finite volumes check the depth and velocities as they write them; the sediment may change them after.
+  const bool written_points =
+      flow_.h.size() == mesh_.npoin && flow_.u.size() == mesh_.npoin && flow_.v.size() == mesh_.npoin;
+  check_finite(state_, flow_checked_ && written_points && coupled_.sediment == nullptr);
 
   if (caller_.is_groundwater()) {
     source_terms_->groundwater().groundwater_store_depth(flow_.h);

@@ -1,32 +1,54 @@
 #include "hydro/finite_volumes/time_step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
+#include "hydro/finite_volumes/lanes.h"
 
 namespace quirval::hydro {
 namespace {
 
-/// The least of dthaut · Courant / (√(g h) + |u|). The particles of the kinetic scheme reach √(1.5 g h).
+/// The least of dthaut · Courant / (√(g h) + |u|) over the points from `first` to `last`, two at a time. The least
+/// of the same values in any order: the bits of one point after the other.
+double least_courant_step(int first, int last, std::span<const double> h, const FlowFields& flow, double gravity,
+                          double courant, const Vector& dthaut) {
+  const double *u = flow.u.data(), *v = flow.v.data(), *room = dthaut.data();
+  const auto step_at = [&](int i) {
+    const double speed = std::sqrt(gravity * std::abs(h[i])) + std::sqrt(u[i] * u[i] + v[i] * v[i]);
+    return room[i] * courant / std::max(least_wave_speed, speed);
+  };
+  const Lanes g{gravity, gravity}, least{least_wave_speed, least_wave_speed}, zero{};
+  Lanes best{1e12F, 1e12F};
+  int i = first;
+  for (; i + 2 <= last; i += 2) {
+    const Lanes depth = load_lanes(h.data() + i), uu = load_lanes(u + i), vv = load_lanes(v + i);
+    const Lanes speed = square_roots(g * (depth < zero ? -depth : depth)) + square_roots(uu * uu + vv * vv);
+    const Lanes step = load_lanes(room + i) * courant / (least < speed ? speed : least);
+    best = step < best ? step : best;
+  }
+  double dt = std::min(best[0], best[1]);
+  for (; i < last; ++i) dt = std::min(dt, step_at(i));
+  return dt;
+}
+
+/// The least of dthaut · Courant / (√(g h) + |u|). The particles of the kinetic scheme reach √(1.5 g h). On a listed
+/// step the first point of negative depth is reported, and left out.
 double courant_time_step(std::span<const double> h, const FlowState& state, const FlowSettings& settings,
                          const Vector& dthaut) {
   const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
-  const Vector &u = state.flow.u, &v = state.flow.v;
   const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
-  bool warning_due = state.clock.step_listed;
-  double dt = 1e12F;
-  for (int i = 0; i < dthaut.size(); ++i) {
-    if (warning_due && h[i] < 0.0) {
-      say("CALDT WARNING : NEGATIVE WATER DEPTH\n SEE NODE: {} FOR EXAMPLE", i + 1);
-      warning_due = false;
-      continue;
-    }
-    const double speed = std::sqrt(gravity * std::abs(h[i])) + std::sqrt(u[i] * u[i] + v[i] * v[i]);
-    dt = std::min(dt, dthaut[i] * courant / std::max(least_wave_speed, speed));
-  }
-  return dt;
+  const int count = dthaut.size();
+  int negative = count;
+  if (state.clock.step_listed)
+    negative = static_cast<int>(std::find_if(h.begin(), h.begin() + count, [](double depth) { return depth < 0.0; }) -
+                                h.begin());
+  if (negative == count) return least_courant_step(0, count, h, state.flow, gravity, courant, dthaut);
+  say("CALDT WARNING : NEGATIVE WATER DEPTH\n SEE NODE: {} FOR EXAMPLE", negative + 1);
+  return std::min(least_courant_step(0, negative, h, state.flow, gravity, courant, dthaut),
+                  least_courant_step(negative + 1, count, h, state.flow, gravity, courant, dthaut));
 }
 
 /// The least of dthaut · Courant / (√(g h) + |u|) over the points that let water in shallower than the water that

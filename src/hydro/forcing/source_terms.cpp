@@ -48,8 +48,10 @@ SourceTerms::SourceTerms(FlowState& state, const FlowSettings& settings, FlowFil
 
 void SourceTerms::prosou() {
   const ForcingSettings& wanted = settings_.forcing;
-  forcing_.fu.fill(0.0);
-  forcing_.fv.fill(0.0);
+  if (!forces_zero_) {
+    forcing_.fu.fill(0.0);
+    forcing_.fv.fill(0.0);
+  }
   if (wanted.wind) add_wind();
   if (wanted.coriolis) add_coriolis();
   if (wanted.tide_generating_force)
@@ -57,9 +59,11 @@ void SourceTerms::prosou() {
                           settings_.geometry.geographic_origin.longitude, wanted.gravity, mesh_);
   extend(forcing_.fu);
   extend(forcing_.fv);
-  sources_.add_to_flow();
+  const bool moved = sources_.add_to_flow();
   if (wanted.rain) add_rain();
   if (wanted.wave_driven_currents) add_wave_forces();
+  forces_zero_ =
+      !(wanted.wind || wanted.coriolis || wanted.tide_generating_force || moved || wanted.wave_driven_currents);
   groundwater_.groundwater_add_infiltration(forcing_, state_.masses.unsv2d);
 }
 

@@ -35,6 +35,7 @@ class SourceTerms {
   WaterSources sources_;
   GroundwaterExchange groundwater_;
   bool wave_forces_read_ = false;
+  bool forces_zero_ = false;  ///< nothing has added to `fu` and `fv` since they were last cleared
 };
 
 }  // namespace quirval::hydro

@@ -87,7 +87,7 @@ void WaterSources::for_active_sources(Visit visit) const {
       if (source.node != no_point && area_[source.node] > 0.0) visit(source, list == &forcing.structure_sources);
 }
 
-void WaterSources::add_to_flow() {
+bool WaterSources::add_to_flow() {
   ForcingFields& forcing = state_.forcing;
   const FlowFields& flow = state_.flow;
   forcing.smh.fill(0.0);
@@ -95,6 +95,7 @@ void WaterSources::add_to_flow() {
   if (forcing.point_sources_on && settings_.flats.masking) update_areas();
 
   const bool spread = settings_.schemes.source_option == SourceOption::spread;
+  bool moved = false;
   for_active_sources([&](const NodeSource& source, bool) {
     const int node = source.node;
     forcing.smh[node] += spread ? source.discharge / area_[node] : source.discharge;
@@ -102,7 +103,9 @@ void WaterSources::add_to_flow() {
     const double renewal = source.discharge / (std::max(flow.hn[node], least_mixing_depth) * area_[node]);
     forcing.fu[node] += (source.u - flow.un[node]) * renewal;
     forcing.fv[node] += (source.v - flow.vn[node]) * renewal;
+    moved = true;
   });
+  return moved;
 }
 
 void WaterSources::difsou() {

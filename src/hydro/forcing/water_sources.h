@@ -17,8 +17,8 @@ class WaterSources {
   /// Gives the point sources their mean discharge over the step, and their tracer values at the clock's time.
   void update_point_sources();
 
-  /// Sets `smh`, and adds the momentum of the sources to `fu` and `fv`.
-  void add_to_flow();
+  /// Sets `smh`, and adds the momentum of the sources to `fu` and `fv`. Returns whether a source had momentum to add.
+  bool add_to_flow();
 
   /// Sets the source terms of all tracers, their decay included, and the mass that the sources bring in the step.
   void difsou();

@@ -137,7 +137,12 @@ void FrictionChoice::take_mean(FrictionFields& friction, int point, std::initial
 
 void FrictionChoice::friction_choice(FrictionFields& friction, const FlowFields& flow) {
   if (options_.friction_data) extend_zones(friction, flow.h.elm());
-  sample_flow(flow);
+  // No friction and Chézy's law read neither the depth nor the speed; vegetation reads both, rough walls both at the
+  // boundary points only.
+  const FrictionLaw law = options_.friction_law;
+  const bool sampled =
+      options_.friction_data || options_.vegetation_friction || (law != FrictionLaw::none && law != FrictionLaw::chezy);
+  if (sampled) sample_flow(flow);
   friction.cube_roots.fit(friction.cf.size());
   const FrictionInputs bottom{friction.chestr,     depth_, depth_, speed_, ndefma_, settings_.forcing.gravity,
                               &friction.cube_roots};
@@ -146,7 +151,7 @@ void FrictionChoice::friction_choice(FrictionFields& friction, const FlowFields&
   else
     friction_law_coefficient(friction.cf, 0, friction.cf.size(), options_.friction_law, bottom);
   if (options_.vegetation_friction) add_vegetation(friction.cf);
-  if (options_.wall_turbulence_regime == WallRegime::rough) update_walls(friction);
+  if (options_.wall_turbulence_regime == WallRegime::rough) update_walls(friction, flow, sampled);
 }
 
 void FrictionChoice::sample_flow(const FlowFields& flow) {
@@ -156,8 +161,11 @@ void FrictionChoice::sample_flow(const FlowFields& flow) {
   // Nikuradse's law bounds its own logarithm.
   if (options_.friction_data || options_.friction_law != FrictionLaw::nikuradse)
     bound_vector(depth_, {.min = least_depth});
-  for (int i = 0; i < speed_.size(); ++i)
-    speed_[i] = std::max(std::sqrt(flow.u[i] * flow.u[i] + flow.v[i] * flow.v[i]), least_speed);
+  for (int i = 0; i < speed_.size(); ++i) speed_[i] = sampled_speed(flow, i);
+}
+
+double FrictionChoice::sampled_speed(const FlowFields& flow, int point) {
+  return std::max(std::sqrt(flow.u[point] * flow.u[point] + flow.v[point] * flow.v[point]), least_speed);
 }
 
 void FrictionChoice::add_vegetation(Vector& cf) const {
@@ -168,10 +176,14 @@ void FrictionChoice::add_vegetation(Vector& cf) const {
   }
 }
 
-void FrictionChoice::update_walls(FrictionFields& friction) {
+/// The depth and speed at the boundary points, sampled with the rest or, when no law reads them, here: bounded then
+/// as `sample_flow` bounds them for every law but Nikuradse's.
+void FrictionChoice::update_walls(FrictionFields& friction, const FlowFields& flow, bool sampled) {
   for (int k = 0; k < mesh_.npbound; ++k) {
-    wall_depth_[k] = std::max(depth_[mesh_.boundary.nbor[k]], least_depth);
-    wall_speed_[k] = speed_[mesh_.boundary.nbor[k]];
+    const int node = mesh_.boundary.nbor[k];
+    const double h = flow.h[node];
+    wall_depth_[k] = std::max(sampled ? depth_[node] : (h > least_depth ? h : least_depth), least_depth);
+    wall_speed_[k] = sampled ? speed_[node] : sampled_speed(flow, node);
   }
   friction_by_zones(
       friction.cfbor, kfro_b_,

@@ -26,7 +26,9 @@ class FrictionChoice {
   void take_mean(FrictionFields& friction, int point, std::initializer_list<int> vertices);
   void sample_flow(const FlowFields& flow);
   void add_vegetation(Vector& cf) const;
-  void update_walls(FrictionFields& friction);
+  void update_walls(FrictionFields& friction, const FlowFields& flow, bool sampled);
+  /// The speed that the laws read at a point.
+  static double sampled_speed(const FlowFields& flow, int point);
 
   const FlowSettings& settings_;
   const FrictionSettings& options_ = settings_.friction;

@@ -71,12 +71,13 @@ std::optional<NegativeDepth> negative_depth_check(const Vector& h) {
   return NegativeDepth{.point = global_max(point), .depth = depth};
 }
 
-void check_finite(const FlowState& state) {
+void check_finite(const FlowState& state, bool flow_checked) {
   const int step = state.clock.step_counter;
   const auto check = [&](const Vector& field) { refuse_non_finite(field, field.name, step); };
-  for (const Vector* field :
-       {&state.flow.h, &state.flow.u, &state.flow.v, &state.turbulence.ak, &state.turbulence.ep, &state.flow.zf,
-        &state.forcing.fxwave, &state.forcing.fywave, &state.waves.hm0, &state.waves.dirmoy, &state.waves.tpr5})
+  if (!flow_checked)
+    for (const Vector* field : {&state.flow.h, &state.flow.u, &state.flow.v}) check(*field);
+  for (const Vector* field : {&state.turbulence.ak, &state.turbulence.ep, &state.flow.zf, &state.forcing.fxwave,
+                              &state.forcing.fywave, &state.waves.hm0, &state.waves.dirmoy, &state.waves.tpr5})
     check(*field);
   for (const TracerFields& tracer : state.tracers) check(tracer.t);
 }

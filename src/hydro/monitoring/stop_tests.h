@@ -29,6 +29,7 @@ inline constexpr double dry_depth_limit = -1e-6;
 /// Stops the run with an error if it has blown up: if a field that it advances (the flow, the tracers, k and ε, the
 /// bottom that the sediment moves, the forces and sea state of the waves) holds a value that is not finite. The fields
 /// of the processes that a run leaves out are empty.
-void check_finite(const FlowState& state);
+/// With `flow_checked`, the depth and velocities are left out: the step that gave them has checked each as it wrote it.
+void check_finite(const FlowState& state, bool flow_checked = false);
 
 }  // namespace quirval::hydro

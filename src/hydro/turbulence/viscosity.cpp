@@ -12,7 +12,11 @@ namespace quirval::hydro {
 void TurbulentViscosity::update(FlowState& state) {
   Vector& visc = state.turbulence.visc;
   switch (settings_.iturb) {
-    case TurbulenceModel::constant_viscosity: return visc.fill(settings_.velocity_diffusivity);
+    case TurbulenceModel::constant_viscosity:
+      // Nothing else writes it: once set, it holds.
+      if (!constant_set_) visc.fill(settings_.velocity_diffusivity);
+      constant_set_ = true;
+      return;
     case TurbulenceModel::elder: return elder_dispersion(visc, state.flow, state.friction.cf);
     case TurbulenceModel::k_epsilon: return keps_viscosity(state.turbulence);
     case TurbulenceModel::smagorinsky: return smagorinsky_viscosity(visc, state.flow, state.masks.element_mask());

@@ -21,6 +21,7 @@ class TurbulentViscosity {
 
   const TurbulenceSettings& settings_;
   const FeMesh& mesh_;
+  bool constant_set_ = false;     ///< a constant viscosity is already in place
   std::array<Vector, 3> strain_;  ///< ∂u/∂x, ∂v/∂y and ∂u/∂y + ∂v/∂x, times the area of each point
 };
 

@@ -456,8 +456,8 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
       water.qu[i] = water.h[i] * 1.5 * std::sin(0.7 * i);
       water.qv[i] = water.h[i] * 0.9 * std::cos(1.3 * i);
     }
-    const auto fluxes = [&](bool wide) {
-      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, true, wide);
+    const auto fluxes = [&](bool wide, bool carries_tracers = true) {
+      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
       FluxBalance balance(mesh);
       const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
       const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
@@ -468,6 +468,15 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
     for (const int end : interfaces.face(faces - 1).node) water.h[end] = 0.6;
     const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
     EXPECT_EQ(in_fours, in_pairs);
+    // Without tracers the loop keeps neither depths nor discharges of the faces, and balances and step are the same.
+    for (const bool wide : {false, has_wide_lanes()}) {
+      const auto untraced = fluxes(wide, false);
+      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs));
+      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs));
+      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs));
+      EXPECT_EQ(std::get<3>(untraced), std::get<3>(in_pairs));
+      EXPECT_TRUE(std::get<4>(untraced).empty() && std::get<5>(untraced).empty());
+    }
     // The second order is at work: some faces are reconstructed, and some are left alone between dry cells.
     const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
     int reconstructed = 0, between_dry = 0;
@@ -813,6 +822,55 @@ TEST(ConservativeUpdate, NewmarkWeighsInTheLastBalanceFromTheSecondStep) {
     };
     const Vector second = wave(1.0, 2);
     EXPECT_LT(largest_gap(wave(0.5, 2), second), 0.05 * largest_gap(second, wave(1.0, 1))) << static_cast<int>(scheme);
+  }
+}
+
+// Two points at a time give the least step of each point in turn, to the bit, whatever the count of points; on a listed
+// step the first point of negative depth is named and left out, and a later one is not.
+TEST(CourantTimeStep, IsTheLeastOfThePointsTakenOneAtATime) {
+  for (const auto& [shape, scheme] :
+       {std::pair{lake, hllc}, {lake, kinetic_second_order}, {Rectangle{.nx = 9, .ny = 9, .jitter = 0.25}, kinetic}}) {
+    Basin basin(scheme, triangulate(shape), [](double x, double y) { return 0.5 + 0.3 * std::sin(x + 2.0 * y); });
+    FlowState& state = basin.state;
+    for (int i = 0; i < basin.mesh.npoin; ++i) {
+      state.flow.u[i] = std::cos(3.0 * i);
+      state.flow.v[i] = 0.5 * std::sin(7.0 * i);
+    }
+    state.clock = {.flow_time = 0.0, .end_time = 1e9};
+    basin.settings.time.desired_courant = 0.8;
+    const CellInterfaces interfaces(basin.mesh, state.masses.v2dpar);
+    const double gravity = (scheme == hllc ? 1.0 : 1.5) * g;
+    const auto step_at = [&](int i) {
+      const double speed = std::sqrt(gravity * std::abs(state.flow.h[i])) +
+                           std::sqrt(state.flow.u[i] * state.flow.u[i] + state.flow.v[i] * state.flow.v[i]);
+      return interfaces.dthaut[i] * 0.8 / std::max(0.01, speed);
+    };
+    const auto least_but = [&](int left_out) {
+      double least = 1e12;
+      for (int i = 0; i < basin.mesh.npoin; ++i)
+        if (i != left_out) least = std::min(least, step_at(i));
+      return least;
+    };
+    const auto caldt_now = [&] { return caldt(0.0, state.flow.h, state, basin.settings, interfaces); };
+    SCOPED_TRACE(basin.mesh.npoin);
+    EXPECT_EQ(caldt_now(), least_but(-1));
+    const int last = basin.mesh.npoin - 1;
+    for (const int fast : {0, 1, last - 1, last}) {
+      state.flow.u[fast] += 50.0;
+      EXPECT_EQ(caldt_now(), step_at(fast)) << fast;
+      state.flow.u[fast] -= 50.0;
+    }
+
+    int shortest = 0;
+    for (int i = 1; i < basin.mesh.npoin; ++i)
+      if (step_at(i) < step_at(shortest)) shortest = i;
+    state.flow.h[shortest] = -state.flow.h[shortest];
+    state.flow.h[last] = -state.flow.h[last];
+    EXPECT_EQ(caldt_now(), least_but(-1)) << "an unlisted step reports nothing and leaves nothing out";
+    state.clock.step_listed = true;
+    EXPECT_EQ(caldt_now(), least_but(shortest));
+    EXPECT_TRUE(basin.listing.contains(compose("SEE NODE: {} FOR EXAMPLE", shortest + 1))) << basin.listing.text();
+    EXPECT_FALSE(basin.listing.contains(compose("SEE NODE: {} FOR EXAMPLE", last + 1)));
   }
 }
 

@@ -1,4 +1,5 @@
 // Boundary values, sources, friction zones, weather and turbulence on a small channel.
+#include <algorithm>
 #include <cmath>
 
 #include "frame/morevan/writer.h"
@@ -111,6 +112,24 @@ TEST_F(Channel, SourcesOfOneNodeMixTheirTracer) {
   EXPECT_DOUBLE_EQ(state.forcing.pluie[inlet], 1e-5);
   EXPECT_NEAR(state.tracers[0].tscexp[centre], 6.0, 1e-12);
   EXPECT_NEAR(state.tracers[0].source_mass, 360.0, 1e-10);
+}
+
+// The forces are cleared only when something has added to them: a source that stops pushing leaves none behind.
+TEST_F(Channel, ASourceThatStopsPushingLeavesNoForce) {
+  settings.sources = {{.x = 20, .y = 10, .discharge = 1.5, .has_velocity = true, .u = 2, .v = -1}};
+  allocate();
+  state.clock = {.flow_time = 50, .flow_time_step = 10};
+  SourceTerms terms(state, settings, files, mesh);
+  terms.sources().update_point_sources();
+  terms.prosou();
+  ASSERT_NE(state.forcing.fu[centre], 0.0);
+  ASSERT_NE(state.forcing.fv[centre], 0.0);
+  state.forcing.point_sources.front().has_velocity = false;
+  for (int step = 0; step < 2; ++step) {
+    terms.prosou();
+    for (const Vector* force : {&state.forcing.fu, &state.forcing.fv})
+      EXPECT_EQ(std::ranges::count(*force, 0.0), force->size()) << force->name << " at call " << step;
+  }
 }
 
 TEST_F(Channel, NodesTakeTheFirstZoneThatCoversThem) {

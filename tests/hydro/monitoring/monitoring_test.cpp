@@ -66,6 +66,11 @@ TEST(StopTests, EveryAdvancedFieldIsCheckedForValuesThatAreNotFinite) {
     ASSERT_GT(field->size(), 2);
     (*field)[2] = INFINITY;
     EXPECT_TRUE(stops_with(field->name + " IS Infinity AT POINT 3", [&] { check_finite(state); }));
+    // A step that checked its depth and velocities leaves the rest to be checked.
+    const bool flow = field == &state.flow.h || field == &state.flow.u || field == &state.flow.v;
+    if (!flow) {
+      EXPECT_TRUE(stops_with(field->name + " IS Infinity AT POINT 3", [&] { check_finite(state, true); }));
+    }
     (*field)[2] = 1;
   }
 }

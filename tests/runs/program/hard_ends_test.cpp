@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,6 +55,28 @@ TEST(AbsurdValues, AValueBeyondSinglePrecisionStopsTheRunAndLeavesTheMeshReadabl
   const Results results = read_results("Q2DRES", "MOREVAN");
   EXPECT_EQ(results.x.size(), 55u);
   EXPECT_TRUE(results.times.empty());
+}
+
+// The finite volumes check each depth and velocity as they write them, in place of the check after the step: a fixed
+// time step far beyond the Courant condition still stops the run at the step that blew up, whose results stay
+// readable up to the step before.
+TEST(AbsurdValues, AFiniteVolumeRunThatBlowsUpStopsAtThatStep) {
+  for (const int scheme : {0, 3, 4, 5, 6}) {
+    SCOPED_TRACE(scheme);
+    const FlowCase flow(basin(), [](double x, double) { return x < 100.0 ? 0.0 : 1.5; });
+    const Outcome outcome = flow.run(
+        still_water + compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nTIME STEP = 20.\n"
+                              "NUMBER OF TIME STEPS = 40\nGRAPHIC PERIOD = 1\nINITIAL CONDITIONS = 'CONSTANT DEPTH'\n"
+                              "INITIAL DEPTH = 2.\n",
+                              scheme));
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(outcome.says("VOLFIN: THE COMPUTATION HAS DIVERGED AT NODE")) << outcome.tail();
+    const Results results = read_results();
+    ASSERT_GE(results.times.size(), 2u);
+    EXPECT_LT(results.times.size(), 41u);
+    for (const auto& step : results.steps)
+      for (const double h : step.at("WATER DEPTH")) ASSERT_TRUE(std::isfinite(h));
+  }
 }
 
 TEST(AbsurdValues, AHugeCourantNumberCountsAsNineTenths) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <limits>
+#include <utility>
 
 #include "frame/parallel.h"
 #include "hydro/finite_volumes/face_pairs.h"
@@ -97,8 +99,17 @@ struct FaceGroup {
   int faces;
 
   FaceGroup(const SecondOrderInputs& in, int s) : faces(std::min(width, in.count - s)) {
+    for (int k = 0; k < width; ++k) segment[k] = std::min(s + k, in.count - 1);
+    find_ends(in);
+  }
+  /// A group that the faces fill, from face `s` on.
+  struct Full {};
+  FaceGroup(const SecondOrderInputs& in, int s, Full) : faces(width) {
+    for (int k = 0; k < width; ++k) segment[k] = s + k;
+    find_ends(in);
+  }
+  [[gnu::always_inline]] void find_ends(const SecondOrderInputs& in) {
     for (int k = 0; k < width; ++k) {
-      segment[k] = std::min(s + k, in.count - 1);
       left[k] = in.face.left[segment[k]];
       right[k] = in.face.right[segment[k]];
       a[k] = &in.cells[left[k]];
@@ -127,6 +138,18 @@ struct FaceGroup {
     else
       return {__builtin_shufflevector(halves[0], halves[1], 0, 2, 4, 6),
               __builtin_shufflevector(halves[0], halves[1], 1, 3, 5, 7)};
+  }
+  /// The two adjacent doubles at `pair(k)` of each lane k, first and second, in one load of 16 bytes a lane.
+  template <class Pair>
+  [[gnu::always_inline]] static std::array<V, 2> of_pairs(Pair pair) {
+    if constexpr (width == 2) {
+      const Lanes p0 = load_lanes(pair(0)), p1 = load_lanes(pair(1));
+      return {__builtin_shufflevector(p0, p1, 0, 2), __builtin_shufflevector(p0, p1, 1, 3)};
+    } else {
+      const V low = __builtin_shufflevector(load_lanes(pair(0)), load_lanes(pair(2)), 0, 1, 2, 3);
+      const V high = __builtin_shufflevector(load_lanes(pair(1)), load_lanes(pair(3)), 0, 1, 2, 3);
+      return {__builtin_shufflevector(low, high, 0, 4, 2, 6), __builtin_shufflevector(low, high, 1, 5, 3, 7)};
+    }
   }
   [[gnu::always_inline]] V of_left(double CellState::*field) const {
     return gathered<V>([&](int k) { return a[k]->*field; });
@@ -329,7 +352,7 @@ namespace {
 /// The reconstructed states at the middle of the faces of one group, one in each lane, and their fluxes, added to the
 /// balances. Every face is worked out as one deep enough for the second order, with the increments of a face left at
 /// first order set to 0, so that the lanes need no branch.
-template <class V>
+template <class V, bool tracers>
 [[gnu::always_inline]] inline void add_second_order_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
                                                           const SecondOrderOutputs& out, const BoxDistribution& box) {
   constexpr int width = lane_count<V>;
@@ -342,20 +365,26 @@ template <class V>
     any = any || passes[k];
   }
   if (!any) {
-    for (int k = 0; k < group.faces; ++k) {
-      const int s = group.segment[k];
-      if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
-      if (out.fluxte) out.fluxte[s] = 0.0;
+    if constexpr (tracers) {
+      for (int k = 0; k < group.faces; ++k) {
+        const int s = group.segment[k];
+        if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
+        if (out.fluxte) out.fluxte[s] = 0.0;
+      }
     }
     return;
   }
   const V nx = group.of_column(face.nx), ny = group.of_column(face.ny);
   const V weight = group.of_shares(face.share);  // of a shared face
   const V length = weight * group.of_column(face.length);
-  const std::array<V, 2> h{group.of_left(&CellState::h), group.of_right(&CellState::h)};
-  const std::array<V, 2> z{group.of_left(&CellState::z), group.of_right(&CellState::z)};
-  const std::array<V, 2> u{group.of_left(&CellState::u), group.of_right(&CellState::u)};
-  const std::array<V, 2> v{group.of_left(&CellState::v), group.of_right(&CellState::v)};
+  // The depth and the velocities of the cells, whose fields h, u, v, z follow each other.
+  static_assert(offsetof(CellState, u) == offsetof(CellState, h) + sizeof(double) &&
+                offsetof(CellState, z) == offsetof(CellState, v) + sizeof(double));
+  const auto [left_h, left_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->h; });
+  const auto [left_v, left_z] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->v; });
+  const auto [right_h, right_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.b[k]->h; });
+  const auto [right_v, right_z] = FaceGroup<V>::of_pairs([&](int k) { return &group.b[k]->v; });
+  const std::array<V, 2> h{left_h, right_h}, z{left_z, right_z}, u{left_u, right_u}, v{left_v, right_v};
   const std::array<V, 2> rise = group.of_ends(in.dsz);
   const auto deep = deep_faces(h[0], z[0], h[1], z[1], rise[0], rise[1]);
   const SurfaceRises<V> level = surface_rises(in, group, h[0], z[0], h[1], z[1]);
@@ -369,37 +398,17 @@ template <class V>
       deep ? weight * group.of_column(face.left_area) : V{} + std::numeric_limits<double>::infinity(),
       deep ? weight * group.of_column(face.right_area) : V{} + std::numeric_limits<double>::infinity()};
   const double half_gravity = 0.5 * box.gravity();
+  // The depths of both ends and their roots first, those of the hydrostatic step among them, so that the roots run
+  // beside the limiting of the velocities.
   std::array<V, 2> depth, root, un, ut, bottom, drain;
   for (int end = 0; end < 2; ++end) {
-    const std::array<int, width>& node = end == 0 ? group.left : group.right;
-    const double sign = end == 0 ? 1.0 : -1.0;
-    const FlowGradients::Nodal* gradient = in.gradient;
-    const auto nodal = [&](auto component) __attribute__((always_inline)) {
-      return gathered<V>([&](int k) { return component(gradient[node[k]]); });
-    };
-    const V towards_x = sign == 1.0 ? level.offset_x : -level.offset_x;
-    const V towards_y = sign == 1.0 ? level.offset_y : -level.offset_y;
-    const V nodal_u =
-        towards_x * nodal([](const auto& g) { return g.u.x; }) + towards_y * nodal([](const auto& g) { return g.u.y; });
-    const V nodal_v =
-        towards_x * nodal([](const auto& g) { return g.v.x; }) + towards_y * nodal([](const auto& g) { return g.v.y; });
-    const V nodal_un = deep ? nx * nodal_u + ny * nodal_v : V{};
-    const V nodal_ut = deep ? -ny * nodal_u + nx * nodal_v : V{};
     // A limited increment scaled by the share that its node keeps of its sign.
     const V limited = end == 0 ? level.at_left : level.at_right;
     const auto scaled = (LaneBits<V>)share[end] < 0 ? limited < V{} : limited > V{};
     const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
     bottom[end] = deep ? rise[end] : V{};
     depth[end] = positive_part(h[end] + surface - bottom[end]);
-    const V cell_un = u[end] * nx + v[end] * ny, cell_ut = v[end] * nx - u[end] * ny;
-    const V moved_un = cell_un + lane_limit_carried(nodal_un, sign * along_un);
-    const V moved_ut = cell_ut + lane_limit_carried(nodal_ut, sign * along_ut);
     root[end] = square_roots(depth[end]);
-    const auto wet = depth[end] > V{};
-    un[end] = wet ? moved_un : V{};
-    ut[end] = wet ? moved_ut : V{};
-    const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
-    drain[end] = speed * length / area[end];
   }
   // Hydrostatic reconstruction: both ends stand on the higher bottom.
   const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
@@ -408,6 +417,28 @@ template <class V>
   // At most one end is raised: the other keeps its depth, and its root.
   const auto raised_left = step > V{}, raised_right = step < V{};
   const V raised_root = square_roots(raised_left ? above_left : above_right);
+  for (int end = 0; end < 2; ++end) {
+    const std::array<int, width>& node = end == 0 ? group.left : group.right;
+    const double sign = end == 0 ? 1.0 : -1.0;
+    const FlowGradients::Nodal* gradient = in.gradient;
+    const V towards_x = sign == 1.0 ? level.offset_x : -level.offset_x;
+    const V towards_y = sign == 1.0 ? level.offset_y : -level.offset_y;
+    static_assert(sizeof(PlaneVector) == 2 * sizeof(double));
+    const auto [u_x, u_y] = FaceGroup<V>::of_pairs([&](int k) { return &gradient[node[k]].u.x; });
+    const auto [v_x, v_y] = FaceGroup<V>::of_pairs([&](int k) { return &gradient[node[k]].v.x; });
+    const V nodal_u = towards_x * u_x + towards_y * u_y;
+    const V nodal_v = towards_x * v_x + towards_y * v_y;
+    const V nodal_un = deep ? nx * nodal_u + ny * nodal_v : V{};
+    const V nodal_ut = deep ? -ny * nodal_u + nx * nodal_v : V{};
+    const V cell_un = u[end] * nx + v[end] * ny, cell_ut = v[end] * nx - u[end] * ny;
+    const V moved_un = cell_un + lane_limit_carried(nodal_un, sign * along_un);
+    const V moved_ut = cell_ut + lane_limit_carried(nodal_ut, sign * along_ut);
+    const auto wet = depth[end] > V{};
+    un[end] = wet ? moved_un : V{};
+    ut[end] = wet ? moved_ut : V{};
+    const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
+    drain[end] = speed * length / area[end];
+  }
   const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
   const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
@@ -421,30 +452,57 @@ template <class V>
   const V moved = length * mass;
   const V left_x = length * (nx * leaving - ny * tangential), left_y = length * (ny * leaving + nx * tangential);
   const V right_x = length * (nx * entering - ny * tangential), right_y = length * (ny * entering + nx * tangential);
-  for (int k = 0; k < group.faces; ++k) {
+  const auto add = [&](int k) __attribute__((always_inline)) {
     const int s = group.segment[k], first = group.left[k], second = group.right[k];
-    if (!passes[k]) {
-      if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
-      if (out.fluxte) out.fluxte[s] = 0.0;
-      continue;
-    }
     out.rate[first] = std::max(out.rate[first], drain[0][k]);
     out.rate[second] = std::max(out.rate[second], drain[1][k]);
-    if (out.hc) out.hc[s] = {depth[0][k], depth[1][k]};
-    if (out.fluxte) out.fluxte[s] = moved[k];
+    if constexpr (tracers) {
+      if (out.hc) out.hc[s] = {depth[0][k], depth[1][k]};
+      if (out.fluxte) out.fluxte[s] = moved[k];
+    }
     out.volume[first] -= moved[k];
     out.x_momentum[first] -= left_x[k];
     out.y_momentum[first] -= left_y[k];
     out.volume[second] += moved[k];
     out.x_momentum[second] += right_x[k];
     out.y_momentum[second] += right_y[k];
+  };
+  // A full group whose faces all pass takes each lane at a known place in its register.
+  bool every = group.faces == width;
+  for (int k = 0; k < width; ++k) every = every && passes[k];
+  if (every) {
+    [&]<int... k>(std::integer_sequence<int, k...>) __attribute__((always_inline)) { (add(k), ...); }
+    (std::make_integer_sequence<int, width>{});
+    return;
+  }
+  for (int k = 0; k < group.faces; ++k) {
+    if (passes[k]) {
+      add(k);
+    } else if constexpr (tracers) {
+      const int s = group.segment[k];
+      if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
+      if (out.fluxte) out.fluxte[s] = 0.0;
+    }
   }
 }
 
+/// `tracers` if the faces' reconstructed depths or discharges are kept.
+template <class V, bool tracers>
+[[gnu::always_inline]] inline void add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                           const BoxDistribution& box) {
+  constexpr int width = lane_count<V>;
+  int s = 0;
+  for (; s + width <= in.count; s += width)
+    add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s, typename FaceGroup<V>::Full{}), out, box);
+  if (s < in.count) add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s), out, box);
+}
 template <class V>
 [[gnu::always_inline]] inline void add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
                                                            const BoxDistribution& box) {
-  for (int s = 0; s < in.count; s += lane_count<V>) add_second_order_group(in, FaceGroup<V>(in, s), out, box);
+  if (out.hc || out.fluxte)
+    add_second_order_fluxes<V, true>(in, out, box);
+  else
+    add_second_order_fluxes<V, false>(in, out, box);
 }
 
 [[gnu::target("avx")]] void add_second_order_fluxes_wide(const SecondOrderInputs& in, const SecondOrderOutputs& out,
