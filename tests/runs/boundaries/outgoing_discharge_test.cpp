@@ -232,15 +232,34 @@ struct RiverOutletRow {
 
 class RiverOutlet : public testing::TestWithParam<RiverOutletRow> {};
 
-// The irregular channel 2000 m by 100 m on a slope of 1e-3, its normal depth of 0.8243 m (Nikuradse 0.04125 m) held at
-// x = 0 and 100 m³/s let out at x = 2000, from the uniform flow, for ten hours. The outlet spread the discharge by the
-// depth under the water beside each point, as an inlet does, so that a point that rose above its neighbours let out
-// less and rose further: with the wave equation its depth alternated from point to point by 0.70 m at a Courant number
-// of 1 (0.31 m at 5), and the coupled system's by 7 cm with the profile of the root of the depth; the runs ended
-// correctly. The points of the outlet and the row behind them still sit 0.95 to 1.1 % below the normal depth (0.83 % at
-// a Courant number of 20 before, where the outlet held), the rest of the channel within 0.02 %.
+/// The depth at which a discharge of `unit_discharge` m²/s flows uniformly down a `slope` on a bed of sand roughness
+/// `roughness`, m, by Nikuradse's law: g s = (κ / ln(11.036 h / ks))² q² / h³, with κ = 0.4.
+double nikuradse_normal_depth(double unit_discharge, double slope, double roughness) {
+  const auto excess = [&](double depth) {
+    const double profile = 0.4 / std::log(11.036 * depth / roughness);
+    return profile * profile * unit_discharge * unit_discharge / (depth * depth * depth) - 9.81 * slope;
+  };
+  double low = 0.1, high = 10;  // the friction falls with the depth
+  for (int halving = 0; halving < 60; ++halving) {
+    const double middle = 0.5 * (low + high);
+    (excess(middle) > 0 ? low : high) = middle;
+  }
+  return 0.5 * (low + high);
+}
+
+// The irregular channel 2000 m by 100 m on a slope of 1e-3, its normal depth (Nikuradse 0.04125 m) held at x = 0 and
+// 100 m³/s let out at x = 2000, from the uniform flow, for ten hours. The outlet spread the discharge by the depth
+// under the water beside each point, as an inlet does, so that a point that rose above its neighbours let out less and
+// rose further: with the wave equation its depth alternated from point to point by 0.70 m at a Courant number of 1
+// (0.31 m at 5), and the coupled system's by 7 cm with the profile of the root of the depth; the runs ended correctly.
+// With the level upstream and the discharge downstream, the level lets in what its depth carries, and any shortfall
+// drains the reach, towards the drawdown that carries the outlet's discharge from that level. Held at 0.8243 m, the
+// normal depth to four figures and 2.5e-5 m short of it, the level let in 99.995 m³/s, and the last 200 m fell by 0.11
+// % an hour, 1.1 % at the outlet after ten hours, at every step, cell size and treatment. Hence the normal depth in
+// full here.
 TEST_P(RiverOutlet, LetsTheUniformFlowOutWithoutASawTooth) {
-  constexpr double length = 2000, slope = 1e-3, discharge = 100, normal_depth = 0.8243;
+  constexpr double length = 2000, slope = 1e-3, discharge = 100, roughness = 0.04125;
+  static const double normal_depth = nikuradse_normal_depth(discharge / 100, slope, roughness);
   const RiverOutletRow& row = GetParam();
   const auto bottom = [](double x, double) { return slope * (length - x); };
   const FlowCase channel(irregular_channel(100), bottom, [](double x, double) {
@@ -252,12 +271,12 @@ TEST_P(RiverOutlet, LetsTheUniformFlowOutWithoutASawTooth) {
                         {"WATER DEPTH     M", [](double, double) { return normal_depth; }},
                         {"BOTTOM          M", bottom}});
   const int period = static_cast<int>(3600 / row.time_step);
-  const Outcome outcome = channel.run(
-      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
-              "TIME STEP = {F6.1}\nDURATION = 36000.\nGRAPHIC PERIOD = {}\nLISTING PERIOD = {}\nMASS BALANCE = YES\n"
-              "PRESCRIBED ELEVATIONS = 0. ; {F8.4}\nPRESCRIBED FLOWRATES = {F6.1} ; 0.\nVELOCITY PROFILES = {} ; 1\n"
-              "LAW OF BOTTOM FRICTION = 5\nFRICTION COEFFICIENT = 0.04125\n",
-              row.treatment, row.time_step, period, period, slope * length + normal_depth, -discharge, row.profile));
+  const Outcome outcome = channel.run(compose(
+      "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
+      "TIME STEP = {F6.1}\nDURATION = 36000.\nGRAPHIC PERIOD = {}\nLISTING PERIOD = {}\nMASS BALANCE = YES\n"
+      "PRESCRIBED ELEVATIONS = 0. ; {F12.8}\nPRESCRIBED FLOWRATES = {F6.1} ; 0.\nVELOCITY PROFILES = {} ; 1\n"
+      "LAW OF BOTTOM FRICTION = 5\nFRICTION COEFFICIENT = {}\n",
+      row.treatment, row.time_step, period, period, slope * length + normal_depth, -discharge, row.profile, roughness));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
@@ -268,9 +287,9 @@ TEST_P(RiverOutlet, LetsTheUniformFlowOutWithoutASawTooth) {
   for (const auto& step : results.steps)
     for (const double depth : step.at("WATER DEPTH"))
       departure = std::max(departure, std::abs(depth / normal_depth - 1));
-  EXPECT_LT(departure, 0.015);
+  EXPECT_LT(departure, 5e-4);
   const auto [in, out] = last_fluxes(outcome);
-  EXPECT_NEAR(in, discharge, 1e-3 * discharge);
+  EXPECT_NEAR(in, discharge, 1e-5 * discharge);
   EXPECT_NEAR(out, discharge, 1e-4 * discharge);
 }
 
