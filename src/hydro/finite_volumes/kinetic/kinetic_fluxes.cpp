@@ -131,16 +131,15 @@ struct FaceGroup {
     if (faces < width)
       return {gathered<V>([&](int k) { return pairs[segment[k]][0]; }),
               gathered<V>([&](int k) { return pairs[segment[k]][1]; })};
-    // One load a vector: a copy of both at once goes through the stack.
-    std::array<V, 2> halves;
+    // One load a register: a copy of both at once goes through the stack.
+    V low, high;
     const double* first = &pairs[segment[0]][0];
-    __builtin_memcpy(&halves[0], first, sizeof(V));
-    __builtin_memcpy(&halves[1], first + width, sizeof(V));
+    __builtin_memcpy(&low, first, sizeof low);
+    __builtin_memcpy(&high, first + width, sizeof high);
     if constexpr (width == 2)
-      return {__builtin_shufflevector(halves[0], halves[1], 0, 2), __builtin_shufflevector(halves[0], halves[1], 1, 3)};
+      return {__builtin_shufflevector(low, high, 0, 2), __builtin_shufflevector(low, high, 1, 3)};
     else
-      return {__builtin_shufflevector(halves[0], halves[1], 0, 2, 4, 6),
-              __builtin_shufflevector(halves[0], halves[1], 1, 3, 5, 7)};
+      return {__builtin_shufflevector(low, high, 0, 2, 4, 6), __builtin_shufflevector(low, high, 1, 3, 5, 7)};
   }
   /// The two adjacent doubles at `pair(k)` of each lane k, first and second, in one load of 16 bytes a lane.
   template <class Pair>
@@ -257,9 +256,8 @@ template <class V>
   const auto [rise_left, rise_right] = group.of_ends(in.dsz);
   const auto deep =
       (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
-  bool any = false;
-  for (int k = 0; k < group.faces; ++k) any = any || deep[k];
-  if (!any) return;
+  // The lanes beyond the faces of a last group repeat its last face.
+  if (!any_lane(deep)) return;
   const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
   const V weight = group.of_shares(face.share);
   const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
