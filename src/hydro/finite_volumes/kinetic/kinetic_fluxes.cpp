@@ -262,13 +262,13 @@ template <class V>
   const V weight = group.of_shares(face.share);
   const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
   const V right_amount = weight * group.of_column(face.right_area) * rise.at_right;
+  const V left_size = magnitude(left_amount), right_size = magnitude(right_amount);
   for (int k = 0; k < group.faces; ++k) {
     if (!deep[k]) continue;
-    // Each amount goes to the sum of its sign; the other gains a zero, which leaves it as it is.
-    positive[group.left[k]] += std::max(left_amount[k], 0.0);
-    negative[group.left[k]] += std::max(-left_amount[k], 0.0);
-    positive[group.right[k]] += std::max(right_amount[k], 0.0);
-    negative[group.right[k]] += std::max(-right_amount[k], 0.0);
+    // Each amount goes to the sum of its sign only: the sums start at +0 and gain no −0, so that the zero the other
+    // would gain leaves it as it is. A NaN reaches one sum instead of both, which gives the node the same share, 1.
+    (left_amount[k] > 0.0 ? positive : negative)[group.left[k]] += left_size[k];
+    (right_amount[k] > 0.0 ? positive : negative)[group.right[k]] += right_size[k];
   }
 }
 template <class V>
