@@ -412,9 +412,9 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
         return left.h <= dry && right.h <= dry;
       };
       add_interface_fluxes(one_at_a_time, interfaces, cells, passes_none,
-                           [&](int s, const SideState& left, const SideState& right) {
-                             const InterfaceFlux flux = kinetic_scheme ? hydrostatic_flux(left, right, g, kinetic_flux)
-                                                                       : hydrostatic_flux(left, right, g, hllc);
+                           [&, kinetic_face = kinetic_scheme](int s, const SideState& left, const SideState& right) {
+                             const InterfaceFlux flux = kinetic_face ? hydrostatic_flux(left, right, g, kinetic_flux)
+                                                                     : hydrostatic_flux(left, right, g, hllc);
                              discharges[s] = interfaces.face(s).length * flux.leaving.mass;
                              return flux;
                            });
