@@ -131,13 +131,15 @@ struct FaceGroup {
     if (faces < width)
       return {gathered<V>([&](int k) { return pairs[segment[k]][0]; }),
               gathered<V>([&](int k) { return pairs[segment[k]][1]; })};
-    std::array<V, 2> halves;
-    __builtin_memcpy(halves.data(), &pairs[segment[0]], sizeof halves);
+    // One load a register: a copy of both at once goes through the stack.
+    V low, high;
+    const double* first = &pairs[segment[0]][0];
+    __builtin_memcpy(&low, first, sizeof low);
+    __builtin_memcpy(&high, first + width, sizeof high);
     if constexpr (width == 2)
-      return {__builtin_shufflevector(halves[0], halves[1], 0, 2), __builtin_shufflevector(halves[0], halves[1], 1, 3)};
+      return {__builtin_shufflevector(low, high, 0, 2), __builtin_shufflevector(low, high, 1, 3)};
     else
-      return {__builtin_shufflevector(halves[0], halves[1], 0, 2, 4, 6),
-              __builtin_shufflevector(halves[0], halves[1], 1, 3, 5, 7)};
+      return {__builtin_shufflevector(low, high, 0, 2, 4, 6), __builtin_shufflevector(low, high, 1, 3, 5, 7)};
   }
   /// The two adjacent doubles at `pair(k)` of each lane k, first and second, in one load of 16 bytes a lane.
   template <class Pair>
@@ -246,32 +248,38 @@ template <class V>
 /// The limited increments of the surface weighted by the areas towards the faces, added to the sums of their sign at
 /// their nodes, `positive` and `negative`.
 template <class V>
+[[gnu::always_inline]] inline void add_group_surface_weights(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                             double* positive, double* negative) {
+  const CellInterfaces::Columns& face = in.face;
+  const V left_h = group.of_left(&CellState::h), right_h = group.of_right(&CellState::h);
+  const V left_z = group.of_left(&CellState::z), right_z = group.of_right(&CellState::z);
+  const auto [rise_left, rise_right] = group.of_ends(in.dsz);
+  const auto deep =
+      (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
+  // The lanes beyond the faces of a last group repeat its last face.
+  if (!any_lane(deep)) return;
+  const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
+  const V weight = group.of_shares(face.share);
+  const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
+  const V right_amount = weight * group.of_column(face.right_area) * rise.at_right;
+  const V left_size = magnitude(left_amount), right_size = magnitude(right_amount);
+  for (int k = 0; k < group.faces; ++k) {
+    if (!deep[k]) continue;
+    // Each amount goes to the sum of its sign only: the sums start at +0 and gain no −0, so that the zero the other
+    // would gain leaves it as it is. A NaN reaches one sum instead of both, which gives the node the same share, 1.
+    (left_amount[k] > 0.0 ? positive : negative)[group.left[k]] += left_size[k];
+    (right_amount[k] > 0.0 ? positive : negative)[group.right[k]] += right_size[k];
+  }
+}
+template <class V>
 [[gnu::always_inline]] inline void add_surface_weights(const SecondOrderInputs& in, double* positive,
                                                        double* negative) {
-  const CellInterfaces::Columns& face = in.face;
-  for (int s = 0; s < in.count; s += lane_count<V>) {
-    const FaceGroup<V> group(in, s);
-    const V left_h = group.of_left(&CellState::h), right_h = group.of_right(&CellState::h);
-    const V left_z = group.of_left(&CellState::z), right_z = group.of_right(&CellState::z);
-    const auto [rise_left, rise_right] = group.of_ends(in.dsz);
-    const auto deep =
-        (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
-    bool any = false;
-    for (int k = 0; k < group.faces; ++k) any = any || deep[k];
-    if (!any) continue;
-    const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
-    const V weight = group.of_shares(face.share);
-    const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
-    const V right_amount = weight * group.of_column(face.right_area) * rise.at_right;
-    for (int k = 0; k < group.faces; ++k) {
-      if (!deep[k]) continue;
-      // Each amount goes to the sum of its sign; the other gains a zero, which leaves it as it is.
-      positive[group.left[k]] += std::max(left_amount[k], 0.0);
-      negative[group.left[k]] += std::max(-left_amount[k], 0.0);
-      positive[group.right[k]] += std::max(right_amount[k], 0.0);
-      negative[group.right[k]] += std::max(-right_amount[k], 0.0);
-    }
-  }
+  // Every group but the last one is full, which spares it the branches of a partial group.
+  constexpr int width = lane_count<V>;
+  int s = 0;
+  for (; s + width <= in.count; s += width)
+    add_group_surface_weights(in, FaceGroup<V>(in, s, typename FaceGroup<V>::Full{}), positive, negative);
+  if (s < in.count) add_group_surface_weights(in, FaceGroup<V>(in, s), positive, negative);
 }
 
 [[gnu::target("avx")]] void add_surface_weights_wide(const SecondOrderInputs& in, double* positive, double* negative) {
