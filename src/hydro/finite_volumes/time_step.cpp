@@ -128,7 +128,13 @@ double caldt(double fixed_step, std::span<const double> h, const FlowState& stat
              const CellInterfaces& interfaces, const EnteringWater* entering) {
   const bool variable = settings.time.variable_time_step;
   double dt = variable ? courant_time_step(h, state, settings, interfaces.dthaut) : fixed_step;
-  if (variable && entering) dt = bounded_by_entering_water(dt, h, state, settings, *entering, interfaces.dthaut);
+  // The entering water is asked for up to the end of the step, which stops at the end of the run: a series of the
+  // liquid boundaries that ends there covers every step.
+  if (variable && entering) {
+    const double remaining = state.clock.end_time - state.clock.flow_time;
+    dt = bounded_by_entering_water(remaining > 0.0 ? std::min(dt, remaining) : dt, h, state, settings, *entering,
+                                   interfaces.dthaut);
+  }
   require_positive(dt, state.clock.step_listed);
   if (variable) return variable_step(dt, settings.time.desired_courant, state.clock);
 

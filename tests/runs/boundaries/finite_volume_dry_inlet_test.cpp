@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
 
 /// A discharge that rises from nothing, 0 to 20 m³/s in 150 s, into a reach dry everywhere whose bed falls by 1 % to a
 /// wall: with no water anywhere the waves allow any step, and the first one, 117 s long, passed over the rise of the
-/// series, so that 900 m³ never entered while the balance still closed.
+/// series, so that 900 m³ never entered while the balance still closed. The series ends with the run: the last step
+/// asked it for the time that the waves would have allowed beyond that end, and the run stopped there.
 class FiniteVolumeRisingInflow : public testing::TestWithParam<int> {};
 
 TEST_P(FiniteVolumeRisingInflow, LetsInTheWholeSeries) {
@@ -216,7 +217,7 @@ TEST_P(FiniteVolumeRisingInflow, LetsInTheWholeSeries) {
       triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
       [](double x, double) { return 1.5 - 0.01 * x; },
       [](double x, double) { return x == 0 ? discharge_codes : wall_codes; });
-  write_file("Q2DIMP", compose("T Q(1)\ns m3/s\n0 0\n{} {}\n{} {}\n", rise, discharge, 10 * duration, discharge));
+  write_file("Q2DIMP", compose("T Q(1)\ns m3/s\n0 0\n{} {}\n{} {}\n", rise, discharge, duration, discharge));
   const Outcome outcome = reach.run(
       compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
               "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = {}\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 1\n"
