@@ -98,18 +98,23 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
     if constexpr (!nodal)
       if (a.u == 0.0 && a.v == 0.0 && b.u == 0.0 && b.v == 0.0 && c.u == 0.0 && c.v == 0.0) continue;
+    const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
+    const double surface_first = a.h + a.z;
+    const double surface_rise1 = (b.h + b.z) - surface_first, surface_rise2 = (c.h + c.z) - surface_first;
+    // A triangle whose surface is level and whose water moves as one, still water above all, has gradients of ±0,
+    // which leave the sums as they are (they start at +0, and are never −0) and add nothing to the diffusion. The
+    // basis gradients are finite, since no triangle is flat.
+    if constexpr (nodal)
+      if (surface_rise1 == 0.0 && surface_rise2 == 0.0 && !any_lane((rise1 != Lanes{}) | (rise2 != Lanes{}))) continue;
     const BasisGradients basis =
         basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
-    const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
     // The gradients of u and of v side by side, as the two velocities lie in the cells: their x components in one pair
     // of lanes, their y components in the other.
     Lanes along_x, along_y;
     if constexpr (nodal) {
       // Each gradient with its x and y components side by side, as the sums keep them.
       const Lanes towards_second{basis.x[1], basis.y[1]}, towards_third{basis.x[2], basis.y[2]};
-      const double surface_first = a.h + a.z;
-      const Lanes surface =
-          towards_second * ((b.h + b.z) - surface_first) + towards_third * ((c.h + c.z) - surface_first);
+      const Lanes surface = towards_second * surface_rise1 + towards_third * surface_rise2;
       const Lanes u = towards_second * rise1[0] + towards_third * rise2[0];
       const Lanes v = towards_second * rise1[1] + towards_third * rise2[1];
       const double area = surfac[e];
