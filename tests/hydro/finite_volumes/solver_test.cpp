@@ -643,7 +643,8 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
 
 /// The nodal gradients of the second order are the means by area of those of the triangles round each node, worked
 /// out here triangle by triangle, and its viscous terms those of the first order, on water that is still in places,
-/// level and moving as one in others, level with shearing velocities, sloping at rest, and dry.
+/// level and moving as one in others, level with shearing velocities, sloping at rest, and dry, after water that moved
+/// everywhere.
 TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   const Basin basin(kinetic_second_order,
                     triangulate({.nx = 8, .ny = 6, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
@@ -686,6 +687,12 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   FlowGradients gradients(interfaces);
   const int n = mesh.npoin;
   std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
+  // After a computation on water that moves everywhere, which none of the sums may keep.
+  std::vector<CellState> moving = cells;
+  for (int i = 0; i < n; ++i) moving[i] = {.h = 1.0 + 0.01 * i, .u = std::sin(i), .v = 0.5, .z = zf[i]};
+  gradients.compute(moving, true, 0.4, x_momentum, y_momentum);
+  std::ranges::fill(x_momentum, 0.0);
+  std::ranges::fill(y_momentum, 0.0);
   gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
   gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
   for (int i = 0; i < n; ++i) {

@@ -75,12 +75,26 @@ template <bool nodal>
 void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
                           std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
   const FeMesh& mesh = interfaces_.mesh;
-  if constexpr (nodal) nodal_.assign(mesh.npoin, {});
+  if constexpr (nodal) {
+    // On a whole mesh, the nodes that no triangle reached in the last sweep still hold +0: only those that one did
+    // are cleared.
+    if (std::ssize(nodal_) != mesh.npoin || mesh.parallel) {
+      nodal_.assign(mesh.npoin, {});
+      reached_.assign(mesh.npoin, 0);
+    } else {
+      for (int i = 0; i < mesh.npoin; ++i)
+        if (reached_[i]) {
+          nodal_[i] = {};
+          reached_[i] = 0;
+        }
+    }
+  }
   if (mesh.nelem == 0) return;
   // The columns that the loop reads, kept at hand.
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
   const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
   Nodal* sums = nodal_.data();
+  std::uint8_t* reached = reached_.data();
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   const auto velocities = [](const CellState& cell) { return load_lanes(&cell.u); };
   static_assert(offsetof(CellState, v) == offsetof(CellState, u) + sizeof(double));
@@ -124,6 +138,7 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
         add_lanes(&sum.surface.x, surface_amount);
         add_lanes(&sum.u.x, u_amount);
         add_lanes(&sum.v.x, v_amount);
+        reached[node] = 1;
       }
       if (viscosity == 0.0) continue;
       along_x = __builtin_shufflevector(u, v, 0, 2);
@@ -160,9 +175,13 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
     for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v})
       store_lanes(&gradient->x, scale * load_lanes(&gradient->x));
   };
-  // The divisions of two nodes at a time, which take the time of one.
+  // The divisions of two nodes at a time, which take the time of one. The sums that no triangle reached are +0, and
+  // stay so, on a whole mesh.
+  const bool every = mesh.parallel.has_value();
+  const std::uint8_t* reached = reached_.data();
   int i = 0;
   for (; i + 1 < mesh.npoin; i += 2) {
+    if (!(every || reached[i] || reached[i + 1])) continue;
     const Lanes scales = (1.0 / 3.0) / load_lanes(area + i);
     scale_node(i, scales[0]);
     scale_node(i + 1, scales[1]);

@@ -111,6 +111,7 @@ class FlowGradients {
 
   const CellInterfaces& interfaces_;
   std::vector<Nodal> nodal_;
+  std::vector<std::uint8_t> reached_;  ///< [point]: 1 if a triangle added to its sums in the last sweep
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.
