@@ -80,12 +80,14 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     // are cleared.
     if (std::ssize(nodal_) != mesh.npoin || mesh.parallel) {
       nodal_.assign(mesh.npoin, {});
-      reached_.assign(mesh.npoin, 0);
+      reached_.assign(mesh.npoin, {});
     } else {
-      for (int i = 0; i < mesh.npoin; ++i)
-        if (reached_[i]) {
-          nodal_[i] = {};
-          reached_[i] = 0;
+      Nodal* sums = nodal_.data();
+      Reached* reached = reached_.data();
+      for (int i = 0, n = mesh.npoin; i < n; ++i)
+        if (reached[i].yes) {
+          sums[i] = {};
+          reached[i].yes = false;
         }
     }
   }
@@ -94,7 +96,7 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
   const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
   Nodal* sums = nodal_.data();
-  std::uint8_t* reached = reached_.data();
+  Reached* reached = reached_.data();
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   const auto velocities = [](const CellState& cell) { return load_lanes(&cell.u); };
   static_assert(offsetof(CellState, v) == offsetof(CellState, u) + sizeof(double));
@@ -138,7 +140,7 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
         add_lanes(&sum.surface.x, surface_amount);
         add_lanes(&sum.u.x, u_amount);
         add_lanes(&sum.v.x, v_amount);
-        reached[node] = 1;
+        reached[node].yes = true;
       }
       if (viscosity == 0.0) continue;
       along_x = __builtin_shufflevector(u, v, 0, 2);
@@ -178,10 +180,10 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   // The divisions of two nodes at a time, which take the time of one. The sums that no triangle reached are +0, and
   // stay so, on a whole mesh.
   const bool every = mesh.parallel.has_value();
-  const std::uint8_t* reached = reached_.data();
+  const Reached* reached = reached_.data();
   int i = 0;
   for (; i + 1 < mesh.npoin; i += 2) {
-    if (!(every || reached[i] || reached[i + 1])) continue;
+    if (!(every || reached[i].yes || reached[i + 1].yes)) continue;
     const Lanes scales = (1.0 / 3.0) / load_lanes(area + i);
     scale_node(i, scales[0]);
     scale_node(i + 1, scales[1]);
