@@ -71,16 +71,19 @@ FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(int
 /// The gradients of the velocities in each triangle with water, with `nodal` that of the surface too, their sums at the
 /// nodes kept in `nodal_` and the viscous terms added; without it only the viscous terms, for which the surface is
 /// not needed.
-template <bool nodal>
+template <bool nodal, bool marking>
 void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
                           std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
+  static_assert(nodal || !marking);
   const FeMesh& mesh = interfaces_.mesh;
   if constexpr (nodal) {
-    // On a whole mesh, the nodes that no triangle reached in the last sweep still hold +0: only those that one did
-    // are cleared.
+    // On a whole mesh, the nodes that no triangle reached in the last sweep still hold +0: where it marked those that
+    // one did, only they are cleared.
     if (std::ssize(nodal_) != mesh.npoin || mesh.parallel) {
       nodal_.assign(mesh.npoin, {});
       reached_.assign(mesh.npoin, {});
+    } else if (!marked_) {
+      nodal_.assign(mesh.npoin, {});
     } else {
       Nodal* sums = nodal_.data();
       Reached* reached = reached_.data();
@@ -91,12 +94,14 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
         }
     }
   }
+  if constexpr (nodal) marked_ = marking;
   if (mesh.nelem == 0) return;
   // The columns that the loop reads, kept at hand.
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
   const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
   Nodal* sums = nodal_.data();
   Reached* reached = reached_.data();
+  int swept = 0;
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   const auto velocities = [](const CellState& cell) { return load_lanes(&cell.u); };
   static_assert(offsetof(CellState, v) == offsetof(CellState, u) + sizeof(double));
@@ -140,8 +145,9 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
         add_lanes(&sum.surface.x, surface_amount);
         add_lanes(&sum.u.x, u_amount);
         add_lanes(&sum.v.x, v_amount);
-        reached[node].yes = true;
+        if constexpr (marking) reached[node].yes = true;
       }
+      ++swept;
       if (viscosity == 0.0) continue;
       along_x = __builtin_shufflevector(u, v, 0, 2);
       along_y = __builtin_shufflevector(u, v, 1, 3);
@@ -157,6 +163,7 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
       fy[nodes[k]] -= taken[1];
     }
   }
+  if constexpr (nodal) swept_ = swept;
 }
 
 void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
@@ -167,8 +174,12 @@ void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double v
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
                             std::span<double> x_momentum, std::span<double> y_momentum) {
   if (!nodal) return add_viscous_terms(cells, viscosity, x_momentum, y_momentum);
-  sweep<true>(cells, viscosity, x_momentum, y_momentum);
   const FeMesh& mesh = interfaces_.mesh;
+  // The marks pay where the water is mostly still, as in the last sweep.
+  if (!mesh.parallel && swept_ <= mesh.nelem / 2)
+    sweep<true, true>(cells, viscosity, x_momentum, y_momentum);
+  else
+    sweep<true>(cells, viscosity, x_momentum, y_momentum);
   if (mesh.nelem == 0) return;
   Nodal* sums = nodal_.data();
   if (mesh.parallel) complete_nodal_sums();
@@ -179,7 +190,7 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   };
   // The divisions of two nodes at a time, which take the time of one. The sums that no triangle reached are +0, and
   // stay so, on a whole mesh.
-  const bool every = mesh.parallel.has_value();
+  const bool every = !marked_;
   const Reached* reached = reached_.data();
   int i = 0;
   for (; i + 1 < mesh.npoin; i += 2) {

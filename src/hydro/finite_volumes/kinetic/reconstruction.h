@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -104,7 +105,8 @@ class FlowGradients {
   std::span<const Nodal> nodal() const { return nodal_; }
 
  private:
-  template <bool nodal>
+  /// With `marking`, the nodes that a triangle reaches are marked in `reached_`.
+  template <bool nodal, bool marking = false>
   void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
              std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
   void complete_nodal_sums();
@@ -116,7 +118,11 @@ class FlowGradients {
   struct Reached {
     bool yes = false;
   };
-  std::vector<Reached> reached_;  ///< [point]
+  std::vector<Reached> reached_;  ///< [point], none marked unless `marked_`
+  /// Whether the last sweep marked the nodes it reached, which it does only where few triangles added to the sums of
+  /// the sweep before: where most do, every node is cleared and scaled instead, without marks.
+  bool marked_ = false;
+  int swept_ = std::numeric_limits<int>::max();  ///< triangles that added to the sums in the last sweep
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.
