@@ -11,6 +11,13 @@ namespace {
 /// Into two adjacent values.
 void store_lanes(double* values, Lanes both) { __builtin_memcpy(values, &both, sizeof both); }
 
+/// The first triangle from `e` on with a node that `moves` marks, or `count` if none has. A loop of its own, which
+/// keeps its index in a register: the water of most triangles of a reach is at rest.
+int next_moving_triangle(const std::array<const int*, 3>& corner, const std::uint8_t* moves, int e, int count) {
+  while (e < count && !(moves[corner[0][e]] | moves[corner[1][e]] | moves[corner[2][e]])) ++e;
+  return e;
+}
+
 }  // namespace
 
 FieldGradients::FieldGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
@@ -88,6 +95,8 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   const auto add_lanes = [](double* sum, Lanes amount) { store_lanes(sum, load_lanes(sum) + amount); };
   const std::uint8_t* moves = moving.empty() ? nullptr : moving.data();
   for (int e = 0; e < mesh.nelem; ++e) {
+    if constexpr (!nodal)
+      if (moves && (e = next_moving_triangle(corner, moves, e, mesh.nelem)) == mesh.nelem) break;
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
     // water is at rest.
