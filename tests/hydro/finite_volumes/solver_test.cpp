@@ -534,7 +534,8 @@ TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
 
 /// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle: a lake at rest
 /// with dry land, some moving points, one along y alone, and a dry point that keeps a discharge; then a lake wholly at
-/// rest, and one where only a corner of the first triangle, or of the last, moves.
+/// rest, and one where only a corner of the first triangle, or of the last, moves: so few that the triangles are found
+/// from those of each moving node.
 TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
   const Basin basin(kinetic, triangulate({.nx = 6, .ny = 4, .jitter = 0.2, .shuffle = true}), constant(1.0));
   const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);

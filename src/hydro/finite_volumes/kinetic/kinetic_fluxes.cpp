@@ -39,7 +39,10 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
       fluxte_(carries_tracers ? interfaces.face_count() : 0),
       gradients_(interfaces) {
   if (!second_order_) {
-    if (viscosity_ != 0.0) moving_.resize(cells_.size());
+    if (viscosity_ != 0.0) {
+      moving_.resize(cells_.size());
+      gradients_.make_node_triangles();
+    }
     return;
   }
   dsz_ = gradz(zf, interfaces);
