@@ -174,7 +174,7 @@ void FlowGradients::list_moving_triangles(std::span<const std::uint8_t> moving) 
       moving_triangles_.insert(moving_triangles_.end(), node_triangles_.begin() + node_triangles_start_[i],
                                node_triangles_.begin() + node_triangles_start_[i + 1]);
   std::ranges::sort(moving_triangles_);
-  moving_triangles_.erase(std::ranges::unique(moving_triangles_).begin(), moving_triangles_.end());
+  moving_triangles_.erase(std::unique(moving_triangles_.begin(), moving_triangles_.end()), moving_triangles_.end());
 }
 
 /// From the list if there is one, else by a loop of its own, which keeps its index in a register: the water of most
