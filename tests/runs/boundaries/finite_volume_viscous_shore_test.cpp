@@ -1,0 +1,74 @@
+// A river with a velocity diffusivity between banks that stay dry, by the kinetic schemes, with the plain explicit
+// update and with a Newmark coefficient of one half: the time step stays that of the river's waves and nothing runs
+// faster than the river. The diffusion of the wet points' velocity into the dry points of the shore gave them a
+// momentum without water, which they kept unseen until a film of a micrometre wetted them at up to 4e8 m/s, and the
+// time step, bound by that speed, fell to 2.5e-9 s.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/format.h"
+#include "irregular_channel.h"
+
+namespace quirval::test {
+namespace {
+
+/// A reach 400 m by 40 m in cells of 5 m by 2.5 m: a flat bed 10 m wide between banks rising by 20 % to 3 m above
+/// it, falling by 0.25 % along the reach; 20 m³/s enter at x = 0 and the level 1.3 m is held at x = 400.
+constexpr double reach_length = 400, reach_width = 40, discharge = 20;
+
+struct Row {
+  int scheme;
+  double newmark;
+};
+
+class ViscousShore : public testing::TestWithParam<Row> {};
+
+TEST_P(ViscousShore, KeepsTheStepOfTheRiver) {
+  const auto [scheme, newmark] = GetParam();
+  const FlowCase reach(
+      triangulate({.nx = 80, .ny = 16, .dx = 5, .dy = 2.5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double y) {
+        return std::max(0.2 * (std::abs(y - 0.5 * reach_width) - 5.0), 0.0) + 1.0 - 0.0025 * x;
+      },
+      [](double x, double) { return x == 0              ? discharge_codes
+                                    : x == reach_length ? level_codes
+                                                        : wall_codes; });
+  const Outcome outcome = reach.run(compose(
+      "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nNEWMARK COEFFICIENT = {}\nVARIABLE TIME STEP = YES\n"
+      "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = 300.\nGRAPHIC PERIOD = 20\nLISTING PERIOD = 1\n"
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.3\nPRESCRIBED ELEVATIONS = 1.3 ; 0.\n"
+      "PRESCRIBED FLOWRATES = 0. ; {}\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 35.\n"
+      "VELOCITY DIFFUSIVITY = 0.1\n",
+      scheme, newmark, discharge));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 300, 1e-6);
+
+  // The river runs under 1 m deep at about 1 m/s: its waves allow steps of a few tenths of a second in these cells.
+  std::vector<double> steps;
+  for (std::size_t place = outcome.listing.find("TIME-STEP: "); place != std::string::npos;
+       place = outcome.listing.find("TIME-STEP: ", place + 1))
+    steps.push_back(std::stod(outcome.listing.substr(place + 11, 40)));
+  ASSERT_GT(steps.size(), 100U);
+  EXPECT_GT(*std::min_element(steps.begin(), steps.end() - 1), 0.05);
+
+  double fastest = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>&u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
+    for (std::size_t point = 0; point < u.size(); ++point) fastest = std::max(fastest, std::hypot(u[point], v[point]));
+  }
+  EXPECT_LT(fastest, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ViscousShore, testing::Values(Row{1, 1.0}, Row{1, 0.5}, Row{2, 1.0}, Row{2, 0.5}),
+                         [](const testing::TestParamInfo<Row>& row) {
+                           return compose("Scheme{}Newmark{}", row.param.scheme,
+                                          row.param.newmark == 1.0 ? "One" : "Half");
+                         });
+
+}  // namespace
+}  // namespace quirval::test
