@@ -70,5 +70,41 @@ INSTANTIATE_TEST_SUITE_P(Schemes, ViscousShore, testing::Values(Row{1, 1.0}, Row
                                           row.param.newmark == 1.0 ? "One" : "Half");
                          });
 
+/// examples/river by the kinetic schemes over its first 300 s, with its own velocity diffusivity of 0.1 m²/s: its banks
+/// dry beside the river and its island. The first order wrote 28 m/s on steps down to 1e-4 s, the second 1,795 m/s on
+/// steps down to 7e-4 s; with a Newmark coefficient of one half, 2.9e6 and 1.8e7 m/s on steps of 2.5e-9 and 1.4e-8 s.
+class KineticRiver : public testing::TestWithParam<Row> {};
+
+TEST_P(KineticRiver, KeepsTheStepAndTheSpeedOfTheRiver) {
+  const auto [scheme, newmark] = GetParam();
+  const Outcome outcome = run_example(
+      "river", compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nNEWMARK COEFFICIENT = {}\n"
+                       "VARIABLE TIME STEP = YES\nDURATION = 300.\nGRAPHIC PERIOD = 20\nLISTING PERIOD = 1",
+                       scheme, newmark));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  std::vector<double> steps;
+  for (std::size_t place = outcome.listing.find("TIME-STEP: "); place != std::string::npos;
+       place = outcome.listing.find("TIME-STEP: ", place + 1))
+    steps.push_back(std::stod(outcome.listing.substr(place + 11, 40)));
+  ASSERT_GT(steps.size(), 100U);
+  // The waves of the river allow about 0.19 s.
+  EXPECT_GT(*std::min_element(steps.begin(), steps.end() - 1), 0.1);
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 300, 1e-6);
+  double fastest = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>&u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
+    for (std::size_t point = 0; point < u.size(); ++point) fastest = std::max(fastest, std::hypot(u[point], v[point]));
+  }
+  // The river runs at a little more than 1 m/s.
+  EXPECT_LT(fastest, 2.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, KineticRiver, testing::Values(Row{1, 1.0}, Row{1, 0.5}, Row{2, 1.0}, Row{2, 0.5}),
+                         [](const testing::TestParamInfo<Row>& row) {
+                           return compose("Scheme{}Newmark{}", row.param.scheme,
+                                          row.param.newmark == 1.0 ? "One" : "Half");
+                         });
+
 }  // namespace
 }  // namespace quirval::test
