@@ -56,12 +56,15 @@ TEST_P(ViscousShore, KeepsTheStepOfTheRiver) {
   ASSERT_GT(steps.size(), 100U);
   EXPECT_GT(*std::min_element(steps.begin(), steps.end() - 1), 0.05);
 
+  // Once the inflow has come in (its first seconds run at up to 2.9 m/s at the inlet), nothing runs faster than the
+  // river: 1.9 to 2.0 m/s at most, where the shore's films reached 3,000 to 5e6 m/s.
   double fastest = 0;
-  for (const auto& step : results.steps) {
-    const std::vector<double>&u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    if (results.times[step] < 10) continue;
+    const std::vector<double>&u = results.steps[step].at("VELOCITY U"), &v = results.steps[step].at("VELOCITY V");
     for (std::size_t point = 0; point < u.size(); ++point) fastest = std::max(fastest, std::hypot(u[point], v[point]));
   }
-  EXPECT_LT(fastest, 3.0);
+  EXPECT_LT(fastest, 2.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ViscousShore, testing::Values(Row{1, 1.0}, Row{1, 0.5}, Row{2, 1.0}, Row{2, 0.5}),
