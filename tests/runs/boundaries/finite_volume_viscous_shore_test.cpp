@@ -25,6 +25,31 @@ struct Row {
   double newmark;
 };
 
+/// The least of the time steps that the listing gives, but the last, which is what remains to the end of the run.
+double least_listed_step(const Outcome& outcome) {
+  std::vector<double> steps;
+  for (std::size_t place = outcome.listing.find("TIME-STEP: "); place != std::string::npos;
+       place = outcome.listing.find("TIME-STEP: ", place + 1))
+    steps.push_back(std::stod(outcome.listing.substr(place + 11, 40)));
+  EXPECT_GT(steps.size(), 100U);
+  return steps.size() < 2 ? 0.0 : *std::min_element(steps.begin(), steps.end() - 1);
+}
+
+/// m/s: the largest speed at the written steps from `from` on.
+double fastest_from(const Results& results, double from) {
+  double fastest = 0;
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    if (results.times[step] < from) continue;
+    const std::vector<double>&u = results.steps[step].at("VELOCITY U"), &v = results.steps[step].at("VELOCITY V");
+    for (std::size_t point = 0; point < u.size(); ++point) fastest = std::max(fastest, std::hypot(u[point], v[point]));
+  }
+  return fastest;
+}
+
+std::string row_name(const testing::TestParamInfo<Row>& row) {
+  return compose("Scheme{}Newmark{}", row.param.scheme, row.param.newmark == 1.0 ? "One" : "Half");
+}
+
 class ViscousShore : public testing::TestWithParam<Row> {};
 
 TEST_P(ViscousShore, KeepsTheStepOfTheRiver) {
@@ -48,30 +73,15 @@ TEST_P(ViscousShore, KeepsTheStepOfTheRiver) {
   const Results results = read_results();
   ASSERT_NEAR(results.times.back(), 300, 1e-6);
 
-  // The river runs under 1 m deep at about 1 m/s: its waves allow steps of a few tenths of a second in these cells.
-  std::vector<double> steps;
-  for (std::size_t place = outcome.listing.find("TIME-STEP: "); place != std::string::npos;
-       place = outcome.listing.find("TIME-STEP: ", place + 1))
-    steps.push_back(std::stod(outcome.listing.substr(place + 11, 40)));
-  ASSERT_GT(steps.size(), 100U);
-  EXPECT_GT(*std::min_element(steps.begin(), steps.end() - 1), 0.05);
-
+  // The river runs under 1 m deep at about 1 m/s: its waves allow steps of a tenth of a second in these cells.
+  EXPECT_GT(least_listed_step(outcome), 0.05);
   // Once the inflow has come in (its first seconds run at up to 2.9 m/s at the inlet), nothing runs faster than the
   // river: 1.9 to 2.0 m/s at most, where the shore's films reached 3,000 to 5e6 m/s.
-  double fastest = 0;
-  for (std::size_t step = 0; step < results.steps.size(); ++step) {
-    if (results.times[step] < 10) continue;
-    const std::vector<double>&u = results.steps[step].at("VELOCITY U"), &v = results.steps[step].at("VELOCITY V");
-    for (std::size_t point = 0; point < u.size(); ++point) fastest = std::max(fastest, std::hypot(u[point], v[point]));
-  }
-  EXPECT_LT(fastest, 2.5);
+  EXPECT_LT(fastest_from(results, 10), 2.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ViscousShore, testing::Values(Row{1, 1.0}, Row{1, 0.5}, Row{2, 1.0}, Row{2, 0.5}),
-                         [](const testing::TestParamInfo<Row>& row) {
-                           return compose("Scheme{}Newmark{}", row.param.scheme,
-                                          row.param.newmark == 1.0 ? "One" : "Half");
-                         });
+                         row_name);
 
 /// examples/river by the kinetic schemes over its first 300 s, with its own velocity diffusivity of 0.1 m²/s: its banks
 /// dry beside the river and its island. The first order wrote 28 m/s on steps down to 1e-4 s, the second 1,795 m/s on
@@ -85,29 +95,16 @@ TEST_P(KineticRiver, KeepsTheStepAndTheSpeedOfTheRiver) {
                        "VARIABLE TIME STEP = YES\nDURATION = 300.\nGRAPHIC PERIOD = 20\nLISTING PERIOD = 1",
                        scheme, newmark));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  std::vector<double> steps;
-  for (std::size_t place = outcome.listing.find("TIME-STEP: "); place != std::string::npos;
-       place = outcome.listing.find("TIME-STEP: ", place + 1))
-    steps.push_back(std::stod(outcome.listing.substr(place + 11, 40)));
-  ASSERT_GT(steps.size(), 100U);
   // The waves of the river allow about 0.19 s.
-  EXPECT_GT(*std::min_element(steps.begin(), steps.end() - 1), 0.1);
+  EXPECT_GT(least_listed_step(outcome), 0.1);
   const Results results = read_results();
   ASSERT_NEAR(results.times.back(), 300, 1e-6);
-  double fastest = 0;
-  for (const auto& step : results.steps) {
-    const std::vector<double>&u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
-    for (std::size_t point = 0; point < u.size(); ++point) fastest = std::max(fastest, std::hypot(u[point], v[point]));
-  }
   // The river runs at a little more than 1 m/s.
-  EXPECT_LT(fastest, 2.5);
+  EXPECT_LT(fastest_from(results, 0), 2.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, KineticRiver, testing::Values(Row{1, 1.0}, Row{1, 0.5}, Row{2, 1.0}, Row{2, 0.5}),
-                         [](const testing::TestParamInfo<Row>& row) {
-                           return compose("Scheme{}Newmark{}", row.param.scheme,
-                                          row.param.newmark == 1.0 ? "One" : "Half");
-                         });
+                         row_name);
 
 }  // namespace
 }  // namespace quirval::test
