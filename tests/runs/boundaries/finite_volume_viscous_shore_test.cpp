@@ -90,6 +90,7 @@ class KineticRiver : public testing::TestWithParam<Row> {};
 
 TEST_P(KineticRiver, KeepsTheStepAndTheSpeedOfTheRiver) {
   const auto [scheme, newmark] = GetParam();
+  const ScratchDirectory scratch;
   const Outcome outcome = run_example(
       "river", compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nNEWMARK COEFFICIENT = {}\n"
                        "VARIABLE TIME STEP = YES\nDURATION = 300.\nGRAPHIC PERIOD = 20\nLISTING PERIOD = 1",
