@@ -177,7 +177,9 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     qu = clipped(qu);
     qv = clipped(qv);
     const double h0 = from[0];
-    if (held_at_rest && h <= zokagoa_dry_depth) qu = qv = 0.0;
+    // Water too thin to have a velocity keeps no discharge either. With a Newmark coefficient below 1 the momentum of
+    // the last balance still reached a point that had dried, and showed as a speed that cut the step to a fifteenth.
+    if (h <= (held_at_rest ? zokagoa_dry_depth : dry_depth)) qu = qv = 0.0;
     if (friction && h0 > tiny && h > tiny) {
       // Without drag, water at rest or a node without friction, the factor is exactly 1.
       if (const double discharge = std::sqrt(from[1] * from[1] + from[2] * from[2]); discharge == 0.0) {

@@ -96,6 +96,34 @@ void require_positive(double dt, bool listed) {
   fail("PROBABLY DUE TO NIL WATER\nDEPTH EVERYWHERE IN THE DOMAIN ...");
 }
 
+/// A variable step that would need more than a billion steps of its length to reach the end of the run has
+/// collapsed: the run stops, and says which point bounds the step, with the depth and the speed that bind it.
+void refuse_collapsed_step(double dt, std::span<const double> h, const FlowState& state, const FlowSettings& settings,
+                           const Vector& dthaut) {
+  const double remaining = state.clock.end_time - state.clock.flow_time;
+  if (!(dt < 1e-9 * remaining)) return;
+  const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
+  const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
+  int bound = 0;
+  double least = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < dthaut.size(); ++i) {
+    const double speed = std::hypot(state.flow.u[i], state.flow.v[i]);
+    const double step = dthaut[i] * courant / std::max(least_wave_speed, std::sqrt(gravity * std::abs(h[i])) + speed);
+    if (step < least) least = step, bound = i;
+  }
+  if (least <= dt)
+    fail({.fr = "CALDT: LE PAS DE TEMPS {} EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL\nAU TEMPS {} S IL EST BORNE "
+                "AU POINT {} : HAUTEUR {} M, VITESSE {} M/S",
+          .en = "CALDT: THE TIME-STEP {} IS TOO SMALL EVER TO REACH THE END OF THE RUN\nAT {} S IT IS BOUND AT NODE "
+                "{}: DEPTH {} M, SPEED {} M/S"},
+         dt, state.clock.flow_time, bound + 1, h[bound], std::hypot(state.flow.u[bound], state.flow.v[bound]));
+  fail({.fr = "CALDT: LE PAS DE TEMPS {} EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL\nAU TEMPS {} S IL EST BORNE "
+              "PAR L'EAU QUI ENTRE PAR LES FRONTIERES LIQUIDES",
+        .en = "CALDT: THE TIME-STEP {} IS TOO SMALL EVER TO REACH THE END OF THE RUN\nAT {} S IT IS BOUND BY THE WATER "
+              "THAT ENTERS THROUGH THE LIQUID BOUNDARIES"},
+       dt, state.clock.flow_time);
+}
+
 double variable_step(double dt, double courant, const FlowClock& clock) {
   if (clock.end_time > 0.0) dt = std::min(dt, clock.end_time);
   const double remaining = clock.end_time - clock.flow_time;
@@ -103,10 +131,6 @@ double variable_step(double dt, double courant, const FlowClock& clock) {
     fail({.fr = "CALDT: MAUVAIS CHOIX DE PARAMETRES DE TEMPS \nTEMPS ET TEMPS MAX {} {}",
           .en = "CALDT: BAD TIME PARAMETERS\nTIME AND TMAX {} {}"},
          clock.flow_time, clock.end_time);
-  if (dt < 1e-12 * remaining)
-    fail({.fr = "CALDT: LE PAS DE TEMPS {} EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL",
-          .en = "CALDT: THE TIME-STEP {} IS TOO SMALL EVER TO REACH THE END OF THE RUN"},
-         dt);
   dt = global_min(remaining > 0.0 ? std::min(dt, remaining) : dt);
 
   if (!clock.step_listed) return dt;
@@ -136,7 +160,10 @@ double caldt(double fixed_step, std::span<const double> h, const FlowState& stat
                                    interfaces.dthaut);
   }
   require_positive(dt, state.clock.step_listed);
-  if (variable) return variable_step(dt, settings.time.desired_courant, state.clock);
+  if (variable) {
+    refuse_collapsed_step(dt, h, state, settings, interfaces.dthaut);
+    return variable_step(dt, settings.time.desired_courant, state.clock);
+  }
 
   if (state.clock.step_listed)
     say({.fr = "ATTENTION: PAS DE TEMPS FIXE ET CFL NON FOURNI.!\nPAS DE TEMPS PEUT NE PAS VERIFIER LE CFL : {}",

@@ -1010,7 +1010,7 @@ TEST(CourantTimeStep, IsTheLeastOfThePointsTakenOneAtATime) {
       state.flow.u[i] = std::cos(3.0 * i);
       state.flow.v[i] = 0.5 * std::sin(7.0 * i);
     }
-    state.clock = {.flow_time = 0.0, .end_time = 1e9};
+    state.clock = {.flow_time = 0.0, .end_time = 1e6};
     basin.settings.time.desired_courant = 0.8;
     const CellInterfaces interfaces(basin.mesh, state.masses.v2dpar);
     const double gravity = (scheme == hllc ? 1.0 : 1.5) * g;

@@ -93,6 +93,42 @@ TEST(AbsurdValues, AVanishingTimeStepIsRefused) {
   EXPECT_TRUE(outcome.says("TOO SMALL")) << outcome.tail();
 }
 
+// A variable finite-volume step that falls so low that it would need more than a billion steps to reach the end of
+// the run stops the run, says what bounds it, and leaves the records written before readable. A Courant number of
+// 1e-9 gave steps of 1e-9 s, and an inflow that leaps to 1e30 m³/s at 50 s steps that the water to enter cut to
+// 2e-10 s: the first ran on at that pace for ever.
+TEST(AbsurdValues, AFiniteVolumeStepThatCollapsesStopsTheRun) {
+  struct Row {
+    int scheme;
+    const char* courant;
+    double leap;  ///< s, the time at which the inflow leaps
+  };
+  for (const auto& [scheme, courant, leap] :
+       {Row{1, "1.E-9", 0.0}, Row{5, "1.E-9", 0.0}, Row{1, "0.9", 50.0}, Row{5, "0.9", 50.0}}) {
+    SCOPED_TRACE(compose("scheme {}, Courant number {}", scheme, courant));
+    const FlowCase flow(basin(), flat, [](double x, double) { return x == 0.0 ? discharge_codes : wall_codes; });
+    write_file("Q2DIMP", leap > 0.0 ? compose("T Q(1)\ns m3/s\n0 20\n{} 20\n{} 1e30\n300 1e30\n", leap, leap + 1e-3)
+                                    : "T Q(1)\ns m3/s\n0 20\n300 20\n");
+    const int status = run_in_shell(
+        compose("{}FINITE VOLUME SCHEME = {}\nDESIRED COURANT NUMBER = {}\nTIME STEP = 1.\nDURATION = 300.\n"
+                "GRAPHIC PERIOD = 1\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.\n"
+                "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+                volumes, scheme, courant),
+        "timeout 20", "listing");
+    const std::string listing = read_file("listing");
+    EXPECT_EQ(status, 2) << listing.substr(listing.size() - std::min<std::size_t>(listing.size(), 1500));
+    EXPECT_NE(listing.find("IS TOO SMALL EVER TO REACH THE END OF THE RUN\n AT"), std::string::npos);
+    EXPECT_NE(listing.find(leap > 0.0 ? "IT IS BOUND BY THE WATER THAT ENTERS THROUGH THE LIQUID BOUNDARIES"
+                                      : "IT IS BOUND AT NODE"),
+              std::string::npos);
+    const Results results = read_results();
+    ASSERT_GE(results.times.size(), leap > 0.0 ? 5u : 1u);
+    EXPECT_LE(results.times.back(), leap + 1e-3);
+    for (const auto& step : results.steps)
+      for (const double h : step.at("WATER DEPTH")) ASSERT_TRUE(std::isfinite(h));
+  }
+}
+
 TEST(BadEnd, AFullDiskIsAnError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
   for (const std::string file : {"Q2DRES", "Q2DSEO"}) {

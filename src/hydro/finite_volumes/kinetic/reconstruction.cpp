@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "hydro/finite_volumes/lanes.h"
+#include "hydro/finite_volumes/normal_frame.h"
 #include "library/mesh/interfaces.h"
 
 namespace quirval::hydro {
@@ -120,8 +121,13 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
     // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
     if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
-    if constexpr (!nodal)
+    // The velocity diffuses only through water: a dry point has no velocity, and its zero in the gradient brought the
+    // wet points' momentum to a point without water, which kept it unseen until it wetted at speeds of up to 4e8 m/s.
+    const bool diffuses = std::min({a.h, b.h, c.h}) > dry_depth;
+    if constexpr (!nodal) {
+      if (!diffuses) continue;
       if (a.u == 0.0 && a.v == 0.0 && b.u == 0.0 && b.v == 0.0 && c.u == 0.0 && c.v == 0.0) continue;
+    }
     const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
     const double surface_first = a.h + a.z;
     const double surface_rise1 = (b.h + b.z) - surface_first, surface_rise2 = (c.h + c.z) - surface_first;
@@ -151,14 +157,16 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
         if constexpr (marking) reached[node].yes = true;
       }
       ++swept;
-      if (viscosity == 0.0) continue;
+      if (viscosity == 0.0 || !diffuses) continue;
       along_x = __builtin_shufflevector(u, v, 0, 2);
       along_y = __builtin_shufflevector(u, v, 1, 3);
     } else {
       along_x = basis.x[1] * rise1 + basis.x[2] * rise2;
       along_y = basis.y[1] * rise1 + basis.y[2] * rise2;
     }
-    const double depths = a.h + b.h + c.h;
+    // The mean depth of the triangle, but no more than three times its least: the stress of a metre of water given
+    // to a film of a few micrometres beside it sped the film up to 60 m/s, and the step with it.
+    const double depths = std::min(a.h + b.h + c.h, 9.0 * std::min({a.h, b.h, c.h}));
     const double weight = viscosity * (1.0 / 3.0) * surfac[e] * depths;
     for (int k = 0; k < 3; ++k) {
       const Lanes taken = weight * (along_x * basis.x[k] + along_y * basis.y[k]);
