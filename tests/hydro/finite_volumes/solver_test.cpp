@@ -493,61 +493,63 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
 }
 
 TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
-  // On a grid whose triangles' gradients of a constant are exact zeros: still water one metre deep on a level bed to
-  // the west, still water over a step in the middle (the same surface), flowing water beyond, dry land to the east.
-  // A face in a still pair of faces may share its group of four with a moving one, and is then reconstructed there:
-  // the pairs and the fours must agree to the bit.
-  const Rectangle shape{.nx = 12, .ny = 4, .shuffle = true, .random_diagonals = true};
-  Basin basin(kinetic_second_order, triangulate(shape), constant(1.0),
-              [](double x, double) { return x > 3.5 && x < 5.5 ? 0.25 : 0.0; });
-  basin.settings.tracers.list.resize(1);
-  const FeMesh& mesh = basin.mesh;
-  const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
-  ConservedState water(mesh.npoin);
-  for (int i = 0; i < mesh.npoin; ++i) {
-    const double x = mesh.x[i];
-    water.h[i] = x > 10.5 ? 0.0 : x > 3.5 && x < 5.5 ? 0.75 : x < 6.5 ? 1.0 : 0.5 + 0.1 * std::sin(1.7 * i);
-    water.qu[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.8 * std::cos(0.9 * i) : 0.0;
-    water.qv[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.4 * std::sin(2.1 * i) : 0.0;
-  }
-  const auto fluxes = [&](bool wide) {
-    KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, true, wide);
-    FluxBalance balance(mesh);
-    const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
-    const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
-    const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
-    return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
-  };
-  const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
-  EXPECT_EQ(in_fours, in_pairs);
-  // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four with a
-  // face in moving water.
-  const auto still = [&](int s) {
-    const auto [left, right] = interfaces.face(s).node;
-    return mesh.x[left] < 2.5 && mesh.x[right] < 2.5;
-  };
-  const auto moving = [&](int s) {
-    const auto [left, right] = interfaces.face(s).node;
-    return mesh.x[left] > 6.5 || mesh.x[right] > 6.5;
-  };
-  int mixed = 0;
-  for (int s = 0; s + 4 <= interfaces.face_count(); s += 4)
-    for (const int pair : {s, s + 2})
-      if (still(pair) && still(pair + 1) && (moving(s) || moving(s + 1) || moving(s + 2) || moving(s + 3))) ++mixed;
-  EXPECT_GT(mixed, 0);
-  // Still water stays still: no volume moves where the surface is level and nothing flows.
-  const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
-  for (int s = 0; s < interfaces.face_count(); ++s) {
-    if (still(s)) {
-      EXPECT_EQ(discharges[s], 0.0) << s;
+  // Still water one metre deep on a level bed to the west, still water over a step in the middle (the same surface),
+  // flowing water beyond, dry land to the east. A face in a still pair of faces may share its group of four with a
+  // moving one, and is then reconstructed there: the pairs and the fours must agree to the bit. On a grid the
+  // triangles' gradients of a level surface are zeros; on a jittered mesh they are not quite.
+  for (const double jitter : {0.0, 0.2}) {
+    const Rectangle shape{.nx = 12, .ny = 4, .jitter = jitter, .shuffle = true, .random_diagonals = true};
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0),
+                [](double x, double) { return x > 3.5 && x < 5.5 ? 0.25 : 0.0; });
+    basin.settings.tracers.list.resize(1);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    ConservedState water(mesh.npoin);
+    for (int i = 0; i < mesh.npoin; ++i) {
+      const double x = mesh.x[i];
+      water.h[i] = x > 10.5 ? 0.0 : x > 3.5 && x < 5.5 ? 0.75 : x < 6.5 ? 1.0 : 0.5 + 0.1 * std::sin(1.7 * i);
+      water.qu[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.8 * std::cos(0.9 * i) : 0.0;
+      water.qv[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.4 * std::sin(2.1 * i) : 0.0;
     }
-  }
-  for (int i = 0; i < mesh.npoin; ++i) {
-    if (mesh.x[i] < 2.5) {
-      EXPECT_EQ(volume[i], 0.0) << i;
+    const auto fluxes = [&](bool wide) {
+      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, true, wide);
+      FluxBalance balance(mesh);
+      const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
+      const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
+      const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
+      return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
+    };
+    const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
+    EXPECT_EQ(in_fours, in_pairs);
+    // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four with a
+    // face in moving water.
+    const auto still = [&](int s) {
+      const auto [left, right] = interfaces.face(s).node;
+      return mesh.x[left] < 2.5 && mesh.x[right] < 2.5;
+    };
+    const auto moving = [&](int s) {
+      const auto [left, right] = interfaces.face(s).node;
+      return mesh.x[left] > 6.5 || mesh.x[right] > 6.5;
+    };
+    int mixed = 0;
+    for (int s = 0; s + 4 <= interfaces.face_count(); s += 4)
+      for (const int pair : {s, s + 2})
+        if (still(pair) && still(pair + 1) && (moving(s) || moving(s + 1) || moving(s + 2) || moving(s + 3))) ++mixed;
+    EXPECT_GT(mixed, 0);
+    // Still water stays still: no volume moves where the surface is level and nothing flows.
+    const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
+    for (int s = 0; s < interfaces.face_count(); ++s) {
+      if (still(s)) {
+        EXPECT_EQ(discharges[s], 0.0) << s;
+      }
     }
+    for (int i = 0; i < mesh.npoin; ++i) {
+      if (mesh.x[i] < 2.5) {
+        EXPECT_EQ(volume[i], 0.0) << i;
+      }
+    }
+    EXPECT_LT(dt, 10.0);
   }
-  EXPECT_LT(dt, 10.0);
 }
 
 /// The fastest of some rates, those which need not be divided out left aside, as a fold of `std::max`.

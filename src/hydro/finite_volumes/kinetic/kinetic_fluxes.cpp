@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -94,7 +95,7 @@ struct SecondOrderInputs {
 struct SecondOrderOutputs {
   const double* share;
   const DrainedEnds* boundary_ends;
-  const std::uint8_t* still;  ///< [point]: 1 where the water and its gradients are at rest, in a flat surface
+  const std::uint8_t* still;  ///< [point]: 1 where the water and the gradients of its velocity are at rest
   double* rate;
   EndValues* hc;
   double* fluxte;
@@ -396,8 +397,10 @@ template <class V, class Mask>
 }
 
 /// Adds the fluxes of a group of faces between still cells of the same depth on the same level bottom, if it is one,
-/// to the bits that the reconstruction would give them. Nothing is reconstructed there: every increment is a zero,
-/// each end keeps the depth of its cell and its root, both ends pass the same particles and no water moves. The
+/// to the bits that the reconstruction would give them. Nothing is reconstructed there: every increment is a zero
+/// (that of the surface too, whatever the gradient at the node, since the limiter keeps it within the rise along the
+/// face, none), each end keeps the depth of its cell and its root, both ends pass the same particles and no water
+/// moves. The
 /// volumes gain zeros, which the sums, never −0, do not feel, and the tangential flux is a zero, whose sign only a zero
 /// momentum would keep; those the sums do not feel either.
 template <class V, bool tracers>
@@ -645,9 +648,14 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   for (const BoundaryFace& face : interfaces_.boundary) emptying_rate_[face.node] = slowest;
   const std::span<const FlowGradients::Nodal> gradient = gradients_.nodal();
   for (int i = 0; i < std::ssize(cells_); ++i) {
+    // Zeros of either sign, and nothing else, have no bits but the sign's: one test for all six, without a branch.
+    // The gradient of the surface need only be finite: across a level surface the limiter gives a zero whatever it.
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
     const FlowGradients::Nodal& g = gradient[i];
-    still_[i] = cells_[i].u == 0.0 && cells_[i].v == 0.0 && g.surface.x == 0.0 && g.surface.y == 0.0 && g.u.x == 0.0 &&
-                g.u.y == 0.0 && g.v.x == 0.0 && g.v.y == 0.0;
+    const std::uint64_t any =
+        bits(cells_[i].u) | bits(cells_[i].v) | bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y);
+    constexpr double largest = std::numeric_limits<double>::max();
+    still_[i] = (any << 1) == 0 && std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
   }
   const SecondOrderOutputs out{.share = share_.data(),
                                .boundary_ends = boundary_ends_.data(),
