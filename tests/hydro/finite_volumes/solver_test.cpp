@@ -493,36 +493,48 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
 }
 
 TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
-  // Still water one metre deep on a level bed to the west, still water over a step in the middle (the same surface),
-  // flowing water beyond, dry land to the east. A face in a still pair of faces may share its group of four with a
-  // moving one, and is then reconstructed there: the pairs and the fours must agree to the bit. On a grid the
-  // triangles' gradients of a level surface are zeros; on a jittered mesh they are not quite.
-  for (const double jitter : {0.0, 0.2}) {
+  // Still water one metre deep to the west, on a level bed or on one that rises to the north under a level surface,
+  // still water over a step in the middle (the same surface), flowing water beyond, dry land to the east. A face in a
+  // still pair of faces may share its group of four with a moving one, and is then reconstructed there: the pairs and
+  // the fours must agree to the bit. So must the balances without tracers, which pass over the velocities of still
+  // water, and those with them, which do not. On a grid the triangles' gradients of a level surface are zeros; on a
+  // jittered mesh they are not quite.
+  const struct {
+    double jitter, rise;  // m/m to the north, west of x = 3.5
+  } cases[] = {{0.0, 0.0}, {0.2, 0.0}, {0.2, 0.02}};
+  for (const auto& [jitter, rise] : cases) {
     const Rectangle shape{.nx = 12, .ny = 4, .jitter = jitter, .shuffle = true, .random_diagonals = true};
-    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0),
-                [](double x, double) { return x > 3.5 && x < 5.5 ? 0.25 : 0.0; });
+    const auto bed = [rise](double x, double y) { return x > 3.5 && x < 5.5 ? 0.25 : x < 3.5 ? rise * y : 0.0; };
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), bed);
     basin.settings.tracers.list.resize(1);
     const FeMesh& mesh = basin.mesh;
     const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
     ConservedState water(mesh.npoin);
     for (int i = 0; i < mesh.npoin; ++i) {
       const double x = mesh.x[i];
-      water.h[i] = x > 10.5 ? 0.0 : x > 3.5 && x < 5.5 ? 0.75 : x < 6.5 ? 1.0 : 0.5 + 0.1 * std::sin(1.7 * i);
+      water.h[i] = x > 10.5 ? 0.0 : x < 6.5 ? 1.0 - bed(x, mesh.y[i]) : 0.5 + 0.1 * std::sin(1.7 * i);
       water.qu[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.8 * std::cos(0.9 * i) : 0.0;
       water.qv[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.4 * std::sin(2.1 * i) : 0.0;
     }
-    const auto fluxes = [&](bool wide) {
-      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, true, wide);
+    const auto fluxes = [&](bool wide, bool carries_tracers) {
+      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
       FluxBalance balance(mesh);
       const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
       const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
       const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
       return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
     };
-    const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
+    const auto in_pairs = fluxes(false, true), in_fours = fluxes(has_wide_lanes(), true);
     EXPECT_EQ(in_fours, in_pairs);
-    // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four with a
-    // face in moving water.
+    for (const bool wide : {false, has_wide_lanes()}) {
+      const auto untraced = fluxes(wide, false);
+      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs));
+      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs));
+      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs));
+      EXPECT_EQ(std::get<3>(untraced), std::get<3>(in_pairs));
+    }
+    // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four
+    // with a face in moving water.
     const auto still = [&](int s) {
       const auto [left, right] = interfaces.face(s).node;
       return mesh.x[left] < 2.5 && mesh.x[right] < 2.5;
@@ -536,7 +548,9 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
       for (const int pair : {s, s + 2})
         if (still(pair) && still(pair + 1) && (moving(s) || moving(s + 1) || moving(s + 2) || moving(s + 3))) ++mixed;
     EXPECT_GT(mixed, 0);
-    // Still water stays still: no volume moves where the surface is level and nothing flows.
+    EXPECT_LT(std::get<3>(in_pairs), 10.0);
+    if (rise != 0.0) continue;
+    // Still water on a level bed stays still: no volume moves.
     const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
     for (int s = 0; s < interfaces.face_count(); ++s) {
       if (still(s)) {
@@ -548,7 +562,6 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
         EXPECT_EQ(volume[i], 0.0) << i;
       }
     }
-    EXPECT_LT(dt, 10.0);
   }
 }
 

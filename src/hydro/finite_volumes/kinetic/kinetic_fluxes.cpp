@@ -396,6 +396,14 @@ template <class V, class Mask>
   }
 }
 
+/// Whether the water of every cell of the group and the gradients of its velocity are at rest.
+template <class V>
+[[gnu::always_inline]] inline bool still_velocities(const FaceGroup<V>& group, const SecondOrderOutputs& out) {
+  bool still = true;
+  for (int k = 0; k < lane_count<V>; ++k) still = still && (out.still[group.left[k]] & out.still[group.right[k]]);
+  return still;
+}
+
 /// Adds the fluxes of a group of faces between still cells of the same depth on the same level bottom, if it is one,
 /// to the bits that the reconstruction would give them. Nothing is reconstructed there: every increment is a zero
 /// (that of the surface too, whatever the gradient at the node, since the limiter keeps it within the rise along the
@@ -408,9 +416,7 @@ template <class V, bool tracers>
                                                    const SecondOrderOutputs& out, const BoxDistribution& box,
                                                    FastestDrain& fastest, const DrainedEnds*& drained) {
   constexpr int width = lane_count<V>;
-  bool still = true;
-  for (int k = 0; k < width; ++k) still = still && (out.still[group.left[k]] & out.still[group.right[k]]);
-  if (!still) return false;
+  if (!still_velocities(group, out)) return false;
   static_assert(offsetof(CellState, root_h) == offsetof(CellState, z) + sizeof(double));
   const auto [left_h, left_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->h; });
   const auto [left_z, root] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->z; });
@@ -533,7 +539,16 @@ template <class V, bool tracers>
   const auto raised_left = step > V{}, raised_right = step < V{};
   const auto raised = raised_left | raised_right;
   const V raised_root = any_lane(raised) ? square_roots(raised_left ? above_left : above_right) : V{};
+  // Where the cells and the gradients of their velocities are at rest, every velocity is a zero. Only the signs of
+  // those zeros are left out, which no balance feels (they only pass zeros to the sums, never −0, or add them to
+  // numbers); the discharges kept for the tracers could.
+  const bool at_rest = !tracers && still_velocities(group, out);
   for (int end = 0; end < 2; ++end) {
+    if (at_rest) {
+      un[end] = ut[end] = V{};
+      outflow[end] = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + V{}) * length;
+      continue;
+    }
     const std::array<int, width>& node = end == 0 ? group.left : group.right;
     const double sign = end == 0 ? 1.0 : -1.0;
     const FlowGradients::Nodal* gradient = in.gradient;
