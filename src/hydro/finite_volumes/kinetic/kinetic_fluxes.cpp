@@ -663,14 +663,18 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   for (const BoundaryFace& face : interfaces_.boundary) emptying_rate_[face.node] = slowest;
   const std::span<const FlowGradients::Nodal> gradient = gradients_.nodal();
   for (int i = 0; i < std::ssize(cells_); ++i) {
-    // Zeros of either sign, and nothing else, have no bits but the sign's: one test for all six, without a branch.
-    // The gradient of the surface need only be finite: across a level surface the limiter gives a zero whatever it.
+    // Zeros of either sign, and nothing else, have no bits but the sign's. The gradients are read only where the
+    // water is at rest; that of the surface need only be finite: across a level surface the limiter gives a zero
+    // whatever it.
     const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    if (((bits(cells_[i].u) | bits(cells_[i].v)) << 1) != 0) {
+      still_[i] = false;
+      continue;
+    }
     const FlowGradients::Nodal& g = gradient[i];
-    const std::uint64_t any =
-        bits(cells_[i].u) | bits(cells_[i].v) | bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y);
     constexpr double largest = std::numeric_limits<double>::max();
-    still_[i] = (any << 1) == 0 && std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
+    still_[i] = ((bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y)) << 1) == 0 &&
+                std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
   }
   const SecondOrderOutputs out{.share = share_.data(),
                                .boundary_ends = boundary_ends_.data(),
