@@ -396,6 +396,21 @@ template <class V, class Mask>
   }
 }
 
+/// The rates `outflow` / `area` at which the faces of a group that pass water drain the parts of the cells next to
+/// them, added to `fastest`, and to the cells on the boundary, for the faces `drained` on that lie before `beyond`.
+template <class V, class Mask>
+[[gnu::always_inline]] inline void add_group_drains(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                    int beyond, const std::array<V, 2>& outflow,
+                                                    const std::array<V, 2>& area, Mask passing, FastestDrain& fastest,
+                                                    const DrainedEnds*& drained) {
+  for (int end = 0; end < 2; ++end) {
+    const V bound = fastest.bar * area[end];
+    if (any_lane(~((outflow[end] < bound) & (bound >= std::numeric_limits<double>::min()))))
+      add_drains(fastest, outflow[end], area[end], passing);
+  }
+  if (drained->face < beyond) drain_boundary_cells(in, out, drained, beyond, outflow, area, passing);
+}
+
 /// Whether the water of every cell of the group and the gradients of its velocity are at rest.
 template <class V>
 [[gnu::always_inline]] inline bool still_velocities(const FaceGroup<V>& group, const SecondOrderOutputs& out) {
@@ -408,9 +423,8 @@ template <class V>
 /// to the bits that the reconstruction would give them. Nothing is reconstructed there: every increment is a zero
 /// (that of the surface too, whatever the gradient at the node, since the limiter keeps it within the rise along the
 /// face, none), each end keeps the depth of its cell and its root, both ends pass the same particles and no water
-/// moves. The
-/// volumes gain zeros, which the sums, never −0, do not feel, and the tangential flux is a zero, whose sign only a zero
-/// momentum would keep; those the sums do not feel either.
+/// moves. The volumes gain zeros, which the sums, never −0, do not feel, and the tangential flux is a zero, whose sign
+/// only a zero momentum would keep; those the sums do not feel either.
 template <class V, bool tracers>
 [[gnu::always_inline]] inline bool add_still_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
                                                    const SecondOrderOutputs& out, const BoxDistribution& box,
@@ -437,14 +451,7 @@ template <class V, bool tracers>
       deep ? weight * group.of_column(face.right_area) : V{} + std::numeric_limits<double>::infinity()};
   const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root + V{});
   const std::array<V, 2> outflow{speed * length, speed * length};
-  const auto passing = left_h > V{};
-  for (int end = 0; end < 2; ++end) {
-    const V bound = fastest.bar * area[end];
-    if (any_lane(~((outflow[end] < bound) & (bound >= std::numeric_limits<double>::min()))))
-      add_drains(fastest, outflow[end], area[end], passing);
-  }
-  if (drained->face < group.segment[0] + width)
-    drain_boundary_cells(in, out, drained, group.segment[0] + width, outflow, area, passing);
+  add_group_drains(in, out, group.segment[0] + width, outflow, area, left_h > V{}, fastest, drained);
   const BoxDistribution::LaneMoments<V> moments = box.moments(root, V{});
   const V normal = moments.normal + moments.normal, tangential{};
   const V along_x = length * (nx * normal - ny * tangential), along_y = length * (ny * normal + nx * tangential);
@@ -572,13 +579,7 @@ template <class V, bool tracers>
   }
   // The rate at which a face drains the part of a cell next to it, outflow over area, is divided out only where it
   // may be the fastest so far, or where the cell is on the boundary: seldom, and out of the way of the loop.
-  const auto passing = ~((h[0] <= V{}) & (h[1] <= V{}));
-  for (int end = 0; end < 2; ++end) {
-    const V bound = fastest.bar * area[end];
-    if (any_lane(~((outflow[end] < bound) & (bound >= std::numeric_limits<double>::min()))))
-      add_drains(fastest, outflow[end], area[end], passing);
-  }
-  if (drained->face < beyond) drain_boundary_cells(in, out, drained, beyond, outflow, area, passing);
+  add_group_drains(in, out, beyond, outflow, area, ~((h[0] <= V{}) & (h[1] <= V{})), fastest, drained);
   const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
   const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
