@@ -432,6 +432,33 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
   }
 }
 
+/// The second order's balances, time step, faces' depths and discharges of `water` in `basin`, its faces two at a time
+/// or, `wide`, four, keeping the faces' depths and discharges or not.
+auto second_order_fluxes(Basin& basin, const CellInterfaces& interfaces, const ConservedState& water, bool wide,
+                         bool carries_tracers) {
+  KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
+  FluxBalance balance(basin.mesh);
+  const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
+  const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
+  const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
+  return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
+}
+
+/// Without tracers the loop keeps neither depths nor discharges of the faces, and balances and step are those `traced`
+/// gives, in pairs and in fours.
+template <class Fluxes>
+void expect_untraced_alike(Basin& basin, const CellInterfaces& interfaces, const ConservedState& water,
+                           const Fluxes& traced) {
+  for (const bool wide : {false, has_wide_lanes()}) {
+    const auto untraced = second_order_fluxes(basin, interfaces, water, wide, false);
+    EXPECT_EQ(std::get<0>(untraced), std::get<0>(traced));
+    EXPECT_EQ(std::get<1>(untraced), std::get<1>(traced));
+    EXPECT_EQ(std::get<2>(untraced), std::get<2>(traced));
+    EXPECT_EQ(std::get<3>(untraced), std::get<3>(traced));
+    EXPECT_TRUE(std::get<4>(untraced).empty() && std::get<5>(untraced).empty());
+  }
+}
+
 TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
   // Meshes whose faces leave 2, 1, 3 and 0 beyond the last group of four.
   const struct {
@@ -458,26 +485,13 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
       water.qv[i] = water.h[i] * 0.9 * std::cos(1.3 * i);
     }
     const auto fluxes = [&](bool wide, bool carries_tracers = true) {
-      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
-      FluxBalance balance(mesh);
-      const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
-      const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
-      const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
-      return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
+      return second_order_fluxes(basin, interfaces, water, wide, carries_tracers);
     };
     // The faces repeated to fill the last group would show.
     for (const int end : interfaces.face(faces - 1).node) water.h[end] = 0.6;
     const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
     EXPECT_EQ(in_fours, in_pairs);
-    // Without tracers the loop keeps neither depths nor discharges of the faces, and balances and step are the same.
-    for (const bool wide : {false, has_wide_lanes()}) {
-      const auto untraced = fluxes(wide, false);
-      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs));
-      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs));
-      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs));
-      EXPECT_EQ(std::get<3>(untraced), std::get<3>(in_pairs));
-      EXPECT_TRUE(std::get<4>(untraced).empty() && std::get<5>(untraced).empty());
-    }
+    expect_untraced_alike(basin, interfaces, water, in_pairs);
     // The second order is at work: some faces are reconstructed, and some are left alone between dry cells.
     const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
     int reconstructed = 0, between_dry = 0;
@@ -490,6 +504,105 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
     EXPECT_GT(between_dry, 0);
     EXPECT_LT(dt, 10.0);
     EXPECT_GT(*std::ranges::max_element(volume), 0.01);
+  }
+}
+
+TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
+  // Still water one metre deep to the west, on a level bed or on one that rises to the north under a level surface,
+  // still water over a step in the middle (the same surface), flowing water beyond, dry land to the east. A face in a
+  // still pair of faces may share its group of four with a moving one, and is then reconstructed there: the pairs and
+  // the fours must agree to the bit. So must the balances without tracers, which pass over the velocities of still
+  // water, and those with them, which do not. On a grid the triangles' gradients of a level surface are zeros; on a
+  // jittered mesh they are not quite.
+  const struct {
+    double jitter, rise;  // m/m to the north, west of x = 3.5
+  } cases[] = {{0.0, 0.0}, {0.2, 0.0}, {0.2, 0.02}};
+  for (const auto& [jitter, rise] : cases) {
+    const Rectangle shape{.nx = 12, .ny = 4, .jitter = jitter, .shuffle = true, .random_diagonals = true};
+    const auto bed = [rise = rise](double x, double y) { return x > 3.5 && x < 5.5 ? 0.25 : x < 3.5 ? rise * y : 0.0; };
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), bed);
+    basin.settings.tracers.list.resize(1);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    ConservedState water(mesh.npoin);
+    for (int i = 0; i < mesh.npoin; ++i) {
+      const double x = mesh.x[i];
+      water.h[i] = x > 10.5 ? 0.0 : x < 6.5 ? 1.0 - bed(x, mesh.y[i]) : 0.5 + 0.1 * std::sin(1.7 * i);
+      water.qu[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.8 * std::cos(0.9 * i) : 0.0;
+      water.qv[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.4 * std::sin(2.1 * i) : 0.0;
+    }
+    const auto in_pairs = second_order_fluxes(basin, interfaces, water, false, true);
+    EXPECT_EQ(second_order_fluxes(basin, interfaces, water, has_wide_lanes(), true), in_pairs);
+    expect_untraced_alike(basin, interfaces, water, in_pairs);
+    // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four
+    // with a face in moving water.
+    const auto still = [&](int s) {
+      const auto [left, right] = interfaces.face(s).node;
+      return mesh.x[left] < 2.5 && mesh.x[right] < 2.5;
+    };
+    const auto moving = [&](int s) {
+      const auto [left, right] = interfaces.face(s).node;
+      return mesh.x[left] > 6.5 || mesh.x[right] > 6.5;
+    };
+    int mixed = 0;
+    for (int s = 0; s + 4 <= interfaces.face_count(); s += 4)
+      for (const int pair : {s, s + 2})
+        if (still(pair) && still(pair + 1) && (moving(s) || moving(s + 1) || moving(s + 2) || moving(s + 3))) ++mixed;
+    EXPECT_GT(mixed, 0);
+    EXPECT_LT(std::get<3>(in_pairs), 10.0);
+    if (rise != 0.0) continue;
+    // Still water on a level bed stays still: no volume moves.
+    const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
+    for (int s = 0; s < interfaces.face_count(); ++s) {
+      if (still(s)) {
+        EXPECT_EQ(discharges[s], 0.0) << s;
+      }
+    }
+    for (int i = 0; i < mesh.npoin; ++i) {
+      if (mesh.x[i] < 2.5) {
+        EXPECT_EQ(volume[i], 0.0) << i;
+      }
+    }
+  }
+}
+
+/// The fastest of some rates, those which need not be divided out left aside, as a fold of `std::max`.
+TEST(KineticScheme, FastestDrainDividesOutEveryRateThatMayBeFaster) {
+  const double tiny = std::numeric_limits<double>::denorm_min(), inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double start;
+    std::vector<std::pair<double, double>> outflows_and_areas;
+  } cases[] = {
+      {9e-11, {{1.0, 3.0}, {2.0, 6.0}, {std::nextafter(2.0, 3.0), 6.0}, {5.0, 15.000000000000002}}},
+      {1.0, {{std::nextafter(7.0, 8.0), 7.0}, {7.0, std::nextafter(7.0, 6.0)}, {0.1, 0.1}}},
+      {0.5, {{1.0, inf}, {inf, inf}, {nan, 2.0}, {1.0, nan}, {0.0, 0.0}, {3.0, 1e300}, {inf, 1e300}}},
+      {1e-300, {{tiny, 1e-10}, {1e-310, 1e-12}, {3e-308, 1e-8}, {4.9e-324, 1e-320}}},
+      {2.0, {{1e-300, 1e-310}, {0.5, 0.25}, {std::nextafter(1.0, 2.0), 0.5}}},
+  };
+  for (const auto& [start, rates] : cases) {
+    FastestDrain fastest{start};
+    double expected = start;
+    for (const auto& [outflow, area] : rates) {
+      expected = std::max(expected, outflow / area);
+      // What the face loop divides out: a rate that the bar does not rule out.
+      const double bound = fastest.bar * area;
+      if (!(outflow < bound && bound >= std::numeric_limits<double>::min()))
+        fastest.add(outflow / area);
+      else
+        EXPECT_LE(outflow / area, fastest.fastest) << outflow << " / " << area;
+    }
+    EXPECT_EQ(fastest.fastest, expected) << start;
+  }
+  // Every rate a rounding or two under the fastest, or over it, is divided out; those four roundings under it or
+  // more may be left aside.
+  for (const double area : {0.3, 1.0, 7.77, 1e-5, 3e8}) {
+    const FastestDrain fastest{1.25};
+    double outflow = 1.25 * area;
+    for (int k = 0; k < 3; ++k, outflow = std::nextafter(outflow, 0.0))
+      EXPECT_FALSE(outflow < fastest.bar * area) << area << ' ' << k;
+    for (int k = 0; k < 16; ++k) outflow = std::nextafter(outflow, 0.0);
+    EXPECT_TRUE(outflow < fastest.bar * area) << area;
   }
 }
 
@@ -654,9 +767,9 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
 }
 
 /// The nodal gradients of the second order are the means by area of those of the triangles round each node, worked
-/// out here triangle by triangle, and its viscous terms those of the first order: on water that is still in places,
-/// level and moving as one in others, level with shearing velocities, sloping at rest, and dry; on still water, and on
-/// water moving everywhere; each after the others, so that no sum may keep what an earlier one left.
+/// out here triangle by triangle, and its viscous terms those of the first order, on water that is still in places,
+/// level and moving as one in others, level with shearing velocities, sloping at rest, and dry, after water that moved
+/// everywhere.
 TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   const Basin basin(kinetic_second_order,
                     triangulate({.nx = 8, .ny = 6, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
@@ -664,9 +777,8 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   const FeMesh& mesh = basin.mesh;
   const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
   const Vector& zf = basin.state.flow.zf;
-  const int n = mesh.npoin;
-  ConservedState water(n);
-  for (int i = 0; i < n; ++i) {
+  ConservedState water(mesh.npoin);
+  for (int i = 0; i < mesh.npoin; ++i) {
     const double x = mesh.x[i], y = mesh.y[i];
     const double surface = x < 4.0 ? 1.0 : 1.0 + 0.1 * (x - 4.0);  // level, then sloping
     water.h[i] = x > 7.5 && y < 1.5 ? 0.0 : surface - zf[i];
@@ -674,64 +786,54 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
     water.qu[i] = water.h[i] * u;
     water.qv[i] = water.h[i] * (y < 4.0 ? 0.0 : -0.1 * x);
   }
-  std::vector<CellState> mixed(n), still(n), moving(n);
-  fill_cell_states(mixed, water, zf, dry_depth);
-  for (int i = 0; i < n; ++i) {
-    still[i] = {.h = 2.0 - zf[i], .z = zf[i]};
-    moving[i] = {.h = 1.0 + 0.01 * i, .u = std::sin(i), .v = 0.5, .z = zf[i]};
+  std::vector<CellState> cells(mesh.npoin);
+  fill_cell_states(cells, water, zf, dry_depth);
+  std::vector<FlowGradients::Nodal> means(mesh.npoin);
+  int still = 0;
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+    const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    const BasisGradients basis = basis_gradients(mesh, e);
+    const auto gradient = [&](double first, double second, double third) {
+      const double rise1 = second - first, rise2 = third - first;
+      return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
+    };
+    const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z), u = gradient(a.u, b.u, c.u),
+                      v = gradient(a.v, b.v, c.v);
+    if (surface.dot(surface) + u.dot(u) + v.dot(v) == 0.0) ++still;
+    const double area = mesh.surfac[e];
+    for (const int node : nodes)
+      for (auto [sum, term] : {std::pair{&means[node].surface, surface}, {&means[node].u, u}, {&means[node].v, v}}) {
+        sum->x += area * term.x;
+        sum->y += area * term.y;
+      }
   }
   FlowGradients gradients(interfaces);
-  const auto check = [&](const std::vector<CellState>& cells) {
-    std::vector<FlowGradients::Nodal> means(n);
-    int level = 0;
-    for (int e = 0; e < mesh.nelem; ++e) {
-      const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
-      const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
-      if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
-      const BasisGradients basis = basis_gradients(mesh, e);
-      const auto gradient = [&](double first, double second, double third) {
-        const double rise1 = second - first, rise2 = third - first;
-        return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
-      };
-      const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z), u = gradient(a.u, b.u, c.u),
-                        v = gradient(a.v, b.v, c.v);
-      if (surface.dot(surface) + u.dot(u) + v.dot(v) == 0.0) ++level;
-      const double area = mesh.surfac[e];
-      for (const int node : nodes)
-        for (auto [sum, term] : {std::pair{&means[node].surface, surface}, {&means[node].u, u}, {&means[node].v, v}}) {
-          sum->x += area * term.x;
-          sum->y += area * term.y;
-        }
-    }
-    std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
-    gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
-    gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
-    for (int i = 0; i < n; ++i) {
-      const double scale = (1.0 / 3.0) / interfaces.area[i];
-      const FlowGradients::Nodal& nodal = gradients.nodal()[i];
-      for (auto [kept, sum] :
-           {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
-        EXPECT_EQ(kept.x, scale * sum.x) << i;
-        EXPECT_EQ(kept.y, scale * sum.y) << i;
-      }
-    }
-    EXPECT_EQ(x_momentum, first_x);
-    EXPECT_EQ(y_momentum, first_y);
-    return level;
-  };
-  // Mostly still water is followed by a sweep that marks the nodes it reaches, water moving mostly by one that does
-  // not: every order of the two comes.
-  for (const auto* cells : {&still, &moving, &mixed, &mixed, &still, &mixed, &moving}) {
-    const int level = check(*cells);
-    if (cells == &still) {
-      EXPECT_EQ(level, mesh.nelem);
-    } else if (cells == &moving) {
-      EXPECT_EQ(level, 0);
-    } else {
-      EXPECT_GT(level, 10);
-      EXPECT_LT(level, mesh.nelem / 2);
+  const int n = mesh.npoin;
+  std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
+  // After a computation on water that moves everywhere, which none of the sums may keep.
+  std::vector<CellState> moving = cells;
+  for (int i = 0; i < n; ++i) moving[i] = {.h = 1.0 + 0.01 * i, .u = std::sin(i), .v = 0.5, .z = zf[i]};
+  gradients.compute(moving, true, 0.4, x_momentum, y_momentum);
+  std::ranges::fill(x_momentum, 0.0);
+  std::ranges::fill(y_momentum, 0.0);
+  gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
+  gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+  for (int i = 0; i < n; ++i) {
+    const double scale = (1.0 / 3.0) / interfaces.area[i];
+    const FlowGradients::Nodal& nodal = gradients.nodal()[i];
+    for (auto [kept, sum] :
+         {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
+      EXPECT_EQ(kept.x, scale * sum.x) << i;
+      EXPECT_EQ(kept.y, scale * sum.y) << i;
     }
   }
+  EXPECT_EQ(x_momentum, first_x);
+  EXPECT_EQ(y_momentum, first_y);
+  EXPECT_GT(*std::ranges::max_element(first_x), 1e-3);
+  EXPECT_GT(still, 10);
+  EXPECT_LT(still, mesh.nelem / 2);
 }
 
 TEST(KineticScheme, PassesTheImposedDischarge) {

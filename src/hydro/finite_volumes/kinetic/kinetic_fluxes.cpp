@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -49,6 +50,15 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
   if (carries_tracers) hc_.resize(dsz_.size());
   share_.resize(cells_.size());
   emptying_rate_.resize(cells_.size());
+  still_.resize(cells_.size());
+  std::vector<bool> on_boundary(cells_.size());
+  for (const BoundaryFace& face : interfaces.boundary) on_boundary[face.node] = true;
+  const CellInterfaces::Columns faces = interfaces.columns();
+  for (int s = 0; s < interfaces.face_count(); ++s) {
+    const bool left = on_boundary[faces.left[s]], right = on_boundary[faces.right[s]];
+    if (left || right) boundary_ends_.push_back({s, left, right});
+  }
+  boundary_ends_.push_back({std::numeric_limits<int>::max(), false, false});
 }
 
 double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& water, const FlowState& state,
@@ -77,11 +87,14 @@ struct SecondOrderInputs {
   int count;
 };
 
-/// What the face loop of the second order writes: the rates at which the faces drain the parts of each cell, the
-/// reconstructed depths and the discharges of the faces when there are tracers (else null), and the balances. It
-/// reads the share of its increments of the surface that each node keeps.
+/// What the face loop of the second order writes: the rates at which the faces drain the parts of the cells on the
+/// boundary, the reconstructed depths and the discharges of the faces when there are tracers (else null), and the
+/// balances. It reads the share of its increments of the surface that each node keeps, and the faces that drain a
+/// cell on the boundary, in order, closed by one beyond every face.
 struct SecondOrderOutputs {
   const double* share;
+  const DrainedEnds* boundary_ends;
+  const std::uint8_t* still;  ///< [point]: 1 where the water and the gradients of its velocity are at rest
   double* rate;
   EndValues* hc;
   double* fluxte;
@@ -327,13 +340,116 @@ void KineticFluxes::flucin(FluxBalance& balance) {
 
 namespace {
 
+/// The rates `outflow` / `area` of the faces that pass water, one in each lane, added to `fastest`.
+template <class V, class Mask>
+[[gnu::noinline, gnu::cold]] void add_drains(FastestDrain& fastest, const V& outflow, const V& area,
+                                             const Mask& passing) {
+  const V rate = outflow / area;
+  for (int k = 0; k < lane_count<V>; ++k)
+    if (passing[k]) fastest.add(rate[k]);
+}
+
+/// The rates at which the faces of a group drain the parts of the cells on the boundary next to them, from the
+/// faces `drained` on that lie before `beyond`, kept at those cells.
+template <class V, class Mask>
+[[gnu::noinline, gnu::cold]] void drain_boundary_cells(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                       const DrainedEnds*& drained, int beyond,
+                                                       const std::array<V, 2>& outflow, const std::array<V, 2>& area,
+                                                       const Mask& passing) {
+  const int first = beyond - lane_count<V>;
+  const std::array<V, 2> rate{outflow[0] / area[0], outflow[1] / area[1]};
+  for (; drained->face < beyond; ++drained) {
+    const int s = drained->face, k = s - first;
+    if (!passing[k]) continue;
+    if (drained->left) out.rate[in.face.left[s]] = std::max(out.rate[in.face.left[s]], rate[0][k]);
+    if (drained->right) out.rate[in.face.right[s]] = std::max(out.rate[in.face.right[s]], rate[1][k]);
+  }
+}
+
+/// The rates `outflow` / `area` at which the faces of a group that pass water drain the parts of the cells next to
+/// them, added to `fastest`, and to the cells on the boundary, for the faces `drained` on that lie before `beyond`.
+template <class V, class Mask>
+[[gnu::always_inline]] inline void add_group_drains(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                    int beyond, const std::array<V, 2>& outflow,
+                                                    const std::array<V, 2>& area, Mask passing, FastestDrain& fastest,
+                                                    const DrainedEnds*& drained) {
+  for (int end = 0; end < 2; ++end) {
+    const V bound = fastest.bar * area[end];
+    if (any_lane(~((outflow[end] < bound) & (bound >= std::numeric_limits<double>::min()))))
+      add_drains(fastest, outflow[end], area[end], passing);
+  }
+  if (drained->face < beyond) drain_boundary_cells(in, out, drained, beyond, outflow, area, passing);
+}
+
+/// Whether the water of every cell of the group and the gradients of its velocity are at rest.
+template <class V>
+[[gnu::always_inline]] inline bool still_velocities(const FaceGroup<V>& group, const SecondOrderOutputs& out) {
+  bool still = true;
+  for (int k = 0; k < lane_count<V>; ++k) still = still && (out.still[group.left[k]] & out.still[group.right[k]]);
+  return still;
+}
+
+/// Adds the fluxes of a group of faces between still cells of the same depth on the same level bottom, if it is one,
+/// to the bits that the reconstruction would give them. Nothing is reconstructed there: every increment is a zero
+/// (that of the surface too, whatever the gradient at the node, since the limiter keeps it within the rise along the
+/// face, none), each end keeps the depth of its cell and its root, both ends pass the same particles and no water
+/// moves. The volumes gain zeros, which the sums, never −0, do not feel, and the tangential flux is a zero, whose sign
+/// only a zero momentum would keep; those the sums do not feel either.
+template <class V, bool tracers>
+[[gnu::always_inline]] inline bool add_still_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                   const SecondOrderOutputs& out, const BoxDistribution& box,
+                                                   FastestDrain& fastest, const DrainedEnds*& drained) {
+  constexpr int width = lane_count<V>;
+  if (!still_velocities(group, out)) return false;
+  static_assert(offsetof(CellState, root_h) == offsetof(CellState, z) + sizeof(double));
+  const auto [left_h, left_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->h; });
+  const auto [left_z, root] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->z; });
+  const V right_h = group.of_right(&CellState::h), right_z = group.of_right(&CellState::z);
+  const std::array<V, 2> rise = group.of_ends(in.dsz);
+  constexpr double largest = std::numeric_limits<double>::max();
+  const auto level = (left_h == right_h) & (left_z == right_z) & (left_h > V{}) & (left_h <= largest) &
+                     (magnitude(left_z) <= largest) & (rise[0] == V{}) & (rise[1] == V{});
+  if (any_lane(~level)) return false;
+  (void)left_u;
+  const CellInterfaces::Columns& face = in.face;
+  const V nx = group.of_column(face.nx), ny = group.of_column(face.ny);
+  const V weight = group.of_shares(face.share);
+  const V length = weight * group.of_column(face.length);
+  const auto deep = deep_faces(left_h, left_z, right_h, right_z, rise[0], rise[1]);
+  const std::array<V, 2> area{
+      deep ? weight * group.of_column(face.left_area) : V{} + std::numeric_limits<double>::infinity(),
+      deep ? weight * group.of_column(face.right_area) : V{} + std::numeric_limits<double>::infinity()};
+  const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root + V{});
+  const std::array<V, 2> outflow{speed * length, speed * length};
+  add_group_drains(in, out, group.segment[0] + width, outflow, area, left_h > V{}, fastest, drained);
+  const BoxDistribution::LaneMoments<V> moments = box.moments(root, V{});
+  const V normal = moments.normal + moments.normal, tangential{};
+  const V along_x = length * (nx * normal - ny * tangential), along_y = length * (ny * normal + nx * tangential);
+  for (int k = 0; k < group.faces; ++k) {
+    const int first = group.left[k], second = group.right[k];
+    if constexpr (tracers) {
+      const int s = group.segment[k];
+      if (out.hc) out.hc[s] = {left_h[k], right_h[k]};
+      if (out.fluxte) out.fluxte[s] = 0.0;
+    }
+    out.x_momentum[first] -= along_x[k];
+    out.y_momentum[first] -= along_y[k];
+    out.x_momentum[second] += along_x[k];
+    out.y_momentum[second] += along_y[k];
+  }
+  return true;
+}
+
 /// The reconstructed states at the middle of the faces of one group, one in each lane, and their fluxes, added to the
 /// balances. Every face is worked out as one deep enough for the second order, with the increments of a face left at
 /// first order set to 0, so that the lanes need no branch.
 template <class V, bool tracers>
 [[gnu::always_inline]] inline void add_second_order_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
-                                                          const SecondOrderOutputs& out, const BoxDistribution& box) {
+                                                          const SecondOrderOutputs& out, const BoxDistribution& box,
+                                                          FastestDrain& fastest, const DrainedEnds*& drained) {
   constexpr int width = lane_count<V>;
+  // Where the faces of this group end: the faces beyond them that drain a cell on the boundary are not yet theirs.
+  const int beyond = group.segment[0] + width;
   const CellInterfaces::Columns& face = in.face;
   std::array<bool, width> passes{};
   bool any = false;
@@ -343,6 +459,7 @@ template <class V, bool tracers>
     any = any || passes[k];
   }
   if (!any) {
+    while (drained->face < beyond) ++drained;
     if constexpr (tracers) {
       for (int k = 0; k < group.faces; ++k) {
         const int s = group.segment[k];
@@ -352,6 +469,7 @@ template <class V, bool tracers>
     }
     return;
   }
+  if (add_still_group<V, tracers>(in, group, out, box, fastest, drained)) return;
   const V nx = group.of_column(face.nx), ny = group.of_column(face.ny);
   const V weight = group.of_shares(face.share);  // of a shared face
   const V length = weight * group.of_column(face.length);
@@ -378,7 +496,7 @@ template <class V, bool tracers>
   const double half_gravity = 0.5 * box.gravity();
   // The depths of both ends and their roots first, those of the hydrostatic step among them, so that the roots run
   // beside the limiting of the velocities.
-  std::array<V, 2> depth, root, un, ut, bottom, drain;
+  std::array<V, 2> depth, root, un, ut, bottom, outflow;
   for (int end = 0; end < 2; ++end) {
     // A limited increment scaled by the share that its node keeps of its sign.
     const V limited = end == 0 ? level.at_left : level.at_right;
@@ -386,16 +504,28 @@ template <class V, bool tracers>
     const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
     bottom[end] = deep ? rise[end] : V{};
     depth[end] = positive_part(h[end] + surface - bottom[end]);
-    root[end] = square_roots(depth[end]);
   }
+  // Depths are never −0, so that equal depths have the same root: in still water the ends often do.
+  root[0] = square_roots(depth[0]);
+  root[1] = any_lane(depth[1] != depth[0]) ? square_roots(depth[1]) : root[0];
   // Hydrostatic reconstruction: both ends stand on the higher bottom.
   const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
   const V above_left = positive_part(depth[0] - positive_part(step));
   const V above_right = positive_part(depth[1] - positive_part(-step));
   // At most one end is raised: the other keeps its depth, and its root.
   const auto raised_left = step > V{}, raised_right = step < V{};
-  const V raised_root = square_roots(raised_left ? above_left : above_right);
+  const auto raised = raised_left | raised_right;
+  const V raised_root = any_lane(raised) ? square_roots(raised_left ? above_left : above_right) : V{};
+  // Where the cells and the gradients of their velocities are at rest, every velocity is a zero. Only the signs of
+  // those zeros are left out, which no balance feels (they only pass zeros to the sums, never −0, or add them to
+  // numbers); the discharges kept for the tracers could.
+  const bool at_rest = !tracers && still_velocities(group, out);
   for (int end = 0; end < 2; ++end) {
+    if (at_rest) {
+      un[end] = ut[end] = V{};
+      outflow[end] = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + V{}) * length;
+      continue;
+    }
     const std::array<int, width>& node = end == 0 ? group.left : group.right;
     const double sign = end == 0 ? 1.0 : -1.0;
     const FlowGradients::Nodal* gradient = in.gradient;
@@ -415,8 +545,11 @@ template <class V, bool tracers>
     un[end] = wet ? moved_un : V{};
     ut[end] = wet ? moved_ut : V{};
     const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
-    drain[end] = speed * length / area[end];
+    outflow[end] = speed * length;
   }
+  // The rate at which a face drains the part of a cell next to it, outflow over area, is divided out only where it
+  // may be the fastest so far, or where the cell is on the boundary: seldom, and out of the way of the loop.
+  add_group_drains(in, out, beyond, outflow, area, ~((h[0] <= V{}) & (h[1] <= V{})), fastest, drained);
   const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
   const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
@@ -432,8 +565,6 @@ template <class V, bool tracers>
   const V right_x = length * (nx * entering - ny * tangential), right_y = length * (ny * entering + nx * tangential);
   const auto add = [&](int k) __attribute__((always_inline)) {
     const int s = group.segment[k], first = group.left[k], second = group.right[k];
-    out.rate[first] = std::max(out.rate[first], drain[0][k]);
-    out.rate[second] = std::max(out.rate[second], drain[1][k]);
     if constexpr (tracers) {
       if (out.hc) out.hc[s] = {depth[0][k], depth[1][k]};
       if (out.fluxte) out.fluxte[s] = moved[k];
@@ -465,27 +596,30 @@ template <class V, bool tracers>
 }
 
 /// `tracers` if the faces' reconstructed depths or discharges are kept.
+/// Returns the fastest rate at which a face drains the part of a cell next to it, from `slowest` on.
 template <class V, bool tracers>
-[[gnu::always_inline]] inline void add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
-                                                           const BoxDistribution& box) {
+[[gnu::always_inline]] inline double add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                             const BoxDistribution& box, double slowest) {
   constexpr int width = lane_count<V>;
+  FastestDrain fastest{slowest};
+  const DrainedEnds* drained = out.boundary_ends;
   int s = 0;
   for (; s + width <= in.count; s += width)
-    add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s, typename FaceGroup<V>::Full{}), out, box);
-  if (s < in.count) add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s), out, box);
+    add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s, typename FaceGroup<V>::Full{}), out, box, fastest,
+                                       drained);
+  if (s < in.count) add_second_order_group<V, tracers>(in, FaceGroup<V>(in, s), out, box, fastest, drained);
+  return fastest.fastest;
 }
 template <class V>
-[[gnu::always_inline]] inline void add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
-                                                           const BoxDistribution& box) {
-  if (out.hc || out.fluxte)
-    add_second_order_fluxes<V, true>(in, out, box);
-  else
-    add_second_order_fluxes<V, false>(in, out, box);
+[[gnu::always_inline]] inline double add_second_order_fluxes(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                             const BoxDistribution& box, double slowest) {
+  if (out.hc || out.fluxte) return add_second_order_fluxes<V, true>(in, out, box, slowest);
+  return add_second_order_fluxes<V, false>(in, out, box, slowest);
 }
 
-[[gnu::target("avx")]] void add_second_order_fluxes_wide(const SecondOrderInputs& in, const SecondOrderOutputs& out,
-                                                         const BoxDistribution& box) {
-  add_second_order_fluxes<WideLanes>(in, out, box);
+[[gnu::target("avx")]] double add_second_order_fluxes_wide(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                           const BoxDistribution& box, double slowest) {
+  return add_second_order_fluxes<WideLanes>(in, out, box, slowest);
 }
 
 }  // namespace
@@ -496,23 +630,40 @@ template <class V>
 /// lane, to the bits of one after the other.
 void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   limit_surface();
-  std::ranges::fill(emptying_rate_, courant_ / longest_step);
+  const double slowest = courant_ / longest_step;
+  for (const BoundaryFace& face : interfaces_.boundary) emptying_rate_[face.node] = slowest;
+  const std::span<const FlowGradients::Nodal> gradient = gradients_.nodal();
+  for (int i = 0; i < std::ssize(cells_); ++i) {
+    // Zeros of either sign, and nothing else, have no bits but the sign's. The gradients are read only where the
+    // water is at rest; that of the surface need only be finite: across a level surface the limiter gives a zero
+    // whatever it.
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    if (((bits(cells_[i].u) | bits(cells_[i].v)) << 1) != 0) {
+      still_[i] = false;
+      continue;
+    }
+    const FlowGradients::Nodal& g = gradient[i];
+    constexpr double largest = std::numeric_limits<double>::max();
+    still_[i] = ((bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y)) << 1) == 0 &&
+                std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
+  }
   const SecondOrderOutputs out{.share = share_.data(),
+                               .boundary_ends = boundary_ends_.data(),
+                               .still = still_.data(),
                                .rate = emptying_rate_.data(),
                                .hc = hc_.empty() ? nullptr : hc_.data(),
                                .fluxte = fluxte_.empty() ? nullptr : fluxte_.data(),
                                .volume = balance.volume.data(),
                                .x_momentum = balance.x_momentum.data(),
                                .y_momentum = balance.y_momentum.data()};
-  if (wide_lanes_)
-    add_second_order_fluxes_wide(second_order_inputs(interfaces_, cells_, dsz_, gradients_), out, box_);
-  else
-    add_second_order_fluxes<Lanes>(second_order_inputs(interfaces_, cells_, dsz_, gradients_), out, box_);
+  const SecondOrderInputs in = second_order_inputs(interfaces_, cells_, dsz_, gradients_);
+  fastest_drain_ = wide_lanes_ ? add_second_order_fluxes_wide(in, out, box_, slowest)
+                               : add_second_order_fluxes<Lanes>(in, out, box_, slowest);
 }
 
 /// No part of a cell may run empty. On the boundary the whole cell is drained besides.
 double KineticFluxes::second_order_time_step() const {
-  double fastest = std::ranges::max(emptying_rate_);
+  double fastest = fastest_drain_;
   for (const BoundaryFace& face : interfaces_.boundary) {
     const CellState& cell = cells_[face.node];
     const double speed = std::max(least_wave_speed, box_.half_width(cell.root_h) + std::hypot(cell.u, cell.v));

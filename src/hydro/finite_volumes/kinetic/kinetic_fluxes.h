@@ -15,6 +15,29 @@ namespace quirval::hydro {
 void add_first_order_fluxes(FluxBalance& balance, const CellInterfaces& interfaces, std::span<const CellState> states,
                             const BoxDistribution& box, std::span<double> discharges, bool wide = has_wide_lanes());
 
+/// A face with an end on the boundary, whose cell keeps the rate at which its faces drain it: which ends those are.
+struct DrainedEnds {
+  int face;
+  bool left, right;
+};
+
+/// The fastest rate at which the faces drain the parts of the cells next to them, over the rates given so far, as
+/// `std::max` from `fastest` on would make it (a NaN is passed over). `bar` lies under it by enough that a rate whose
+/// dividend is below `bar` times its divisor, a normal number, cannot be faster: that rate need not be divided out.
+struct FastestDrain {
+  double fastest;  ///< 1/s
+  double bar = under(fastest);
+
+  void add(double rate) {
+    if (fastest < rate) {
+      fastest = rate;
+      bar = under(rate);
+    }
+  }
+  /// Four roundings under `rate`; 0 (every rate divided) where `rate` is too small to keep its relative precision.
+  static double under(double rate) { return rate >= 0x1p-1000 ? rate * (1.0 - 0x1p-50) : 0.0; }
+};
+
 class KineticFluxes {
  public:
   /// The interfaces must outlive this object. The increments of the bottom are those of `zf` for the whole run. Only
@@ -58,7 +81,11 @@ class KineticFluxes {
   /// [point]: the share of its increments of the surface that a node keeps, so that those of each sign cancel; of the
   /// positive ones if it is positive, of the negative ones if negative (−0 included)
   std::vector<double> share_;
-  std::vector<double> emptying_rate_;  ///< [point]: the fastest at which a face drains its part of the cell, 1/s
+  /// [point], on the boundary only: the fastest at which a face drains its part of the cell, 1/s
+  std::vector<double> emptying_rate_;
+  std::vector<std::uint8_t> still_;         ///< [point]: 1 where the water and its gradients are at rest
+  std::vector<DrainedEnds> boundary_ends_;  ///< in the order of the faces, closed by one beyond them all
+  double fastest_drain_ = 0.0;              ///< over every face, 1/s
 };
 
 }  // namespace quirval::hydro
