@@ -777,8 +777,9 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   const FeMesh& mesh = basin.mesh;
   const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
   const Vector& zf = basin.state.flow.zf;
-  ConservedState water(mesh.npoin);
-  for (int i = 0; i < mesh.npoin; ++i) {
+  const int n = mesh.npoin;
+  ConservedState water(n);
+  for (int i = 0; i < n; ++i) {
     const double x = mesh.x[i], y = mesh.y[i];
     const double surface = x < 4.0 ? 1.0 : 1.0 + 0.1 * (x - 4.0);  // level, then sloping
     water.h[i] = x > 7.5 && y < 1.5 ? 0.0 : surface - zf[i];
@@ -786,54 +787,64 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
     water.qu[i] = water.h[i] * u;
     water.qv[i] = water.h[i] * (y < 4.0 ? 0.0 : -0.1 * x);
   }
-  std::vector<CellState> cells(mesh.npoin);
-  fill_cell_states(cells, water, zf, dry_depth);
-  std::vector<FlowGradients::Nodal> means(mesh.npoin);
-  int still = 0;
-  for (int e = 0; e < mesh.nelem; ++e) {
-    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
-    const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
-    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
-    const BasisGradients basis = basis_gradients(mesh, e);
-    const auto gradient = [&](double first, double second, double third) {
-      const double rise1 = second - first, rise2 = third - first;
-      return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
-    };
-    const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z), u = gradient(a.u, b.u, c.u),
-                      v = gradient(a.v, b.v, c.v);
-    if (surface.dot(surface) + u.dot(u) + v.dot(v) == 0.0) ++still;
-    const double area = mesh.surfac[e];
-    for (const int node : nodes)
-      for (auto [sum, term] : {std::pair{&means[node].surface, surface}, {&means[node].u, u}, {&means[node].v, v}}) {
-        sum->x += area * term.x;
-        sum->y += area * term.y;
-      }
+  std::vector<CellState> mixed(n), still(n), moving(n);
+  fill_cell_states(mixed, water, zf, dry_depth);
+  for (int i = 0; i < n; ++i) {
+    still[i] = {.h = 2.0 - zf[i], .z = zf[i]};
+    moving[i] = {.h = 1.0 + 0.01 * i, .u = std::sin(i), .v = 0.5, .z = zf[i]};
   }
   FlowGradients gradients(interfaces);
-  const int n = mesh.npoin;
-  std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
-  // After a computation on water that moves everywhere, which none of the sums may keep.
-  std::vector<CellState> moving = cells;
-  for (int i = 0; i < n; ++i) moving[i] = {.h = 1.0 + 0.01 * i, .u = std::sin(i), .v = 0.5, .z = zf[i]};
-  gradients.compute(moving, true, 0.4, x_momentum, y_momentum);
-  std::ranges::fill(x_momentum, 0.0);
-  std::ranges::fill(y_momentum, 0.0);
-  gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
-  gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
-  for (int i = 0; i < n; ++i) {
-    const double scale = (1.0 / 3.0) / interfaces.area[i];
-    const FlowGradients::Nodal& nodal = gradients.nodal()[i];
-    for (auto [kept, sum] :
-         {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
-      EXPECT_EQ(kept.x, scale * sum.x) << i;
-      EXPECT_EQ(kept.y, scale * sum.y) << i;
+  const auto check = [&](const std::vector<CellState>& cells) {
+    std::vector<FlowGradients::Nodal> means(n);
+    int level = 0;
+    for (int e = 0; e < mesh.nelem; ++e) {
+      const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+      const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+      if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+      const BasisGradients basis = basis_gradients(mesh, e);
+      const auto gradient = [&](double first, double second, double third) {
+        const double rise1 = second - first, rise2 = third - first;
+        return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
+      };
+      const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z), u = gradient(a.u, b.u, c.u),
+                        v = gradient(a.v, b.v, c.v);
+      if (surface.dot(surface) + u.dot(u) + v.dot(v) == 0.0) ++level;
+      const double area = mesh.surfac[e];
+      for (const int node : nodes)
+        for (auto [sum, term] : {std::pair{&means[node].surface, surface}, {&means[node].u, u}, {&means[node].v, v}}) {
+          sum->x += area * term.x;
+          sum->y += area * term.y;
+        }
+    }
+    std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
+    gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
+    gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+    for (int i = 0; i < n; ++i) {
+      const double scale = (1.0 / 3.0) / interfaces.area[i];
+      const FlowGradients::Nodal& nodal = gradients.nodal()[i];
+      for (auto [kept, sum] :
+           {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
+        EXPECT_EQ(kept.x, scale * sum.x) << i;
+        EXPECT_EQ(kept.y, scale * sum.y) << i;
+      }
+    }
+    EXPECT_EQ(x_momentum, first_x);
+    EXPECT_EQ(y_momentum, first_y);
+    return level;
+  };
+  // Mostly still water is followed by a sweep that marks the nodes it reaches, water moving mostly by one that does
+  // not: every order of the two comes.
+  for (const auto* cells : {&still, &moving, &mixed, &mixed, &still, &mixed, &moving}) {
+    const int level = check(*cells);
+    if (cells == &still) {
+      EXPECT_EQ(level, mesh.nelem);
+    } else if (cells == &moving) {
+      EXPECT_EQ(level, 0);
+    } else {
+      EXPECT_GT(level, 10);
+      EXPECT_LT(level, mesh.nelem / 2);
     }
   }
-  EXPECT_EQ(x_momentum, first_x);
-  EXPECT_EQ(y_momentum, first_y);
-  EXPECT_GT(*std::ranges::max_element(first_x), 1e-3);
-  EXPECT_GT(still, 10);
-  EXPECT_LT(still, mesh.nelem / 2);
 }
 
 TEST(KineticScheme, PassesTheImposedDischarge) {
