@@ -972,6 +972,13 @@ TEST(CourantTimeStep, ACollapsedStepNamesThePointThatBoundsIt) {
     misnamed += !listing.contains(compose("IT IS BOUND AT NODE {}: DEPTH 1", fast + 1));
   }
   EXPECT_EQ(misnamed, 0);
+  const ListingCapture french(Language::french);
+  EXPECT_THROW(caldt(0.0, state.flow.h, state, basin.settings, interfaces), Stop);
+  EXPECT_TRUE(
+      french.contains(compose("EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL\n AU TEMPS 0 S IL EST BORNE AU "
+                              "POINT {} : HAUTEUR 1 M, VITESSE",
+                              fast + 1)))
+      << french.text();
 }
 
 TEST(FiniteVolumeSolver, StopsOnBadSettings) {
