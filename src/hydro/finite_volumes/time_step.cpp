@@ -11,15 +11,20 @@
 namespace quirval::hydro {
 namespace {
 
+/// dthaut · Courant / (√(g h) + |u|) at point `i`.
+double courant_step_at(int i, std::span<const double> h, const FlowFields& flow, double gravity, double courant,
+                       const Vector& dthaut) {
+  const double u = flow.u[i], v = flow.v[i];
+  const double speed = std::sqrt(gravity * std::abs(h[i])) + std::sqrt(u * u + v * v);
+  return dthaut[i] * courant / std::max(least_wave_speed, speed);
+}
+
 /// The least of dthaut · Courant / (√(g h) + |u|) over the points from `first` to `last`, two at a time. The least
 /// of the same values in any order: the bits of one point after the other.
 double least_courant_step(int first, int last, std::span<const double> h, const FlowFields& flow, double gravity,
                           double courant, const Vector& dthaut) {
   const double *u = flow.u.data(), *v = flow.v.data(), *room = dthaut.data();
-  const auto step_at = [&](int i) {
-    const double speed = std::sqrt(gravity * std::abs(h[i])) + std::sqrt(u[i] * u[i] + v[i] * v[i]);
-    return room[i] * courant / std::max(least_wave_speed, speed);
-  };
+  const auto step_at = [&](int i) { return courant_step_at(i, h, flow, gravity, courant, dthaut); };
   const Lanes g{gravity, gravity}, least{least_wave_speed, least_wave_speed}, zero{};
   Lanes best{1e12F, 1e12F};
   int i = first;
@@ -106,9 +111,9 @@ void refuse_collapsed_step(double dt, std::span<const double> h, const FlowState
   const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
   int bound = 0;
   double least = std::numeric_limits<double>::infinity();
+  // The step of each point to the bit, so that the point that bounds the step is found as such.
   for (int i = 0; i < dthaut.size(); ++i) {
-    const double speed = std::hypot(state.flow.u[i], state.flow.v[i]);
-    const double step = dthaut[i] * courant / std::max(least_wave_speed, std::sqrt(gravity * std::abs(h[i])) + speed);
+    const double step = courant_step_at(i, h, state.flow, gravity, courant, dthaut);
     if (step < least) least = step, bound = i;
   }
   if (least <= dt)

@@ -847,6 +847,83 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   }
 }
 
+/// The viscous terms move momentum without making any: their sum over the mesh is nil, with both sweeps alike. Where
+/// the triangles are wet and of depths within a factor of three, they are the linear finite-element form of
+/// ∇·(ν h ∇u) at each triangle's mean depth; points too shallow to have a velocity take nothing.
+TEST(KineticScheme, ViscousTermsConserveMomentumAndTakeNothingToDryPoints) {
+  const Basin basin(kinetic, triangulate({.nx = 8, .ny = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+                    constant(1.0));
+  const FeMesh& mesh = basin.mesh;
+  const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+  const int n = mesh.npoin;
+  const double nu = 0.7;
+  const auto velocities = [&](std::vector<CellState>& cells) {
+    for (int i = 0; i < n; ++i) {
+      if (cells[i].h <= dry_depth) continue;
+      cells[i].u = std::sin(0.9 * mesh.x[i]) + 0.3 * mesh.y[i];
+      cells[i].v = std::cos(1.3 * mesh.y[i]) - 0.2 * mesh.x[i] * mesh.y[i];
+    }
+  };
+  // The Part's form, from the basis gradients of each triangle worked out here.
+  const auto plain_form = [&](const std::vector<CellState>& cells, std::vector<double>& fx, std::vector<double>& fy) {
+    for (int e = 0; e < mesh.nelem; ++e) {
+      const int p[3] = {mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+      const double twice_area = (mesh.x[p[1]] - mesh.x[p[0]]) * (mesh.y[p[2]] - mesh.y[p[0]]) -
+                                (mesh.x[p[2]] - mesh.x[p[0]]) * (mesh.y[p[1]] - mesh.y[p[0]]);
+      double gx[3], gy[3], ux = 0, uy = 0, vx = 0, vy = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int b = p[(k + 1) % 3], c = p[(k + 2) % 3];
+        gx[k] = (mesh.y[b] - mesh.y[c]) / twice_area;
+        gy[k] = (mesh.x[c] - mesh.x[b]) / twice_area;
+        ux += gx[k] * cells[p[k]].u, uy += gy[k] * cells[p[k]].u;
+        vx += gx[k] * cells[p[k]].v, vy += gy[k] * cells[p[k]].v;
+      }
+      const double f = 0.5 * std::abs(twice_area) * nu * (cells[p[0]].h + cells[p[1]].h + cells[p[2]].h) / 3.0;
+      for (int k = 0; k < 3; ++k) {
+        fx[p[k]] -= f * (ux * gx[k] + uy * gy[k]);
+        fy[p[k]] -= f * (vx * gx[k] + vy * gy[k]);
+      }
+    }
+  };
+  FlowGradients gradients(interfaces);
+  std::vector<CellState> cells(n);
+  for (int i = 0; i < n; ++i) cells[i].h = 1.0 + 0.4 * std::sin(1.7 * i);  // 0.6 to 1.4 m
+  velocities(cells);
+  std::vector<double> fx(n), fy(n), plain_x(n), plain_y(n);
+  gradients.add_viscous_terms(cells, nu, fx, fy);
+  plain_form(cells, plain_x, plain_y);
+  double scale = 0;
+  for (int i = 0; i < n; ++i) scale = std::max({scale, std::abs(plain_x[i]), std::abs(plain_y[i])});
+  ASSERT_GT(scale, 0.1);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(fx[i], plain_x[i], 1e-13 * scale) << i;
+    EXPECT_NEAR(fy[i], plain_y[i], 1e-13 * scale) << i;
+  }
+
+  // A shore: deep water, water a tenth as deep, films at and under the dry depth, and dry land.
+  for (int i = 0; i < n; ++i) {
+    const double depths[] = {2.0, 0.15, 3e-6, dry_depth, 4e-7, 0.0, 1.1};
+    cells[i] = {.h = depths[(i * 5 + i / 7) % 7]};
+  }
+  velocities(cells);
+  std::vector<double> sx(n), sy(n), nx(n), ny(n);
+  gradients.add_viscous_terms(cells, nu, sx, sy);
+  gradients.compute(cells, true, nu, nx, ny);
+  EXPECT_EQ(nx, sx);
+  EXPECT_EQ(ny, sy);
+  double sum_x = 0, sum_y = 0, largest = 0;
+  for (int i = 0; i < n; ++i) {
+    sum_x += sx[i], sum_y += sy[i];
+    largest = std::max({largest, std::abs(sx[i]), std::abs(sy[i])});
+    if (cells[i].h <= dry_depth) {
+      EXPECT_TRUE(sx[i] == 0.0 && sy[i] == 0.0) << i << " at " << cells[i].h << " m";
+    }
+  }
+  ASSERT_GT(largest, 1e-3);
+  EXPECT_LT(std::abs(sum_x), 1e-13 * largest * n);
+  EXPECT_LT(std::abs(sum_y), 1e-13 * largest * n);
+}
+
 TEST(KineticScheme, PassesTheImposedDischarge) {
   for (const double un : {-10.0, -1.0, 0.0, 0.5}) {
     const FaceCondition imposed{.depth = ConditionKind::free, .velocity = ConditionKind::dirichlet, .vbor = un};
@@ -1159,6 +1236,36 @@ TEST(CourantTimeStep, IsTheLeastOfThePointsTakenOneAtATime) {
     EXPECT_TRUE(basin.listing.contains(compose("SEE NODE: {} FOR EXAMPLE", shortest + 1))) << basin.listing.text();
     EXPECT_FALSE(basin.listing.contains(compose("SEE NODE: {} FOR EXAMPLE", last + 1)));
   }
+}
+
+// A step too short ever to reach the end names the point that bounds it, whatever its velocity: with no liquid
+// boundary, never the water that enters. Its speed was taken otherwise than the step's, and for one velocity in twelve
+// came out a rounding lower, so that the step seemed bound by no point.
+TEST(CourantTimeStep, ACollapsedStepNamesThePointThatBoundsIt) {
+  Basin basin(kinetic, triangulate(lake), [](double, double) { return 1.0; });
+  FlowState& state = basin.state;
+  state.clock = {.flow_time = 0.0, .end_time = 1e9};
+  const CellInterfaces interfaces(basin.mesh, state.masses.v2dpar);
+  const int fast = basin.mesh.npoin / 2;
+  int misnamed = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    // Speeds of 3e4 to 1e5 m/s, in every direction.
+    const double angle = 0.1 * trial, speed = 3e4 + 350.0 * trial + 0.123456789 * trial * trial;
+    state.flow.u[fast] = speed * std::cos(angle);
+    state.flow.v[fast] = speed * std::sin(angle);
+    const ListingCapture listing;
+    EXPECT_THROW(caldt(0.0, state.flow.h, state, basin.settings, interfaces), Stop);
+    EXPECT_TRUE(listing.contains("IS TOO SMALL EVER TO REACH THE END OF THE RUN")) << listing.text();
+    misnamed += !listing.contains(compose("IT IS BOUND AT NODE {}: DEPTH 1", fast + 1));
+  }
+  EXPECT_EQ(misnamed, 0);
+  const ListingCapture french(Language::french);
+  EXPECT_THROW(caldt(0.0, state.flow.h, state, basin.settings, interfaces), Stop);
+  EXPECT_TRUE(
+      french.contains(compose("EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL\n AU TEMPS 0 S IL EST BORNE AU "
+                              "POINT {} : HAUTEUR 1 M, VITESSE",
+                              fast + 1)))
+      << french.text();
 }
 
 TEST(FiniteVolumeSolver, StopsOnBadSettings) {
