@@ -767,9 +767,10 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
 }
 
 /// The nodal gradients of the second order are the means by area of those of the triangles round each node, worked
-/// out here triangle by triangle, and its viscous terms those of the first order, on water that is still in places,
-/// level and moving as one in others, level with shearing velocities, sloping at rest, and dry, after water that moved
-/// everywhere.
+/// out here triangle by triangle, and its viscous terms those of the first order: on water that is still in places,
+/// level and moving as one in others, level with shearing velocities, sloping at rest, and dry; on still water, on
+/// water moving everywhere, on level water of which one velocity alone varies, and on still water but for a corner,
+/// one corner after the other; each after the others, so that no sum may keep what an earlier one left.
 TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   const Basin basin(kinetic_second_order,
                     triangulate({.nx = 8, .ny = 6, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
@@ -787,11 +788,17 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
     water.qu[i] = water.h[i] * u;
     water.qv[i] = water.h[i] * (y < 4.0 ? 0.0 : -0.1 * x);
   }
-  std::vector<CellState> mixed(n), still(n), moving(n);
+  std::vector<CellState> mixed(n), still(n), moving(n), sheared(n), calm_west(n), calm_east(n);
   fill_cell_states(mixed, water, zf, dry_depth);
   for (int i = 0; i < n; ++i) {
     still[i] = {.h = 2.0 - zf[i], .z = zf[i]};
     moving[i] = {.h = 1.0 + 0.01 * i, .u = std::sin(i), .v = 0.5, .z = zf[i]};
+    // Level, with one velocity the same everywhere and the other not: each of the two makes the gradients.
+    const bool west = mesh.x[i] < 4.0;
+    sheared[i] = {.h = 2.0 - zf[i], .u = west ? 0.5 : std::sin(i), .v = west ? std::sin(i) : 0.5, .z = zf[i]};
+    // Still but for a corner, one after the other: the nodes of the first corner must lose what it gave them.
+    calm_west[i] = {.h = 2.0 - zf[i], .u = mesh.x[i] < 1.5 ? 0.1 * mesh.y[i] : 0.0, .z = zf[i]};
+    calm_east[i] = {.h = 2.0 - zf[i], .v = mesh.x[i] > 6.5 ? 0.1 * mesh.y[i] : 0.0, .z = zf[i]};
   }
   FlowGradients gradients(interfaces);
   const auto check = [&](const std::vector<CellState>& cells) {
@@ -834,12 +841,16 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   };
   // Mostly still water is followed by a sweep that marks the nodes it reaches, water moving mostly by one that does
   // not: every order of the two comes.
-  for (const auto* cells : {&still, &moving, &mixed, &mixed, &still, &mixed, &moving}) {
+  for (const auto* cells : {&still, &moving, &mixed, &mixed, &still, &mixed, &moving, &still, &sheared, &mixed, &still,
+                            &calm_west, &calm_east, &calm_west}) {
     const int level = check(*cells);
     if (cells == &still) {
       EXPECT_EQ(level, mesh.nelem);
-    } else if (cells == &moving) {
+    } else if (cells == &moving || cells == &sheared) {
       EXPECT_EQ(level, 0);
+    } else if (cells == &calm_west || cells == &calm_east) {
+      EXPECT_GT(level, mesh.nelem / 2);
+      EXPECT_LT(level, mesh.nelem - 5);
     } else {
       EXPECT_GT(level, 10);
       EXPECT_LT(level, mesh.nelem / 2);
