@@ -726,21 +726,25 @@ TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
     }
 }
 
-/// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle: a lake at rest
-/// with dry land, some moving points, one along y alone, and a dry point that keeps a discharge; then a lake wholly at
-/// rest, and one where only a corner of the first triangle, or of the last, moves: so few that the triangles are found
-/// from those of each moving node.
+/// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle, by one solver
+/// from step to step: a lake wholly at rest, then one where only a corner of the first triangle moves, so few that the
+/// triangles are found from those of each moving node; then one with dry land, some moving points, one along y alone,
+/// and a dry point that keeps a discharge, too many for that; then again few, a corner of the last triangle, or the
+/// first and the last nodes, which give their triangles in an order of their own.
 TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
   const Basin basin(kinetic, triangulate({.nx = 6, .ny = 4, .jitter = 0.2, .shuffle = true}), constant(1.0));
   const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
   const int n = basin.mesh.npoin, first = basin.mesh.ikle(0, 0), last = basin.mesh.ikle(basin.mesh.nelem - 1, 2);
-  const std::function<bool(int)> patterns[] = {[](int i) { return i % 11 == 3 || i == 10; },  // 10 is dry
-                                               [](int) { return false; }, [first](int i) { return i == first; },
-                                               [last](int i) { return i == last; }};
+  const std::function<bool(int)> patterns[] = {[](int) { return false; }, [first](int i) { return i == first; },
+                                               [](int i) { return i % 11 == 3 || i == 10; },  // 10 is dry
+                                               [last](int i) { return i == last; },
+                                               [n](int i) { return i == 0 || i == n - 1; }};
+  // The sums that skip by one solver for all, as a run keeps it from step to step.
+  FlowGradients every(interfaces), skipping(interfaces);
   for (const auto& moves : patterns) {
     ConservedState water(n);
     for (int i = 0; i < n; ++i) {
-      water.h[i] = i % 5 == 0 && i != first && i != last ? 0.0 : 1.0 + 0.1 * std::sin(i);
+      water.h[i] = i % 5 == 0 && i != 0 && i != first && i != last ? 0.0 : 1.0 + 0.1 * std::sin(i);
       water.qu[i] = moves(i) ? 0.3 * std::cos(i) : 0.0;
       water.qv[i] = moves(i) ? -0.2 : 0.0;
     }
@@ -754,10 +758,9 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
       EXPECT_EQ(moving[14], 1);
       EXPECT_EQ(moving[1], 0);
     }
-    FlowGradients gradients(interfaces);
     std::vector<double> every_x(n), every_y(n), skipping_x(n), skipping_y(n);
-    gradients.add_viscous_terms(cells, 0.5, every_x, every_y);
-    gradients.add_viscous_terms(cells, 0.5, skipping_x, skipping_y, moving);
+    every.add_viscous_terms(cells, 0.5, every_x, every_y);
+    skipping.add_viscous_terms(cells, 0.5, skipping_x, skipping_y, moving);
     EXPECT_EQ(skipping_x, every_x);
     EXPECT_EQ(skipping_y, every_y);
     // Not a test of zeros against zeros where anything moves.
