@@ -111,13 +111,11 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   const auto add_lanes = [](double* sum, Lanes amount) { store_lanes(sum, load_lanes(sum) + amount); };
   const std::uint8_t* moves = moving.empty() ? nullptr : moving.data();
   for (int e = 0; e < mesh.nelem; ++e) {
+    // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
+    // water is at rest. Only triangles with a moving node are taken.
     if constexpr (!nodal)
       if (moves && (e = next_moving_triangle(corner, moves, e)) == mesh.nelem) break;
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
-    // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
-    // water is at rest.
-    if constexpr (!nodal)
-      if (moves && !(moves[nodes[0]] | moves[nodes[1]] | moves[nodes[2]])) continue;
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
     // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
     if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
