@@ -513,13 +513,18 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
   // still pair of faces may share its group of four with a moving one, and is then reconstructed there: the pairs and
   // the fours must agree to the bit. So must the balances without tracers, which pass over the velocities of still
   // water, and those with them, which do not. On a grid the triangles' gradients of a level surface are zeros; on a
-  // jittered mesh they are not quite.
+  // jittered mesh they are not quite. Water of one depth over a bed that bends, whose surface does not lie level,
+  // starts at rest too: the limiter leaves the bed without increments on some of its faces between cells of the same
+  // depth on beds that differ, which still pass water.
   const struct {
-    double jitter, rise;  // m/m to the north, west of x = 3.5
-  } cases[] = {{0.0, 0.0}, {0.2, 0.0}, {0.2, 0.02}};
-  for (const auto& [jitter, rise] : cases) {
+    double jitter, rise, bend;  // m/m to the north and m/m² about x = 1.5, west of x = 3.5
+    bool level = true;          // the surface there, else the depth
+  } cases[] = {{0.0, 0.0, 0.0}, {0.2, 0.0, 0.0}, {0.2, 0.02, 0.0}, {0.0, 0.0, 0.05, false}};
+  for (const auto& [jitter, rise, bend, level] : cases) {
     const Rectangle shape{.nx = 12, .ny = 4, .jitter = jitter, .shuffle = true, .random_diagonals = true};
-    const auto bed = [rise = rise](double x, double y) { return x > 3.5 && x < 5.5 ? 0.25 : x < 3.5 ? rise * y : 0.0; };
+    const auto bed = [rise = rise, bend = bend](double x, double y) {
+      return x > 3.5 && x < 5.5 ? 0.25 : x < 3.5 ? rise * y + bend * (x - 1.5) * (x - 1.5) : 0.0;
+    };
     Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), bed);
     basin.settings.tracers.list.resize(1);
     const FeMesh& mesh = basin.mesh;
@@ -527,7 +532,8 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
     ConservedState water(mesh.npoin);
     for (int i = 0; i < mesh.npoin; ++i) {
       const double x = mesh.x[i];
-      water.h[i] = x > 10.5 ? 0.0 : x < 6.5 ? 1.0 - bed(x, mesh.y[i]) : 0.5 + 0.1 * std::sin(1.7 * i);
+      const double still = x < 3.5 && !level ? 1.0 : 1.0 - bed(x, mesh.y[i]);
+      water.h[i] = x > 10.5 ? 0.0 : x < 6.5 ? still : 0.5 + 0.1 * std::sin(1.7 * i);
       water.qu[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.8 * std::cos(0.9 * i) : 0.0;
       water.qv[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.4 * std::sin(2.1 * i) : 0.0;
     }
@@ -550,7 +556,7 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
         if (still(pair) && still(pair + 1) && (moving(s) || moving(s + 1) || moving(s + 2) || moving(s + 3))) ++mixed;
     EXPECT_GT(mixed, 0);
     EXPECT_LT(std::get<3>(in_pairs), 10.0);
-    if (rise != 0.0) continue;
+    if (rise != 0.0 || !level) continue;
     // Still water on a level bed stays still: no volume moves.
     const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
     for (int s = 0; s < interfaces.face_count(); ++s) {
@@ -563,6 +569,50 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
         EXPECT_EQ(volume[i], 0.0) << i;
       }
     }
+  }
+}
+
+TEST(KineticScheme, SecondOrderStepIsBoundByTheFastestDrainOfAnyFace) {
+  // Water of one depth on a level bed, at rest (its faces taken straight from the cells) or all moving at one velocity
+  // (reconstructed to the cells' own values): each end of a face drains its part of the cell at (c + |un|) length /
+  // area, and a cell on the boundary the whole of it besides, at its faces' fastest rate plus that of the boundary.
+  const struct {
+    double u, v;  // m/s
+  } cases[] = {{0.0, 0.0}, {0.7, -0.3}, {-0.05, 2.5}};
+  const Rectangle shape{.nx = 9, .ny = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
+  for (const auto& [u, v] : cases) {
+    const double depth = 1.5;
+    Basin basin(kinetic_second_order, triangulate(shape), constant(depth));
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    ConservedState water(mesh.npoin);
+    std::ranges::fill(water.h, depth);
+    std::ranges::fill(water.qu, depth * u);
+    std::ranges::fill(water.qv, depth * v);
+    const double cell_u = depth * u * (1.0 / depth), cell_v = depth * v * (1.0 / depth);
+    const double c = std::sqrt(1.5 * basin.settings.forcing.gravity) * std::sqrt(depth);
+    const double courant = basin.settings.time.desired_courant;
+    std::vector<double> rate(mesh.npoin, courant / 1e10);
+    double fastest = courant / 1e10;
+    const CellInterfaces::Columns face = interfaces.columns();
+    for (int s = 0; s < interfaces.face_count(); ++s) {
+      const double un = cell_u * face.nx[s] + cell_v * face.ny[s];
+      const double outflow = std::max(0.01, c + std::abs(un)) * face.length[s];
+      for (const auto& [node, area] :
+           {std::pair{face.left[s], face.left_area[s]}, {face.right[s], face.right_area[s]}}) {
+        rate[node] = std::max(rate[node], outflow / area);
+        fastest = std::max(fastest, rate[node]);
+      }
+    }
+    ASSERT_FALSE(interfaces.boundary.empty());
+    for (const BoundaryFace& side : interfaces.boundary) {
+      const double speed = std::max(0.01, c + std::hypot(cell_u, cell_v));
+      fastest = std::max(fastest, rate[side.node] + speed * side.length / interfaces.area[side.node]);
+    }
+    for (const bool wide : {false, has_wide_lanes()})
+      for (const bool traced : {false, true})
+        EXPECT_EQ(std::get<3>(second_order_fluxes(basin, interfaces, water, wide, traced)), courant / fastest)
+            << u << ' ' << v << ' ' << wide << ' ' << traced;
   }
 }
 
