@@ -1,4 +1,7 @@
 // The momentum equations, ∂u/∂t + u · ∇u = −g ∇z + forces + diffusion + friction, without the gradient of dh.
+#include <algorithm>
+#include <cmath>
+
 #include "hydro/propagation/open_rows.h"
 #include "hydro/propagation/propagation_step.h"
 #include "library/elements/vectors/vector.h"
@@ -6,6 +9,7 @@
 #include "library/matrix/lumping.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
+#include "library/matrix/segment_assembly.h"
 #include "library/mesh/bed/slopes.h"
 #include "library/mesh/field_ops.h"
 
@@ -101,6 +105,36 @@ void PropagationStep::build_diffusion() {
                     {.xmul = -1.0, .f = state_.friction.aubor, .maskel = state_.conditions.mask.wall_u}, mesh_);
 }
 
+/// With explicit off-diagonal terms the diffusion is stable at any step only where each row's off-diagonal terms
+/// weigh no more than its diagonal. Obtuse angles (long thin cells, whichever way their diagonals are cut) make them
+/// weigh more, and once ν·Δt/Δx² is large that explicit excess grows the velocity from node to node. Half the excess
+/// is held implicitly on the diagonal and given back to the right-hand side at the old velocity: nothing changes
+/// where the rows are dominant, nor in steady flow. The terms are those of the assembled matrix, whatever its storage.
+void PropagationStep::hold_off_diagonal_excess(double theta) {
+  if (theta <= 0.0) return;
+  Matrix* absolute = &term_;
+  if (diffusion_.storage_mode == StorageMode::by_element && !mesh_.segments.eltseg.empty()) {
+    assembled_diffusion_.storage_mode = StorageMode::by_segment;
+    assembled_diffusion_.diag_kind = diffusion_.diag_kind;
+    assembled_diffusion_.diag = diffusion_.diag;
+    assex3(assembled_diffusion_, diffusion_, mesh_.segments, {}, mesh_);
+    absolute = &assembled_diffusion_;
+  } else {
+    om<"M=N">({.m = term_, .n = diffusion_}, mesh_);
+  }
+  absolute->diag.fill(0.0);
+  std::ranges::transform(absolute->offdiag, absolute->offdiag.begin(), [](double a) { return std::abs(a); });
+  lump(pointwise_, *absolute, mesh_);
+  bool any = false;
+  for (int i = 0; i < pointwise_.size(); ++i) {
+    pointwise_[i] = theta * std::max(0.0, 0.5 * (pointwise_[i] - diffusion_.diag[i]));
+    any = any || pointwise_[i] > 0.0;
+  }
+  if (!any) return;
+  ov<"X=X+Y">({.x = x_.momentum.diag, .y = pointwise_});
+  for (Component& c : components_) ov<"X=X+YZ">({.x = c.rhs, .y = pointwise_, .z = c.old_velocity});
+}
+
 void PropagationStep::add_diffusion() {
   const double theta = options_.diffusion_implicitation;
   const auto add_explicit = [&](double share) {
@@ -109,6 +143,7 @@ void PropagationStep::add_diffusion() {
   };
   if (!coupled_) {
     // Only the diagonal can be implicit.
+    hold_off_diagonal_excess(theta);
     ov<"X=X+CY">({.x = x_.momentum.diag, .y = diffusion_.diag, .c = theta});
     ov<"X=CX">({.x = diffusion_.diag, .c = 1.0 - theta});
     return add_explicit(1.0);

@@ -100,6 +100,7 @@ class PropagationStep {
   void build_momentum_mass();
   void build_diffusion();
   void add_diffusion();
+  void hold_off_diagonal_excess(double theta);
   void add_friction();
   void brake_dry_points();
 
@@ -185,9 +186,10 @@ class PropagationStep {
   Vector upwind_x_, upwind_y_;    ///< [element]; only for SUPG
   Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
   Matrix diffusion_;
-  Matrix term_;             ///< one matrix on its way into the system
-  Vector pointwise_;        ///< one field on its way into the system
-  Vector consistent_rows_;  ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
+  Matrix assembled_diffusion_;  ///< its terms gathered by segment, when it is stored by element
+  Matrix term_;                 ///< one matrix on its way into the system
+  Vector pointwise_;            ///< one field on its way into the system
+  Vector consistent_rows_;      ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
   FrictionTerm friction_term_;
   std::optional<PsiAdvection> psi_;
   std::optional<UpwindAdvection> upwind_;
