@@ -108,21 +108,37 @@ std::string finite_volume_steering(int scheme) {
 }
 
 /// A fixed step of 0.5 s, for a Courant number of about 0.6: a variable step would make more steps than were asked.
+/// The channel's water lies still but where the inflow enters; with `moving`, 2 m of water stand on the whole of its
+/// sloping bed, so that every cell is wet and its surface runs down across the channel from the first step: what a
+/// step costs where no face can be passed over as still.
+template <bool moving>
 void finite_volume_step(benchmark::State& state) {
   guarded(state, [&] {
     const Channel channel(100000);
-    const StepCost cost = timed_calls(channel, finite_volume_steering(static_cast<int>(state.range(0))), 12,
-                                      [](const RunCost& run) { return run.finite_volumes; });
+    std::string steering = finite_volume_steering(static_cast<int>(state.range(0)));
+    if (moving) steering += "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = 2.\n";
+    const StepCost cost = timed_calls(channel, steering, 12, [](const RunCost& run) { return run.finite_volumes; });
     report(state, channel, cost.whole, cost);
   });
 }
-BENCHMARK(finite_volume_step)->Name("fv_step/hllc")->Arg(5)->Iterations(1)->UseManualTime();
-BENCHMARK(finite_volume_step)->Name("fv_step/kinetic")->Arg(1)->Iterations(1)->UseManualTime();
-BENCHMARK(finite_volume_step)->Name("fv_step/kinetic_second_order")->Arg(2)->Iterations(1)->UseManualTime();
-BENCHMARK(finite_volume_step)->Name("fv_step/roe")->Arg(0)->Iterations(1)->UseManualTime();
-BENCHMARK(finite_volume_step)->Name("fv_step/zokagoa")->Arg(3)->Iterations(1)->UseManualTime();
-BENCHMARK(finite_volume_step)->Name("fv_step/tchamen")->Arg(4)->Iterations(1)->UseManualTime();
-BENCHMARK(finite_volume_step)->Name("fv_step/waf")->Arg(6)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, false)->Name("fv_step/hllc")->Arg(5)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, false)->Name("fv_step/kinetic")->Arg(1)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, false)
+    ->Name("fv_step/kinetic_second_order")
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, false)->Name("fv_step/roe")->Arg(0)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, false)->Name("fv_step/zokagoa")->Arg(3)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, false)->Name("fv_step/tchamen")->Arg(4)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, false)->Name("fv_step/waf")->Arg(6)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, true)->Name("fv_step/moving/hllc")->Arg(5)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, true)->Name("fv_step/moving/kinetic")->Arg(1)->Iterations(1)->UseManualTime();
+BENCHMARK_TEMPLATE(finite_volume_step, true)
+    ->Name("fv_step/moving/kinetic_second_order")
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime();
 
 /// One class of sand, carried by the default formula.
 void bedload_step(benchmark::State& state) {

@@ -71,11 +71,11 @@ def rows(f):
         return (work, time(value), f"{per_triangle:.1f} ns per triangle", f"{value / p():.1f} P", f"{f.load(name):.1f}",
                 f"≤ {target_ns} ns per triangle at rest", verdict(per_triangle <= target_ns))
 
-    def second_against_first():
-        second = f.seconds("fv_step/kinetic_second_order/2")
-        first = f.seconds("fv_step/kinetic/1")
-        return ("finite-volume step, second-order kinetic against first-order kinetic", f"{second / first:.2f} times",
-                "", "", f"{f.load('fv_step/kinetic_second_order/2'):.1f}", "≤ 2 times", verdict(second <= 2 * first))
+    def second_against_first(prefix, work):
+        second = f.seconds(f"{prefix}/kinetic_second_order/2")
+        first = f.seconds(f"{prefix}/kinetic/1")
+        return (work, f"{second / first:.2f} times", "", "", f"{f.load(prefix + '/kinetic_second_order/2'):.1f}",
+                "≤ 2 times", verdict(second <= 2 * first))
 
     def per_point(size, whole):
         name = f"fe_step/{size}"
@@ -113,6 +113,8 @@ def rows(f):
                   lambda name=name, scheme=scheme: memory(f"peak memory, finite volumes, {scheme}", f"fv_step/{name}",
                                                           "peak_bytes_per_point", 1024, "per point"))
                  for name, scheme in schemes]
+    # The channel as it starts, still but where its inflow enters, and the same with water running on every cell.
+    fv_waters = [("fv_step", ""), ("fv_step/moving", ", water moving everywhere")]
     fe_step = "finite element step, defaults, tidal flats, without the solvers"
     bedload = "bedload step, for each class"
     waves = "wave step for each bin, 24 x 30 bins, 5,000 points (P of that mesh)"
@@ -126,12 +128,16 @@ def rows(f):
         ("direct solver, factor and solve",
          lambda: against("direct solver, factor and solve", "direct", "direct/yardstick")),
         (fe_step, lambda: timed(fe_step, "fe_step/100000", f.seconds("fe_step/100000"), p(), 120)),
-        *[(f"finite-volume step, {scheme}",
-           lambda name=name, scheme=scheme, target=target: finite_volumes(f"fv_step/{name}",
-                                                                          f"finite-volume step, {scheme}", target))
+        *[(f"finite-volume step, {scheme}{water}",
+           lambda name=f"{prefix}/{name}", work=f"finite-volume step, {scheme}{water}", target=target:
+           finite_volumes(name, work, target))
+          for prefix, water in fv_waters
           for name, scheme, target in (("hllc/5", "HLLC", 35), ("kinetic/1", "kinetic", 35),
                                        ("kinetic_second_order/2", "second-order kinetic", 80))],
-        ("finite-volume step, second-order kinetic against first-order kinetic", second_against_first),
+        *[(f"finite-volume step, second-order kinetic against first-order kinetic{water}",
+           lambda prefix=prefix, work=f"finite-volume step, second-order kinetic against first-order kinetic{water}":
+           second_against_first(prefix, work))
+          for prefix, water in fv_waters],
         (bedload, lambda: timed(bedload, "bedload_step",
                                 f.seconds("bedload_step") / f.counter("bedload_step", "classes"), p(), 40)),
         (waves, lambda: timed(waves, "wave_step", f.seconds("wave_step") / f.counter("wave_step", "bins"),

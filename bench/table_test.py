@@ -64,7 +64,9 @@ class Table(unittest.TestCase):
 
     def test_a_step_over_its_target_is_not_met(self):
         status, rows = self.rows([run("P/100000", 1e-3), run("fv_step/kinetic/1", 2e-3),
-                                  run("fv_step/kinetic_second_order/2", 20e-3)])
+                                  run("fv_step/kinetic_second_order/2", 20e-3),
+                                  run("fv_step/moving/kinetic/1", 5e-3),
+                                  run("fv_step/moving/kinetic_second_order/2", 9e-3)])
         self.assertEqual(status, 0)
         self.assertEqual(rows["finite-volume step, kinetic"][1], "10.0 ns per triangle")
         self.assertEqual(rows["finite-volume step, kinetic"][-1], "yes")
@@ -72,6 +74,15 @@ class Table(unittest.TestCase):
         self.assertEqual(rows["finite-volume step, second-order kinetic"][-1], "NO")
         self.assertEqual(rows["finite-volume step, second-order kinetic against first-order kinetic"][0], "10.00 times")
         self.assertEqual(rows["finite-volume step, second-order kinetic against first-order kinetic"][-1], "NO")
+        # The channel with water moving on every cell is judged on its own rows, against the same targets.
+        moving = ", water moving everywhere"
+        self.assertEqual(rows["finite-volume step, kinetic" + moving][1], "25.0 ns per triangle")
+        self.assertEqual(rows["finite-volume step, second-order kinetic" + moving][1], "45.0 ns per triangle")
+        self.assertEqual(rows["finite-volume step, second-order kinetic" + moving][-1], "yes")
+        ratio = rows["finite-volume step, second-order kinetic against first-order kinetic" + moving]
+        self.assertEqual(ratio[0], "1.80 times")
+        self.assertEqual(ratio[-1], "yes")
+        self.assertNotIn("finite-volume step, HLLC" + moving, rows)
 
 
 if __name__ == "__main__":

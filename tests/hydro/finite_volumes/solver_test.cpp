@@ -605,6 +605,87 @@ TEST(KineticScheme, FastestDrainDividesOutEveryRateThatMayBeFaster) {
   }
 }
 
+/// The limited increments of the surface at the ends of each face, balanced round each node, as the reconstructed
+/// depths of the faces show them: against the limiter, the weights and the shares worked out face by face. The surface
+/// stands in terraces over a sloping bed, so that many faces are level although the gradients of their nodes are not,
+/// and groups of faces mix level faces with others; some points are dry.
+TEST(KineticScheme, SurfaceIncrementsBalanceRoundEachNode) {
+  for (const Rectangle& shape : {Rectangle{.nx = 9, .ny = 6, .jitter = 0.2, .shuffle = true, .random_diagonals = true},
+                                 Rectangle{.nx = 12, .ny = 3, .jitter = 0.2}}) {
+    const Field bed = [](double x, double y) { return 0.1 * x - 0.05 * y; };
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), bed);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    const Vector& zf = basin.state.flow.zf;
+    ConservedState water(mesh.npoin);
+    for (int i = 0; i < mesh.npoin; ++i) {
+      const double terrace = 1.5 + 0.2 * std::floor(0.5 * mesh.x[i]) + (mesh.y[i] > 2.0 ? 0.1 : 0.0);
+      water.h[i] = i % 13 == 4 ? 0.0 : std::max(0.0, terrace - zf[i]);
+      water.qu[i] = 0.2 * water.h[i];
+    }
+    // The faces go in twos and in fours.
+    KineticFluxes pairs(basin.settings, interfaces, zf, true, false), fours(basin.settings, interfaces, zf, true);
+    for (KineticFluxes* kinetic : {&pairs, &fours}) {
+      FluxBalance balance(mesh);
+      kinetic->flux_kinetic(balance, water, basin.state, 10.0);
+    }
+    const KineticFluxes& kinetic = pairs;
+
+    std::vector<CellState> cells(mesh.npoin);
+    fill_cell_states(cells, water, zf, dry_depth);
+    FlowGradients gradients(interfaces);
+    gradients.compute(cells, true, 0.0, {}, {});
+    const std::span<const EndValues> dsz = kinetic.dsz();
+    const auto deep = [&](int s) {
+      const auto [l, r] = interfaces.face(s).node;
+      const CellState &a = cells[l], &b = cells[r];
+      return a.h > 0.0 && b.h > 0.0 && a.z < b.z + b.h && b.z < a.z + a.h &&
+             std::min(a.h, b.h) > 2.0 * std::max(std::abs(dsz[s][0]), std::abs(dsz[s][1]));
+    };
+    const auto rises = [&](int s) {
+      const auto [l, r] = interfaces.face(s).node;
+      const PlaneVector offset{0.5 * (mesh.x[r] - mesh.x[l]), 0.5 * (mesh.y[r] - mesh.y[l])};
+      const double along = 0.5 * ((cells[r].h + cells[r].z) - (cells[l].h + cells[l].z));
+      return EndValues{limit_level({offset.dot(gradients.nodal()[l].surface), along}),
+                       limit_level({-offset.dot(gradients.nodal()[r].surface), -along})};
+    };
+    std::vector<double> up(mesh.npoin), down(mesh.npoin);
+    int level = 0, sloping = 0;
+    for (int s = 0; s < interfaces.face_count(); ++s) {
+      if (!deep(s)) continue;
+      const EndValues rise = rises(s);
+      for (const int end : {0, 1}) {
+        const double amount = interfaces.end_area(s, end) * rise[end];
+        (amount > 0.0 ? up : down)[interfaces.face(s).node[end]] += std::abs(amount);
+      }
+      const auto [l, r] = interfaces.face(s).node;
+      const bool steep = gradients.nodal()[l].surface.dot(gradients.nodal()[l].surface) > 0.0;
+      if (cells[l].h + cells[l].z == cells[r].h + cells[r].z && steep) ++level;
+      if (rise[0] != 0.0) ++sloping;
+    }
+    std::vector<double> share(mesh.npoin), balanced(mesh.npoin);
+    for (int i = 0; i < mesh.npoin; ++i)
+      share[i] = up[i] > down[i] ? down[i] / up[i] : down[i] > up[i] ? -(up[i] / down[i]) : 1.0;
+    for (int s = 0; s < interfaces.face_count(); ++s) {
+      const bool reconstructed = deep(s);
+      const EndValues rise = reconstructed ? rises(s) : EndValues{};
+      for (const int end : {0, 1}) {
+        const int node = interfaces.face(s).node[end];
+        const bool kept = std::signbit(share[node]) ? rise[end] < 0.0 : rise[end] > 0.0;
+        const double surface = kept ? rise[end] * std::abs(share[node]) : rise[end];
+        const double depth = cells[node].h + surface - (reconstructed ? dsz[s][end] : 0.0);
+        EXPECT_EQ(pairs.hc()[s][end], depth > 0.0 ? depth : 0.0) << "face " << s << " end " << end;
+        EXPECT_EQ(fours.hc()[s][end], pairs.hc()[s][end]);
+        balanced[node] += interfaces.end_area(s, end) * surface;
+      }
+    }
+    // Round every node the weighted increments cancel, and both kinds of face are there.
+    for (int i = 0; i < mesh.npoin; ++i) EXPECT_NEAR(balanced[i], 0.0, 1e-14 * (1.0 + up[i] + down[i])) << i;
+    EXPECT_GT(level, 5);
+    EXPECT_GT(sloping, 5);
+  }
+}
+
 /// The HLLC flux of two faces side by side, each against the flux of one face alone, for every pair of wave patterns:
 /// among them a left side that moves along the normal while the contact moves against it, with velocity 0 and -0, for
 /// which both waves must be known, beside lanes that need one.
@@ -671,6 +752,76 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
   EXPECT_EQ(skipping_x, every_x);
   EXPECT_EQ(skipping_y, every_y);
   EXPECT_GT(*std::ranges::max_element(every_x), 1e-3);
+}
+
+/// The nodal gradients of the second order are the means by area of those of the triangles round each node, worked
+/// out here triangle by triangle, and its viscous terms those of the first order, on water that is still in places,
+/// level and moving as one in others, level with shearing velocities, sloping at rest, and dry, after water that moved
+/// everywhere.
+TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
+  const Basin basin(kinetic_second_order,
+                    triangulate({.nx = 8, .ny = 6, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+                    constant(1.0), [](double x, double) { return 0.05 * x; });
+  const FeMesh& mesh = basin.mesh;
+  const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+  const Vector& zf = basin.state.flow.zf;
+  ConservedState water(mesh.npoin);
+  for (int i = 0; i < mesh.npoin; ++i) {
+    const double x = mesh.x[i], y = mesh.y[i];
+    const double surface = x < 4.0 ? 1.0 : 1.0 + 0.1 * (x - 4.0);  // level, then sloping
+    water.h[i] = x > 7.5 && y < 1.5 ? 0.0 : surface - zf[i];
+    const double u = y < 2.0 ? 0.0 : y < 4.0 ? 0.3 : 0.3 + 0.2 * std::sin(3.0 * x);  // still, as one, shearing
+    water.qu[i] = water.h[i] * u;
+    water.qv[i] = water.h[i] * (y < 4.0 ? 0.0 : -0.1 * x);
+  }
+  std::vector<CellState> cells(mesh.npoin);
+  fill_cell_states(cells, water, zf, dry_depth);
+  std::vector<FlowGradients::Nodal> means(mesh.npoin);
+  int still = 0;
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+    const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    const BasisGradients basis = basis_gradients(mesh, e);
+    const auto gradient = [&](double first, double second, double third) {
+      const double rise1 = second - first, rise2 = third - first;
+      return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
+    };
+    const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z), u = gradient(a.u, b.u, c.u),
+                      v = gradient(a.v, b.v, c.v);
+    if (surface.dot(surface) + u.dot(u) + v.dot(v) == 0.0) ++still;
+    const double area = mesh.surfac[e];
+    for (const int node : nodes)
+      for (auto [sum, term] : {std::pair{&means[node].surface, surface}, {&means[node].u, u}, {&means[node].v, v}}) {
+        sum->x += area * term.x;
+        sum->y += area * term.y;
+      }
+  }
+  FlowGradients gradients(interfaces);
+  const int n = mesh.npoin;
+  std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
+  // After a computation on water that moves everywhere, which none of the sums may keep.
+  std::vector<CellState> moving = cells;
+  for (int i = 0; i < n; ++i) moving[i] = {.h = 1.0 + 0.01 * i, .u = std::sin(i), .v = 0.5, .z = zf[i]};
+  gradients.compute(moving, true, 0.4, x_momentum, y_momentum);
+  std::ranges::fill(x_momentum, 0.0);
+  std::ranges::fill(y_momentum, 0.0);
+  gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
+  gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+  for (int i = 0; i < n; ++i) {
+    const double scale = (1.0 / 3.0) / interfaces.area[i];
+    const FlowGradients::Nodal& nodal = gradients.nodal()[i];
+    for (auto [kept, sum] :
+         {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
+      EXPECT_EQ(kept.x, scale * sum.x) << i;
+      EXPECT_EQ(kept.y, scale * sum.y) << i;
+    }
+  }
+  EXPECT_EQ(x_momentum, first_x);
+  EXPECT_EQ(y_momentum, first_y);
+  EXPECT_GT(*std::ranges::max_element(first_x), 1e-3);
+  EXPECT_GT(still, 10);
+  EXPECT_LT(still, mesh.nelem / 2);
 }
 
 TEST(KineticScheme, PassesTheImposedDischarge) {

@@ -78,10 +78,10 @@ TEST_P(ExampleBoundaries, KeepTheFreeSurfaceSmoothAlongTheLiquidBoundaries) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleBoundaries, testing::Values("dune"));
 
 // examples/river is left out of the suite above. Where the walls go on in line with its inlet, the velocity across
-// the boundary falls at once from the inlet's to none, and the surface dips towards each end and on along the wall:
-// the gap at the end points is 5.2 mm at the worst written step, 4.5 mm once steady. Where that low falls, on the end
-// point or on the wall point beyond it, is the method's: the finite volumes put it on the wall point and miss 1 mm
-// too, and on finer cells it does not go away (docs/validation.md). Inside that, its surface no longer
+// the boundary falls at once from the inlet's to none, and the surface dips towards each end and steps down by 7 to
+// 9 mm across the end point onto the wall: the gap at the points beside the ends is 5.2 mm at the worst written step,
+// 4.5 mm once steady, and the converged flow itself, taken on the example's 5 m spacing, leaves 1.7 mm there, since
+// no node at the end can carry the step (docs/validation.md). Inside that, its surface no longer
 // alternates from point to point: it did by up to 24 mm in the middle of the inlet (43 mm at the ends), before the
 // points beside an inflow took the old surface's gradient element by element (docs/validation.md).
 TEST(ExampleRiver, KeepsItsFreeSurfaceFromAlternatingAlongItsInlet) {

@@ -269,8 +269,11 @@ template <class V>
   const auto [rise_left, rise_right] = group.of_ends(in.dsz);
   const auto deep =
       (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
-  // The lanes beyond the faces of a last group repeat its last face.
-  if (!any_lane(deep)) return;
+  // The lanes beyond the faces of a last group repeat its last face. Where the surface is level across a face, the
+  // limited rises of its ends are ±0 whatever the gradients of its nodes, finite as those of finite cells are, and
+  // add nothing to the sums.
+  const V along = 0.5 * ((right_h + right_z) - (left_h + left_z));
+  if (!any_lane(deep & (along != V{}))) return;
   const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
   const V weight = group.of_shares(face.share);
   const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;

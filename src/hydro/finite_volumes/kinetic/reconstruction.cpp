@@ -75,12 +75,28 @@ template <bool nodal>
 void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
                           std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
   const FeMesh& mesh = interfaces_.mesh;
-  if constexpr (nodal) nodal_.assign(mesh.npoin, {});
+  if constexpr (nodal) {
+    // On a whole mesh, the nodes that no triangle reached in the last sweep still hold +0: only those that one did
+    // are cleared.
+    if (std::ssize(nodal_) != mesh.npoin || mesh.parallel) {
+      nodal_.assign(mesh.npoin, {});
+      reached_.assign(mesh.npoin, {});
+    } else {
+      Nodal* sums = nodal_.data();
+      Reached* reached = reached_.data();
+      for (int i = 0, n = mesh.npoin; i < n; ++i)
+        if (reached[i].yes) {
+          sums[i] = {};
+          reached[i].yes = false;
+        }
+    }
+  }
   if (mesh.nelem == 0) return;
   // The columns that the loop reads, kept at hand.
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
   const double *x = mesh.x.data(), *y = mesh.y.data(), *surfac = mesh.surfac.data();
   Nodal* sums = nodal_.data();
+  Reached* reached = reached_.data();
   double *fx = x_momentum.data(), *fy = y_momentum.data();
   const auto velocities = [](const CellState& cell) { return load_lanes(&cell.u); };
   static_assert(offsetof(CellState, v) == offsetof(CellState, u) + sizeof(double));
@@ -98,18 +114,23 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
     if constexpr (!nodal)
       if (a.u == 0.0 && a.v == 0.0 && b.u == 0.0 && b.v == 0.0 && c.u == 0.0 && c.v == 0.0) continue;
+    const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
+    const double surface_first = a.h + a.z;
+    const double surface_rise1 = (b.h + b.z) - surface_first, surface_rise2 = (c.h + c.z) - surface_first;
+    // A triangle whose surface is level and whose water moves as one, still water above all, has gradients of ±0,
+    // which leave the sums as they are (they start at +0, and are never −0) and add nothing to the diffusion. The
+    // basis gradients are finite, since no triangle is flat.
+    if constexpr (nodal)
+      if (surface_rise1 == 0.0 && surface_rise2 == 0.0 && !any_lane((rise1 != Lanes{}) | (rise2 != Lanes{}))) continue;
     const BasisGradients basis =
         basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
-    const Lanes first = velocities(a), rise1 = velocities(b) - first, rise2 = velocities(c) - first;
     // The gradients of u and of v side by side, as the two velocities lie in the cells: their x components in one pair
     // of lanes, their y components in the other.
     Lanes along_x, along_y;
     if constexpr (nodal) {
       // Each gradient with its x and y components side by side, as the sums keep them.
       const Lanes towards_second{basis.x[1], basis.y[1]}, towards_third{basis.x[2], basis.y[2]};
-      const double surface_first = a.h + a.z;
-      const Lanes surface =
-          towards_second * ((b.h + b.z) - surface_first) + towards_third * ((c.h + c.z) - surface_first);
+      const Lanes surface = towards_second * surface_rise1 + towards_third * surface_rise2;
       const Lanes u = towards_second * rise1[0] + towards_third * rise2[0];
       const Lanes v = towards_second * rise1[1] + towards_third * rise2[1];
       const double area = surfac[e];
@@ -119,6 +140,7 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
         add_lanes(&sum.surface.x, surface_amount);
         add_lanes(&sum.u.x, u_amount);
         add_lanes(&sum.v.x, v_amount);
+        reached[node].yes = true;
       }
       if (viscosity == 0.0) continue;
       along_x = __builtin_shufflevector(u, v, 0, 2);
@@ -155,9 +177,13 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
     for (PlaneVector* gradient : {&sums[i].surface, &sums[i].u, &sums[i].v})
       store_lanes(&gradient->x, scale * load_lanes(&gradient->x));
   };
-  // The divisions of two nodes at a time, which take the time of one.
+  // The divisions of two nodes at a time, which take the time of one. The sums that no triangle reached are +0, and
+  // stay so, on a whole mesh.
+  const bool every = mesh.parallel.has_value();
+  const Reached* reached = reached_.data();
   int i = 0;
   for (; i + 1 < mesh.npoin; i += 2) {
+    if (!(every || reached[i].yes || reached[i + 1].yes)) continue;
     const Lanes scales = (1.0 / 3.0) / load_lanes(area + i);
     scale_node(i, scales[0]);
     scale_node(i + 1, scales[1]);

@@ -111,6 +111,12 @@ class FlowGradients {
 
   const CellInterfaces& interfaces_;
   std::vector<Nodal> nodal_;
+  /// Whether a triangle added to the sums of a node in the last sweep. Not a byte, whose stores the compiler would
+  /// take to change any value.
+  struct Reached {
+    bool yes = false;
+  };
+  std::vector<Reached> reached_;  ///< [point]
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.
