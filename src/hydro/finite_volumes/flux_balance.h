@@ -41,8 +41,8 @@ struct FluxBalance {
   explicit FluxBalance(const FeMesh& mesh)
       : volume(mesh.npoin), x_momentum(mesh.npoin), y_momentum(mesh.npoin), boundary_outflow(mesh.npbound) {}
 
-  /// Zeroes the sums, unless the update that read them last has already done so, and keeps nothing of them: the
-  /// boundary outflows are zeroed in any case.
+  /// Zeroes the sums, unless they are still as they were made or the update that read them last has already zeroed
+  /// them, and keeps nothing of them: the boundary outflows are zeroed in any case.
   void clear();
   /// The update that reads the sums zeroes them as it goes, in the pass that it makes anyway.
   void mark_cleared() { cleared_ = true; }
@@ -77,7 +77,7 @@ struct FluxBalance {
   std::vector<double> boundary_outflow;        ///< [boundary point]: m³/s
 
  private:
-  bool cleared_ = false;  ///< the three columns of sums are all 0
+  bool cleared_ = true;  ///< the three columns of sums are all 0, as they are made
 };
 
 /// Adds `flux(segment, left, right)`, an `InterfaceFlux`, of every face but those between two cells that `passes_none`

@@ -1,5 +1,6 @@
 #include "hydro/finite_volumes/solver.h"
 
+#include <functional>
 #include <numbers>
 
 #include "frame/format.h"
@@ -726,32 +727,43 @@ TEST(FiniteVolumeFluxes, HllcInLanesGivesTheBitsOfEveryWavePattern) {
 }
 
 /// The viscous sums that skip the triangles whose cells have no discharge are those of every triangle: a lake at rest
-/// with dry land, some moving points, one along y alone, and a dry point that keeps a discharge.
+/// with dry land, some moving points, one along y alone, and a dry point that keeps a discharge; then a lake wholly at
+/// rest, and one where only a corner of the first triangle, or of the last, moves: so few that the triangles are found
+/// from those of each moving node.
 TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
   const Basin basin(kinetic, triangulate({.nx = 6, .ny = 4, .jitter = 0.2, .shuffle = true}), constant(1.0));
   const CellInterfaces interfaces(basin.mesh, basin.state.masses.v2dpar);
-  ConservedState water(basin.mesh.npoin);
-  for (int i = 0; i < basin.mesh.npoin; ++i) {
-    water.h[i] = i % 5 == 0 ? 0.0 : 1.0 + 0.1 * std::sin(i);
-    const bool moves = i % 11 == 3 || i == 10;  // 10 is dry
-    water.qu[i] = moves ? 0.3 * std::cos(i) : 0.0;
-    water.qv[i] = moves ? -0.2 : 0.0;
+  const int n = basin.mesh.npoin, first = basin.mesh.ikle(0, 0), last = basin.mesh.ikle(basin.mesh.nelem - 1, 2);
+  const std::function<bool(int)> patterns[] = {[](int i) { return i % 11 == 3 || i == 10; },  // 10 is dry
+                                               [](int) { return false; }, [first](int i) { return i == first; },
+                                               [last](int i) { return i == last; }};
+  for (const auto& moves : patterns) {
+    ConservedState water(n);
+    for (int i = 0; i < n; ++i) {
+      water.h[i] = i % 5 == 0 && i != first && i != last ? 0.0 : 1.0 + 0.1 * std::sin(i);
+      water.qu[i] = moves(i) ? 0.3 * std::cos(i) : 0.0;
+      water.qv[i] = moves(i) ? -0.2 : 0.0;
+    }
+    const bool some_move = moves(3);
+    if (some_move) water.qu[14] = 0.0;  // moves along y alone
+    std::vector<CellState> cells(n);
+    std::vector<std::uint8_t> moving(n);
+    fill_cell_states(cells, water, basin.state.flow.zf, dry_depth, moving);
+    if (some_move) {
+      EXPECT_EQ(moving[10], 1);
+      EXPECT_EQ(moving[14], 1);
+      EXPECT_EQ(moving[1], 0);
+    }
+    FlowGradients gradients(interfaces);
+    std::vector<double> every_x(n), every_y(n), skipping_x(n), skipping_y(n);
+    gradients.add_viscous_terms(cells, 0.5, every_x, every_y);
+    gradients.add_viscous_terms(cells, 0.5, skipping_x, skipping_y, moving);
+    EXPECT_EQ(skipping_x, every_x);
+    EXPECT_EQ(skipping_y, every_y);
+    // Not a test of zeros against zeros where anything moves.
+    const bool pushed = std::ranges::any_of(every_x, [](double f) { return std::abs(f) > 1e-6; });
+    EXPECT_EQ(pushed, std::ranges::count(moving, 1) > 0);
   }
-  water.qu[14] = 0.0;  // moves along y alone
-  std::vector<CellState> cells(basin.mesh.npoin);
-  std::vector<std::uint8_t> moving(basin.mesh.npoin);
-  fill_cell_states(cells, water, basin.state.flow.zf, dry_depth, moving);
-  EXPECT_EQ(moving[10], 1);
-  EXPECT_EQ(moving[14], 1);
-  EXPECT_EQ(moving[1], 0);
-  FlowGradients gradients(interfaces);
-  const int n = basin.mesh.npoin;
-  std::vector<double> every_x(n), every_y(n), skipping_x(n), skipping_y(n);
-  gradients.add_viscous_terms(cells, 0.5, every_x, every_y);
-  gradients.add_viscous_terms(cells, 0.5, skipping_x, skipping_y, moving);
-  EXPECT_EQ(skipping_x, every_x);
-  EXPECT_EQ(skipping_y, every_y);
-  EXPECT_GT(*std::ranges::max_element(every_x), 1e-3);
 }
 
 /// The nodal gradients of the second order are the means by area of those of the triangles round each node, worked

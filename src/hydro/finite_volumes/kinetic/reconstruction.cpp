@@ -1,5 +1,6 @@
 #include "hydro/finite_volumes/kinetic/reconstruction.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "hydro/finite_volumes/lanes.h"
@@ -104,6 +105,8 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   const auto add_lanes = [](double* sum, Lanes amount) { store_lanes(sum, load_lanes(sum) + amount); };
   const std::uint8_t* moves = moving.empty() ? nullptr : moving.data();
   for (int e = 0; e < mesh.nelem; ++e) {
+    if constexpr (!nodal)
+      if (moves && (e = next_moving_triangle(corner, moves, e)) == mesh.nelem) break;
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
     // water is at rest.
@@ -161,7 +164,51 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
 
 void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
                                       std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
-  if (viscosity != 0.0) sweep<false>(cells, viscosity, x_momentum, y_momentum, moving);
+  if (viscosity == 0.0) return;
+  list_moving_triangles(moving);
+  sweep<false>(cells, viscosity, x_momentum, y_momentum, moving);
+}
+
+void FlowGradients::make_node_triangles() {
+  const FeMesh& mesh = interfaces_.mesh;
+  node_triangles_start_.assign(mesh.npoin + 1, 0);
+  for (int e = 0; e < mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k) ++node_triangles_start_[mesh.ikle(e, k) + 1];
+  for (int i = 0; i < mesh.npoin; ++i) node_triangles_start_[i + 1] += node_triangles_start_[i];
+  node_triangles_.resize(node_triangles_start_.back());
+  std::vector<int> next(node_triangles_start_.begin(), node_triangles_start_.end() - 1);
+  for (int e = 0; e < mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k) node_triangles_[next[mesh.ikle(e, k)]++] = e;
+}
+
+/// Where water moves at one node in sixteen or fewer, the triangles around those nodes are fewer than those that a
+/// pass over all of them would find at rest.
+void FlowGradients::list_moving_triangles(std::span<const std::uint8_t> moving) {
+  const FeMesh& mesh = interfaces_.mesh;
+  const auto movers = static_cast<std::size_t>(std::ranges::count(moving, 1));
+  listed_ = !moving.empty() && 16 * movers <= moving.size();
+  next_listed_ = 0;
+  if (!listed_) return;
+  if (node_triangles_start_.empty()) make_node_triangles();
+  moving_triangles_.clear();
+  for (int i = 0; i < mesh.npoin; ++i)
+    if (moving[i])
+      moving_triangles_.insert(moving_triangles_.end(), node_triangles_.begin() + node_triangles_start_[i],
+                               node_triangles_.begin() + node_triangles_start_[i + 1]);
+  std::ranges::sort(moving_triangles_);
+  moving_triangles_.erase(std::unique(moving_triangles_.begin(), moving_triangles_.end()), moving_triangles_.end());
+}
+
+/// From the list if there is one, else by a loop of its own, which keeps its index in a register: the water of most
+/// triangles of a reach is at rest.
+int FlowGradients::next_moving_triangle(const std::array<const int*, 3>& corner, const std::uint8_t* moves, int e) {
+  const int count = interfaces_.mesh.nelem;
+  if (listed_) {
+    while (next_listed_ < moving_triangles_.size() && moving_triangles_[next_listed_] < e) ++next_listed_;
+    return next_listed_ < moving_triangles_.size() ? moving_triangles_[next_listed_] : count;
+  }
+  while (e < count && !(moves[corner[0][e]] | moves[corner[1][e]] | moves[corner[2][e]])) ++e;
+  return e;
 }
 
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,

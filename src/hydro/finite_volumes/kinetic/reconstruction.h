@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -96,6 +97,9 @@ class FlowGradients {
   /// which marks the cells whose water has a velocity, the triangles at rest are known without reading their cells.
   void add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
                          std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
+  /// Makes the table of the triangles of each node, by which `add_viscous_terms` finds those around the few nodes
+  /// whose water moves; else the first call that needs it makes it.
+  void make_node_triangles();
 
   /// The gradients of a node, side by side, as the face loops read them.
   struct Nodal {
@@ -108,6 +112,16 @@ class FlowGradients {
   void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
              std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
   void complete_nodal_sums();
+  /// Lists in order the triangles with a node that `moving` marks, if there are few of them.
+  void list_moving_triangles(std::span<const std::uint8_t> moving);
+  /// The first triangle from `e` on with a node that `moves` marks, or the count of triangles if none has.
+  int next_moving_triangle(const std::array<const int*, 3>& corner, const std::uint8_t* moves, int e);
+
+  /// The triangles of each node: those of node i from `node_triangles_start_`[i] on.
+  std::vector<int> node_triangles_start_, node_triangles_;
+  std::vector<int> moving_triangles_;  ///< in order, when `listed_`
+  bool listed_ = false;
+  std::size_t next_listed_ = 0;  ///< the first of `moving_triangles_` not yet passed
 
   const CellInterfaces& interfaces_;
   std::vector<Nodal> nodal_;
