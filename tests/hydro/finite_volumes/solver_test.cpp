@@ -432,6 +432,33 @@ TEST(FiniteVolumeFluxes, FacesInPairsGiveTheBitsOfOneAtATime) {
   }
 }
 
+/// The second order's balances, time step, faces' depths and discharges of `water` in `basin`, its faces two at a time
+/// or, `wide`, four, keeping the faces' depths and discharges or not.
+auto second_order_fluxes(Basin& basin, const CellInterfaces& interfaces, const ConservedState& water, bool wide,
+                         bool carries_tracers) {
+  KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
+  FluxBalance balance(basin.mesh);
+  const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
+  const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
+  const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
+  return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
+}
+
+/// Without tracers the loop keeps neither depths nor discharges of the faces, and balances and step are those `traced`
+/// gives, in pairs and in fours.
+template <class Fluxes>
+void expect_untraced_alike(Basin& basin, const CellInterfaces& interfaces, const ConservedState& water,
+                           const Fluxes& traced) {
+  for (const bool wide : {false, has_wide_lanes()}) {
+    const auto untraced = second_order_fluxes(basin, interfaces, water, wide, false);
+    EXPECT_EQ(std::get<0>(untraced), std::get<0>(traced));
+    EXPECT_EQ(std::get<1>(untraced), std::get<1>(traced));
+    EXPECT_EQ(std::get<2>(untraced), std::get<2>(traced));
+    EXPECT_EQ(std::get<3>(untraced), std::get<3>(traced));
+    EXPECT_TRUE(std::get<4>(untraced).empty() && std::get<5>(untraced).empty());
+  }
+}
+
 TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
   // Meshes whose faces leave 2, 1, 3 and 0 beyond the last group of four.
   const struct {
@@ -458,26 +485,13 @@ TEST(KineticScheme, SecondOrderFacesInFoursGiveTheBitsOfTwo) {
       water.qv[i] = water.h[i] * 0.9 * std::cos(1.3 * i);
     }
     const auto fluxes = [&](bool wide, bool carries_tracers = true) {
-      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
-      FluxBalance balance(mesh);
-      const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
-      const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
-      const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
-      return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
+      return second_order_fluxes(basin, interfaces, water, wide, carries_tracers);
     };
     // The faces repeated to fill the last group would show.
     for (const int end : interfaces.face(faces - 1).node) water.h[end] = 0.6;
     const auto in_pairs = fluxes(false), in_fours = fluxes(has_wide_lanes());
     EXPECT_EQ(in_fours, in_pairs);
-    // Without tracers the loop keeps neither depths nor discharges of the faces, and balances and step are the same.
-    for (const bool wide : {false, has_wide_lanes()}) {
-      const auto untraced = fluxes(wide, false);
-      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs));
-      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs));
-      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs));
-      EXPECT_EQ(std::get<3>(untraced), std::get<3>(in_pairs));
-      EXPECT_TRUE(std::get<4>(untraced).empty() && std::get<5>(untraced).empty());
-    }
+    expect_untraced_alike(basin, interfaces, water, in_pairs);
     // The second order is at work: some faces are reconstructed, and some are left alone between dry cells.
     const auto& [volume, x_momentum, y_momentum, dt, hc, discharges] = in_pairs;
     int reconstructed = 0, between_dry = 0;
@@ -517,23 +531,9 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
       water.qu[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.8 * std::cos(0.9 * i) : 0.0;
       water.qv[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.4 * std::sin(2.1 * i) : 0.0;
     }
-    const auto fluxes = [&](bool wide, bool carries_tracers) {
-      KineticFluxes kinetic(basin.settings, interfaces, basin.state.flow.zf, carries_tracers, wide);
-      FluxBalance balance(mesh);
-      const double dt = kinetic.flux_kinetic(balance, water, basin.state, 10.0);
-      const std::vector<EndValues> hc(kinetic.hc().begin(), kinetic.hc().end());
-      const std::vector<double> discharges(kinetic.fluxte().begin(), kinetic.fluxte().end());
-      return std::tuple{balance.volume, balance.x_momentum, balance.y_momentum, dt, hc, discharges};
-    };
-    const auto in_pairs = fluxes(false, true), in_fours = fluxes(has_wide_lanes(), true);
-    EXPECT_EQ(in_fours, in_pairs);
-    for (const bool wide : {false, has_wide_lanes()}) {
-      const auto untraced = fluxes(wide, false);
-      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs));
-      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs));
-      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs));
-      EXPECT_EQ(std::get<3>(untraced), std::get<3>(in_pairs));
-    }
+    const auto in_pairs = second_order_fluxes(basin, interfaces, water, false, true);
+    EXPECT_EQ(second_order_fluxes(basin, interfaces, water, has_wide_lanes(), true), in_pairs);
+    expect_untraced_alike(basin, interfaces, water, in_pairs);
     // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four
     // with a face in moving water.
     const auto still = [&](int s) {

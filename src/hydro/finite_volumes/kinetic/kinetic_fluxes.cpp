@@ -366,6 +366,21 @@ template <class V, class Mask>
   }
 }
 
+/// The rates `outflow` / `area` at which the faces of a group that pass water drain the parts of the cells next to
+/// them, added to `fastest`, and to the cells on the boundary, for the faces `drained` on that lie before `beyond`.
+template <class V, class Mask>
+[[gnu::always_inline]] inline void add_group_drains(const SecondOrderInputs& in, const SecondOrderOutputs& out,
+                                                    int beyond, const std::array<V, 2>& outflow,
+                                                    const std::array<V, 2>& area, Mask passing, FastestDrain& fastest,
+                                                    const DrainedEnds*& drained) {
+  for (int end = 0; end < 2; ++end) {
+    const V bound = fastest.bar * area[end];
+    if (any_lane(~((outflow[end] < bound) & (bound >= std::numeric_limits<double>::min()))))
+      add_drains(fastest, outflow[end], area[end], passing);
+  }
+  if (drained->face < beyond) drain_boundary_cells(in, out, drained, beyond, outflow, area, passing);
+}
+
 /// Whether the water of every cell of the group and the gradients of its velocity are at rest.
 template <class V>
 [[gnu::always_inline]] inline bool still_velocities(const FaceGroup<V>& group, const SecondOrderOutputs& out) {
@@ -378,9 +393,8 @@ template <class V>
 /// to the bits that the reconstruction would give them. Nothing is reconstructed there: every increment is a zero
 /// (that of the surface too, whatever the gradient at the node, since the limiter keeps it within the rise along the
 /// face, none), each end keeps the depth of its cell and its root, both ends pass the same particles and no water
-/// moves. The
-/// volumes gain zeros, which the sums, never −0, do not feel, and the tangential flux is a zero, whose sign only a zero
-/// momentum would keep; those the sums do not feel either.
+/// moves. The volumes gain zeros, which the sums, never −0, do not feel, and the tangential flux is a zero, whose sign
+/// only a zero momentum would keep; those the sums do not feel either.
 template <class V, bool tracers>
 [[gnu::always_inline]] inline bool add_still_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
                                                    const SecondOrderOutputs& out, const BoxDistribution& box,
@@ -407,14 +421,7 @@ template <class V, bool tracers>
       deep ? weight * group.of_column(face.right_area) : V{} + std::numeric_limits<double>::infinity()};
   const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root + V{});
   const std::array<V, 2> outflow{speed * length, speed * length};
-  const auto passing = left_h > V{};
-  for (int end = 0; end < 2; ++end) {
-    const V bound = fastest.bar * area[end];
-    if (any_lane(~((outflow[end] < bound) & (bound >= std::numeric_limits<double>::min()))))
-      add_drains(fastest, outflow[end], area[end], passing);
-  }
-  if (drained->face < group.segment[0] + width)
-    drain_boundary_cells(in, out, drained, group.segment[0] + width, outflow, area, passing);
+  add_group_drains(in, out, group.segment[0] + width, outflow, area, left_h > V{}, fastest, drained);
   const BoxDistribution::LaneMoments<V> moments = box.moments(root, V{});
   const V normal = moments.normal + moments.normal, tangential{};
   const V along_x = length * (nx * normal - ny * tangential), along_y = length * (ny * normal + nx * tangential);
@@ -542,13 +549,7 @@ template <class V, bool tracers>
   }
   // The rate at which a face drains the part of a cell next to it, outflow over area, is divided out only where it
   // may be the fastest so far, or where the cell is on the boundary: seldom, and out of the way of the loop.
-  const auto passing = ~((h[0] <= V{}) & (h[1] <= V{}));
-  for (int end = 0; end < 2; ++end) {
-    const V bound = fastest.bar * area[end];
-    if (any_lane(~((outflow[end] < bound) & (bound >= std::numeric_limits<double>::min()))))
-      add_drains(fastest, outflow[end], area[end], passing);
-  }
-  if (drained->face < beyond) drain_boundary_cells(in, out, drained, beyond, outflow, area, passing);
+  add_group_drains(in, out, beyond, outflow, area, ~((h[0] <= V{}) & (h[1] <= V{})), fastest, drained);
   const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
   const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
@@ -633,14 +634,18 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   for (const BoundaryFace& face : interfaces_.boundary) emptying_rate_[face.node] = slowest;
   const std::span<const FlowGradients::Nodal> gradient = gradients_.nodal();
   for (int i = 0; i < std::ssize(cells_); ++i) {
-    // Zeros of either sign, and nothing else, have no bits but the sign's: one test for all six, without a branch.
-    // The gradient of the surface need only be finite: across a level surface the limiter gives a zero whatever it.
+    // Zeros of either sign, and nothing else, have no bits but the sign's. The gradients are read only where the
+    // water is at rest; that of the surface need only be finite: across a level surface the limiter gives a zero
+    // whatever it.
     const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    if (((bits(cells_[i].u) | bits(cells_[i].v)) << 1) != 0) {
+      still_[i] = false;
+      continue;
+    }
     const FlowGradients::Nodal& g = gradient[i];
-    const std::uint64_t any =
-        bits(cells_[i].u) | bits(cells_[i].v) | bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y);
     constexpr double largest = std::numeric_limits<double>::max();
-    still_[i] = (any << 1) == 0 && std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
+    still_[i] = ((bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y)) << 1) == 0 &&
+                std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
   }
   const SecondOrderOutputs out{.share = share_.data(),
                                .boundary_ends = boundary_ends_.data(),
