@@ -519,7 +519,7 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
   } cases[] = {{0.0, 0.0}, {0.2, 0.0}, {0.2, 0.02}};
   for (const auto& [jitter, rise] : cases) {
     const Rectangle shape{.nx = 12, .ny = 4, .jitter = jitter, .shuffle = true, .random_diagonals = true};
-    const auto bed = [rise](double x, double y) { return x > 3.5 && x < 5.5 ? 0.25 : x < 3.5 ? rise * y : 0.0; };
+    const auto bed = [rise = rise](double x, double y) { return x > 3.5 && x < 5.5 ? 0.25 : x < 3.5 ? rise * y : 0.0; };
     Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), bed);
     basin.settings.tracers.list.resize(1);
     const FeMesh& mesh = basin.mesh;
