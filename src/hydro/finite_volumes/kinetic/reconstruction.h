@@ -109,11 +109,15 @@ class FlowGradients {
   std::span<const Nodal> nodal() const { return nodal_; }
 
  private:
-  /// With `marking`, the nodes that a triangle reaches are marked in `reached_`.
-  template <bool nodal, bool marking = false>
+  /// With `marking`, the nodes that a triangle reaches are marked in `reached_`. With `in_place`, each node's sums
+  /// start at its first triangle and are scaled to its mean at its last, as `touches_` marks them, without a pass over
+  /// the nodes before or after.
+  template <bool nodal, bool marking = false, bool in_place = false>
   void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
              std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
   void complete_nodal_sums();
+  /// Makes `touches_`, or leaves it empty where a node lies in no triangle.
+  void make_touches();
   /// Lists in order the triangles with a node that `moving` marks, if there are few of them.
   void list_moving_triangles(std::span<const std::uint8_t> moving);
   /// The first triangle from `e` on with a node that `moves` marks, or the count of triangles if none has.
@@ -133,6 +137,9 @@ class FlowGradients {
     bool yes = false;
   };
   std::vector<Reached> reached_;  ///< [point], none marked unless `marked_`
+  /// [triangle]: bit k if the triangle is the first of its corner k, bit 3 + k if it is its last
+  std::vector<std::uint8_t> touches_;
+  bool touches_made_ = false;
   /// Whether the last sweep marked the nodes it reached, which it does only where few triangles added to the sums of
   /// the sweep before: where most do, every node is cleared and scaled instead, without marks.
   bool marked_ = false;
