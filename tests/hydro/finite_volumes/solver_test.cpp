@@ -877,8 +877,12 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
         }
     }
     std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
-    gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
+    // The marks of the cells at rest, which the sweep leaves on the nodes whose velocities' gradients are nil too.
+    std::vector<std::uint8_t> still_marks(n);
+    for (int i = 0; i < n; ++i) still_marks[i] = cells[i].u == 0.0 && cells[i].v == 0.0;
+    gradients.compute(cells, true, 0.4, x_momentum, y_momentum, still_marks);
     gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+    int marked = 0;
     for (int i = 0; i < n; ++i) {
       const double scale = (1.0 / 3.0) / interfaces.area[i];
       const FlowGradients::Nodal& nodal = gradients.nodal()[i];
@@ -887,6 +891,19 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
         EXPECT_EQ(kept.x, scale * sum.x) << i;
         EXPECT_EQ(kept.y, scale * sum.y) << i;
       }
+      const PlaneVector du = means[i].u, dv = means[i].v;
+      const bool at_rest = cells[i].u == 0.0 && cells[i].v == 0.0 && du.x == 0.0 && du.y == 0.0 && dv.x == 0.0 &&
+                           dv.y == 0.0 && std::isfinite(means[i].surface.x) && std::isfinite(means[i].surface.y);
+      EXPECT_EQ(still_marks[i], at_rest) << i;
+      marked += at_rest;
+    }
+    if (&cells == &still) {
+      EXPECT_EQ(marked, n);
+    } else if (&cells == &moving) {
+      EXPECT_EQ(marked, 0);
+    } else if (&cells == &mixed) {
+      EXPECT_GT(marked, 5);
+      EXPECT_LT(marked, n - 5);
     }
     EXPECT_EQ(x_momentum, first_x);
     EXPECT_EQ(y_momentum, first_y);

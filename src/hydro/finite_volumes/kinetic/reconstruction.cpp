@@ -75,7 +75,8 @@ FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(int
 /// not needed.
 template <bool nodal, bool marking, bool in_place>
 void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                          std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
+                          std::span<double> y_momentum, std::span<const std::uint8_t> moving,
+                          std::span<std::uint8_t> still) {
   static_assert(nodal || !marking);
   static_assert(nodal || !in_place);
   static_assert(!(marking && in_place));
@@ -125,10 +126,12 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     const Bits keep = first ? Bits{} : Bits{} - 1;
     return (Lanes)((Bits)load_lanes(sum) & keep);
   };
-  const auto finish = [ sums, node_area ](int node) __attribute__((always_inline)) {
+  std::uint8_t* still_marks = still.data();
+  const auto finish = [ sums, node_area, still_marks ](int node) __attribute__((always_inline)) {
     const double scale = (1.0 / 3.0) / node_area[node];
     for (PlaneVector* gradient : {&sums[node].surface, &sums[node].u, &sums[node].v})
       store_lanes(&gradient->x, scale * load_lanes(&gradient->x));
+    if (still_marks && still_marks[node]) still_marks[node] = still_gradients(sums[node]);
   };
   // A triangle that adds nothing still starts and finishes the sums of the nodes it is first or last of.
   const auto touch_only = [&](const std::array<int, 3>& nodes, unsigned touch) __attribute__((always_inline)) {
@@ -274,7 +277,7 @@ int FlowGradients::next_moving_triangle(const std::array<const int*, 3>& corner,
 }
 
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
-                            std::span<double> x_momentum, std::span<double> y_momentum) {
+                            std::span<double> x_momentum, std::span<double> y_momentum, std::span<std::uint8_t> still) {
   if (!nodal) return add_viscous_terms(cells, viscosity, x_momentum, y_momentum);
   const FeMesh& mesh = interfaces_.mesh;
   // The marks pay where the water is mostly still, as in the last sweep; elsewhere each node is cleared and scaled at
@@ -283,7 +286,7 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   if (!mesh.parallel && swept_ <= mesh.nelem / 2) {
     sweep<true, true>(cells, viscosity, x_momentum, y_momentum);
   } else if (!mesh.parallel && !touches_.empty()) {
-    sweep<true, false, true>(cells, viscosity, x_momentum, y_momentum);
+    sweep<true, false, true>(cells, viscosity, x_momentum, y_momentum, {}, still);
     return;
   } else {
     sweep<true>(cells, viscosity, x_momentum, y_momentum);
@@ -308,6 +311,11 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
     scale_node(i + 1, scales[1]);
   }
   if (i < mesh.npoin) scale_node(i, (1.0 / 3.0) / area[i]);
+  if (still.empty()) return;
+  // The gradients of the nodes that no triangle reached are +0.
+  std::uint8_t* marks = still.data();
+  for (i = 0; i < mesh.npoin; ++i)
+    if (marks[i] && (every || reached[i].yes)) marks[i] = still_gradients(sums[i]);
 }
 
 void FlowGradients::make_touches() {

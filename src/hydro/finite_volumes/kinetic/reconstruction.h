@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -91,8 +93,11 @@ class FlowGradients {
   /// With `nodal`, keeps the nodal gradients of all three, but for dry nodes, whose triangles may be left out. With a
   /// `viscosity`, m²/s, adds the weak form of div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the
   /// mean depth of each triangle.
+  /// `still`, if given, marks with 1 the cells whose water is at rest, as `fill_cell_states_at_rest` does; it is left
+  /// marking those where the nodal gradients of the velocities are at rest too (zeros of either sign), that of the
+  /// surface finite, as `at_rest` tells.
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
-               std::span<double> y_momentum);
+               std::span<double> y_momentum, std::span<std::uint8_t> still = {});
 
   /// Only the weak form of the viscous terms of `compute`, which needs none of the nodal gradients. With `moving`,
   /// which marks the cells whose water has a velocity, the triangles at rest are known without reading their cells.
@@ -107,6 +112,20 @@ class FlowGradients {
     PlaneVector surface, u, v;
   };
   std::span<const Nodal> nodal() const { return nodal_; }
+  /// Whether the water of `cell` and the gradients `nodal` of its velocities are at rest: zeros of either sign, and
+  /// nothing else, have no bits but the sign's. That of the surface need only be finite: across a level surface the
+  /// limiter gives a zero whatever it.
+  static bool at_rest(const CellState& cell, const Nodal& nodal) {
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    return ((bits(cell.u) | bits(cell.v)) << 1) == 0 && still_gradients(nodal);
+  }
+  /// The part of `at_rest` that the gradients decide.
+  static bool still_gradients(const Nodal& nodal) {
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    constexpr double largest = std::numeric_limits<double>::max();
+    return ((bits(nodal.u.x) | bits(nodal.u.y) | bits(nodal.v.x) | bits(nodal.v.y)) << 1) == 0 &&
+           std::abs(nodal.surface.x) <= largest && std::abs(nodal.surface.y) <= largest;
+  }
 
  private:
   /// With `marking`, the nodes that a triangle reaches are marked in `reached_`. With `in_place`, each node's sums
@@ -114,7 +133,8 @@ class FlowGradients {
   /// the nodes before or after.
   template <bool nodal, bool marking = false, bool in_place = false>
   void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-             std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
+             std::span<double> y_momentum, std::span<const std::uint8_t> moving = {},
+             std::span<std::uint8_t> still = {});
   void complete_nodal_sums();
   /// Makes `touches_`, or leaves it empty where a node lies in no triangle.
   void make_touches();
