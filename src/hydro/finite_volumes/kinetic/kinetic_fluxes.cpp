@@ -63,10 +63,13 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
 
 double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& water, const FlowState& state,
                                    double dt) {
-  fill_cell_states(cells_, water, state.flow.zf, dry_depth, moving_);
+  if (second_order_)
+    fill_cell_states_at_rest(cells_, water, state.flow.zf, dry_depth, still_);
+  else
+    fill_cell_states(cells_, water, state.flow.zf, dry_depth, moving_);
   balance.clear();
   if (second_order_)
-    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum);
+    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum, still_);
   else if (viscosity_ != 0.0)
     gradients_.add_viscous_terms(cells_, viscosity_, balance.x_momentum, balance.y_momentum, moving_);
   flucin(balance);
@@ -632,21 +635,6 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   limit_surface();
   const double slowest = courant_ / longest_step;
   for (const BoundaryFace& face : interfaces_.boundary) emptying_rate_[face.node] = slowest;
-  const std::span<const FlowGradients::Nodal> gradient = gradients_.nodal();
-  for (int i = 0; i < std::ssize(cells_); ++i) {
-    // Zeros of either sign, and nothing else, have no bits but the sign's. The gradients are read only where the
-    // water is at rest; that of the surface need only be finite: across a level surface the limiter gives a zero
-    // whatever it.
-    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
-    if (((bits(cells_[i].u) | bits(cells_[i].v)) << 1) != 0) {
-      still_[i] = false;
-      continue;
-    }
-    const FlowGradients::Nodal& g = gradient[i];
-    constexpr double largest = std::numeric_limits<double>::max();
-    still_[i] = ((bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y)) << 1) == 0 &&
-                std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
-  }
   const SecondOrderOutputs out{.share = share_.data(),
                                .boundary_ends = boundary_ends_.data(),
                                .still = still_.data(),
