@@ -13,6 +13,18 @@ namespace {
 /// Into two adjacent values.
 void store_lanes(double* values, Lanes both) { __builtin_memcpy(values, &both, sizeof both); }
 
+/// The first node from `i` on, before `n`, whose flag `yes` is set, or `n`: where few are, eight at a time.
+template <class Flag>
+int next_reached(const Flag* flags, int i, int n) {
+  static_assert(sizeof(Flag) == 1);
+  for (std::uint64_t block = 0; i + 8 <= n; i += 8) {
+    __builtin_memcpy(&block, flags + i, sizeof block);
+    if (block != 0) break;
+  }
+  while (i < n && !flags[i].yes) ++i;
+  return i;
+}
+
 }  // namespace
 
 FieldGradients::FieldGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
@@ -68,15 +80,17 @@ void FieldGradients::add_diffusion(std::span<double> balance, std::span<const do
   }
 }
 
-FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
+FlowGradients::FlowGradients(const CellInterfaces& interfaces)
+    : interfaces_(interfaces), wide_lanes_(has_wide_lanes()) {}
 
 /// The gradients of the velocities in each triangle with water, with `nodal` that of the surface too, their sums at the
 /// nodes kept in `nodal_` and the viscous terms added; without it only the viscous terms, for which the surface is
 /// not needed.
 template <bool nodal, bool marking, bool in_place>
-void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                          std::span<double> y_momentum, std::span<const std::uint8_t> moving,
-                          std::span<std::uint8_t> still) {
+[[gnu::always_inline]] inline void FlowGradients::sweep(std::span<const CellState> cells, double viscosity,
+                                                        std::span<double> x_momentum, std::span<double> y_momentum,
+                                                        std::span<const std::uint8_t> moving,
+                                                        std::span<std::uint8_t> still) {
   static_assert(nodal || !marking);
   static_assert(nodal || !in_place);
   static_assert(!(marking && in_place));
@@ -96,11 +110,10 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     } else {
       Nodal* sums = nodal_.data();
       Reached* reached = reached_.data();
-      for (int i = 0, n = mesh.npoin; i < n; ++i)
-        if (reached[i].yes) {
-          sums[i] = {};
-          reached[i].yes = false;
-        }
+      for (int i = next_reached(reached, 0, mesh.npoin); i < mesh.npoin; i = next_reached(reached, i + 1, mesh.npoin)) {
+        sums[i] = {};
+        reached[i].yes = false;
+      }
     }
   }
   if constexpr (nodal) marked_ = marking;
@@ -227,11 +240,19 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   if constexpr (nodal) swept_ = swept;
 }
 
+template <bool nodal, bool marking, bool in_place>
+[[gnu::target("avx")]] void FlowGradients::sweep_wide(std::span<const CellState> cells, double viscosity,
+                                                      std::span<double> x_momentum, std::span<double> y_momentum,
+                                                      std::span<const std::uint8_t> moving,
+                                                      std::span<std::uint8_t> still) {
+  sweep<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
+}
+
 void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
                                       std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
   if (viscosity == 0.0) return;
   list_moving_triangles(moving);
-  sweep<false>(cells, viscosity, x_momentum, y_momentum, moving);
+  sweep_as_built<false>(cells, viscosity, x_momentum, y_momentum, moving);
 }
 
 void FlowGradients::make_node_triangles() {
@@ -284,12 +305,12 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   // its first and last triangles, while its sums are at hand, on a whole mesh.
   if (!mesh.parallel && !touches_made_) make_touches();
   if (!mesh.parallel && swept_ <= mesh.nelem / 2) {
-    sweep<true, true>(cells, viscosity, x_momentum, y_momentum);
+    sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum);
   } else if (!mesh.parallel && !touches_.empty()) {
-    sweep<true, false, true>(cells, viscosity, x_momentum, y_momentum, {}, still);
+    sweep_as_built<true, false, true>(cells, viscosity, x_momentum, y_momentum, {}, still);
     return;
   } else {
-    sweep<true>(cells, viscosity, x_momentum, y_momentum);
+    sweep_as_built<true>(cells, viscosity, x_momentum, y_momentum);
   }
   if (mesh.nelem == 0) return;
   Nodal* sums = nodal_.data();
@@ -301,21 +322,26 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   };
   // The divisions of two nodes at a time, which take the time of one. The sums that no triangle reached are +0, and
   // stay so, on a whole mesh.
-  const bool every = !marked_;
-  const Reached* reached = reached_.data();
+  std::uint8_t* marks = still.empty() ? nullptr : still.data();
+  if (marked_) {
+    // Only the nodes that a triangle reached; the sums of the others are +0, and their marks stand.
+    const Reached* reached = reached_.data();
+    for (int i = next_reached(reached, 0, mesh.npoin); i < mesh.npoin; i = next_reached(reached, i + 1, mesh.npoin)) {
+      scale_node(i, (1.0 / 3.0) / area[i]);
+      if (marks && marks[i]) marks[i] = still_gradients(sums[i]);
+    }
+    return;
+  }
   int i = 0;
   for (; i + 1 < mesh.npoin; i += 2) {
-    if (!(every || reached[i].yes || reached[i + 1].yes)) continue;
     const Lanes scales = (1.0 / 3.0) / load_lanes(area + i);
     scale_node(i, scales[0]);
     scale_node(i + 1, scales[1]);
   }
   if (i < mesh.npoin) scale_node(i, (1.0 / 3.0) / area[i]);
-  if (still.empty()) return;
-  // The gradients of the nodes that no triangle reached are +0.
-  std::uint8_t* marks = still.data();
-  for (i = 0; i < mesh.npoin; ++i)
-    if (marks[i] && (every || reached[i].yes)) marks[i] = still_gradients(sums[i]);
+  if (marks)
+    for (i = 0; i < mesh.npoin; ++i)
+      if (marks[i]) marks[i] = still_gradients(sums[i]);
 }
 
 void FlowGradients::make_touches() {

@@ -135,6 +135,21 @@ class FlowGradients {
   void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
              std::span<double> y_momentum, std::span<const std::uint8_t> moving = {},
              std::span<std::uint8_t> still = {});
+  /// The same, built for a processor that `has_wide_lanes`, to the same bits.
+  template <bool nodal, bool marking = false, bool in_place = false>
+  void sweep_wide(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+                  std::span<double> y_momentum, std::span<const std::uint8_t> moving = {},
+                  std::span<std::uint8_t> still = {});
+  /// `sweep` or `sweep_wide`, as the processor allows.
+  template <bool nodal, bool marking = false, bool in_place = false>
+  void sweep_as_built(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+                      std::span<double> y_momentum, std::span<const std::uint8_t> moving = {},
+                      std::span<std::uint8_t> still = {}) {
+    if (wide_lanes_)
+      sweep_wide<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
+    else
+      sweep<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
+  }
   void complete_nodal_sums();
   /// Makes `touches_`, or leaves it empty where a node lies in no triangle.
   void make_touches();
@@ -150,6 +165,7 @@ class FlowGradients {
   std::size_t next_listed_ = 0;  ///< the first of `moving_triangles_` not yet passed
 
   const CellInterfaces& interfaces_;
+  bool wide_lanes_;
   std::vector<Nodal> nodal_;
   /// Whether a triangle added to the sums of a node in the last sweep. Not a byte, whose stores the compiler would
   /// take to change any value.
