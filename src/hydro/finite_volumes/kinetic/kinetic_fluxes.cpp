@@ -268,14 +268,16 @@ template <class V>
   const CellInterfaces::Columns& face = in.face;
   const V left_h = group.of_left(&CellState::h), right_h = group.of_right(&CellState::h);
   const V left_z = group.of_left(&CellState::z), right_z = group.of_right(&CellState::z);
+  // The lanes beyond the faces of a last group repeat its last face. Where the surface is level across a face, the
+  // limited rises of its ends are ±0 whatever the gradients of its nodes, finite as those of finite cells are, and
+  // add nothing to the sums: a group level across every face is done before its depth is tested.
+  const V along = 0.5 * ((right_h + right_z) - (left_h + left_z));
+  const auto sloping = along != V{};
+  if (!any_lane(sloping)) return;
   const auto [rise_left, rise_right] = group.of_ends(in.dsz);
   const auto deep =
       (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
-  // The lanes beyond the faces of a last group repeat its last face. Where the surface is level across a face, the
-  // limited rises of its ends are ±0 whatever the gradients of its nodes, finite as those of finite cells are, and
-  // add nothing to the sums.
-  const V along = 0.5 * ((right_h + right_z) - (left_h + left_z));
-  if (!any_lane(deep & (along != V{}))) return;
+  if (!any_lane(deep & sloping)) return;
   const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
   const V weight = group.of_shares(face.share);
   const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
@@ -304,6 +306,30 @@ template <class V>
   add_surface_weights<WideLanes>(in, positive, negative);
 }
 
+/// The share of each node, from the sums of each sign: `down` / `up` where the positive sum `up` is the greater,
+/// −(`up` / `down`) where the negative one is, else 1. `share` may be `up` or `down`.
+template <class V>
+[[gnu::always_inline]] inline void node_shares(const double* up, const double* down, double* share, int count) {
+  constexpr int width = lane_count<V>;
+  const auto one = [](double positive, double negative) {
+    return positive > negative ? negative / positive : negative > positive ? -(positive / negative) : 1.0;
+  };
+  int i = 0;
+  for (; i + width <= count; i += width) {
+    V positive, negative;
+    __builtin_memcpy(&positive, up + i, sizeof positive);
+    __builtin_memcpy(&negative, down + i, sizeof negative);
+    const V quotient = lane_min(positive, negative) / lane_max(positive, negative);
+    const V result = positive > negative ? quotient : negative > positive ? -quotient : V{} + 1.0;
+    __builtin_memcpy(share + i, &result, sizeof result);
+  }
+  for (; i < count; ++i) share[i] = one(up[i], down[i]);
+}
+
+[[gnu::target("avx")]] void node_shares_wide(const double* up, const double* down, double* share, int count) {
+  node_shares<WideLanes>(up, down, share, count);
+}
+
 SecondOrderInputs second_order_inputs(const CellInterfaces& interfaces, std::span<const CellState> cells,
                                       std::span<const EndValues> dsz, const FlowGradients& gradients) {
   return {interfaces.columns(), interfaces.mesh.x.data(), interfaces.mesh.y.data(), cells.data(),
@@ -328,10 +354,11 @@ void KineticFluxes::limit_surface() {
     add_surface_weights<Lanes>(second_order_inputs(interfaces_, cells_, dsz_, gradients_), positive.data(),
                                negative.data());
   parcom_nodes({positive, negative}, InterfaceMode::sum, mesh);
-  for (int i = 0; i < mesh.npoin; ++i) {
-    const double up = positive[i], down = negative[i];
-    share_[i] = up > down ? down / up : down > up ? -(up / down) : 1.0;
-  }
+  // One quotient a node, the lesser sum over the greater, four nodes at a time where the processor allows.
+  if (wide_lanes_)
+    node_shares_wide(positive.data(), negative.data(), share_.data(), mesh.npoin);
+  else
+    node_shares<Lanes>(positive.data(), negative.data(), share_.data(), mesh.npoin);
 }
 
 /// A face between two cells without water passes exactly nothing, and adds only zeros: it is left out, but for the
