@@ -88,6 +88,9 @@ struct SecondOrderInputs {
   const EndValues* dsz;
   const FlowGradients::Nodal* gradient;
   int count;
+  /// [point], after a sweep of the gradients that marked them, else null: the nodes whose triangles were not all dry
+  /// or level.
+  const FlowGradients::Reached* reached = nullptr;
 };
 
 /// What the face loop of the second order writes: the rates at which the faces drain the parts of the cells on the
@@ -266,6 +269,14 @@ template <class V>
 [[gnu::always_inline]] inline void add_group_surface_weights(const SecondOrderInputs& in, const FaceGroup<V>& group,
                                                              double* positive, double* negative) {
   const CellInterfaces::Columns& face = in.face;
+  // A face with an end that the gradients' sweep did not reach lies in a triangle that is level or dry: its surface
+  // is level across it, or its cells are dry, and it adds nothing.
+  if (in.reached) {
+    bool level = true;
+    for (int k = 0; k < group.width; ++k)
+      level = level && !(in.reached[group.left[k]].yes && in.reached[group.right[k]].yes);
+    if (level) return;
+  }
   const V left_h = group.of_left(&CellState::h), right_h = group.of_right(&CellState::h);
   const V left_z = group.of_left(&CellState::z), right_z = group.of_right(&CellState::z);
   // The lanes beyond the faces of a last group repeat its last face. Where the surface is level across a face, the
@@ -347,12 +358,12 @@ void KineticFluxes::limit_surface() {
   std::span<double> positive = share_, negative = emptying_rate_;
   std::ranges::fill(positive, 0.0);
   std::ranges::fill(negative, 0.0);
+  SecondOrderInputs in = second_order_inputs(interfaces_, cells_, dsz_, gradients_);
+  if (!gradients_.reached().empty()) in.reached = gradients_.reached().data();
   if (wide_lanes_)
-    add_surface_weights_wide(second_order_inputs(interfaces_, cells_, dsz_, gradients_), positive.data(),
-                             negative.data());
+    add_surface_weights_wide(in, positive.data(), negative.data());
   else
-    add_surface_weights<Lanes>(second_order_inputs(interfaces_, cells_, dsz_, gradients_), positive.data(),
-                               negative.data());
+    add_surface_weights<Lanes>(in, positive.data(), negative.data());
   parcom_nodes({positive, negative}, InterfaceMode::sum, mesh);
   // One quotient a node, the lesser sum over the greater, four nodes at a time where the processor allows.
   if (wide_lanes_)

@@ -112,6 +112,16 @@ class FlowGradients {
     PlaneVector surface, u, v;
   };
   std::span<const Nodal> nodal() const { return nodal_; }
+  /// Whether a triangle added to the sums of a node in the last sweep. Not a byte, whose stores the compiler would
+  /// take to change any value.
+  struct Reached {
+    bool yes = false;
+  };
+  /// [point], after a sweep that marked the nodes it reached, else empty. Every triangle of a node not reached was dry
+  /// or level, so that across each of its faces the surface is level or both cells are dry.
+  std::span<const Reached> reached() const {
+    return marked_ ? std::span<const Reached>(reached_) : std::span<const Reached>();
+  }
   /// Whether the water of `cell` and the gradients `nodal` of its velocities are at rest: zeros of either sign, and
   /// nothing else, have no bits but the sign's. That of the surface need only be finite: across a level surface the
   /// limiter gives a zero whatever it.
@@ -167,11 +177,6 @@ class FlowGradients {
   const CellInterfaces& interfaces_;
   bool wide_lanes_;
   std::vector<Nodal> nodal_;
-  /// Whether a triangle added to the sums of a node in the last sweep. Not a byte, whose stores the compiler would
-  /// take to change any value.
-  struct Reached {
-    bool yes = false;
-  };
   std::vector<Reached> reached_;  ///< [point], none marked unless `marked_`
   /// [triangle]: bit k if the triangle is the first of its corner k, bit 3 + k if it is its last
   std::vector<std::uint8_t> touches_;
