@@ -1,5 +1,7 @@
 #include "hydro/finite_volumes/flux_balance.h"
 
+#include <bit>
+
 #include "hydro/structures/weirs.h"
 #include "library/mesh/interfaces.h"
 
@@ -16,6 +18,16 @@ void fill_cell_states(std::span<CellState> cells, const ConservedState& state, c
     cells[i] = cell_state(state.h[i], qu, qv, zf[i], dry);
     // Without a discharge, no velocity; with one, a cell may still be dry.
     moving[i] = static_cast<std::uint8_t>((qu != 0.0) | (qv != 0.0));
+  }
+}
+
+void fill_cell_states_at_rest(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
+                              std::span<std::uint8_t> at_rest) {
+  for (int i = 0; i < std::ssize(cells); ++i) {
+    const CellState cell = cell_state(state.h[i], state.qu[i], state.qv[i], zf[i], dry);
+    cells[i] = cell;
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    at_rest[i] = static_cast<std::uint8_t>(((bits(cell.u) | bits(cell.v)) << 1) == 0);
   }
 }
 

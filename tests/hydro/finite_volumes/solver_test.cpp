@@ -572,6 +572,49 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
   }
 }
 
+/// After a step over mostly still water, the gradients' sweep marks the nodes it reaches, and the limiting pass leaves
+/// the faces with an end it did not reach, whose triangles are level or dry: the balances of the next step are those
+/// of a first one, to the bit, whether that step's water is still, sloping at rest, moving or drying.
+TEST(KineticScheme, AStepAfterStillWaterGivesTheBitsOfAFirstStep) {
+  const Rectangle shape{.nx = 16, .ny = 4, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
+  const auto bed = [](double x, double y) { return x < 8.0 ? 0.03 * y + 0.01 * x : 0.0; };
+  Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), bed);
+  const FeMesh& mesh = basin.mesh;
+  const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+  // Level over a rising bed to the west; then a surface sloping at rest, water moving, a film, dry land.
+  const auto water_of = [&](double sloping, double speed, double film) {
+    ConservedState water(mesh.npoin);
+    for (int i = 0; i < mesh.npoin; ++i) {
+      const double x = mesh.x[i], y = mesh.y[i];
+      water.h[i] = x < 8.0    ? 1.0 - bed(x, y)
+                   : x < 10.5 ? 1.0 + sloping * (x - 8.0)
+                   : x < 13.0 ? 0.8
+                   : x < 14.0 ? film
+                              : 0.0;
+      const bool moves = x > 10.5 && x < 14.0;
+      water.qu[i] = moves ? water.h[i] * speed * std::cos(0.9 * i) : 0.0;
+      water.qv[i] = moves ? water.h[i] * speed * std::sin(2.1 * i) : 0.0;
+    }
+    return water;
+  };
+  const ConservedState first = water_of(0.0, 0.0, 0.0);
+  const ConservedState nexts[] = {water_of(0.0, 0.0, 0.0), water_of(0.04, 0.0, 0.0), water_of(0.04, 0.6, 0.0),
+                                  water_of(-0.03, 0.6, 1e-7), water_of(0.0, 0.0, 0.02)};
+  for (const bool wide : {false, has_wide_lanes()}) {
+    for (const ConservedState& next : nexts) {
+      KineticFluxes stepping(basin.settings, interfaces, basin.state.flow.zf, false, wide);
+      FluxBalance before(mesh), after(mesh), fresh(mesh);
+      stepping.flux_kinetic(before, first, basin.state, 10.0);
+      const double dt = stepping.flux_kinetic(after, next, basin.state, 10.0);
+      KineticFluxes once(basin.settings, interfaces, basin.state.flow.zf, false, wide);
+      EXPECT_EQ(dt, once.flux_kinetic(fresh, next, basin.state, 10.0));
+      EXPECT_EQ(after.volume, fresh.volume);
+      EXPECT_EQ(after.x_momentum, fresh.x_momentum);
+      EXPECT_EQ(after.y_momentum, fresh.y_momentum);
+    }
+  }
+}
+
 TEST(KineticScheme, SecondOrderStepIsBoundByTheFastestDrainOfAnyFace) {
   // Water of one depth on a level bed, at rest (its faces taken straight from the cells) or all moving at one velocity
   // (reconstructed to the cells' own values): each end of a face drains its part of the cell at (c + |un|) length /
@@ -877,8 +920,12 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
         }
     }
     std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
-    gradients.compute(cells, true, 0.4, x_momentum, y_momentum);
+    // The marks of the cells at rest, which the sweep leaves on the nodes whose velocities' gradients are nil too.
+    std::vector<std::uint8_t> still_marks(n);
+    for (int i = 0; i < n; ++i) still_marks[i] = cells[i].u == 0.0 && cells[i].v == 0.0;
+    gradients.compute(cells, true, 0.4, x_momentum, y_momentum, still_marks);
     gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+    int marked = 0;
     for (int i = 0; i < n; ++i) {
       const double scale = (1.0 / 3.0) / interfaces.area[i];
       const FlowGradients::Nodal& nodal = gradients.nodal()[i];
@@ -887,6 +934,19 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
         EXPECT_EQ(kept.x, scale * sum.x) << i;
         EXPECT_EQ(kept.y, scale * sum.y) << i;
       }
+      const PlaneVector du = means[i].u, dv = means[i].v;
+      const bool at_rest = cells[i].u == 0.0 && cells[i].v == 0.0 && du.x == 0.0 && du.y == 0.0 && dv.x == 0.0 &&
+                           dv.y == 0.0 && std::isfinite(means[i].surface.x) && std::isfinite(means[i].surface.y);
+      EXPECT_EQ(still_marks[i], at_rest) << i;
+      marked += at_rest;
+    }
+    if (&cells == &still) {
+      EXPECT_EQ(marked, n);
+    } else if (&cells == &moving) {
+      EXPECT_EQ(marked, 0);
+    } else if (&cells == &mixed) {
+      EXPECT_GT(marked, 5);
+      EXPECT_LT(marked, n - 5);
     }
     EXPECT_EQ(x_momentum, first_x);
     EXPECT_EQ(y_momentum, first_y);

@@ -63,10 +63,13 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
 
 double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& water, const FlowState& state,
                                    double dt) {
-  fill_cell_states(cells_, water, state.flow.zf, dry_depth, moving_);
+  if (second_order_)
+    fill_cell_states_at_rest(cells_, water, state.flow.zf, dry_depth, still_);
+  else
+    fill_cell_states(cells_, water, state.flow.zf, dry_depth, moving_);
   balance.clear();
   if (second_order_)
-    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum);
+    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum, still_);
   else if (viscosity_ != 0.0)
     gradients_.add_viscous_terms(cells_, viscosity_, balance.x_momentum, balance.y_momentum, moving_);
   flucin(balance);
@@ -85,6 +88,9 @@ struct SecondOrderInputs {
   const EndValues* dsz;
   const FlowGradients::Nodal* gradient;
   int count;
+  /// [point], after a sweep of the gradients that marked them, else null: the nodes whose triangles were not all dry
+  /// or level.
+  const FlowGradients::Reached* reached = nullptr;
 };
 
 /// What the face loop of the second order writes: the rates at which the faces drain the parts of the cells on the
@@ -263,16 +269,26 @@ template <class V>
 [[gnu::always_inline]] inline void add_group_surface_weights(const SecondOrderInputs& in, const FaceGroup<V>& group,
                                                              double* positive, double* negative) {
   const CellInterfaces::Columns& face = in.face;
+  // A face with an end that the gradients' sweep did not reach lies in a triangle that is level or dry: its surface
+  // is level across it, or its cells are dry, and it adds nothing.
+  if (in.reached) {
+    bool level = true;
+    for (int k = 0; k < group.width; ++k)
+      level = level && !(in.reached[group.left[k]].yes && in.reached[group.right[k]].yes);
+    if (level) return;
+  }
   const V left_h = group.of_left(&CellState::h), right_h = group.of_right(&CellState::h);
   const V left_z = group.of_left(&CellState::z), right_z = group.of_right(&CellState::z);
+  // The lanes beyond the faces of a last group repeat its last face. Where the surface is level across a face, the
+  // limited rises of its ends are ±0 whatever the gradients of its nodes, finite as those of finite cells are, and
+  // add nothing to the sums: a group level across every face is done before its depth is tested.
+  const V along = 0.5 * ((right_h + right_z) - (left_h + left_z));
+  const auto sloping = along != V{};
+  if (!any_lane(sloping)) return;
   const auto [rise_left, rise_right] = group.of_ends(in.dsz);
   const auto deep =
       (left_h > 0.0) & (right_h > 0.0) & deep_faces(left_h, left_z, right_h, right_z, rise_left, rise_right);
-  // The lanes beyond the faces of a last group repeat its last face. Where the surface is level across a face, the
-  // limited rises of its ends are ±0 whatever the gradients of its nodes, finite as those of finite cells are, and
-  // add nothing to the sums.
-  const V along = 0.5 * ((right_h + right_z) - (left_h + left_z));
-  if (!any_lane(deep & (along != V{}))) return;
+  if (!any_lane(deep & sloping)) return;
   const SurfaceRises<V> rise = surface_rises(in, group, left_h, left_z, right_h, right_z);
   const V weight = group.of_shares(face.share);
   const V left_amount = weight * group.of_column(face.left_area) * rise.at_left;
@@ -301,6 +317,30 @@ template <class V>
   add_surface_weights<WideLanes>(in, positive, negative);
 }
 
+/// The share of each node, from the sums of each sign: `down` / `up` where the positive sum `up` is the greater,
+/// −(`up` / `down`) where the negative one is, else 1. `share` may be `up` or `down`.
+template <class V>
+[[gnu::always_inline]] inline void node_shares(const double* up, const double* down, double* share, int count) {
+  constexpr int width = lane_count<V>;
+  const auto one = [](double positive, double negative) {
+    return positive > negative ? negative / positive : negative > positive ? -(positive / negative) : 1.0;
+  };
+  int i = 0;
+  for (; i + width <= count; i += width) {
+    V positive, negative;
+    __builtin_memcpy(&positive, up + i, sizeof positive);
+    __builtin_memcpy(&negative, down + i, sizeof negative);
+    const V quotient = lane_min(positive, negative) / lane_max(positive, negative);
+    const V result = positive > negative ? quotient : negative > positive ? -quotient : V{} + 1.0;
+    __builtin_memcpy(share + i, &result, sizeof result);
+  }
+  for (; i < count; ++i) share[i] = one(up[i], down[i]);
+}
+
+[[gnu::target("avx")]] void node_shares_wide(const double* up, const double* down, double* share, int count) {
+  node_shares<WideLanes>(up, down, share, count);
+}
+
 SecondOrderInputs second_order_inputs(const CellInterfaces& interfaces, std::span<const CellState> cells,
                                       std::span<const EndValues> dsz, const FlowGradients& gradients) {
   return {interfaces.columns(), interfaces.mesh.x.data(), interfaces.mesh.y.data(), cells.data(),
@@ -318,17 +358,18 @@ void KineticFluxes::limit_surface() {
   std::span<double> positive = share_, negative = emptying_rate_;
   std::ranges::fill(positive, 0.0);
   std::ranges::fill(negative, 0.0);
+  SecondOrderInputs in = second_order_inputs(interfaces_, cells_, dsz_, gradients_);
+  if (!gradients_.reached().empty()) in.reached = gradients_.reached().data();
   if (wide_lanes_)
-    add_surface_weights_wide(second_order_inputs(interfaces_, cells_, dsz_, gradients_), positive.data(),
-                             negative.data());
+    add_surface_weights_wide(in, positive.data(), negative.data());
   else
-    add_surface_weights<Lanes>(second_order_inputs(interfaces_, cells_, dsz_, gradients_), positive.data(),
-                               negative.data());
+    add_surface_weights<Lanes>(in, positive.data(), negative.data());
   parcom_nodes({positive, negative}, InterfaceMode::sum, mesh);
-  for (int i = 0; i < mesh.npoin; ++i) {
-    const double up = positive[i], down = negative[i];
-    share_[i] = up > down ? down / up : down > up ? -(up / down) : 1.0;
-  }
+  // One quotient a node, the lesser sum over the greater, four nodes at a time where the processor allows.
+  if (wide_lanes_)
+    node_shares_wide(positive.data(), negative.data(), share_.data(), mesh.npoin);
+  else
+    node_shares<Lanes>(positive.data(), negative.data(), share_.data(), mesh.npoin);
 }
 
 /// A face between two cells without water passes exactly nothing, and adds only zeros: it is left out, but for the
@@ -632,21 +673,6 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
   limit_surface();
   const double slowest = courant_ / longest_step;
   for (const BoundaryFace& face : interfaces_.boundary) emptying_rate_[face.node] = slowest;
-  const std::span<const FlowGradients::Nodal> gradient = gradients_.nodal();
-  for (int i = 0; i < std::ssize(cells_); ++i) {
-    // Zeros of either sign, and nothing else, have no bits but the sign's. The gradients are read only where the
-    // water is at rest; that of the surface need only be finite: across a level surface the limiter gives a zero
-    // whatever it.
-    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
-    if (((bits(cells_[i].u) | bits(cells_[i].v)) << 1) != 0) {
-      still_[i] = false;
-      continue;
-    }
-    const FlowGradients::Nodal& g = gradient[i];
-    constexpr double largest = std::numeric_limits<double>::max();
-    still_[i] = ((bits(g.u.x) | bits(g.u.y) | bits(g.v.x) | bits(g.v.y)) << 1) == 0 &&
-                std::abs(g.surface.x) <= largest && std::abs(g.surface.y) <= largest;
-  }
   const SecondOrderOutputs out{.share = share_.data(),
                                .boundary_ends = boundary_ends_.data(),
                                .still = still_.data(),

@@ -13,6 +13,18 @@ namespace {
 /// Into two adjacent values.
 void store_lanes(double* values, Lanes both) { __builtin_memcpy(values, &both, sizeof both); }
 
+/// The first node from `i` on, before `n`, whose flag `yes` is set, or `n`: where few are, eight at a time.
+template <class Flag>
+int next_reached(const Flag* flags, int i, int n) {
+  static_assert(sizeof(Flag) == 1);
+  for (std::uint64_t block = 0; i + 8 <= n; i += 8) {
+    __builtin_memcpy(&block, flags + i, sizeof block);
+    if (block != 0) break;
+  }
+  while (i < n && !flags[i].yes) ++i;
+  return i;
+}
+
 }  // namespace
 
 FieldGradients::FieldGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
@@ -68,17 +80,26 @@ void FieldGradients::add_diffusion(std::span<double> balance, std::span<const do
   }
 }
 
-FlowGradients::FlowGradients(const CellInterfaces& interfaces) : interfaces_(interfaces) {}
+FlowGradients::FlowGradients(const CellInterfaces& interfaces)
+    : interfaces_(interfaces), wide_lanes_(has_wide_lanes()) {}
 
 /// The gradients of the velocities in each triangle with water, with `nodal` that of the surface too, their sums at the
 /// nodes kept in `nodal_` and the viscous terms added; without it only the viscous terms, for which the surface is
 /// not needed.
-template <bool nodal, bool marking>
-void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-                          std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
+template <bool nodal, bool marking, bool in_place>
+[[gnu::always_inline]] inline void FlowGradients::sweep(std::span<const CellState> cells, double viscosity,
+                                                        std::span<double> x_momentum, std::span<double> y_momentum,
+                                                        std::span<const std::uint8_t> moving,
+                                                        std::span<std::uint8_t> still) {
   static_assert(nodal || !marking);
+  static_assert(nodal || !in_place);
+  static_assert(!(marking && in_place));
   const FeMesh& mesh = interfaces_.mesh;
-  if constexpr (nodal) {
+  if constexpr (in_place) {
+    // Every node lies in a triangle, which starts its sums: none is cleared beforehand.
+    nodal_.resize(mesh.npoin);
+    reached_.resize(mesh.npoin);
+  } else if constexpr (nodal) {
     // On a whole mesh, the nodes that no triangle reached in the last sweep still hold +0: where it marked those that
     // one did, only they are cleared.
     if (std::ssize(nodal_) != mesh.npoin || mesh.parallel) {
@@ -89,11 +110,10 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     } else {
       Nodal* sums = nodal_.data();
       Reached* reached = reached_.data();
-      for (int i = 0, n = mesh.npoin; i < n; ++i)
-        if (reached[i].yes) {
-          sums[i] = {};
-          reached[i].yes = false;
-        }
+      for (int i = next_reached(reached, 0, mesh.npoin); i < mesh.npoin; i = next_reached(reached, i + 1, mesh.npoin)) {
+        sums[i] = {};
+        reached[i].yes = false;
+      }
     }
   }
   if constexpr (nodal) marked_ = marking;
@@ -110,6 +130,29 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   static_assert(offsetof(PlaneVector, y) == offsetof(PlaneVector, x) + sizeof(double));
   const auto add_lanes = [](double* sum, Lanes amount) { store_lanes(sum, load_lanes(sum) + amount); };
   const std::uint8_t* moves = moving.empty() ? nullptr : moving.data();
+  const std::uint8_t* touches = touches_.data();
+  const double* node_area = interfaces_.area.data();
+  // The sums of a node taken at its first triangle start at +0, as the cleared sums do; at its last they are scaled
+  // to the mean by area, as the pass over the nodes does otherwise: the same bits either way.
+  const auto start = [](double* sum, bool first) __attribute__((always_inline)) {
+    using Bits = long long __attribute__((vector_size(16)));
+    const Bits keep = first ? Bits{} : Bits{} - 1;
+    return (Lanes)((Bits)load_lanes(sum) & keep);
+  };
+  std::uint8_t* still_marks = still.data();
+  const auto finish = [ sums, node_area, still_marks ](int node) __attribute__((always_inline)) {
+    const double scale = (1.0 / 3.0) / node_area[node];
+    for (PlaneVector* gradient : {&sums[node].surface, &sums[node].u, &sums[node].v})
+      store_lanes(&gradient->x, scale * load_lanes(&gradient->x));
+    if (still_marks && still_marks[node]) still_marks[node] = still_gradients(sums[node]);
+  };
+  // A triangle that adds nothing still starts and finishes the sums of the nodes it is first or last of.
+  const auto touch_only = [&](const std::array<int, 3>& nodes, unsigned touch) __attribute__((always_inline)) {
+    for (int k = 0; k < 3; ++k) {
+      if (touch >> k & 1u) sums[nodes[k]] = {};
+      if (touch >> (3 + k) & 1u) finish(nodes[k]);
+    }
+  };
   for (int e = 0; e < mesh.nelem; ++e) {
     // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
     // water is at rest. Only triangles with a moving node are taken.
@@ -117,8 +160,13 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
       if (moves && (e = next_moving_triangle(corner, moves, e)) == mesh.nelem) break;
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+    [[maybe_unused]] const unsigned touch = in_place ? touches[e] : 0u;
     // A dry triangle adds nothing to the diffusion, and only to the gradients of dry nodes, which no face reads.
-    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) {
+      if constexpr (in_place)
+        if (touch) touch_only(nodes, touch);
+      continue;
+    }
     // The velocity diffuses only through water: a dry point has no velocity, and its zero in the gradient brought the
     // wet points' momentum to a point without water, which kept it unseen until it wetted at speeds of up to 4e8 m/s.
     const bool diffuses = std::min({a.h, b.h, c.h}) > dry_depth;
@@ -133,7 +181,11 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
     // which leave the sums as they are (they start at +0, and are never −0) and add nothing to the diffusion. The
     // basis gradients are finite, since no triangle is flat.
     if constexpr (nodal)
-      if (surface_rise1 == 0.0 && surface_rise2 == 0.0 && !any_lane((rise1 != Lanes{}) | (rise2 != Lanes{}))) continue;
+      if (surface_rise1 == 0.0 && surface_rise2 == 0.0 && !any_lane((rise1 != Lanes{}) | (rise2 != Lanes{}))) {
+        if constexpr (in_place)
+          if (touch) touch_only(nodes, touch);
+        continue;
+      }
     const BasisGradients basis =
         basis_gradients({x[nodes[0]], x[nodes[1]], x[nodes[2]]}, {y[nodes[0]], y[nodes[1]], y[nodes[2]]}, surfac[e]);
     // The gradients of u and of v side by side, as the two velocities lie in the cells: their x components in one pair
@@ -147,12 +199,25 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
       const Lanes v = towards_second * rise1[1] + towards_third * rise2[1];
       const double area = surfac[e];
       const Lanes surface_amount = area * surface, u_amount = area * u, v_amount = area * v;
-      for (const int node : nodes) {
-        Nodal& sum = sums[node];
-        add_lanes(&sum.surface.x, surface_amount);
-        add_lanes(&sum.u.x, u_amount);
-        add_lanes(&sum.v.x, v_amount);
-        if constexpr (marking) reached[node].yes = true;
+      if constexpr (in_place) {
+        for (int k = 0; k < 3; ++k) {
+          Nodal& sum = sums[nodes[k]];
+          const bool starts = touch >> k & 1u;
+          store_lanes(&sum.surface.x, start(&sum.surface.x, starts) + surface_amount);
+          store_lanes(&sum.u.x, start(&sum.u.x, starts) + u_amount);
+          store_lanes(&sum.v.x, start(&sum.v.x, starts) + v_amount);
+        }
+        if (touch >> 3)
+          for (int k = 0; k < 3; ++k)
+            if (touch >> (3 + k) & 1u) finish(nodes[k]);
+      } else {
+        for (const int node : nodes) {
+          Nodal& sum = sums[node];
+          add_lanes(&sum.surface.x, surface_amount);
+          add_lanes(&sum.u.x, u_amount);
+          add_lanes(&sum.v.x, v_amount);
+          if constexpr (marking) reached[node].yes = true;
+        }
       }
       ++swept;
       if (viscosity == 0.0 || !diffuses) continue;
@@ -175,11 +240,19 @@ void FlowGradients::sweep(std::span<const CellState> cells, double viscosity, st
   if constexpr (nodal) swept_ = swept;
 }
 
+template <bool nodal, bool marking, bool in_place>
+[[gnu::target("avx")]] void FlowGradients::sweep_wide(std::span<const CellState> cells, double viscosity,
+                                                      std::span<double> x_momentum, std::span<double> y_momentum,
+                                                      std::span<const std::uint8_t> moving,
+                                                      std::span<std::uint8_t> still) {
+  sweep<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
+}
+
 void FlowGradients::add_viscous_terms(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
                                       std::span<double> y_momentum, std::span<const std::uint8_t> moving) {
   if (viscosity == 0.0) return;
   list_moving_triangles(moving);
-  sweep<false>(cells, viscosity, x_momentum, y_momentum, moving);
+  sweep_as_built<false>(cells, viscosity, x_momentum, y_momentum, moving);
 }
 
 void FlowGradients::make_node_triangles() {
@@ -225,14 +298,20 @@ int FlowGradients::next_moving_triangle(const std::array<const int*, 3>& corner,
 }
 
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
-                            std::span<double> x_momentum, std::span<double> y_momentum) {
+                            std::span<double> x_momentum, std::span<double> y_momentum, std::span<std::uint8_t> still) {
   if (!nodal) return add_viscous_terms(cells, viscosity, x_momentum, y_momentum);
   const FeMesh& mesh = interfaces_.mesh;
-  // The marks pay where the water is mostly still, as in the last sweep.
-  if (!mesh.parallel && swept_ <= mesh.nelem / 2)
-    sweep<true, true>(cells, viscosity, x_momentum, y_momentum);
-  else
-    sweep<true>(cells, viscosity, x_momentum, y_momentum);
+  // The marks pay where the water is mostly still, as in the last sweep; elsewhere each node is cleared and scaled at
+  // its first and last triangles, while its sums are at hand, on a whole mesh.
+  if (!mesh.parallel && !touches_made_) make_touches();
+  if (!mesh.parallel && swept_ <= mesh.nelem / 2) {
+    sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum);
+  } else if (!mesh.parallel && !touches_.empty()) {
+    sweep_as_built<true, false, true>(cells, viscosity, x_momentum, y_momentum, {}, still);
+    return;
+  } else {
+    sweep_as_built<true>(cells, viscosity, x_momentum, y_momentum);
+  }
   if (mesh.nelem == 0) return;
   Nodal* sums = nodal_.data();
   if (mesh.parallel) complete_nodal_sums();
@@ -243,16 +322,50 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   };
   // The divisions of two nodes at a time, which take the time of one. The sums that no triangle reached are +0, and
   // stay so, on a whole mesh.
-  const bool every = !marked_;
-  const Reached* reached = reached_.data();
+  std::uint8_t* marks = still.empty() ? nullptr : still.data();
+  if (marked_) {
+    // Only the nodes that a triangle reached; the sums of the others are +0, and their marks stand.
+    const Reached* reached = reached_.data();
+    for (int i = next_reached(reached, 0, mesh.npoin); i < mesh.npoin; i = next_reached(reached, i + 1, mesh.npoin)) {
+      scale_node(i, (1.0 / 3.0) / area[i]);
+      if (marks && marks[i]) marks[i] = still_gradients(sums[i]);
+    }
+    return;
+  }
   int i = 0;
   for (; i + 1 < mesh.npoin; i += 2) {
-    if (!(every || reached[i].yes || reached[i + 1].yes)) continue;
     const Lanes scales = (1.0 / 3.0) / load_lanes(area + i);
     scale_node(i, scales[0]);
     scale_node(i + 1, scales[1]);
   }
   if (i < mesh.npoin) scale_node(i, (1.0 / 3.0) / area[i]);
+  if (marks)
+    for (i = 0; i < mesh.npoin; ++i)
+      if (marks[i]) marks[i] = still_gradients(sums[i]);
+}
+
+void FlowGradients::make_touches() {
+  const FeMesh& mesh = interfaces_.mesh;
+  touches_made_ = true;
+  touches_.assign(mesh.nelem, 0);
+  std::vector<bool> seen(mesh.npoin);
+  for (int e = 0; e < mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k)
+      if (!seen[mesh.ikle(e, k)]) {
+        seen[mesh.ikle(e, k)] = true;
+        touches_[e] |= static_cast<std::uint8_t>(1u << k);
+      }
+  if (std::ranges::count(seen, false) != 0) {
+    touches_ = {};
+    return;
+  }
+  seen.assign(mesh.npoin, false);
+  for (int e = mesh.nelem - 1; e >= 0; --e)
+    for (int k = 0; k < 3; ++k)
+      if (!seen[mesh.ikle(e, k)]) {
+        seen[mesh.ikle(e, k)] = true;
+        touches_[e] |= static_cast<std::uint8_t>(8u << k);
+      }
 }
 
 /// The sums go through the exchanges between subdomains one column at a time.

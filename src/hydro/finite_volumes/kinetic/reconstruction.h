@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -91,8 +93,11 @@ class FlowGradients {
   /// With `nodal`, keeps the nodal gradients of all three, but for dry nodes, whose triangles may be left out. With a
   /// `viscosity`, m²/s, adds the weak form of div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the
   /// mean depth of each triangle.
+  /// `still`, if given, marks with 1 the cells whose water is at rest, as `fill_cell_states_at_rest` does; it is left
+  /// marking those where the nodal gradients of the velocities are at rest too (zeros of either sign), that of the
+  /// surface finite, as `at_rest` tells.
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
-               std::span<double> y_momentum);
+               std::span<double> y_momentum, std::span<std::uint8_t> still = {});
 
   /// Only the weak form of the viscous terms of `compute`, which needs none of the nodal gradients. With `moving`,
   /// which marks the cells whose water has a velocity, the triangles at rest are known without reading their cells.
@@ -107,13 +112,57 @@ class FlowGradients {
     PlaneVector surface, u, v;
   };
   std::span<const Nodal> nodal() const { return nodal_; }
+  /// Whether a triangle added to the sums of a node in the last sweep. Not a byte, whose stores the compiler would
+  /// take to change any value.
+  struct Reached {
+    bool yes = false;
+  };
+  /// [point], after a sweep that marked the nodes it reached, else empty. Every triangle of a node not reached was dry
+  /// or level, so that across each of its faces the surface is level or both cells are dry.
+  std::span<const Reached> reached() const {
+    return marked_ ? std::span<const Reached>(reached_) : std::span<const Reached>();
+  }
+  /// Whether the water of `cell` and the gradients `nodal` of its velocities are at rest: zeros of either sign, and
+  /// nothing else, have no bits but the sign's. That of the surface need only be finite: across a level surface the
+  /// limiter gives a zero whatever it.
+  static bool at_rest(const CellState& cell, const Nodal& nodal) {
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    return ((bits(cell.u) | bits(cell.v)) << 1) == 0 && still_gradients(nodal);
+  }
+  /// The part of `at_rest` that the gradients decide.
+  static bool still_gradients(const Nodal& nodal) {
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    constexpr double largest = std::numeric_limits<double>::max();
+    return ((bits(nodal.u.x) | bits(nodal.u.y) | bits(nodal.v.x) | bits(nodal.v.y)) << 1) == 0 &&
+           std::abs(nodal.surface.x) <= largest && std::abs(nodal.surface.y) <= largest;
+  }
 
  private:
-  /// With `marking`, the nodes that a triangle reaches are marked in `reached_`.
-  template <bool nodal, bool marking = false>
+  /// With `marking`, the nodes that a triangle reaches are marked in `reached_`. With `in_place`, each node's sums
+  /// start at its first triangle and are scaled to its mean at its last, as `touches_` marks them, without a pass over
+  /// the nodes before or after.
+  template <bool nodal, bool marking = false, bool in_place = false>
   void sweep(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
-             std::span<double> y_momentum, std::span<const std::uint8_t> moving = {});
+             std::span<double> y_momentum, std::span<const std::uint8_t> moving = {},
+             std::span<std::uint8_t> still = {});
+  /// The same, built for a processor that `has_wide_lanes`, to the same bits.
+  template <bool nodal, bool marking = false, bool in_place = false>
+  void sweep_wide(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+                  std::span<double> y_momentum, std::span<const std::uint8_t> moving = {},
+                  std::span<std::uint8_t> still = {});
+  /// `sweep` or `sweep_wide`, as the processor allows.
+  template <bool nodal, bool marking = false, bool in_place = false>
+  void sweep_as_built(std::span<const CellState> cells, double viscosity, std::span<double> x_momentum,
+                      std::span<double> y_momentum, std::span<const std::uint8_t> moving = {},
+                      std::span<std::uint8_t> still = {}) {
+    if (wide_lanes_)
+      sweep_wide<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
+    else
+      sweep<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
+  }
   void complete_nodal_sums();
+  /// Makes `touches_`, or leaves it empty where a node lies in no triangle.
+  void make_touches();
   /// Lists in order the triangles with a node that `moving` marks, if there are few of them.
   void list_moving_triangles(std::span<const std::uint8_t> moving);
   /// The first triangle from `e` on with a node that `moves` marks, or the count of triangles if none has.
@@ -126,13 +175,12 @@ class FlowGradients {
   std::size_t next_listed_ = 0;  ///< the first of `moving_triangles_` not yet passed
 
   const CellInterfaces& interfaces_;
+  bool wide_lanes_;
   std::vector<Nodal> nodal_;
-  /// Whether a triangle added to the sums of a node in the last sweep. Not a byte, whose stores the compiler would
-  /// take to change any value.
-  struct Reached {
-    bool yes = false;
-  };
   std::vector<Reached> reached_;  ///< [point], none marked unless `marked_`
+  /// [triangle]: bit k if the triangle is the first of its corner k, bit 3 + k if it is its last
+  std::vector<std::uint8_t> touches_;
+  bool touches_made_ = false;
   /// Whether the last sweep marked the nodes it reached, which it does only where few triangles added to the sums of
   /// the sweep before: where most do, every node is cleared and scaled instead, without marks.
   bool marked_ = false;
