@@ -911,12 +911,20 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   }
 }
 
+/// A small jittered patch for the viscous terms.
+constexpr Rectangle viscous_patch{.nx = 8, .ny = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
+
+/// A shore over it: deep water, water a tenth as deep, films at and under the dry depth, and dry land, m.
+double shore_depth(int point) {
+  const double depths[] = {2.0, 0.15, 3e-6, dry_depth, 4e-7, 0.0, 1.1};
+  return depths[(point * 5 + point / 7) % 7];
+}
+
 /// The viscous terms move momentum without making any: their sum over the mesh is nil, with both sweeps alike. Where
 /// the triangles are wet and of depths within a factor of three, they are the linear finite-element form of
 /// ∇·(ν h ∇u) at each triangle's mean depth; points too shallow to have a velocity take nothing.
 TEST(KineticScheme, ViscousTermsConserveMomentumAndTakeNothingToDryPoints) {
-  const Basin basin(kinetic, triangulate({.nx = 8, .ny = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-                    constant(1.0));
+  const Basin basin(kinetic, triangulate(viscous_patch), constant(1.0));
   const FeMesh& mesh = basin.mesh;
   const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
   const int n = mesh.npoin;
@@ -964,10 +972,9 @@ TEST(KineticScheme, ViscousTermsConserveMomentumAndTakeNothingToDryPoints) {
     EXPECT_NEAR(fy[i], plain_y[i], 1e-13 * scale) << i;
   }
 
-  // A shore: deep water, water a tenth as deep, films at and under the dry depth, and dry land.
+  // A shore.
   for (int i = 0; i < n; ++i) {
-    const double depths[] = {2.0, 0.15, 3e-6, dry_depth, 4e-7, 0.0, 1.1};
-    cells[i] = {.h = depths[(i * 5 + i / 7) % 7]};
+    cells[i] = {.h = shore_depth(i)};
   }
   velocities(cells);
   std::vector<double> sx(n), sy(n), nx(n), ny(n);
@@ -992,8 +999,7 @@ TEST(KineticScheme, ViscousTermsConserveMomentumAndTakeNothingToDryPoints) {
 // iteration over the term itself, within half the limit of the plain update (2, or 1 / (1 - θ) below θ = 1/2), on a
 // jittered mesh and over a shore, and is not far under it.
 TEST(KineticScheme, ViscousStepKeepsTheDiffusionWithinItsExplicitLimit) {
-  const Basin basin(kinetic, triangulate({.nx = 8, .ny = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-                    constant(1.0));
+  const Basin basin(kinetic, triangulate(viscous_patch), constant(1.0));
   const FeMesh& mesh = basin.mesh;
   const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
   const int n = mesh.npoin;
@@ -1031,8 +1037,7 @@ TEST(KineticScheme, ViscousStepKeepsTheDiffusionWithinItsExplicitLimit) {
   std::vector<CellState> deep(n), shore(n);
   for (int i = 0; i < n; ++i) {
     deep[i].h = 1.0 + 0.4 * std::sin(1.7 * i);  // 0.6 to 1.4 m
-    const double depths[] = {2.0, 0.15, 3e-6, dry_depth, 4e-7, 0.0, 1.1};
-    shore[i].h = depths[(i * 5 + i / 7) % 7];
+    shore[i].h = shore_depth(i);
   }
   for (const auto& [name, cells] : {std::pair{"deep", &deep}, std::pair{"shore", &shore}}) {
     std::vector<double> h(n);
