@@ -77,6 +77,25 @@ TEST_P(ViscousStep, KeepsTheVelocityOfTheRiver) {
   EXPECT_GT(*std::ranges::min_element(steps), 0.5 * 0.06 / diffusivity);
 }
 
+// examples/dune by the first-order kinetic scheme with a diffusivity of 10 m²/s: its steps of 0.033 s, where the
+// viscous term alone allows 0.022 s, sped the water from node to node to 12 m/s and the bed diverged by 0.6 s.
+TEST(ViscousDune, KeepsItsFlowWithAStrongDiffusivity) {
+  const ScratchDirectory scratch;
+  const Outcome outcome =
+      run_example("dune",
+                  "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 1\nVARIABLE TIME STEP = YES\n"
+                  "DESIRED COURANT NUMBER = 0.9\nVELOCITY DIFFUSIVITY = 10.\nDURATION = 3.\nGRAPHIC PERIOD = 20\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  ASSERT_GT(results.times.size(), 5U);
+  // 16 m³/s over a channel 8 m wide and 2 m deep, faster over the dune: 1.15 m/s at most.
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    const std::vector<double>&u = results.steps[step].at("VELOCITY U"), &v = results.steps[step].at("VELOCITY V");
+    for (std::size_t point = 0; point < u.size(); ++point)
+      ASSERT_LT(std::hypot(u[point], v[point]), 1.3) << "at " << results.times[step] << " s, point " << point + 1;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, ViscousStep,
                          testing::Values(Row{1, 1.0, 10.0}, Row{1, 1.0, 4.5}, Row{2, 1.0, 10.0}, Row{1, 0.5, 10.0}),
                          row_name);
