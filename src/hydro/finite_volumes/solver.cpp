@@ -54,6 +54,8 @@ FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMes
     return;
   }
   kinetic_.emplace(settings, interfaces_, state.flow.zf, !state.tracers.empty());
+  if (settings.time.variable_time_step && kinetic_->viscosity() != 0.0)
+    viscous_.emplace(interfaces_, kinetic_->viscosity(), settings.finite_volumes.newmark_coefficient);
   if (!state.tracers.empty()) tracers_.emplace(settings, interfaces_, *kinetic_, state);
 }
 
@@ -88,7 +90,8 @@ void FiniteVolumeSolver::kinetic_step() {
 }
 
 void FiniteVolumeSolver::evaluate_kinetic_fluxes(double fixed_step) {
-  const double dt = caldt(fixed_step, water_.h, state_, settings_, interfaces_, entering_ ? &*entering_ : nullptr);
+  const double dt = caldt(fixed_step, water_.h, state_, settings_, interfaces_, entering_ ? &*entering_ : nullptr,
+                          viscous_ ? &*viscous_ : nullptr);
   kinetic_time_step_ = kinetic_->flux_kinetic(balance_, water_, state_, dt);
   balance_weirs();
 }

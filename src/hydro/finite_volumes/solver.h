@@ -51,8 +51,9 @@ class FiniteVolumeSolver {
   std::optional<RiemannFluxes> riemann_;
   std::optional<KineticFluxes> kinetic_;
   std::optional<DeferredTracers> tracers_;
-  double kinetic_time_step_ = 0.0;  ///< s, for `balance_`
-  bool predicted_ = false;          ///< `balance_` is already that of the coming step
+  std::optional<ViscousTimeStep> viscous_;  ///< with a variable step and a viscous term
+  double kinetic_time_step_ = 0.0;          ///< s, for `balance_`
+  bool predicted_ = false;                  ///< `balance_` is already that of the coming step
 };
 
 }  // namespace quirval::hydro

@@ -7,9 +7,17 @@
 #include "frame/parallel.h"
 #include "frame/stop.h"
 #include "hydro/finite_volumes/lanes.h"
+#include "hydro/finite_volumes/normal_frame.h"
+#include "library/mesh/dual_cells.h"
+#include "library/mesh/interfaces.h"
 
 namespace quirval::hydro {
 namespace {
+
+/// The Courant number that the step keeps: the one asked, or 0.9 if none below 1 is.
+double effective_courant(const FlowSettings& settings) {
+  return settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
+}
 
 /// dthaut · Courant / (√(g h) + |u|) at point `i`.
 double courant_step_at(int i, std::span<const double> h, const FlowFields& flow, double gravity, double courant,
@@ -44,7 +52,7 @@ double least_courant_step(int first, int last, std::span<const double> h, const 
 double courant_time_step(std::span<const double> h, const FlowState& state, const FlowSettings& settings,
                          const Vector& dthaut) {
   const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
-  const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
+  const double courant = effective_courant(settings);
   const int count = dthaut.size();
   int negative = count;
   if (state.clock.step_listed)
@@ -62,7 +70,7 @@ double entering_time_step(double until, std::span<const double> h, const Enterin
                           const FlowSettings& settings, const Vector& dthaut) {
   const double gravity = settings.forcing.gravity,
                wave_gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * gravity;
-  const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
+  const double courant = effective_courant(settings);
   std::vector<double> critical;
   double dt = std::numeric_limits<double>::infinity();
   for (const auto& [node, boundary] : entering.points) {
@@ -93,6 +101,16 @@ double bounded_by_entering_water(double dt, std::span<const double> h, const Flo
   return allowed;
 }
 
+/// The step that still water of the depths `h` allows at a Courant number of 1: what the mesh and the water allow,
+/// whatever the velocities, the entering water and the Courant number asked.
+double still_water_step(std::span<const double> h, const FlowSettings& settings, const Vector& dthaut) {
+  const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
+  double dt = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < dthaut.size(); ++i)
+    dt = std::min(dt, dthaut[i] / std::max(least_wave_speed, std::sqrt(gravity * std::abs(h[i]))));
+  return dt;
+}
+
 void require_positive(double dt, bool listed) {
   if (dt > 0.0) return;
   if (listed && lng() == Language::french) say("PAS DE TEMPS NEGATIF OU NUL: {}", dt);
@@ -101,14 +119,18 @@ void require_positive(double dt, bool listed) {
   fail("PROBABLY DUE TO NIL WATER\nDEPTH EVERYWHERE IN THE DOMAIN ...");
 }
 
-/// A variable step that would need more than a billion steps of its length to reach the end of the run has
-/// collapsed: the run stops, and says which point bounds the step, with the depth and the speed that bind it.
+/// A variable step has collapsed where it would need more than a billion steps of its length to reach the end of the
+/// run and is less than a millionth of the step that still water of the same depths allows at a Courant number of 1:
+/// the run stops, and says what bounds the step. The second test keeps a run that is given a huge duration, to be
+/// stopped at its steady state or by hand, from being refused. Sound runs stay above 2.6e-3 of that still-water step
+/// at a Courant number of 0.9 (a dry bed that an inflow starts to fill, whose dry points allow a hundred times their
+/// length), collapsed ones fall under 1e-9.
 void refuse_collapsed_step(double dt, std::span<const double> h, const FlowState& state, const FlowSettings& settings,
-                           const Vector& dthaut) {
+                           const Vector& dthaut, const ViscousTimeStep* viscous) {
   const double remaining = state.clock.end_time - state.clock.flow_time;
-  if (!(dt < 1e-9 * remaining)) return;
+  if (!(dt < 1e-9 * remaining) || !(dt < 1e-6 * still_water_step(h, settings, dthaut))) return;
   const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
-  const double courant = settings.time.desired_courant < 1.0 ? settings.time.desired_courant : 0.9;
+  const double courant = effective_courant(settings);
   int bound = 0;
   double least = std::numeric_limits<double>::infinity();
   // The step of each point to the bit, so that the point that bounds the step is found as such.
@@ -122,6 +144,15 @@ void refuse_collapsed_step(double dt, std::span<const double> h, const FlowState
           .en = "CALDT: THE TIME-STEP {} IS TOO SMALL EVER TO REACH THE END OF THE RUN\nAT {} S IT IS BOUND AT NODE "
                 "{}: DEPTH {} M, SPEED {} M/S"},
          dt, state.clock.flow_time, bound + 1, h[bound], std::hypot(state.flow.u[bound], state.flow.v[bound]));
+  if (viscous) {
+    const auto [node, step] = viscous->bounding_point(h, courant);
+    if (step <= dt)
+      fail({.fr = "CALDT: LE PAS DE TEMPS {} EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL\nAU TEMPS {} S IL EST "
+                  "BORNE PAR LA DIFFUSION DES VITESSES AU POINT {} : HAUTEUR {} M",
+            .en = "CALDT: THE TIME-STEP {} IS TOO SMALL EVER TO REACH THE END OF THE RUN\nAT {} S IT IS BOUND BY THE "
+                  "DIFFUSION OF VELOCITY AT NODE {}: DEPTH {} M"},
+           dt, state.clock.flow_time, node + 1, h[node]);
+  }
   fail({.fr = "CALDT: LE PAS DE TEMPS {} EST TROP PETIT POUR ATTEINDRE LA FIN DU CALCUL\nAU TEMPS {} S IL EST BORNE "
               "PAR L'EAU QUI ENTRE PAR LES FRONTIERES LIQUIDES",
         .en = "CALDT: THE TIME-STEP {} IS TOO SMALL EVER TO REACH THE END OF THE RUN\nAT {} S IT IS BOUND BY THE WATER "
@@ -149,14 +180,77 @@ double variable_step(double dt, double courant, const FlowClock& clock) {
 
 }  // namespace
 
+ViscousTimeStep::ViscousTimeStep(const CellInterfaces& interfaces, double viscosity, double newmark)
+    : interfaces_(interfaces),
+      viscosity_(viscosity),
+      // The update blends this step's fluxes with the last one's, with weights θ and 1 - θ: a decay at the rate λ
+      // stays stable while λ Δt < 2, and below θ = 1/2 while λ Δt < 1 / (1 - θ). Half of it is taken: the damping
+      // that the fluxes of the waves add to the diffusion's made a step within each bound alone grow (λ Δt = 1.4 at
+      // a Courant number of 0.9 on a jittered mesh of 1 m cells).
+      explicit_limit_(newmark < 0.5 ? 0.5 / (1.0 - newmark) : 1.0),
+      couplings_(interfaces.mesh.nelem),
+      rate_(interfaces.mesh.npoin) {
+  const FeMesh& mesh = interfaces.mesh;
+  std::vector<double> stiffness(mesh.npoin, 0.0);
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const BasisGradients basis = basis_gradients(mesh, e);
+    for (int k = 0; k < 3; ++k) {
+      double sum = 0.0;
+      for (int j = 0; j < 3; ++j) sum += std::abs(basis.x[k] * basis.x[j] + basis.y[k] * basis.y[j]);
+      couplings_[e][k] = mesh.surfac[e] * sum;
+      stiffness[mesh.ikle(e, k)] += couplings_[e][k];
+    }
+  }
+  parcom_nodes({stiffness}, InterfaceMode::sum, mesh);
+  for (int i = 0; i < mesh.npoin; ++i) stiffest_ = std::max(stiffest_, stiffness[i] / interfaces.area[i]);
+  stiffest_ = global_max(stiffest_);
+}
+
+/// The rate at which the diffusion could make the velocity of each point decay, at most: the sum of the absolute
+/// couplings of its row over its mass, with the depth weights of the viscous term. A triangle with a point at 1e-6 m
+/// or less diffuses nothing, and weighs its mean depth but no more than three times its least.
+void ViscousTimeStep::rates(std::span<const double> h) const {
+  const FeMesh& mesh = interfaces_.mesh;
+  std::ranges::fill(rate_, 0.0);
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const double a = h[mesh.ikle(e, 0)], b = h[mesh.ikle(e, 1)], c = h[mesh.ikle(e, 2)];
+    const double least = std::min({a, b, c});
+    if (!(least > dry_depth)) continue;
+    const double weight = (1.0 / 3.0) * std::min(a + b + c, 9.0 * least);
+    for (int k = 0; k < 3; ++k) rate_[mesh.ikle(e, k)] += weight * couplings_[e][k];
+  }
+  parcom_nodes({rate_}, InterfaceMode::sum, mesh);
+  for (int i = 0; i < mesh.npoin; ++i)
+    rate_[i] = h[i] > dry_depth ? viscosity_ * rate_[i] / (interfaces_.area[i] * h[i]) : 0.0;
+}
+
+double ViscousTimeStep::step(std::span<const double> h, double courant, double dt) const {
+  // A triangle weighs no more than three times its least depth, so no rate exceeds 3 ν times the stiffest point's
+  // couplings over its area.
+  const double longest = courant * explicit_limit_;
+  if (!(3.0 * viscosity_ * stiffest_ * dt > longest)) return std::numeric_limits<double>::infinity();
+  rates(h);
+  double largest = 0.0;
+  for (const double rate : rate_) largest = std::max(largest, rate);
+  return largest > 0.0 ? longest / largest : std::numeric_limits<double>::infinity();
+}
+
+std::pair<int, double> ViscousTimeStep::bounding_point(std::span<const double> h, double courant) const {
+  rates(h);
+  const auto fastest = std::ranges::max_element(rate_);
+  if (fastest == rate_.end() || !(*fastest > 0.0)) return {0, std::numeric_limits<double>::infinity()};
+  return {static_cast<int>(fastest - rate_.begin()), courant * explicit_limit_ / *fastest};
+}
+
 bool is_kinetic(FiniteVolumeScheme scheme) {
   return scheme == FiniteVolumeScheme::kinetic || scheme == FiniteVolumeScheme::kinetic_second_order;
 }
 
 double caldt(double fixed_step, std::span<const double> h, const FlowState& state, const FlowSettings& settings,
-             const CellInterfaces& interfaces, const EnteringWater* entering) {
+             const CellInterfaces& interfaces, const EnteringWater* entering, const ViscousTimeStep* viscous) {
   const bool variable = settings.time.variable_time_step;
   double dt = variable ? courant_time_step(h, state, settings, interfaces.dthaut) : fixed_step;
+  if (variable && viscous) dt = std::min(dt, viscous->step(h, effective_courant(settings), dt));
   // The entering water is asked for up to the end of the step, which stops at the end of the run: a series of the
   // liquid boundaries that ends there covers every step.
   if (variable && entering) {
@@ -166,7 +260,7 @@ double caldt(double fixed_step, std::span<const double> h, const FlowState& stat
   }
   require_positive(dt, state.clock.step_listed);
   if (variable) {
-    refuse_collapsed_step(dt, h, state, settings, interfaces.dthaut);
+    refuse_collapsed_step(dt, h, state, settings, interfaces.dthaut, viscous);
     return variable_step(dt, settings.time.desired_courant, state.clock);
   }
 

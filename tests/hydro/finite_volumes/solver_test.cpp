@@ -971,12 +971,20 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   }
 }
 
+/// A small jittered patch for the viscous terms.
+constexpr Rectangle viscous_patch{.nx = 8, .ny = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
+
+/// A shore over it: deep water, water a tenth as deep, films at and under the dry depth, and dry land, m.
+double shore_depth(int point) {
+  const double depths[] = {2.0, 0.15, 3e-6, dry_depth, 4e-7, 0.0, 1.1};
+  return depths[(point * 5 + point / 7) % 7];
+}
+
 /// The viscous terms move momentum without making any: their sum over the mesh is nil, with both sweeps alike. Where
 /// the triangles are wet and of depths within a factor of three, they are the linear finite-element form of
 /// ∇·(ν h ∇u) at each triangle's mean depth; points too shallow to have a velocity take nothing.
 TEST(KineticScheme, ViscousTermsConserveMomentumAndTakeNothingToDryPoints) {
-  const Basin basin(kinetic, triangulate({.nx = 8, .ny = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-                    constant(1.0));
+  const Basin basin(kinetic, triangulate(viscous_patch), constant(1.0));
   const FeMesh& mesh = basin.mesh;
   const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
   const int n = mesh.npoin;
@@ -1024,10 +1032,9 @@ TEST(KineticScheme, ViscousTermsConserveMomentumAndTakeNothingToDryPoints) {
     EXPECT_NEAR(fy[i], plain_y[i], 1e-13 * scale) << i;
   }
 
-  // A shore: deep water, water a tenth as deep, films at and under the dry depth, and dry land.
+  // A shore.
   for (int i = 0; i < n; ++i) {
-    const double depths[] = {2.0, 0.15, 3e-6, dry_depth, 4e-7, 0.0, 1.1};
-    cells[i] = {.h = depths[(i * 5 + i / 7) % 7]};
+    cells[i] = {.h = shore_depth(i)};
   }
   velocities(cells);
   std::vector<double> sx(n), sy(n), nx(n), ny(n);
@@ -1046,6 +1053,70 @@ TEST(KineticScheme, ViscousTermsConserveMomentumAndTakeNothingToDryPoints) {
   ASSERT_GT(largest, 1e-3);
   EXPECT_LT(std::abs(sum_x), 1e-13 * largest * n);
   EXPECT_LT(std::abs(sum_y), 1e-13 * largest * n);
+}
+
+// The step that the diffusion allows keeps the step times the fastest decay of the viscous term, found here by power
+// iteration over the term itself, within half the limit of the plain update (2, or 1 / (1 - θ) below θ = 1/2), on a
+// jittered mesh and over a shore, and is not far under it.
+TEST(KineticScheme, ViscousStepKeepsTheDiffusionWithinItsExplicitLimit) {
+  const Basin basin(kinetic, triangulate(viscous_patch), constant(1.0));
+  const FeMesh& mesh = basin.mesh;
+  const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+  const int n = mesh.npoin;
+  const double nu = 0.7;
+  const auto fastest_decay = [&](const std::vector<CellState>& still) {
+    FlowGradients gradients(interfaces);
+    // Column j of the rate at which the term changes each velocity: the velocity 1 at point j.
+    std::vector<std::vector<double>> rate(n, std::vector<double>(n, 0.0));
+    for (int j = 0; j < n; ++j) {
+      if (still[j].h <= dry_depth) continue;
+      std::vector<CellState> cells = still;
+      cells[j].u = 1.0;
+      std::vector<double> fx(n), fy(n);
+      gradients.add_viscous_terms(cells, nu, fx, fy);
+      for (int i = 0; i < n; ++i)
+        if (still[i].h > dry_depth) rate[i][j] = -fx[i] / (interfaces.area[i] * still[i].h);
+    }
+    std::vector<double> x(n, 1.0), y(n);
+    for (int i = 0; i < n; ++i) x[i] = std::sin(3.1 * i) + 1.5;
+    double lambda = 0.0;
+    for (int iteration = 0; iteration < 5000; ++iteration) {
+      double norm = 0.0;
+      for (int i = 0; i < n; ++i) {
+        y[i] = 0.0;
+        for (int j = 0; j < n; ++j) y[i] += rate[i][j] * x[j];
+        norm += y[i] * y[i];
+      }
+      double previous = 0.0;
+      for (int i = 0; i < n; ++i) previous += x[i] * x[i];
+      lambda = std::sqrt(norm / previous);
+      for (int i = 0; i < n; ++i) x[i] = y[i] / std::sqrt(norm);
+    }
+    return lambda;
+  };
+  std::vector<CellState> deep(n), shore(n);
+  for (int i = 0; i < n; ++i) {
+    deep[i].h = 1.0 + 0.4 * std::sin(1.7 * i);  // 0.6 to 1.4 m
+    shore[i].h = shore_depth(i);
+  }
+  for (const auto& [name, cells] : {std::pair{"deep", &deep}, std::pair{"shore", &shore}}) {
+    std::vector<double> h(n);
+    for (int i = 0; i < n; ++i) h[i] = (*cells)[i].h;
+    const double lambda = fastest_decay(*cells);
+    ASSERT_GT(lambda, 0.0);
+    for (const double newmark : {1.0, 0.5, 0.25}) {
+      SCOPED_TRACE(compose("{} water, Newmark coefficient {}", name, newmark));
+      const ViscousTimeStep viscous(interfaces, nu, newmark);
+      const double half_limit = newmark < 0.5 ? 0.5 / (1.0 - newmark) : 1.0;
+      const double step = viscous.step(h, 1.0, 1e30);
+      EXPECT_LE(step * lambda, half_limit);
+      EXPECT_GE(step * lambda, 0.4 * half_limit);
+      EXPECT_NEAR(viscous.step(h, 0.5, 1e30), 0.5 * step, 1e-15 * step);
+      // Whether the points are looked at or not, the step that the waves allow is cut to the same.
+      for (const double share : {0.01, 0.3, 0.99, 1.5, 100.0})
+        EXPECT_EQ(std::min(share * step, viscous.step(h, 1.0, share * step)), std::min(share, 1.0) * step) << share;
+    }
+  }
 }
 
 TEST(KineticScheme, PassesTheImposedDischarge) {
@@ -1373,8 +1444,8 @@ TEST(CourantTimeStep, ACollapsedStepNamesThePointThatBoundsIt) {
   const int fast = basin.mesh.npoin / 2;
   int misnamed = 0;
   for (int trial = 0; trial < 200; ++trial) {
-    // Speeds of 3e4 to 1e5 m/s, in every direction.
-    const double angle = 0.1 * trial, speed = 3e4 + 350.0 * trial + 0.123456789 * trial * trial;
+    // Speeds of 1.2e7 to 4e7 m/s, in every direction: steps under a millionth of what the still water allows.
+    const double angle = 0.1 * trial, speed = 400.0 * (3e4 + 350.0 * trial + 0.123456789 * trial * trial);
     state.flow.u[fast] = speed * std::cos(angle);
     state.flow.v[fast] = speed * std::sin(angle);
     const ListingCapture listing;

@@ -94,38 +94,73 @@ TEST(AbsurdValues, AVanishingTimeStepIsRefused) {
 }
 
 // A variable finite-volume step that falls so low that it would need more than a billion steps to reach the end of
-// the run stops the run, says what bounds it, and leaves the records written before readable. A Courant number of
-// 1e-9 gave steps of 1e-9 s, and an inflow that leaps to 1e30 m³/s at 50 s steps that the water to enter cut to
-// 2e-10 s: the first ran on at that pace for ever.
+// the run, and under a millionth of what still water allows, stops the run, says what bounds it, and leaves the
+// records written before readable. A Courant number of 1e-9 gave steps of 1e-9 s, an inflow that leaps to 1e30 m³/s
+// at 50 s steps that the water to enter cut to 2e-10 s, and a velocity diffusivity of 1e12 m²/s steps of 1e-11 s:
+// the first and the last ran on at that pace for ever.
 TEST(AbsurdValues, AFiniteVolumeStepThatCollapsesStopsTheRun) {
   struct Row {
     int scheme;
     const char* courant;
     double leap;  ///< s, the time at which the inflow leaps
+    const char* diffusivity;
+    const char* bound;  ///< what the listing says bounds the step
   };
-  for (const auto& [scheme, courant, leap] :
-       {Row{1, "1.E-9", 0.0}, Row{5, "1.E-9", 0.0}, Row{1, "0.9", 50.0}, Row{5, "0.9", 50.0}}) {
-    SCOPED_TRACE(compose("scheme {}, Courant number {}", scheme, courant));
+  const char *at_node = "IT IS BOUND AT NODE",
+             *entering =
+                 "IT IS BOUND BY THE WATER THAT ENTERS THROUGH THE LIQUID "
+                 "BOUNDARIES",
+             *diffusion = "IT IS BOUND BY THE DIFFUSION OF VELOCITY AT NODE";
+  for (const auto& [scheme, courant, leap, diffusivity, bound] :
+       {Row{1, "1.E-9", 0.0, "1.E-6", at_node}, Row{5, "1.E-9", 0.0, "1.E-6", at_node},
+        Row{1, "0.9", 50.0, "1.E-6", entering}, Row{5, "0.9", 50.0, "1.E-6", entering},
+        Row{1, "0.9", 0.0, "1.E12", diffusion}, Row{2, "0.9", 0.0, "1.E12", diffusion}}) {
+    SCOPED_TRACE(compose("scheme {}, Courant number {}, diffusivity {}", scheme, courant, diffusivity));
     const FlowCase flow(basin(), flat, [](double x, double) { return x == 0.0 ? discharge_codes : wall_codes; });
     write_file("Q2DIMP", leap > 0.0 ? compose("T Q(1)\ns m3/s\n0 20\n{} 20\n{} 1e30\n300 1e30\n", leap, leap + 1e-3)
                                     : "T Q(1)\ns m3/s\n0 20\n300 20\n");
     const int status = run_in_shell(
         compose("{}FINITE VOLUME SCHEME = {}\nDESIRED COURANT NUMBER = {}\nTIME STEP = 1.\nDURATION = 300.\n"
                 "GRAPHIC PERIOD = 1\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.\n"
-                "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
-                volumes, scheme, courant),
+                "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
+                "VELOCITY DIFFUSIVITY = {}\n",
+                volumes, scheme, courant, diffusivity),
         "timeout 20", "listing");
     const std::string listing = read_file("listing");
     EXPECT_EQ(status, 2) << listing.substr(listing.size() - std::min<std::size_t>(listing.size(), 1500));
     EXPECT_NE(listing.find("IS TOO SMALL EVER TO REACH THE END OF THE RUN\n AT"), std::string::npos);
-    EXPECT_NE(listing.find(leap > 0.0 ? "IT IS BOUND BY THE WATER THAT ENTERS THROUGH THE LIQUID BOUNDARIES"
-                                      : "IT IS BOUND AT NODE"),
-              std::string::npos);
+    EXPECT_NE(listing.find(bound), std::string::npos);
     const Results results = read_results();
     ASSERT_GE(results.times.size(), leap > 0.0 ? 5u : 1u);
     EXPECT_LE(results.times.back(), leap + 1e-3);
     for (const auto& step : results.steps)
       for (const double h : step.at("WATER DEPTH")) ASSERT_TRUE(std::isfinite(h));
+  }
+}
+
+// A run given a huge duration, to be stopped at its steady state or by hand, is not refused for steps that could never
+// reach its end: at a duration of 1e9 s every step of under a second was, from the first on.
+TEST(LongRuns, AFiniteVolumeRunGivenAHugeDurationRunsToItsSteadyState) {
+  for (const int scheme : {0, 1, 2, 5}) {
+    SCOPED_TRACE(compose("scheme {}", scheme));
+    const FlowCase flow(basin(), flat, [](double x, double) {
+      return x == 0.0 ? discharge_codes : x == 200.0 ? level_codes : wall_codes;
+    });
+    const int status = run_in_shell(
+        compose("{}FINITE VOLUME SCHEME = {}\nDESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = 1.E9\n"
+                "GRAPHIC PERIOD = 50\nLISTING PERIOD = 50\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+                "INITIAL ELEVATION = 2.\nPRESCRIBED ELEVATIONS = 2. ; 0.\nPRESCRIBED FLOWRATES = 0. ; 20.\n"
+                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nVELOCITY DIFFUSIVITY = 1.\n"
+                "STOP AT STEADY STATE = YES\n",
+                volumes, scheme),
+        "timeout 60", "listing");
+    const std::string listing = read_file("listing");
+    ASSERT_EQ(status, 0) << listing.substr(listing.size() - std::min<std::size_t>(listing.size(), 1500));
+    EXPECT_NE(listing.find("CORRECT END OF RUN"), std::string::npos);
+    const Results results = read_results();
+    ASSERT_GE(results.times.size(), 2u);
+    // The water has come through: what enters leaves at the level boundary.
+    EXPECT_GT(results.times.back(), 100.0);
   }
 }
 

@@ -52,6 +52,8 @@ class KineticFluxes {
   double flux_kinetic(FluxBalance& balance, const ConservedState& water, const FlowState& state, double dt);
 
   bool second_order() const { return second_order_; }
+  /// m²/s, of the viscous term; 0 without diffusion.
+  double viscosity() const { return viscosity_; }
   /// [segment], with tracers only: the discharge from left to right in the last balance, m³/s.
   std::span<const double> fluxte() const { return fluxte_; }
   /// [segment], second order only: the reconstructed depths of the last balance (with tracers only), and the
