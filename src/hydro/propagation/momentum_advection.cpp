@@ -32,8 +32,8 @@ void for_walls_beside_liquid_ends(const FlowState& state, const FeMesh& mesh, Vi
   }
 }
 
-/// Calls `visit(point, nx, ny)` for each point of free velocity that ends a liquid boundary where a wall of slip goes
-/// on in line with it, with its outward normal.
+/// Calls `visit(point, nx, ny, wall)` for each point of free velocity that ends a liquid boundary where a wall of slip
+/// goes on in line with it, with its outward normal and the boundary number of that wall's point beside it.
 template <class Visit>
 void for_free_liquid_ends_beside_walls(const FlowState& state, const FeMesh& mesh, Visit visit) {
   const MeshBoundary& boundary = mesh.boundary;
@@ -51,7 +51,10 @@ void for_free_liquid_ends_beside_walls(const FlowState& state, const FeMesh& mes
     const auto wall = [&](int beside) {
       return beside != k && clu[beside] == BoundaryType::wall && in_line_to(beside);
     };
-    if (wall(boundary.next(k)) || wall(boundary.previous(k))) visit(boundary.nbor[k], nx, ny);
+    if (wall(boundary.next(k)))
+      visit(boundary.nbor[k], nx, ny, boundary.next(k));
+    else if (wall(boundary.previous(k)))
+      visit(boundary.nbor[k], nx, ny, boundary.previous(k));
   }
 }
 
@@ -265,12 +268,34 @@ void PropagationStep::turn_at_walls_beside_liquid_ends() {
 /// mouth of examples/estuary, against 1.2. What is carried there now crosses the boundary only; its forces stay whole.
 /// Where the wall turns from the boundary, `enter_beside_turning_walls` takes over.
 void PropagationStep::enter_across_liquid_ends() {
-  for_free_liquid_ends_beside_walls(state_, mesh_, [&](int i, double nx, double ny) {
+  for_free_liquid_ends_beside_walls(state_, mesh_, [&](int i, double nx, double ny, int) {
     if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
     const auto along_of = [&](const Vector& u, const Vector& v) { return -ny * u[i] + nx * v[i]; };
     const double along = along_of(x_.carried, y_.carried) - dt() * along_of(x_.force, y_.force);
     x_.carried[i] += ny * along;
     y_.carried[i] -= nx * along;
+  });
+}
+
+/// What `enter_across_liquid_ends` leaves of the velocity along the boundary at such an end point is one step's pull of
+/// the surface towards the wall point beside it, and the system adds the rest of that pull: nothing upstream carries
+/// it in. Yet the wall point took that velocity from the end point through the characteristics, ran on along the wall
+/// with it and drew its own surface down, which pulled the end point harder the next step: on a flood basin's mouth in
+/// cells of 12.5 m the speed beside the ends reached 22 m/s at steps of 15 s (6 m/s at 30 s, 19 m/s on cells of 6.25 m
+/// at 7.5 s), against a flood of 1 m/s. While water enters there, the end point's new velocity now crosses the boundary
+/// only. The continuity equation keeps the velocity it solved with, so the water it moved stays where it went.
+void PropagationStep::turn_end_velocities_across() {
+  const MeshBoundary& boundary = mesh_.boundary;
+  for_free_liquid_ends_beside_walls(state_, mesh_, [&](int i, double nx, double ny, int wall) {
+    if (nx * flow_.uconv[i] + ny * flow_.vconv[i] >= 0.0) return;
+    // Where the wall turns at its first point, as at a corner of the domain, no water runs on along it from there.
+    const int beyond = boundary.nbor[boundary.next(wall)] == i ? boundary.previous(wall) : boundary.next(wall);
+    const int w = boundary.nbor[wall], b = boundary.nbor[beyond];
+    const double dx = mesh_.x[b] - mesh_.x[w], dy = mesh_.y[b] - mesh_.y[w], length = std::hypot(dx, dy);
+    if (!(length > 0 && std::abs(nx * dy - ny * dx) > 0.99 * length)) return;
+    const double along = -ny * x_.velocity[i] + nx * y_.velocity[i];
+    x_.velocity[i] += ny * along;
+    y_.velocity[i] -= nx * along;
   });
 }
 

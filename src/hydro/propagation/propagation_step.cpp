@@ -138,6 +138,7 @@ void PropagationStep::solve() {
     solve_coupled_system();
   else
     solve_wave_equation();
+  if (mesh_.npbound > 0) turn_end_velocities_across();
 
   if (corrects_continuity()) correct_boundary_fluxes();
   os<"X=Y+Z">({.x = flow_.h, .y = dh_, .z = flow_.hn});

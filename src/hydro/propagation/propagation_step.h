@@ -111,6 +111,7 @@ class PropagationStep {
   void advect_by_edges(AdvectionScheme scheme);
   void turn_at_walls_beside_liquid_ends();
   void enter_across_liquid_ends();
+  void turn_end_velocities_across();
   void enter_beside_turning_walls();
 
   // coupled_system.cpp

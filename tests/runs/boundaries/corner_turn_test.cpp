@@ -42,6 +42,7 @@ struct Row {
   int advection = 1, treatment = 2;
   double time_step = 30;
   double duration = 10800;  ///< s: the coupled system's rows run the flood's first hour, by which it ran away
+  double cell = 25;         ///< m
 };
 
 struct Flood {
@@ -49,11 +50,12 @@ struct Flood {
   double mean_speed = 0;     ///< through the mouth at the tide's fastest rise, if the basin rose with it, m/s
 };
 
-/// A flood of 4 m in 3 hours over a basin 3 km by 1 km and 6 m deep, in cells of 25 m: inner points moved by up to a
-/// fifth of a cell, diagonals drawn at random. West of x = 0 along the wall beyond each end of a turned mouth, the
+/// A flood of 4 m in 3 hours over a basin 3 km by 1 km and 6 m deep, in cells of `row.cell`: inner points moved by up
+/// to a fifth of a cell, diagonals drawn at random. West of x = 0 along the wall beyond each end of a turned mouth, the
 /// points move east, less and less towards the east side.
 Flood flood(const Row& row) {
-  constexpr double cell = 25, depth = 6, amplitude = 2, period = 21600;
+  constexpr double depth = 6, amplitude = 2, period = 21600;
+  const double cell = row.cell;
   Triangulation mesh = triangulate({.nx = static_cast<int>(3000 / cell),
                                     .ny = static_cast<int>(1000 / cell),
                                     .dx = cell,
@@ -102,6 +104,12 @@ class CornerTurns : public testing::TestWithParam<Row> {};
 // about 1 m/s (PSI with the coupled system 6 m/s, and 19 where the walls go on in line, from its own burst). The speed
 // near the corners now stays within twice the mouth's mean, as where the walls go on in line, meet the mouth at right
 // angles, or where two liquid boundaries meet.
+//
+// With the walls in line, on cells of 12.5 and 6.25 m, the end point of the mouth took each step's pull of the surface
+// towards the wall point beyond it as its velocity along the mouth, the wall point took that velocity through the
+// characteristics and drew its own surface down, and the end ran away: 22 m/s at steps of 15 s on the 12.5 m cells,
+// 6.1 at 30 s (2.4 coupled within 45 minutes), and 11 m/s within half an hour at 7.5 s on the 6.25 m cells, the run
+// ending correctly.
 TEST_P(CornerTurns, KeepTheFloodsSpeedNearTheMouthsCorners) {
   const Flood result = flood(GetParam());
   EXPECT_LT(result.largest_speed, 2 * result.mean_speed) << "mean speed through the mouth " << result.mean_speed;
@@ -117,6 +125,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"Turn60Edges", {Mouth::turned, 60}, 14},
                     Row{"Turn30ImplicitN", {Mouth::turned, 30}, 7, 1, 30, 3600},
                     Row{"Turn45Supg", {Mouth::turned, 45}, 2, 1, 30, 3600}, Row{"RightAngles", {Mouth::whole_side}},
+                    Row{"InLineFineCells", {Mouth::turned, 0}, 1, 2, 15, 10800, 12.5},
+                    Row{"InLineFineCellsLongSteps", {Mouth::turned, 0}, 1, 2, 30, 10800, 12.5},
+                    Row{"InLineFineCellsCoupled", {Mouth::turned, 0}, 1, 1, 30, 2700, 12.5},
+                    Row{"InLineFinerCells", {Mouth::turned, 0}, 1, 2, 7.5, 1800, 6.25},
                     Row{"TwoLiquidBoundaries", {Mouth::two_sides}}),
     [](const auto& row) { return row.param.name; });
 
