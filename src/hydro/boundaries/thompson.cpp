@@ -13,7 +13,6 @@
 namespace quirval::hydro {
 namespace {
 
-constexpr double smallest_norm = 1e-12;
 constexpr double wet_depth = 0.02;        // m
 constexpr double smallest_divisor = 0.1;  // m
 /// s. Where only the level is prescribed, the water beyond moves with the flow as it has been over about this time, so
@@ -46,8 +45,8 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
   for (const TracerFields& tracer : state.tracers) carry(tracer.t);
 }
 
-/// Each node is given the nearest traced point, whose outward normal it keeps, and by whose flow the families of waves
-/// take their direction near it (see `wave_direction`).
+/// Each node is given the nearest traced point, whose outward normal the families of waves take near it (see
+/// `wave_direction`).
 void ThompsonBoundaries::set_wave_directions() {
   const MeshBoundary& boundary = mesh_.boundary;
   std::vector<bool> traced(mesh_.npbound, false);
@@ -185,23 +184,19 @@ void ThompsonBoundaries::put_outside_values() {
   }
 }
 
-/// The waves run across the boundary: at a traced point along its outward normal, outwards where its flow leaves and
-/// inwards elsewhere; inside, along the flow, turned so as to agree with the nearest traced point. A family of waves
-/// thus runs the same way at every node on its way to the boundary. Where the nodes took their own flow's sense, at
-/// slack water a node whose current had turned ran a family the other way: a characteristic that should come from tens
-/// of cells inside at a large Courant number stopped there, within a cell of the boundary, which then took the values
-/// beside it, which it drives itself, until the run stopped.
+/// The waves run across the boundary, along the outward normal of the nearest traced point, at that point and inside
+/// alike, whatever the sense of the flow: the families are the same whichever way a point's normal is taken, so only
+/// their agreement matters. Where the nodes took their own flow's sense, at slack water a node whose current had turned
+/// ran a family the other way, and a characteristic that should come from tens of cells inside stopped within a cell of
+/// the boundary, which then took the values beside it, which it drives itself, until the run stopped. Where the traced
+/// points took the sense of their own current, or the nodes inside the direction of theirs, a current that turned at
+/// one point of a mouth before the next, or ran along it, carried the outgoing waves of one point against those of its
+/// neighbour: the surface along an estuary's mouth stood centimetres off from point to point, and which way each point
+/// went hung on the last digits of the solve.
 ThompsonBoundaries::Direction ThompsonBoundaries::wave_direction(int node) const {
-  const FlowFields& flow = state_.flow;
   const int traced = nearest_[node];
   if (traced < 0) return {};
-  const Direction out = across_[traced];
-  const Direction along_boundary =
-      out.x * flow.u[traced] + out.y * flow.v[traced] >= 0.0 ? out : Direction{-out.x, -out.y};
-  const double speed = norm(flow.u[node], flow.v[node]);
-  if (traced == node || !(speed > smallest_norm)) return along_boundary;
-  const Direction n{flow.u[node] / speed, flow.v[node] / speed};
-  return n.x * along_boundary.x + n.y * along_boundary.y >= 0.0 ? n : Direction{-n.x, -n.y};
+  return across_[traced];
 }
 
 /// Fills the first rows of `at_feet_`, along the advecting field.

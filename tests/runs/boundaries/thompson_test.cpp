@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
@@ -184,6 +186,64 @@ TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
         EXPECT_LT(std::abs(results.steps[s].at("VELOCITY V")[p]), 0.001) << row << " at " << t;
       }
     }
+  }
+}
+
+/// The nodes of the points whose depth is prescribed, in the order of the boundary-conditions file.
+std::vector<int> level_points(const std::string& conditions) {
+  std::vector<int> nodes;
+  std::ifstream file(conditions);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line);
+    std::vector<double> values;
+    for (double value; fields >> value;) values.push_back(value);
+    if (values.size() >= 12 && values[0] == 5) nodes.push_back(static_cast<int>(values[11]) - 1);
+  }
+  return nodes;
+}
+
+// examples/estuary's tide through a Thompson mouth, 600 m wide and 10 m deep at high water, at a Courant number of
+// about 3. Where the current through the mouth slackens it turns at some of its points before the others, and it runs
+// along the mouth here and there; the waves had followed the sense of each point's current, and inside the direction
+// of the flow, so that the field that carries the outgoing waves of one point ran against them beside the next. Which
+// way each went hung on the last digits of the solve: two accuracies of the solver parted by 0.17 m/s and 0.11 m
+// within 80 minutes (coupled), and the surface along the mouth stood 8.8 cm (coupled) and 4.5 cm (wave equation) off
+// its neighbours' mean.
+TEST(ThompsonBoundary, GivesATideThroughAnEstuarysMouthTheSameFlowAtEverySolverAccuracy) {
+  for (const int treatment : {1, 2}) {
+    std::vector<Results> runs;
+    std::vector<int> mouth;
+    for (const char* accuracy : {"1.E-6", "1.E-10"}) {
+      const ScratchDirectory scratch;
+      const Outcome outcome = run_example(
+          "estuary", compose("LIQUID BOUNDARY OPTIONS = 2\nTREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\n"
+                             "SOLVER ACCURACY = {}\nDURATION = 4800.\nGRAPHIC PERIOD = 2",
+                             treatment, treatment == 1 ? 7 : 1, accuracy));
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      runs.push_back(read_results());
+      mouth = level_points("Q2DCLI");
+    }
+    ASSERT_EQ(mouth.size(), 7u);
+    ASSERT_EQ(runs[0].times, runs[1].times);
+    double apart = 0, surface_apart = 0, wiggle = 0;
+    for (std::size_t s = 0; s < runs[0].steps.size(); ++s) {
+      const auto &one = runs[0].steps[s], &other = runs[1].steps[s];
+      for (std::size_t p = 0; p < runs[0].x.size(); ++p) {
+        apart = std::max(apart, std::hypot(one.at("VELOCITY U")[p] - other.at("VELOCITY U")[p],
+                                           one.at("VELOCITY V")[p] - other.at("VELOCITY V")[p]));
+        surface_apart = std::max(surface_apart, std::abs(one.at("FREE SURFACE")[p] - other.at("FREE SURFACE")[p]));
+      }
+      if (runs[0].times[s] < 1800) continue;  // the start from rest at high water sends a wave through the mouth
+      for (const auto* fields : {&one, &other}) {
+        const std::vector<double>& surface = fields->at("FREE SURFACE");
+        for (std::size_t k = 1; k + 1 < mouth.size(); ++k)
+          wiggle =
+              std::max(wiggle, std::abs(surface[mouth[k]] - 0.5 * (surface[mouth[k - 1]] + surface[mouth[k + 1]])));
+      }
+    }
+    EXPECT_LT(apart, 1e-3) << "treatment " << treatment;
+    EXPECT_LT(surface_apart, 1e-3) << "treatment " << treatment;
+    EXPECT_LT(wiggle, 0.015) << "treatment " << treatment;
   }
 }
 
