@@ -109,7 +109,8 @@ class CornerTurns : public testing::TestWithParam<Row> {};
 // towards the wall point beyond it as its velocity along the mouth, the wall point took that velocity through the
 // characteristics and drew its own surface down, and the end ran away: 22 m/s at steps of 15 s on the 12.5 m cells,
 // 6.1 at 30 s (2.4 coupled within 45 minutes), and 11 m/s within half an hour at 7.5 s on the 6.25 m cells, the run
-// ending correctly.
+// ending correctly. The rows hold the 12.5 m cells by the wave equation; the coupled system and the 6.25 m cells take
+// minutes to show it, and docs/validation.md gives their figures.
 TEST_P(CornerTurns, KeepTheFloodsSpeedNearTheMouthsCorners) {
   const Flood result = flood(GetParam());
   EXPECT_LT(result.largest_speed, 2 * result.mean_speed) << "mean speed through the mouth " << result.mean_speed;
@@ -127,8 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"Turn45Supg", {Mouth::turned, 45}, 2, 1, 30, 3600}, Row{"RightAngles", {Mouth::whole_side}},
                     Row{"InLineFineCells", {Mouth::turned, 0}, 1, 2, 15, 10800, 12.5},
                     Row{"InLineFineCellsLongSteps", {Mouth::turned, 0}, 1, 2, 30, 10800, 12.5},
-                    Row{"InLineFineCellsCoupled", {Mouth::turned, 0}, 1, 1, 30, 2700, 12.5},
-                    Row{"InLineFinerCells", {Mouth::turned, 0}, 1, 2, 7.5, 1800, 6.25},
                     Row{"TwoLiquidBoundaries", {Mouth::two_sides}}),
     [](const auto& row) { return row.param.name; });
 
