@@ -226,9 +226,10 @@ void ViscousTimeStep::rates(std::span<const double> h) const {
 
 double ViscousTimeStep::step(std::span<const double> h, double courant, double dt) const {
   // A triangle weighs no more than three times its least depth, so no rate exceeds 3 ν times the stiffest point's
-  // couplings over its area.
+  // couplings over its area. The test takes the step of every processor, so that all of them sum their rates across
+  // the interfaces or none does.
   const double longest = courant * explicit_limit_;
-  if (!(3.0 * viscosity_ * stiffest_ * dt > longest)) return std::numeric_limits<double>::infinity();
+  if (!(3.0 * viscosity_ * stiffest_ * global_min(dt) > longest)) return std::numeric_limits<double>::infinity();
   rates(h);
   double largest = 0.0;
   for (const double rate : rate_) largest = std::max(largest, rate);
