@@ -213,6 +213,12 @@ template <class V>
 [[gnu::always_inline]] inline V magnitude(V values) {
   return (V)((LaneBits<V>)values & 0x7fffffffffffffffLL);
 }
+/// In each lane 1 with the sign bit of `values` (−1 for −0 too), made by the operations on the bits that stay in the
+/// floating-point registers: a test of the bits as an integer would take the wide lanes out one by one.
+template <class V>
+[[gnu::always_inline]] inline V signed_ones(V values) {
+  return (V)(((LaneBits<V>)values & (LaneBits<V>)(-V{})) | (LaneBits<V>)(V{} + 1.0));
+}
 
 /// `slope_limiter` in each lane, to the bit.
 template <class V>
@@ -541,7 +547,8 @@ template <class V, bool tracers>
   for (int end = 0; end < 2; ++end) {
     // A limited increment scaled by the share that its node keeps of its sign.
     const V limited = end == 0 ? level.at_left : level.at_right;
-    const auto scaled = (LaneBits<V>)share[end] < 0 ? limited < V{} : limited > V{};
+    // The increments of the sign that the share scales: where it is negative (or −0), the negative ones.
+    const auto scaled = limited * signed_ones(share[end]) > V{};
     const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
     bottom[end] = deep ? rise[end] : V{};
     depth[end] = positive_part(h[end] + surface - bottom[end]);
