@@ -832,8 +832,9 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
                                                [](int i) { return i % 11 == 3 || i == 10; },  // 10 is dry
                                                [last](int i) { return i == last; },
                                                [n](int i) { return i == 0 || i == n - 1; }};
-  // The sums that skip by one solver for all, as a run keeps it from step to step.
-  FlowGradients every(interfaces), skipping(interfaces);
+  // The sums that skip by one solver for all, as a run keeps it from step to step; the other sweeps without the wide
+  // registers, to the same bits.
+  FlowGradients every(interfaces, false), skipping(interfaces);
   for (const auto& moves : patterns) {
     ConservedState water(n);
     for (int i = 0; i < n; ++i) {
@@ -896,77 +897,81 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
     calm_west[i] = {.h = 2.0 - zf[i], .u = mesh.x[i] < 1.5 ? 0.1 * mesh.y[i] : 0.0, .z = zf[i]};
     calm_east[i] = {.h = 2.0 - zf[i], .v = mesh.x[i] > 6.5 ? 0.1 * mesh.y[i] : 0.0, .z = zf[i]};
   }
-  FlowGradients gradients(interfaces);
-  const auto check = [&](const std::vector<CellState>& cells) {
-    std::vector<FlowGradients::Nodal> means(n);
-    int level = 0;
-    for (int e = 0; e < mesh.nelem; ++e) {
-      const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
-      const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
-      if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
-      const BasisGradients basis = basis_gradients(mesh, e);
-      const auto gradient = [&](double first, double second, double third) {
-        const double rise1 = second - first, rise2 = third - first;
-        return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
-      };
-      const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z), u = gradient(a.u, b.u, c.u),
-                        v = gradient(a.v, b.v, c.v);
-      if (surface.dot(surface) + u.dot(u) + v.dot(v) == 0.0) ++level;
-      const double area = mesh.surfac[e];
-      for (const int node : nodes)
-        for (auto [sum, term] : {std::pair{&means[node].surface, surface}, {&means[node].u, u}, {&means[node].v, v}}) {
-          sum->x += area * term.x;
-          sum->y += area * term.y;
-        }
-    }
-    std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
-    // The marks of the cells at rest, which the sweep leaves on the nodes whose velocities' gradients are nil too.
-    std::vector<std::uint8_t> still_marks(n);
-    for (int i = 0; i < n; ++i) still_marks[i] = cells[i].u == 0.0 && cells[i].v == 0.0;
-    gradients.compute(cells, true, 0.4, x_momentum, y_momentum, still_marks);
-    gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
-    int marked = 0;
-    for (int i = 0; i < n; ++i) {
-      const double scale = (1.0 / 3.0) / interfaces.area[i];
-      const FlowGradients::Nodal& nodal = gradients.nodal()[i];
-      for (auto [kept, sum] :
-           {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
-        EXPECT_EQ(kept.x, scale * sum.x) << i;
-        EXPECT_EQ(kept.y, scale * sum.y) << i;
+  // Both builds of the sweep, each through every order of its two kinds.
+  for (const bool wide : {false, has_wide_lanes()}) {
+    FlowGradients gradients(interfaces, wide);
+    const auto check = [&](const std::vector<CellState>& cells) {
+      std::vector<FlowGradients::Nodal> means(n);
+      int level = 0;
+      for (int e = 0; e < mesh.nelem; ++e) {
+        const std::array nodes{mesh.ikle(e, 0), mesh.ikle(e, 1), mesh.ikle(e, 2)};
+        const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
+        if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+        const BasisGradients basis = basis_gradients(mesh, e);
+        const auto gradient = [&](double first, double second, double third) {
+          const double rise1 = second - first, rise2 = third - first;
+          return PlaneVector{basis.x[1] * rise1 + basis.x[2] * rise2, basis.y[1] * rise1 + basis.y[2] * rise2};
+        };
+        const PlaneVector surface = gradient(a.h + a.z, b.h + b.z, c.h + c.z), u = gradient(a.u, b.u, c.u),
+                          v = gradient(a.v, b.v, c.v);
+        if (surface.dot(surface) + u.dot(u) + v.dot(v) == 0.0) ++level;
+        const double area = mesh.surfac[e];
+        for (const int node : nodes)
+          for (auto [sum, term] :
+               {std::pair{&means[node].surface, surface}, {&means[node].u, u}, {&means[node].v, v}}) {
+            sum->x += area * term.x;
+            sum->y += area * term.y;
+          }
       }
-      const PlaneVector du = means[i].u, dv = means[i].v;
-      const bool at_rest = cells[i].u == 0.0 && cells[i].v == 0.0 && du.x == 0.0 && du.y == 0.0 && dv.x == 0.0 &&
-                           dv.y == 0.0 && std::isfinite(means[i].surface.x) && std::isfinite(means[i].surface.y);
-      EXPECT_EQ(still_marks[i], at_rest) << i;
-      marked += at_rest;
-    }
-    if (&cells == &still) {
-      EXPECT_EQ(marked, n);
-    } else if (&cells == &moving) {
-      EXPECT_EQ(marked, 0);
-    } else if (&cells == &mixed) {
-      EXPECT_GT(marked, 5);
-      EXPECT_LT(marked, n - 5);
-    }
-    EXPECT_EQ(x_momentum, first_x);
-    EXPECT_EQ(y_momentum, first_y);
-    return level;
-  };
-  // Mostly still water is followed by a sweep that marks the nodes it reaches, water moving mostly by one that does
-  // not: every order of the two comes.
-  for (const auto* cells : {&still, &moving, &mixed, &mixed, &still, &mixed, &moving, &still, &sheared, &mixed, &still,
-                            &calm_west, &calm_east, &calm_west}) {
-    const int level = check(*cells);
-    if (cells == &still) {
-      EXPECT_EQ(level, mesh.nelem);
-    } else if (cells == &moving || cells == &sheared) {
-      EXPECT_EQ(level, 0);
-    } else if (cells == &calm_west || cells == &calm_east) {
-      EXPECT_GT(level, mesh.nelem / 2);
-      EXPECT_LT(level, mesh.nelem - 5);
-    } else {
-      EXPECT_GT(level, 10);
-      EXPECT_LT(level, mesh.nelem / 2);
+      std::vector<double> x_momentum(n), y_momentum(n), first_x(n), first_y(n);
+      // The marks of the cells at rest, which the sweep leaves on the nodes whose velocities' gradients are nil too.
+      std::vector<std::uint8_t> still_marks(n);
+      for (int i = 0; i < n; ++i) still_marks[i] = cells[i].u == 0.0 && cells[i].v == 0.0;
+      gradients.compute(cells, true, 0.4, x_momentum, y_momentum, still_marks);
+      gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+      int marked = 0;
+      for (int i = 0; i < n; ++i) {
+        const double scale = (1.0 / 3.0) / interfaces.area[i];
+        const FlowGradients::Nodal& nodal = gradients.nodal()[i];
+        for (auto [kept, sum] :
+             {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
+          EXPECT_EQ(kept.x, scale * sum.x) << i;
+          EXPECT_EQ(kept.y, scale * sum.y) << i;
+        }
+        const PlaneVector du = means[i].u, dv = means[i].v;
+        const bool at_rest = cells[i].u == 0.0 && cells[i].v == 0.0 && du.x == 0.0 && du.y == 0.0 && dv.x == 0.0 &&
+                             dv.y == 0.0 && std::isfinite(means[i].surface.x) && std::isfinite(means[i].surface.y);
+        EXPECT_EQ(still_marks[i], at_rest) << i;
+        marked += at_rest;
+      }
+      if (&cells == &still) {
+        EXPECT_EQ(marked, n);
+      } else if (&cells == &moving) {
+        EXPECT_EQ(marked, 0);
+      } else if (&cells == &mixed) {
+        EXPECT_GT(marked, 5);
+        EXPECT_LT(marked, n - 5);
+      }
+      EXPECT_EQ(x_momentum, first_x);
+      EXPECT_EQ(y_momentum, first_y);
+      return level;
+    };
+    // Mostly still water is followed by a sweep that marks the nodes it reaches, water moving mostly by one that does
+    // not: every order of the two comes.
+    for (const auto* cells : {&still, &moving, &mixed, &mixed, &still, &mixed, &moving, &still, &sheared, &mixed,
+                              &still, &calm_west, &calm_east, &calm_west}) {
+      const int level = check(*cells);
+      if (cells == &still) {
+        EXPECT_EQ(level, mesh.nelem);
+      } else if (cells == &moving || cells == &sheared) {
+        EXPECT_EQ(level, 0);
+      } else if (cells == &calm_west || cells == &calm_east) {
+        EXPECT_GT(level, mesh.nelem / 2);
+        EXPECT_LT(level, mesh.nelem - 5);
+      } else {
+        EXPECT_GT(level, 10);
+        EXPECT_LT(level, mesh.nelem / 2);
+      }
     }
   }
 }

@@ -38,7 +38,7 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
       wide_lanes_(wide),
       cells_(interfaces.mesh.npoin),
       fluxte_(carries_tracers ? interfaces.face_count() : 0),
-      gradients_(interfaces) {
+      gradients_(interfaces, wide) {
   if (!second_order_) {
     if (viscosity_ != 0.0) {
       moving_.resize(cells_.size());

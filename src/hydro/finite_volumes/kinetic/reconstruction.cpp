@@ -80,8 +80,8 @@ void FieldGradients::add_diffusion(std::span<double> balance, std::span<const do
   }
 }
 
-FlowGradients::FlowGradients(const CellInterfaces& interfaces)
-    : interfaces_(interfaces), wide_lanes_(has_wide_lanes()) {}
+FlowGradients::FlowGradients(const CellInterfaces& interfaces, bool wide)
+    : interfaces_(interfaces), wide_lanes_(wide) {}
 
 /// The gradients of the velocities in each triangle with water, with `nodal` that of the surface too, their sums at the
 /// nodes kept in `nodal_` and the viscous terms added; without it only the viscous terms, for which the surface is

@@ -12,6 +12,7 @@
 
 #include "hydro/finite_volumes/cell_interfaces.h"
 #include "hydro/finite_volumes/flux_balance.h"
+#include "hydro/finite_volumes/lanes.h"
 #include "library/mesh/dual_cells.h"
 
 namespace quirval::hydro {
@@ -88,7 +89,9 @@ class FieldGradients {
 /// of the nodes are kept.
 class FlowGradients {
  public:
-  explicit FlowGradients(const CellInterfaces& interfaces);
+  /// With `wide`, which needs a processor that `has_wide_lanes`, the sweep over the triangles is built for its wide
+  /// registers, to the same bits.
+  explicit FlowGradients(const CellInterfaces& interfaces, bool wide = has_wide_lanes());
 
   /// With `nodal`, keeps the nodal gradients of all three, but for dry nodes, whose triangles may be left out. With a
   /// `viscosity`, m²/s, adds the weak form of div(ν h grad u) to `x_momentum` and that of v to `y_momentum`, with the
