@@ -230,7 +230,10 @@ void FlowDriver::propagate_adjoint() {
     friction_->friction_choice(friction, level);
     propagation_->friction_term().fricti(friction.cf, h, u, v, coefficient);
   };
-  estimation_.adjoint->propag_adj(state_, propagation_->mat(), implicit_friction, solver_workspace_);
+  const auto hold = [&](const Vector& surface, Vector& result, double factor) {
+    propagation_->add_surface_hold(surface, result, factor);
+  };
+  estimation_.adjoint->propag_adj(state_, propagation_->mat(), implicit_friction, hold, solver_workspace_);
 }
 
 void FlowDriver::transport_tracers() {

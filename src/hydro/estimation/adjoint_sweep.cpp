@@ -75,6 +75,7 @@ AdjointSweep::AdjointSweep(const FlowSettings& settings, const FeMesh& mesh, con
   vertex_area_ = field("VERARE", ielmu_);
   friction_ = field("FRIC", ielmu_);
   flux_ = field("FLUX", ielbor(ielmh_));
+  held_ = field("HELD", ielmh_);
 
   const auto room = [&](const char* name, Discretisation rows, Discretisation columns) {
     return new_matrix(name, rows, columns, mesh.storage, mesh.disc_table);
@@ -94,7 +95,7 @@ void AdjointSweep::adjoint_sweep_start(FlowState& state) {
 }
 
 void AdjointSweep::propag_adj(FlowState& state, const MatrixBlock& mat, const ImplicitFriction& friction,
-                              SolverWorkspace& workspace) {
+                              const SurfaceHold& hold, SolverWorkspace& workspace) {
   if (state.clock.isousi + 1 < settings_.schemes.subiterations) return;
   transpose(mat);
   slopes(slope_, state.flow.zf, mesh_);
@@ -105,6 +106,8 @@ void AdjointSweep::propag_adj(FlowState& state, const MatrixBlock& mat, const Im
   add_continuity_terms(state);
   add_friction_terms(friction);
   solve_system(state, workspace);
+  held_.fill(0.0);
+  hold(unknowns_.h, held_, 1.0);
   add_to_gradient(state, friction);
   if (on_step) on_step(rhs_, unknowns_);
   move_back(state);
@@ -128,7 +131,10 @@ void AdjointSweep::add_time_derivatives(const FlowState& state) {
   const FormulaInputs per_step{.xmul = 1.0 / state.clock.flow_time_step, .maskel = state.masks.element_mask()};
   matrix<"M=N">(velocity_mass_, "MATMAS", ielmu_, ielmu_, per_step, mesh_);
   lump_open_rows(velocity_mass_, state.conditions.limpro, row_sums_, kept_rows_, mesh_);
-  if (has_later_mass_) matvec<"X=X+TAY">({.x = rhs_.h, .a = depth_mass_, .y = unknowns_.h}, mesh_);
+  if (has_later_mass_) {
+    matvec<"X=X+TAY">({.x = rhs_.h, .a = depth_mass_, .y = unknowns_.h}, mesh_);
+    os<"X=X-Y">({.x = rhs_.h, .y = held_});
+  }
   matvec<"X=X+TAY">({.x = rhs_.u, .a = velocity_mass_, .y = unknowns_.u}, mesh_);
   matvec<"X=X+TAY">({.x = rhs_.v, .a = velocity_mass_, .y = unknowns_.v}, mesh_);
 

@@ -16,6 +16,10 @@ namespace quirval::hydro {
 /// `fricti` give it for that state and the present `chestr`.
 using ImplicitFriction = std::function<void(const Vector& h, const Vector& u, const Vector& v, Vector& coefficient)>;
 
+/// Adds `factor` times the derivative of the continuity's right-hand side by the old level that the hold of the surface
+/// beside the inflows makes, less its sign, applied to `level`.
+using SurfaceHold = std::function<void(const Vector& level, Vector& result, double factor)>;
+
 class AdjointSweep {
  public:
   /// Stops unless the settings are ones that have an adjoint. All arguments must outlive the sweep.
@@ -27,7 +31,7 @@ class AdjointSweep {
 
   /// Reverses one step, then gives the flow the level before `hn`. `mat` holds the nine matrices of the coupled system,
   /// row by row, as `propag` has assembled them. It acts in the last sub-iteration only.
-  void propag_adj(FlowState& state, const MatrixBlock& mat, const ImplicitFriction& friction,
+  void propag_adj(FlowState& state, const MatrixBlock& mat, const ImplicitFriction& friction, const SurfaceHold& hold,
                   SolverWorkspace& workspace);
 
   const ParameterSet& gradj() const { return gradj_; }
@@ -58,6 +62,7 @@ class AdjointSweep {
   FlowLevel unknowns_;  ///< of the continuity and the two momentum equations
   FlowLevel rhs_;
   FlowLevel zeros_;
+  Vector held_;  ///< the hold of the surface of the step after the one being reversed, applied to its unknown depth
   FlowLevel adjdir_;  ///< on the boundary: the unknowns are 0 wherever the flow is prescribed
   MatrixBlock matadj_;
   ParameterSet gradj_;

@@ -1,10 +1,18 @@
 // The depth and the velocities solved together, with the dispersion terms of Boussinesq if they are wanted.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
+#include "library/elements/vectors/vector.h"
 #include "library/matrix/couplings.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
+#include "library/mesh/interfaces.h"
 #include "library/objects/vector_ops.h"
 #include "library/solvers/dirichlet.h"
 #include "library/solvers/solve.h"
@@ -13,6 +21,10 @@ namespace quirval::hydro {
 namespace {
 
 using enum MatrixOperation;
+
+/// The gravity wave's Courant number, over an element, above which the hold of the surface beside an inflow no longer
+/// grows with the celerity.
+constexpr double largest_courant = 1.0;
 
 struct DispersionTerm {
   MatrixOperation operation;
@@ -65,6 +77,154 @@ void PropagationStep::complete_coupled_system() {
                   mesh_);
     if (!dispersive_) set_to_zero(c.cross, false, mesh_);
   }
+  state_.fluxes.holds_inflows = false;
+  if (find_elements_beside_inflows()) hold_surface_beside_inflows();
+}
+
+/// Gives `inflow_weight_` its weight on the elements with a point where a prescribed velocity brings water in, and 0
+/// elsewhere. Says whether there are any in the whole domain.
+bool PropagationStep::find_elements_beside_inflows() {
+  if (inflow_weight_.empty()) return false;
+  const auto& boundary = mesh_.boundary;
+  std::vector<char> inflow(static_cast<std::size_t>(mesh_.npoin), 0);
+  bool any = false;
+  for (int k = 0; k < x_.prescribed.size(); ++k) {
+    const auto given = [k](const Component& c) { return c.kinds[k] == ConditionKind::dirichlet; };
+    if (!given(x_) || !given(y_)) continue;
+    if (x_.prescribed[k] * boundary.xnebor(k, PointNormal::unit) +
+            y_.prescribed[k] * boundary.ynebor(k, PointNormal::unit) <
+        0.0) {
+      inflow[boundary.nbor[k]] = 1;
+      any = true;
+    }
+  }
+  inflow_weight_.fill(0.0);
+  if (!any && !mesh_.parallel) return false;
+  const Vector& depth = flow_.hprop;
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (maskel_ != nullptr && (*maskel_)[e] == 0.0) continue;
+    const int a = mesh_.ikle(e, 0), b = mesh_.ikle(e, 1), c = mesh_.ikle(e, 2);
+    if (inflow[a] == 0 && inflow[b] == 0 && inflow[c] == 0) continue;
+    const double mean_depth = (depth[a] + depth[b] + depth[c]) / 3.0;
+    // The element's side times the celerity, the surface's pull over the time that a wave takes to cross the element;
+    // at Courant numbers above 1 no more than side² / Δt: the increment's share then outweighed the mass of the step,
+    // and examples/dune at steps of 80 s ran away (4 m of water where the flume holds 2 m) at twice that.
+    const double side = std::sqrt(2.0 * mesh_.surfac[e]);
+    if (mean_depth > 1e-6)
+      inflow_weight_[e] = std::min(side * std::sqrt(gravity_ * mean_depth), largest_courant * side * side / dt());
+  }
+  return global_max(*std::ranges::max_element(inflow_weight_)) > 0.0;
+}
+
+/// In a steady flow the points of an inlet have no momentum equation and the nodal gradients of the points around them
+/// do not see a surface that alternates from point to point: nothing but the continuity equation holds the surface
+/// there, and it lets such an alternation stand. On the elements of the inflow's points, the continuity equation
+/// therefore takes a flux −w (∇η − Π∇η), Π∇η the mean over the element's corners of the weighted mean gradient of
+/// those elements around each corner: nil on a surface that slopes evenly, it pulls on one that alternates. The
+/// increment's share is implicit, −w ∇dh, so that the step damps the alternation whatever its length; Π is
+/// self-adjoint and between 0 and 1 in the weights w, so the old surface's share never outweighs it. The flux is
+/// carried as `dm1` · grad(`zconv`), `dm1` = −1, so that the depth's treatment moves the same water.
+void PropagationStep::hold_surface_beside_inflows() {
+  Vector& dm1 = state_.fluxes.dm1;
+  Vector& zconv = state_.fluxes.zconv;
+  remove_mean_plane([&](int e, int k) { return corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]; },
+                    zconv);
+  // Times w over the depth with which the flux is carried.
+  const Vector& depth = flow_.hprop;
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (inflow_weight_[e] == 0.0) continue;
+    const double factor =
+        inflow_weight_[e] * 3.0 / (depth[mesh_.ikle(e, 0)] + depth[mesh_.ikle(e, 1)] + depth[mesh_.ikle(e, 2)]);
+    for (int k = 0; k < 3; ++k) zconv.column(k)[e] *= factor;
+  }
+  dm1.fill(-1.0);
+  vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = zconv, .maskel = maskel_}, mesh_);
+  matrix<"M=M+N">(am1_, "MATDIF", ielmh_, ielmh_, {.u = inflow_weight_}, mesh_);
+  state_.fluxes.holds_inflows = true;
+}
+
+/// The gradient of a point's shape function on element e.
+std::pair<double, double> PropagationStep::shape_gradient(int e, int k) const {
+  const double twice_area = 2.0 * mesh_.surfac[e];
+  const int next = mesh_.ikle(e, (k + 1) % 3), last = mesh_.ikle(e, (k + 2) % 3);
+  return {(mesh_.y[next] - mesh_.y[last]) / twice_area, (mesh_.x[last] - mesh_.x[next]) / twice_area};
+}
+
+/// (element, k): on the elements that hold the surface, `level` less the plane of Π∇`level` through the element's
+/// first corner, whose gradient is ∇level − Π∇level; 0 elsewhere.
+void PropagationStep::remove_mean_plane(const std::function<double(int, int)>& level, Vector& removed) {
+  removed.fill(0.0);
+  inflow_mean_x_.fill(0.0);
+  inflow_mean_y_.fill(0.0);
+  inflow_mean_weight_.fill(0.0);
+  const auto gradient = [&](int e) {
+    double gx = 0.0, gy = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const auto [bx, by] = shape_gradient(e, k);
+      gx += level(e, k) * bx;
+      gy += level(e, k) * by;
+    }
+    return std::pair{gx, gy};
+  };
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    const double weight = inflow_weight_[e] * mesh_.surfac[e];
+    if (weight == 0.0) continue;
+    const auto [gx, gy] = gradient(e);
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh_.ikle(e, k);
+      inflow_mean_x_[point] += weight * gx;
+      inflow_mean_y_[point] += weight * gy;
+      inflow_mean_weight_[point] += weight;
+    }
+  }
+  for (Vector* sum : {&inflow_mean_x_, &inflow_mean_y_, &inflow_mean_weight_}) parcom(*sum, InterfaceMode::sum, mesh_);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (inflow_weight_[e] == 0.0) continue;
+    double mx = 0.0, my = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh_.ikle(e, k);
+      mx += inflow_mean_x_[point] / (3.0 * inflow_mean_weight_[point]);
+      my += inflow_mean_y_[point] / (3.0 * inflow_mean_weight_[point]);
+    }
+    const int first = mesh_.ikle(e, 0);
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh_.ikle(e, k);
+      removed.column(k)[e] =
+          level(e, k) - mx * (mesh_.x[point] - mesh_.x[first]) - my * (mesh_.y[point] - mesh_.y[first]);
+    }
+  }
+}
+
+void PropagationStep::add_surface_hold(const Vector& level, Vector& result, double factor) {
+  if (!state_.fluxes.holds_inflows) return;
+  Vector& removed = hold_scratch_;
+  remove_mean_plane([&](int e, int k) { return level[mesh_.ikle(e, k)]; }, removed);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (inflow_weight_[e] == 0.0) continue;
+    double gx = 0.0, gy = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const auto [bx, by] = shape_gradient(e, k);
+      gx += removed.column(k)[e] * bx;
+      gy += removed.column(k)[e] * by;
+    }
+    const double scale = factor * inflow_weight_[e] * mesh_.surfac[e];
+    for (int k = 0; k < 3; ++k) {
+      const auto [bx, by] = shape_gradient(e, k);
+      result[mesh_.ikle(e, k)] += scale * (bx * gx + by * gy);
+    }
+  }
+}
+
+/// The increment's share of the flux that holds the surface beside the inflows.
+void PropagationStep::carry_increment_beside_inflows() {
+  const Vector& depth = flow_.hprop;
+  Vector& zconv = state_.fluxes.zconv;
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (inflow_weight_[e] == 0.0) continue;
+    const int a = mesh_.ikle(e, 0), b = mesh_.ikle(e, 1), c = mesh_.ikle(e, 2);
+    const double factor = inflow_weight_[e] / ((depth[a] + depth[b] + depth[c]) / 3.0);
+    for (int k = 0; k < 3; ++k) zconv.column(k)[e] += factor * dh_[mesh_.ikle(e, k)];
+  }
 }
 
 /// The unknown becomes dh / (2c/g), a velocity like the others, which makes the system nearly antisymmetric.
@@ -102,6 +262,7 @@ void PropagationStep::solve_coupled_system() {
     }
   quirval::solve(unk_, mat_, rhs_, options_.solver, reports_solver(), mesh_, workspace_);
   if (options_.celerity_scaling) os<"X=XY">({.x = dh_, .y = celerity_});
+  if (state_.fluxes.holds_inflows) carry_increment_beside_inflows();
 
   for (Component& c : components_) set_continuity_velocity(c, c.velocity);
 }

@@ -76,6 +76,11 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   }
   dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = old_flux_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
+  if (coupled_ && ielmu_ == ielmh_ && ielmh_ == Discretisation::linear) {
+    inflow_weight_ = field("TE", Discretisation::per_triangle);
+    inflow_mean_x_ = inflow_mean_y_ = inflow_mean_weight_ = field("T", ielmh_);
+    hold_scratch_ = zero_vector("T", Discretisation::per_triangle, mesh.disc_table, 3);
+  }
   if (!coupled_ && ielmu_ == ielmh_) {
     beside_inflow_ = surface_pull_ = field("T", ielmh_);
     beside_inflow_surface_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "hydro/propagation/friction_term.h"
 #include "hydro/setup/flow_hooks.h"
@@ -37,6 +39,9 @@ class PropagationStep {
   /// The nine matrices of the coupled system, row by row.
   const MatrixBlock& mat() const { return mat_; }
   FrictionTerm& friction_term() { return friction_term_; }
+  /// Adds `factor` times what the last assembly's hold of the surface beside the inflows takes from the continuity's
+  /// right-hand side for each unit of `level`, the old free surface. That operator is symmetric.
+  void add_surface_hold(const Vector& level, Vector& result, double factor);
 
  private:
   /// What belongs to one component of the velocity.
@@ -119,6 +124,11 @@ class PropagationStep {
   void complete_coupled_system();
   void scale_by_celerity();
   void solve_coupled_system();
+  bool find_elements_beside_inflows();
+  void hold_surface_beside_inflows();
+  void carry_increment_beside_inflows();
+  void remove_mean_plane(const std::function<double(int, int)>& level, Vector& removed);
+  std::pair<double, double> shape_gradient(int e, int k) const;
 
   // wave_equation.cpp
   void eliminate_velocities();
@@ -176,15 +186,21 @@ class PropagationStep {
   Vector beside_inflow_surface_;  ///< (element, k): the level whose gradient, times `dm1`, carries that pull
   Vector surface_pull_;           ///< the gradient of the old surface, assembled
   bool beside_inflows_ = false;   ///< whether this step has such points
-  Vector dry_share_;              ///< [element]: 1 where masked
-  Vector dry_storage_;            ///< the lumped mass of the masked elements over Δt, m²/s
-  Vector basis_;                  ///< integrals of the velocity's basis functions over this subdomain, m²
-  Vector whole_basis_;            ///< and over the whole domain
-  Vector bed_area_;               ///< `basis_` measured along the slope of the bed
-  Vector bed_of_area_;            ///< the bottom for which it holds
-  Vector slope_;                  ///< [element]
-  Vector friction_;               ///< the implicit coefficient, 1/s
-  Vector upwind_x_, upwind_y_;    ///< [element]; only for SUPG
+  // Coupled system: the elements with a point where a prescribed velocity brings water in.
+  Vector inflow_weight_;  ///< [element]: the weight of the surface's hold there, m²/s; 0 elsewhere
+  Vector inflow_mean_x_,
+      inflow_mean_y_;           ///< the weighted mean gradient of the surface over those elements around a point
+  Vector inflow_mean_weight_;   ///< and the sum of their weights
+  Vector hold_scratch_;         ///< (element, k)
+  Vector dry_share_;            ///< [element]: 1 where masked
+  Vector dry_storage_;          ///< the lumped mass of the masked elements over Δt, m²/s
+  Vector basis_;                ///< integrals of the velocity's basis functions over this subdomain, m²
+  Vector whole_basis_;          ///< and over the whole domain
+  Vector bed_area_;             ///< `basis_` measured along the slope of the bed
+  Vector bed_of_area_;          ///< the bottom for which it holds
+  Vector slope_;                ///< [element]
+  Vector friction_;             ///< the implicit coefficient, 1/s
+  Vector upwind_x_, upwind_y_;  ///< [element]; only for SUPG
   Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
   Matrix diffusion_;
   Matrix assembled_diffusion_;  ///< its terms gathered by segment, when it is stored by element

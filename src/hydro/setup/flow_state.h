@@ -44,6 +44,7 @@ struct FlowFields {
 struct WaterFluxes {
   Vector udel, vdel;                       ///< the velocity of the continuity equation, m/s
   Vector dm1;                              ///< wave equation: the velocity lacks dm1 · grad(zconv)
+  bool holds_inflows = false;              ///< coupled system: so does it, beside the inflows
   Vector zconv;                            ///< (element, k): a free surface, m
   Vector flbor;                            ///< [boundary point]: discharge that leaves, m³/s
   Vector flodel;                           ///< [segment]: discharge from its first point to its second, m³/s

@@ -92,7 +92,8 @@ void DepthTreatment::compute_segment_fluxes() {
                      state_.clock.flow_time_step,
                      state_.masses.v2dpar,
                      state_.masses.unsv2d};
-  if (settings_.propagation.propagation_step && settings_.propagation.solsys == LinearSystem::wave_equation) {
+  if (settings_.propagation.propagation_step &&
+      (settings_.propagation.solsys == LinearSystem::wave_equation || fluxes.holds_inflows)) {
     water.dm1 = &fluxes.dm1;
     water.zconv = &fluxes.zconv;
   }

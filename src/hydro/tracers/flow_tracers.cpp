@@ -70,7 +70,8 @@ CarryingFlow FlowTracers::carrying_flow() const {
   const FlowFields& flow = state_.flow;
   const WaterFluxes& fluxes = state_.fluxes;
   const ForcingFields& forcing = state_.forcing;
-  const bool wave_equation = settings_.propagation.solsys == LinearSystem::wave_equation;
+  // Beside an inflow the coupled system's continuity takes a flux of its own, which the depth's treatment takes too.
+  const bool wave_equation = settings_.propagation.solsys == LinearSystem::wave_equation || fluxes.holds_inflows;
   return {.h = flow.h,
           .hn = flow.hn,
           .u = wave_equation ? fluxes.udel : flow.uconv,

@@ -29,9 +29,10 @@ struct FlowFields {
   const Vector* vconv = nullptr;
   const Vector* dm1 = nullptr;  ///< wave equation: that velocity lacks dm1 · grad(zconv)
   const Vector* zconv = nullptr;
-  const Vector* dirmoy = nullptr;  ///< mean wave direction, degrees clockwise from y; null without a wave module
-  const Vector* hm0 = nullptr;     ///< significant wave height, m
-  const Vector* tpr5 = nullptr;    ///< peak period, s
+  const bool* holds_inflows = nullptr;  ///< coupled system: so does the water, beside the inflows, when this is true
+  const Vector* dirmoy = nullptr;       ///< mean wave direction, degrees clockwise from y; null without a wave module
+  const Vector* hm0 = nullptr;          ///< significant wave height, m
+  const Vector* tpr5 = nullptr;         ///< peak period, s
 };
 
 }  // namespace quirval::sediment

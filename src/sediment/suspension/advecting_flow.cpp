@@ -34,6 +34,9 @@ void AdvectingFlow::choose_velocity(const SedimentState& state, const SedimentSe
       corrected && (scheme == AdvectionScheme::positive_upwind || scheme == AdvectionScheme::positive_n);
   const bool follows_flow = corrected ? flux_limiter_in_use : flow_gives_fluxes(settings.caller, state.clock.step);
   advection_system = follows_flow ? flow.solsys : LinearSystem::coupled;
+  // The coupled system's continuity equation moves, beside the inflows, water of its own beside the velocity's.
+  takes_surface_flux = follows_flow && (advection_system == LinearSystem::wave_equation ||
+                                        (flow.holds_inflows != nullptr && *flow.holds_inflows));
 
   const bool own_velocity = advection_system == LinearSystem::coupled;
   ov<"X=Y">({.x = uconv, .y = own_velocity ? state.water.u2d : *flow.uconv});

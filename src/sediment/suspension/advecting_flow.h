@@ -22,6 +22,7 @@ class AdvectingFlow {
 
   Vector uconv, vconv;  ///< m/s
   LinearSystem advection_system = LinearSystem::coupled;
+  bool takes_surface_flux = false;   ///< the flow's velocity lacks dm1 · grad(zconv), and this water takes it too
   bool corrected = false;            ///< the fluxes no longer satisfy the continuity equation of the water
   bool flux_limiter_in_use = false;  ///< the correction is in `flulim`, not in the velocity
   Vector flulim;                     ///< [segment]: the factor of its flux

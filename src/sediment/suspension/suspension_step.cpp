@@ -148,7 +148,7 @@ void SuspensionStep::build_sources() {
 void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
   std::optional<TracerStep>& step = water_.corrected ? corrected_step_ : plain_step_;
   if (!step) step.emplace(tracer_options(settings_, water_.corrected), mesh_, workspace_);
-  const bool wave_equation = water_.advection_system == LinearSystem::wave_equation;
+  const bool surface_flux = water_.takes_surface_flux;
   step->cvdftr({.value = cst_,
                 .old_value = state_.cs[grain],
                 .advected = ctild_,
@@ -170,8 +170,8 @@ void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
                 .v2dpar = state_.areas.v2dpar,
                 .unsv2d = state_.areas.unsv2d,
                 .flbor = &water_.flbors,
-                .dm1 = wave_equation ? flow.dm1 : nullptr,
-                .zconv = wave_equation ? flow.zconv : nullptr,
+                .dm1 = surface_flux ? flow.dm1 : nullptr,
+                .zconv = surface_flux ? flow.zconv : nullptr,
                 .flulim = water_.flux_limiter_in_use ? &water_.flulim : nullptr,
                 .maskel = state_.masks.element_mask(),
                 .maskpt = state_.masks.point_mask()});

@@ -111,7 +111,9 @@ struct Twin : SmallChannel {
       state.clock.flow_time -= state.clock.flow_time_step;
       keep_old_values(state);
       assemble();
-      run.adjoint->propag_adj(state, mat, std::bind_front(&Twin::strickler, this), workspace);
+      // Its levels hold no inflow.
+      run.adjoint->propag_adj(
+          state, mat, std::bind_front(&Twin::strickler, this), [](const Vector&, Vector&, double) {}, workspace);
     }
   }
 

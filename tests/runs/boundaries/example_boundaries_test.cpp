@@ -41,13 +41,14 @@ std::vector<std::vector<int>> liquid_boundaries(const fs::path& conditions) {
   return boundaries;
 }
 
-/// Runs the example in the scratch directory with its own keywords.
-void run_example(const char* name) {
+/// Runs the example in the scratch directory with its own keywords, and then `changes`, whose values come last.
+void run_example(const char* name, const std::string& changes = "") {
   const fs::path example = source_directory() / "examples" / name;
   for (const auto& file : fs::directory_iterator(example)) fs::copy(file.path(), file.path().filename());
   for (const auto& file : fs::directory_iterator(source_directory() / "dictionaries"))
     fs::copy(file.path(), file.path().filename());
   write_file("CONFIG", "2\n6\n");
+  if (!changes.empty()) std::ofstream("Q2DCAS", std::ios::app) << "\n" << changes;
   const Outcome outcome = run_program();
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 }
@@ -89,6 +90,69 @@ TEST(ExampleRiver, KeepsItsFreeSurfaceFromAlternatingAlongItsInlet) {
   ASSERT_NO_FATAL_FAILURE(run_example("river"));
   expect_smooth_along_liquid_boundaries(1);
 }
+
+struct CoupledRiver {
+  const char* name;
+  double time_step;      ///< s
+  int graphic_period;    ///< in steps
+  double settled_gap;    ///< m, at the inlet's inner points from 600 s on
+  double any_gap;        ///< m, at any written step
+  double largest_speed;  ///< m/s, anywhere at any written step
+};
+
+class CoupledRiverInlet : public testing::TestWithParam<CoupledRiver> {};
+
+// examples/river solved by the coupled system from its water at rest, the 200 m³/s of its inlet arriving at once,
+// written every step but at its own step of 3 s. The surface of the inlet, but its end points and their neighbours,
+// keeps within a few mm of the mean of its neighbours once the flow has come in, and the bore of the first steps
+// within a few cm. Its points have no momentum equation, the nodal gradients of their neighbours do not see a surface
+// that alternates from point to point, and the steady flow kept such an alternation: 11.3, 12.5, 11.6 and 49 mm at
+// steps of 3, 10, 30 and 60 s, and 113 to 232 mm in the first steps, before the continuity equation took, on the
+// elements of the inflow's points, a flux that pulls on the part of the surface that no plane through each element's
+// mean gradient carries. The largest speed is the river's, 2.2 m/s, at 3 and 10 s; the bore's first steps reach
+// 2.4 to 2.6 m/s at 20 and 30 s (2.3 and 2.4 before), and at 60 s the wall point beside an end of the inlet 3.35 m/s
+// at 300 s (2.5 before).
+TEST_P(CoupledRiverInlet, KeepsItsSurfaceFromAlternatingAlongItsInlet) {
+  const CoupledRiver& row = GetParam();
+  const ScratchDirectory scratch;
+  std::ostringstream changes;
+  changes << "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\nTIME STEP = " << row.time_step
+          << "\nGRAPHIC PERIOD = " << row.graphic_period << "\n";
+  ASSERT_NO_FATAL_FAILURE(run_example("river", changes.str()));
+  const Results results = read_results("Q2DRES", "MOREVAN");
+  ASSERT_NEAR(results.times.back(), 1800, 1e-6);
+  const std::vector<std::vector<int>> boundaries = liquid_boundaries("Q2DCLI");
+  // The inlet is the boundary on x = 0.
+  const auto inlet = std::ranges::find_if(boundaries, [&](const std::vector<int>& points) {
+    return std::ranges::all_of(points, [&](int point) { return std::abs(results.x[point]) < 1e-6; });
+  });
+  ASSERT_NE(inlet, boundaries.end());
+  double settled = 0, any = 0, speed = 0;
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    const auto& fields = results.steps[step];
+    const std::vector<double>& surface = fields.at("FREE SURFACE");
+    for (std::size_t k = 2; k + 2 < inlet->size(); ++k) {
+      const auto at = [&](std::size_t j) { return surface[(*inlet)[j]]; };
+      const double gap = std::abs(at(k) - 0.5 * (at(k - 1) + at(k + 1)));
+      any = std::max(any, gap);
+      if (results.times[step] >= 600) settled = std::max(settled, gap);
+    }
+    for (std::size_t point = 0; point < surface.size(); ++point)
+      speed = std::max(speed, std::hypot(fields.at("VELOCITY U")[point], fields.at("VELOCITY V")[point]));
+  }
+  EXPECT_LT(settled, row.settled_gap);
+  EXPECT_LT(any, row.any_gap);
+  EXPECT_LT(speed, row.largest_speed);
+}
+
+// Measured: settled 1.25, 1.59, 4.47 and 28.5 mm; at any written step 1.3, 22.7, 83.4 and 123 mm; speeds 2.18, 2.17,
+// 2.55 and 3.35 m/s.
+INSTANTIATE_TEST_SUITE_P(Steps, CoupledRiverInlet,
+                         testing::Values(CoupledRiver{"Step3", 3, 100, 0.003, 0.005, 2.5},
+                                         CoupledRiver{"Step10", 10, 1, 0.003, 0.04, 2.5},
+                                         CoupledRiver{"Step30", 30, 1, 0.006, 0.1, 3.0},
+                                         CoupledRiver{"Step60", 60, 1, 0.04, 0.15, 3.6}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quirval::test

@@ -160,17 +160,22 @@ FlowCase curved_inlet_channel(double bulge) {
 }
 
 // An inlet that bulges by 10 m, the water entering across it (profile 1), Strickler 40, steps of 10 s, three hours,
-// with the wave equation of the default keywords. Its surface rises smoothly towards the middle of the bulge, and
-// keeps within 1 cm of the mean of its neighbours at every point (4.1 mm, some 2 mm of it still alternating); it
-// alternated by 9.2 cm before the points beside an inflow took the old surface's gradient element by element (the
-// coupled system, which that does not touch, by 1.7 cm). Beyond the bend the depth keeps within 0.5 % of the normal
+// by either treatment of the linear system. Its surface rises smoothly towards the middle of the bulge, and keeps
+// within 1 cm of the mean of its neighbours at every point (wave equation 4.1 mm, some 2 mm of it still alternating;
+// coupled 5.0 mm); it alternated by 9.2 cm with the wave equation before the points beside an inflow took the old
+// surface's gradient element by element, and by 1.7 cm with the coupled system before its continuity equation held
+// the surface on the elements of the inflow's points. Beyond the bend the depth keeps within 0.5 % of the normal
 // depth, 0.8686 m, once the flow has settled.
-TEST(CurvedInlet, HoldsItsSurfaceSmoothAndTheUniformFlowBeyondIt) {
+class CurvedInlet : public testing::TestWithParam<int> {};
+
+TEST_P(CurvedInlet, HoldsItsSurfaceSmoothAndTheUniformFlowBeyondIt) {
   const FlowCase channel = curved_inlet_channel(10);
   const Outcome outcome = channel.run(
-      "TIME STEP = 10.\nDURATION = 10800.\nGRAPHIC PERIOD = 90\nLISTING PERIOD = 100000\n"
-      "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = 0.8686\nPRESCRIBED ELEVATIONS = 0.8686 ; 0.\n"
-      "PRESCRIBED FLOWRATES = 0. ; 100.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n");
+      compose("TIME STEP = 10.\nDURATION = 10800.\nGRAPHIC PERIOD = 90\nLISTING PERIOD = 100000\n"
+              "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = 0.8686\nPRESCRIBED ELEVATIONS = 0.8686 ; 0.\n"
+              "PRESCRIBED FLOWRATES = 0. ; 100.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
+              "TREATMENT OF THE LINEAR SYSTEM = {}\n",
+              GetParam()));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results results = read_results();
@@ -190,6 +195,8 @@ TEST(CurvedInlet, HoldsItsSurfaceSmoothAndTheUniformFlowBeyondIt) {
         departure = std::max(departure, std::abs(results.steps[step].at("WATER DEPTH")[point] / 0.8686 - 1));
   EXPECT_LT(departure, 0.005);
 }
+
+INSTANTIATE_TEST_SUITE_P(LinearSystem, CurvedInlet, testing::Values(1, 2));
 
 }  // namespace
 }  // namespace quirval::test

@@ -96,6 +96,28 @@ TEST(InletDyeInLargeSteps, StaysWithinWhatEntersAndWhatStoodBesideTheInletsEnds)
   }
 }
 
+// Under the coupled system the continuity equation takes, on the elements of the inlet's points, a flux that keeps the
+// surface there from alternating, and the bore that comes in from the water at rest makes it large. The conservative
+// schemes move the dye with the same water: the balance closes to round-off and what the reach holds is what the
+// balance says. Carried by the velocity alone, the dye's balance lost 4e-6 to 1e-4 of what entered.
+TEST(InletDyeUnderTheCoupledSystem, KeepsItsBalanceWhereTheSurfaceIsHeldBesideTheInlet) {
+  for (const int scheme : {5, 14})
+    for (const double time_step : {20.0, 60.0}) {
+      SCOPED_TRACE(compose("scheme {}, step {} s", scheme, time_step));
+      const FlowCase channel = reach();
+      const Outcome outcome = channel.run(steering(scheme, 1, time_step, 1));
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      const double entered = outcome.value_after("QUANTITY ENTERED THROUGH LIQ. BND.:");
+      EXPECT_GT(entered, 0.9 * discharge * 600);
+      EXPECT_LT(std::abs(outcome.value_after("TOTAL QUANTITY LOST               :")), 1e-9 * entered);
+      const Results results = read_results();
+      std::vector<double> held(results.x.size());
+      for (std::size_t i = 0; i < held.size(); ++i) held[i] = results.last("WATER DEPTH")[i] * results.last("DYE")[i];
+      EXPECT_NEAR(channel.integral(held), outcome.value_after("FINAL QUANTITY                    :"), 1e-6 * entered);
+      expect_within_inputs_beside_inlet_ends(results);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, InletDye, testing::Combine(testing::Values(1, 2, 6, 7), testing::Values(1, 2)),
                          [](const auto& row) {
                            return compose("Scheme{}{}", std::get<0>(row.param),
