@@ -899,7 +899,8 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   }
   // Both builds of the sweep, each through every order of its two kinds.
   for (const bool wide : {false, has_wide_lanes()}) {
-    FlowGradients gradients(interfaces, wide);
+    FlowGradients reused(interfaces, wide);
+    FlowGradients* gradients = &reused;
     const auto check = [&](const std::vector<CellState>& cells) {
       std::vector<FlowGradients::Nodal> means(n);
       int level = 0;
@@ -927,12 +928,12 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
       // The marks of the cells at rest, which the sweep leaves on the nodes whose velocities' gradients are nil too.
       std::vector<std::uint8_t> still_marks(n);
       for (int i = 0; i < n; ++i) still_marks[i] = cells[i].u == 0.0 && cells[i].v == 0.0;
-      gradients.compute(cells, true, 0.4, x_momentum, y_momentum, still_marks);
-      gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+      gradients->compute(cells, true, 0.4, x_momentum, y_momentum, still_marks);
+      gradients->add_viscous_terms(cells, 0.4, first_x, first_y);
       int marked = 0;
       for (int i = 0; i < n; ++i) {
         const double scale = (1.0 / 3.0) / interfaces.area[i];
-        const FlowGradients::Nodal& nodal = gradients.nodal()[i];
+        const FlowGradients::Nodal& nodal = gradients->nodal()[i];
         for (auto [kept, sum] :
              {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
           EXPECT_EQ(kept.x, scale * sum.x) << i;
@@ -971,6 +972,16 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
       } else {
         EXPECT_GT(level, 10);
         EXPECT_LT(level, mesh.nelem / 2);
+      }
+    }
+    // A first sweep takes its kind from a sample of the triangles: still water is swept with marks, moving water in
+    // place, to the same means.
+    for (const auto* cells : {&still, &calm_west, &moving, &mixed}) {
+      FlowGradients first(interfaces, wide);
+      gradients = &first;
+      check(*cells);
+      if (cells == &still || cells == &moving) {
+        EXPECT_EQ(first.reached().empty(), cells == &moving);
       }
     }
   }

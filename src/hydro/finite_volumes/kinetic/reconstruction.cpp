@@ -301,10 +301,13 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
                             std::span<double> x_momentum, std::span<double> y_momentum, std::span<std::uint8_t> still) {
   if (!nodal) return add_viscous_terms(cells, viscosity, x_momentum, y_momentum);
   const FeMesh& mesh = interfaces_.mesh;
-  // The marks pay where the water is mostly still, as in the last sweep; elsewhere each node is cleared and scaled at
-  // its first and last triangles, while its sums are at hand, on a whole mesh.
-  if (!mesh.parallel && !touches_made_) make_touches();
-  if (!mesh.parallel && swept_ <= mesh.nelem / 2) {
+  // The marks pay where the water is mostly still, as in the last sweep, or in a sample of the triangles before the
+  // first; elsewhere each node is cleared and scaled at its first and last triangles, while its sums are at hand, on
+  // a whole mesh.
+  if (!mesh.parallel && swept_ == std::numeric_limits<int>::max()) swept_ = sampled_sweep(cells);
+  const bool marking = !mesh.parallel && swept_ <= mesh.nelem / 2;
+  if (!mesh.parallel && !marking && !touches_made_) make_touches();
+  if (marking) {
     sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum);
   } else if (!mesh.parallel && !touches_.empty()) {
     sweep_as_built<true, false, true>(cells, viscosity, x_momentum, y_momentum, {}, still);
@@ -344,28 +347,48 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
       if (marks[i]) marks[i] = still_gradients(sums[i]);
 }
 
+int FlowGradients::sampled_sweep(std::span<const CellState> cells) const {
+  const FeMesh& mesh = interfaces_.mesh;
+  constexpr int stride = 64;
+  if (mesh.nelem == 0) return 0;
+  const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
+  int adding = 0;
+  for (int e = 0; e < mesh.nelem; e += stride) {
+    const CellState &a = cells[corner[0][e]], &b = cells[corner[1][e]], &c = cells[corner[2][e]];
+    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    const double surface = a.h + a.z;
+    const bool level = (b.h + b.z) - surface == 0.0 && (c.h + c.z) - surface == 0.0;
+    const bool as_one = b.u - a.u == 0.0 && b.v - a.v == 0.0 && c.u - a.u == 0.0 && c.v - a.v == 0.0;
+    if (!(level && as_one)) ++adding;
+  }
+  const int sampled = (mesh.nelem + stride - 1) / stride;
+  return static_cast<int>(static_cast<long long>(adding) * mesh.nelem / sampled);
+}
+
 void FlowGradients::make_touches() {
   const FeMesh& mesh = interfaces_.mesh;
   touches_made_ = true;
   touches_.assign(mesh.nelem, 0);
-  std::vector<bool> seen(mesh.npoin);
+  if (mesh.nelem == 0) return;
+  // One pass in order: a node not met before is at its first triangle, and the last triangle that meets it is kept.
+  std::vector<int> last(mesh.npoin, -1);
+  const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
   for (int e = 0; e < mesh.nelem; ++e)
-    for (int k = 0; k < 3; ++k)
-      if (!seen[mesh.ikle(e, k)]) {
-        seen[mesh.ikle(e, k)] = true;
-        touches_[e] |= static_cast<std::uint8_t>(1u << k);
-      }
-  if (std::ranges::count(seen, false) != 0) {
-    touches_ = {};
-    return;
+    for (int k = 0; k < 3; ++k) {
+      int& latest = last[corner[k][e]];
+      if (latest < 0) touches_[e] |= static_cast<std::uint8_t>(1u << k);
+      latest = e;
+    }
+  for (int i = 0; i < mesh.npoin; ++i) {
+    const int e = last[i];
+    if (e < 0) {
+      touches_ = {};
+      return;
+    }
+    // The first corner of that triangle at the node, should a flat one name it twice.
+    const int k = corner[0][e] == i ? 0 : corner[1][e] == i ? 1 : 2;
+    touches_[e] |= static_cast<std::uint8_t>(8u << k);
   }
-  seen.assign(mesh.npoin, false);
-  for (int e = mesh.nelem - 1; e >= 0; --e)
-    for (int k = 0; k < 3; ++k)
-      if (!seen[mesh.ikle(e, k)]) {
-        seen[mesh.ikle(e, k)] = true;
-        touches_[e] |= static_cast<std::uint8_t>(8u << k);
-      }
 }
 
 /// The sums go through the exchanges between subdomains one column at a time.

@@ -164,6 +164,8 @@ class FlowGradients {
       sweep<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
   }
   void complete_nodal_sums();
+  /// About how many triangles would add to the sums of a sweep over `cells`, from one in 64 of them.
+  int sampled_sweep(std::span<const CellState> cells) const;
   /// Makes `touches_`, or leaves it empty where a node lies in no triangle.
   void make_touches();
   /// Lists in order the triangles with a node that `moving` marks, if there are few of them.
@@ -185,9 +187,11 @@ class FlowGradients {
   std::vector<std::uint8_t> touches_;
   bool touches_made_ = false;
   /// Whether the last sweep marked the nodes it reached, which it does only where few triangles added to the sums of
-  /// the sweep before: where most do, every node is cleared and scaled instead, without marks.
+  /// the sweep before, or of a sample before the first: where most do, every node is cleared and scaled instead,
+  /// without marks.
   bool marked_ = false;
-  int swept_ = std::numeric_limits<int>::max();  ///< triangles that added to the sums in the last sweep
+  /// triangles that added to the sums in the last sweep; the largest int before the first
+  int swept_ = std::numeric_limits<int>::max();
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.
