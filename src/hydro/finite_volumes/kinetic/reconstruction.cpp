@@ -155,8 +155,8 @@ template <bool nodal, bool marking, bool in_place>
   };
   for (int e = 0; e < mesh.nelem; ++e) {
     // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
-    // water is at rest. Only triangles with a moving node are taken.
-    if constexpr (!nodal)
+    // water is at rest. Only triangles with a moving node are taken; in a marked sweep, with a node open to it.
+    if constexpr (!nodal || marking)
       if (moves && (e = next_moving_triangle(corner, moves, e)) == mesh.nelem) break;
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
@@ -298,7 +298,8 @@ int FlowGradients::next_moving_triangle(const std::array<const int*, 3>& corner,
 }
 
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
-                            std::span<double> x_momentum, std::span<double> y_momentum, std::span<std::uint8_t> still) {
+                            std::span<double> x_momentum, std::span<double> y_momentum, std::span<std::uint8_t> still,
+                            std::span<std::uint8_t> settled) {
   if (!nodal) return add_viscous_terms(cells, viscosity, x_momentum, y_momentum);
   const FeMesh& mesh = interfaces_.mesh;
   // The marks pay where the water is mostly still, as in the last sweep, or in a sample of the triangles before the
@@ -307,7 +308,14 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
   if (!mesh.parallel && swept_ == std::numeric_limits<int>::max()) swept_ = sampled_sweep(cells);
   const bool marking = !mesh.parallel && swept_ <= mesh.nelem / 2;
   if (!mesh.parallel && !marking && !touches_made_) make_touches();
-  if (marking) {
+  if (marking && marked_ && !settled.empty()) {
+    // The nodes open to the sweep: those that changed, and those that a triangle reached in the last sweep. A triangle
+    // with none of them has the cells it had then, and added nothing.
+    const auto* reached = reinterpret_cast<const std::uint8_t*>(reached_.data());
+    for (int i = 0; i < mesh.npoin; ++i) settled[i] = static_cast<std::uint8_t>((settled[i] ^ 1u) | reached[i]);
+    listed_ = false;
+    sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum, settled);
+  } else if (marking) {
     sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum);
   } else if (!mesh.parallel && !touches_.empty()) {
     sweep_as_built<true, false, true>(cells, viscosity, x_momentum, y_momentum, {}, still);
