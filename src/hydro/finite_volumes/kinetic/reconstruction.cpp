@@ -312,7 +312,16 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
     // The nodes open to the sweep: those that changed, and those that a triangle reached in the last sweep. A triangle
     // with none of them has the cells it had then, and added nothing.
     const auto* reached = reinterpret_cast<const std::uint8_t*>(reached_.data());
-    for (int i = 0; i < mesh.npoin; ++i) settled[i] = static_cast<std::uint8_t>((settled[i] ^ 1u) | reached[i]);
+    std::uint8_t* open = settled.data();
+    int i = 0;
+    for (; i + 8 <= mesh.npoin; i += 8) {  // eight marks of 0 or 1 at a time
+      std::uint64_t marks = 0, reaches = 0;
+      __builtin_memcpy(&marks, open + i, sizeof marks);
+      __builtin_memcpy(&reaches, reached + i, sizeof reaches);
+      marks = (marks ^ 0x0101010101010101u) | reaches;
+      __builtin_memcpy(open + i, &marks, sizeof marks);
+    }
+    for (; i < mesh.npoin; ++i) open[i] = static_cast<std::uint8_t>((open[i] ^ 1u) | reached[i]);
     listed_ = false;
     sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum, settled);
   } else if (marking) {
@@ -378,25 +387,24 @@ void FlowGradients::make_touches() {
   touches_made_ = true;
   touches_.assign(mesh.nelem, 0);
   if (mesh.nelem == 0) return;
-  // One pass in order: a node not met before is at its first triangle, and the last triangle that meets it is kept.
-  std::vector<int> last(mesh.npoin, -1);
+  // A node not yet met is at its first triangle, going forwards, and at its last going backwards: a byte a node, which
+  // a flat triangle that names a node twice sets at its first corner.
   const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
-  for (int e = 0; e < mesh.nelem; ++e)
+  std::vector<std::uint8_t> met(mesh.npoin);
+  const auto mark = [&](int e, unsigned shift) {
     for (int k = 0; k < 3; ++k) {
-      int& latest = last[corner[k][e]];
-      if (latest < 0) touches_[e] |= static_cast<std::uint8_t>(1u << k);
-      latest = e;
+      std::uint8_t& seen = met[corner[k][e]];
+      touches_[e] |= static_cast<std::uint8_t>((seen ^ 1u) << (shift + k));
+      seen = 1;
     }
-  for (int i = 0; i < mesh.npoin; ++i) {
-    const int e = last[i];
-    if (e < 0) {
-      touches_ = {};
-      return;
-    }
-    // The first corner of that triangle at the node, should a flat one name it twice.
-    const int k = corner[0][e] == i ? 0 : corner[1][e] == i ? 1 : 2;
-    touches_[e] |= static_cast<std::uint8_t>(8u << k);
+  };
+  for (int e = 0; e < mesh.nelem; ++e) mark(e, 0);
+  if (std::ranges::count(met, 0) != 0) {
+    touches_ = {};
+    return;
   }
+  std::ranges::fill(met, 0);
+  for (int e = mesh.nelem - 1; e >= 0; --e) mark(e, 3);
 }
 
 /// The sums go through the exchanges between subdomains one column at a time.
