@@ -575,7 +575,7 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
 
 /// After a step over mostly still water, the gradients' sweep marks the nodes it reaches, and the limiting pass leaves
 /// the faces with an end it did not reach, whose triangles are level or dry: the balances of the next step are those
-/// of a first one, to the bit, whether that step's water is still, sloping at rest, moving or drying.
+/// of a first one, to the bit, whether that step's water is still, sloping at rest, moving or drying, or its bed moved.
 TEST(KineticScheme, AStepAfterStillWaterGivesTheBitsOfAFirstStep) {
   const Rectangle shape{.nx = 16, .ny = 4, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
   const auto bed = [](double x, double y) { return x < 8.0 ? 0.03 * y + 0.01 * x : 0.0; };
@@ -629,6 +629,24 @@ TEST(KineticScheme, AStepAfterStillWaterGivesTheBitsOfAFirstStep) {
       EXPECT_EQ(last.x_momentum, last_fresh.x_momentum);
       EXPECT_EQ(last.y_momentum, last_fresh.y_momentum);
     }
+    // The bed of a flat basin tilts under still water, as a moving bed does, the depths kept: the cells keep their
+    // depths and velocities but not their bottoms, and the triangles that were level slope.
+    Basin flat(kinetic_second_order, triangulate(shape), constant(1.0));
+    const CellInterfaces flat_interfaces(flat.mesh, flat.state.masses.v2dpar);
+    ConservedState calm(flat.mesh.npoin);
+    std::ranges::fill(calm.h, 1.0);
+    const Vector zf = flat.state.flow.zf;
+    KineticFluxes stepping(flat.settings, flat_interfaces, zf, false, wide);
+    FluxBalance before(flat.mesh), after(flat.mesh), fresh(flat.mesh);
+    stepping.flux_kinetic(before, calm, flat.state, 10.0);
+    for (int i = 0; i < flat.mesh.npoin; ++i) flat.state.flow.zf[i] += 0.001 * flat.mesh.x[i];
+    const double dt = stepping.flux_kinetic(after, calm, flat.state, 10.0);
+    KineticFluxes once(flat.settings, flat_interfaces, zf, false, wide);  // from the bed of the start, as a run's
+    EXPECT_EQ(dt, once.flux_kinetic(fresh, calm, flat.state, 10.0));
+    EXPECT_NE(std::ranges::count(after.x_momentum, 0.0), flat.mesh.npoin);
+    EXPECT_EQ(after.volume, fresh.volume);
+    EXPECT_EQ(after.x_momentum, fresh.x_momentum);
+    EXPECT_EQ(after.y_momentum, fresh.y_momentum);
   }
 }
 
