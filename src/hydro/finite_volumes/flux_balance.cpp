@@ -21,14 +21,32 @@ void fill_cell_states(std::span<CellState> cells, const ConservedState& state, c
   }
 }
 
-void fill_cell_states_at_rest(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
-                              std::span<std::uint8_t> at_rest) {
+namespace {
+
+template <bool comparing>
+void fill_states_at_rest(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
+                         std::span<std::uint8_t> at_rest, std::span<std::uint8_t> settled) {
+  const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
   for (int i = 0; i < std::ssize(cells); ++i) {
     const CellState cell = cell_state(state.h[i], state.qu[i], state.qv[i], zf[i], dry);
+    if constexpr (comparing) {
+      const CellState& was = cells[i];
+      settled[i] = static_cast<std::uint8_t>(((bits(cell.h) ^ bits(was.h)) | (bits(cell.u) ^ bits(was.u)) |
+                                              (bits(cell.v) ^ bits(was.v)) | (bits(cell.z) ^ bits(was.z))) == 0);
+    }
     cells[i] = cell;
-    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
     at_rest[i] = static_cast<std::uint8_t>(((bits(cell.u) | bits(cell.v)) << 1) == 0);
   }
+}
+
+}  // namespace
+
+void fill_cell_states_at_rest(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
+                              std::span<std::uint8_t> at_rest, std::span<std::uint8_t> settled) {
+  if (settled.empty())
+    fill_states_at_rest<false>(cells, state, zf, dry, at_rest, settled);
+  else
+    fill_states_at_rest<true>(cells, state, zf, dry, at_rest, settled);
 }
 
 void FluxBalance::clear() {

@@ -35,9 +35,10 @@ inline CellState cell_state(double h, double qu, double qv, double z, double dry
 /// With `moving`, marks there with 1 the cells whose water may have a velocity: all but those without a discharge.
 void fill_cell_states(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
                       std::span<std::uint8_t> moving = {});
-/// The same, marking in `at_rest` with 1 the cells whose velocities are zeros (of either sign), and with 0 the others.
+/// The same, marking in `at_rest` with 1 the cells whose velocities are zeros (of either sign), and with 0 the others;
+/// in `settled`, if given, with 1 those whose depth, velocities and bottom keep the bits they had in `cells`.
 void fill_cell_states_at_rest(std::span<CellState> cells, const ConservedState& state, const Vector& zf, double dry,
-                              std::span<std::uint8_t> at_rest);
+                              std::span<std::uint8_t> at_rest, std::span<std::uint8_t> settled = {});
 
 /// What each cell gains per second.
 struct FluxBalance {

@@ -1,5 +1,6 @@
 #include "hydro/finite_volumes/solver.h"
 
+#include <bit>
 #include <functional>
 #include <numbers>
 
@@ -574,7 +575,7 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
 
 /// After a step over mostly still water, the gradients' sweep marks the nodes it reaches, and the limiting pass leaves
 /// the faces with an end it did not reach, whose triangles are level or dry: the balances of the next step are those
-/// of a first one, to the bit, whether that step's water is still, sloping at rest, moving or drying.
+/// of a first one, to the bit, whether that step's water is still, sloping at rest, moving or drying, or its bed moved.
 TEST(KineticScheme, AStepAfterStillWaterGivesTheBitsOfAFirstStep) {
   const Rectangle shape{.nx = 16, .ny = 4, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
   const auto bed = [](double x, double y) { return x < 8.0 ? 0.03 * y + 0.01 * x : 0.0; };
@@ -611,7 +612,41 @@ TEST(KineticScheme, AStepAfterStillWaterGivesTheBitsOfAFirstStep) {
       EXPECT_EQ(after.volume, fresh.volume);
       EXPECT_EQ(after.x_momentum, fresh.x_momentum);
       EXPECT_EQ(after.y_momentum, fresh.y_momentum);
+      // The same water once more: its cells keep their bits, and the triangles that added before add again.
+      FluxBalance again(mesh);
+      EXPECT_EQ(stepping.flux_kinetic(again, next, basin.state, 10.0), dt);
+      EXPECT_EQ(again.volume, fresh.volume);
+      EXPECT_EQ(again.x_momentum, fresh.x_momentum);
+      EXPECT_EQ(again.y_momentum, fresh.y_momentum);
+      // Then the same depths with the velocities turned: only the velocities change.
+      ConservedState turned = next;
+      std::swap(turned.qu, turned.qv);
+      FluxBalance last(mesh), last_fresh(mesh);
+      KineticFluxes turned_once(basin.settings, interfaces, basin.state.flow.zf, false, wide);
+      EXPECT_EQ(stepping.flux_kinetic(last, turned, basin.state, 10.0),
+                turned_once.flux_kinetic(last_fresh, turned, basin.state, 10.0));
+      EXPECT_EQ(last.volume, last_fresh.volume);
+      EXPECT_EQ(last.x_momentum, last_fresh.x_momentum);
+      EXPECT_EQ(last.y_momentum, last_fresh.y_momentum);
     }
+    // The bed of a flat basin tilts under still water, as a moving bed does, the depths kept: the cells keep their
+    // depths and velocities but not their bottoms, and the triangles that were level slope.
+    Basin flat(kinetic_second_order, triangulate(shape), constant(1.0));
+    const CellInterfaces flat_interfaces(flat.mesh, flat.state.masses.v2dpar);
+    ConservedState calm(flat.mesh.npoin);
+    std::ranges::fill(calm.h, 1.0);
+    const Vector zf = flat.state.flow.zf;
+    KineticFluxes stepping(flat.settings, flat_interfaces, zf, false, wide);
+    FluxBalance before(flat.mesh), after(flat.mesh), fresh(flat.mesh);
+    stepping.flux_kinetic(before, calm, flat.state, 10.0);
+    for (int i = 0; i < flat.mesh.npoin; ++i) flat.state.flow.zf[i] += 0.001 * flat.mesh.x[i];
+    const double dt = stepping.flux_kinetic(after, calm, flat.state, 10.0);
+    KineticFluxes once(flat.settings, flat_interfaces, zf, false, wide);  // from the bed of the start, as a run's
+    EXPECT_EQ(dt, once.flux_kinetic(fresh, calm, flat.state, 10.0));
+    EXPECT_NE(std::ranges::count(after.x_momentum, 0.0), flat.mesh.npoin);
+    EXPECT_EQ(after.volume, fresh.volume);
+    EXPECT_EQ(after.x_momentum, fresh.x_momentum);
+    EXPECT_EQ(after.y_momentum, fresh.y_momentum);
   }
 }
 
@@ -868,6 +903,31 @@ TEST(KineticScheme, ViscousTermsSkipOnlyWaterAtRest) {
 /// level and moving as one in others, level with shearing velocities, sloping at rest, and dry; on still water, on
 /// water moving everywhere, on level water of which one velocity alone varies, and on still water but for a corner,
 /// one corner after the other; each after the others, so that no sum may keep what an earlier one left.
+/// A cell keeps the bits of its depth, velocities and bottom, or it does not: a −0 for a +0 is a change.
+TEST(KineticScheme, CellsThatKeepTheirBitsAreMarkedSettled) {
+  const Basin basin(kinetic_second_order, triangulate({.nx = 3, .ny = 2}), constant(1.0));
+  const int n = basin.mesh.npoin;
+  ConservedState before(n);
+  for (int i = 0; i < n; ++i) {
+    before.h[i] = 1.0 + 0.1 * i;
+    before.qu[i] = i % 2 == 0 ? 0.0 : 0.2 * i;
+    before.qv[i] = -0.1;
+  }
+  ConservedState after = before;
+  after.h[1] += 1e-12;  // the depth, and with it both velocities
+  after.qu[2] = -0.0;   // the sign of a zero velocity
+  after.qu[3] *= 1.5;   // one velocity
+  after.qv[4] = 0.3;
+  Vector zf = basin.state.flow.zf;
+  std::vector<CellState> cells(n);
+  std::vector<std::uint8_t> still(n), settled(n, 7);
+  fill_cell_states_at_rest(cells, before, zf, dry_depth, still);
+  zf[5] += 0.5;  // the bottom
+  fill_cell_states_at_rest(cells, after, zf, dry_depth, still, settled);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(settled[i], i < 1 || i > 5) << i;
+  EXPECT_EQ(cells[5].z, zf[5]);
+}
+
 TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
   const Basin basin(kinetic_second_order,
                     triangulate({.nx = 8, .ny = 6, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
@@ -885,7 +945,7 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
     water.qu[i] = water.h[i] * u;
     water.qv[i] = water.h[i] * (y < 4.0 ? 0.0 : -0.1 * x);
   }
-  std::vector<CellState> mixed(n), still(n), moving(n), sheared(n), calm_west(n), calm_east(n);
+  std::vector<CellState> mixed(n), still(n), moving(n), sheared(n), calm_west(n), calm_east(n), west_moving(n);
   fill_cell_states(mixed, water, zf, dry_depth);
   for (int i = 0; i < n; ++i) {
     still[i] = {.h = 2.0 - zf[i], .z = zf[i]};
@@ -896,10 +956,13 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
     // Still but for a corner, one after the other: the nodes of the first corner must lose what it gave them.
     calm_west[i] = {.h = 2.0 - zf[i], .u = mesh.x[i] < 1.5 ? 0.1 * mesh.y[i] : 0.0, .z = zf[i]};
     calm_east[i] = {.h = 2.0 - zf[i], .v = mesh.x[i] > 6.5 ? 0.1 * mesh.y[i] : 0.0, .z = zf[i]};
+    west_moving[i] = {.h = 2.0 - zf[i], .u = mesh.x[i] < 5.0 ? std::sin(i) : 0.0, .z = zf[i]};
   }
   // Both builds of the sweep, each through every order of its two kinds.
   for (const bool wide : {false, has_wide_lanes()}) {
-    FlowGradients gradients(interfaces, wide);
+    FlowGradients reused(interfaces, wide);
+    FlowGradients* gradients = &reused;
+    const std::vector<CellState>* last = nullptr;  // the cells of the last call
     const auto check = [&](const std::vector<CellState>& cells) {
       std::vector<FlowGradients::Nodal> means(n);
       int level = 0;
@@ -927,12 +990,21 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
       // The marks of the cells at rest, which the sweep leaves on the nodes whose velocities' gradients are nil too.
       std::vector<std::uint8_t> still_marks(n);
       for (int i = 0; i < n; ++i) still_marks[i] = cells[i].u == 0.0 && cells[i].v == 0.0;
-      gradients.compute(cells, true, 0.4, x_momentum, y_momentum, still_marks);
-      gradients.add_viscous_terms(cells, 0.4, first_x, first_y);
+      // The cells that keep the bits of the last call, which a sweep after a marked one passes over.
+      std::vector<std::uint8_t> settled(last ? n : 0);
+      const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+      for (int i = 0; last && i < n; ++i) {
+        const CellState &now = cells[i], &was = (*last)[i];
+        settled[i] = bits(now.h) == bits(was.h) && bits(now.u) == bits(was.u) && bits(now.v) == bits(was.v) &&
+                     bits(now.z) == bits(was.z);
+      }
+      last = &cells;
+      gradients->compute(cells, true, 0.4, x_momentum, y_momentum, still_marks, settled);
+      gradients->add_viscous_terms(cells, 0.4, first_x, first_y);
       int marked = 0;
       for (int i = 0; i < n; ++i) {
         const double scale = (1.0 / 3.0) / interfaces.area[i];
-        const FlowGradients::Nodal& nodal = gradients.nodal()[i];
+        const FlowGradients::Nodal& nodal = gradients->nodal()[i];
         for (auto [kept, sum] :
              {std::pair{nodal.surface, means[i].surface}, {nodal.u, means[i].u}, {nodal.v, means[i].v}}) {
           EXPECT_EQ(kept.x, scale * sum.x) << i;
@@ -957,9 +1029,11 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
       return level;
     };
     // Mostly still water is followed by a sweep that marks the nodes it reaches, water moving mostly by one that does
-    // not: every order of the two comes.
-    for (const auto* cells : {&still, &moving, &mixed, &mixed, &still, &mixed, &moving, &still, &sheared, &mixed,
-                              &still, &calm_west, &calm_east, &calm_west}) {
+    // not: every order of the two comes. Water that repeats itself, or changes only in part, is swept after a marked
+    // sweep only where it changed and where that sweep added.
+    for (const auto* cells :
+         {&still, &moving, &mixed, &mixed, &still, &mixed, &moving, &still, &sheared, &mixed, &still, &calm_west,
+          &calm_east, &calm_west, &calm_west, &still, &west_moving, &calm_east, &calm_east}) {
       const int level = check(*cells);
       if (cells == &still) {
         EXPECT_EQ(level, mesh.nelem);
@@ -971,6 +1045,17 @@ TEST(KineticScheme, NodalGradientsAreTheMeansOfTheTriangles) {
       } else {
         EXPECT_GT(level, 10);
         EXPECT_LT(level, mesh.nelem / 2);
+      }
+    }
+    // A first sweep takes its kind from a sample of the triangles: still water is swept with marks, moving water in
+    // place, to the same means.
+    for (const auto* cells : {&still, &calm_west, &moving, &mixed}) {
+      FlowGradients first(interfaces, wide);
+      gradients = &first;
+      last = nullptr;
+      check(*cells);
+      if (cells == &still || cells == &moving) {
+        EXPECT_EQ(first.reached().empty(), cells == &moving);
       }
     }
   }

@@ -51,6 +51,7 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
   share_.resize(cells_.size());
   emptying_rate_.resize(cells_.size());
   still_.resize(cells_.size());
+  settled_.resize(cells_.size());
   std::vector<bool> on_boundary(cells_.size());
   for (const BoundaryFace& face : interfaces.boundary) on_boundary[face.node] = true;
   const CellInterfaces::Columns faces = interfaces.columns();
@@ -63,13 +64,16 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
 
 double KineticFluxes::flux_kinetic(FluxBalance& balance, const ConservedState& water, const FlowState& state,
                                    double dt) {
+  // Which cells keep their bits is worked out only for a sweep of the gradients that passes over them.
+  const std::span<std::uint8_t> settled =
+      gradients_.passes_over_settled() ? std::span<std::uint8_t>(settled_) : std::span<std::uint8_t>();
   if (second_order_)
-    fill_cell_states_at_rest(cells_, water, state.flow.zf, dry_depth, still_);
+    fill_cell_states_at_rest(cells_, water, state.flow.zf, dry_depth, still_, settled);
   else
     fill_cell_states(cells_, water, state.flow.zf, dry_depth, moving_);
   balance.clear();
   if (second_order_)
-    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum, still_);
+    gradients_.compute(cells_, true, viscosity_, balance.x_momentum, balance.y_momentum, still_, settled);
   else if (viscosity_ != 0.0)
     gradients_.add_viscous_terms(cells_, viscosity_, balance.x_momentum, balance.y_momentum, moving_);
   flucin(balance);

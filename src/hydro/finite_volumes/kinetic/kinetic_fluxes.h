@@ -86,6 +86,7 @@ class KineticFluxes {
   /// [point], on the boundary only: the fastest at which a face drains its part of the cell, 1/s
   std::vector<double> emptying_rate_;
   std::vector<std::uint8_t> still_;         ///< [point]: 1 where the water and its gradients are at rest
+  std::vector<std::uint8_t> settled_;       ///< [point]: 1 where the cell has the bits of the step before
   std::vector<DrainedEnds> boundary_ends_;  ///< in the order of the faces, closed by one beyond them all
   double fastest_drain_ = 0.0;              ///< over every face, 1/s
 };

@@ -155,8 +155,8 @@ template <bool nodal, bool marking, bool in_place>
   };
   for (int e = 0; e < mesh.nelem; ++e) {
     // Water at rest adds nothing but zeros to the diffusion, which the update drops with the other tiny values; dry
-    // water is at rest. Only triangles with a moving node are taken.
-    if constexpr (!nodal)
+    // water is at rest. Only triangles with a moving node are taken; in a marked sweep, with a node open to it.
+    if constexpr (!nodal || marking)
       if (moves && (e = next_moving_triangle(corner, moves, e)) == mesh.nelem) break;
     const std::array nodes{corner[0][e], corner[1][e], corner[2][e]};
     const CellState &a = cells[nodes[0]], &b = cells[nodes[1]], &c = cells[nodes[2]];
@@ -298,13 +298,33 @@ int FlowGradients::next_moving_triangle(const std::array<const int*, 3>& corner,
 }
 
 void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double viscosity,
-                            std::span<double> x_momentum, std::span<double> y_momentum, std::span<std::uint8_t> still) {
+                            std::span<double> x_momentum, std::span<double> y_momentum, std::span<std::uint8_t> still,
+                            std::span<std::uint8_t> settled) {
   if (!nodal) return add_viscous_terms(cells, viscosity, x_momentum, y_momentum);
   const FeMesh& mesh = interfaces_.mesh;
-  // The marks pay where the water is mostly still, as in the last sweep; elsewhere each node is cleared and scaled at
-  // its first and last triangles, while its sums are at hand, on a whole mesh.
-  if (!mesh.parallel && !touches_made_) make_touches();
-  if (!mesh.parallel && swept_ <= mesh.nelem / 2) {
+  // The marks pay where the water is mostly still, as in the last sweep, or in a sample of the triangles before the
+  // first; elsewhere each node is cleared and scaled at its first and last triangles, while its sums are at hand, on
+  // a whole mesh.
+  if (!mesh.parallel && swept_ == std::numeric_limits<int>::max()) swept_ = sampled_sweep(cells);
+  const bool marking = !mesh.parallel && swept_ <= mesh.nelem / 2;
+  if (!mesh.parallel && !marking && !touches_made_) make_touches();
+  if (marking && marked_ && !settled.empty()) {
+    // The nodes open to the sweep: those that changed, and those that a triangle reached in the last sweep. A triangle
+    // with none of them has the cells it had then, and added nothing.
+    const auto* reached = reinterpret_cast<const std::uint8_t*>(reached_.data());
+    std::uint8_t* open = settled.data();
+    int i = 0;
+    for (; i + 8 <= mesh.npoin; i += 8) {  // eight marks of 0 or 1 at a time
+      std::uint64_t marks = 0, reaches = 0;
+      __builtin_memcpy(&marks, open + i, sizeof marks);
+      __builtin_memcpy(&reaches, reached + i, sizeof reaches);
+      marks = (marks ^ 0x0101010101010101u) | reaches;
+      __builtin_memcpy(open + i, &marks, sizeof marks);
+    }
+    for (; i < mesh.npoin; ++i) open[i] = static_cast<std::uint8_t>((open[i] ^ 1u) | reached[i]);
+    listed_ = false;
+    sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum, settled);
+  } else if (marking) {
     sweep_as_built<true, true>(cells, viscosity, x_momentum, y_momentum);
   } else if (!mesh.parallel && !touches_.empty()) {
     sweep_as_built<true, false, true>(cells, viscosity, x_momentum, y_momentum, {}, still);
@@ -344,28 +364,47 @@ void FlowGradients::compute(std::span<const CellState> cells, bool nodal, double
       if (marks[i]) marks[i] = still_gradients(sums[i]);
 }
 
+int FlowGradients::sampled_sweep(std::span<const CellState> cells) const {
+  const FeMesh& mesh = interfaces_.mesh;
+  constexpr int stride = 64;
+  if (mesh.nelem == 0) return 0;
+  const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
+  int adding = 0;
+  for (int e = 0; e < mesh.nelem; e += stride) {
+    const CellState &a = cells[corner[0][e]], &b = cells[corner[1][e]], &c = cells[corner[2][e]];
+    if (a.h <= 0.0 && b.h <= 0.0 && c.h <= 0.0) continue;
+    const double surface = a.h + a.z;
+    const bool level = (b.h + b.z) - surface == 0.0 && (c.h + c.z) - surface == 0.0;
+    const bool as_one = b.u - a.u == 0.0 && b.v - a.v == 0.0 && c.u - a.u == 0.0 && c.v - a.v == 0.0;
+    if (!(level && as_one)) ++adding;
+  }
+  const int sampled = (mesh.nelem + stride - 1) / stride;
+  return static_cast<int>(static_cast<long long>(adding) * mesh.nelem / sampled);
+}
+
 void FlowGradients::make_touches() {
   const FeMesh& mesh = interfaces_.mesh;
   touches_made_ = true;
   touches_.assign(mesh.nelem, 0);
-  std::vector<bool> seen(mesh.npoin);
-  for (int e = 0; e < mesh.nelem; ++e)
-    for (int k = 0; k < 3; ++k)
-      if (!seen[mesh.ikle(e, k)]) {
-        seen[mesh.ikle(e, k)] = true;
-        touches_[e] |= static_cast<std::uint8_t>(1u << k);
-      }
-  if (std::ranges::count(seen, false) != 0) {
+  if (mesh.nelem == 0) return;
+  // A node not yet met is at its first triangle, going forwards, and at its last going backwards: a byte a node, which
+  // a flat triangle that names a node twice sets at its first corner.
+  const std::array<const int*, 3> corner{&mesh.ikle(0, 0), &mesh.ikle(0, 1), &mesh.ikle(0, 2)};
+  std::vector<std::uint8_t> met(mesh.npoin);
+  const auto mark = [&](int e, unsigned shift) {
+    for (int k = 0; k < 3; ++k) {
+      std::uint8_t& seen = met[corner[k][e]];
+      touches_[e] |= static_cast<std::uint8_t>((seen ^ 1u) << (shift + k));
+      seen = 1;
+    }
+  };
+  for (int e = 0; e < mesh.nelem; ++e) mark(e, 0);
+  if (std::ranges::count(met, 0) != 0) {
     touches_ = {};
     return;
   }
-  seen.assign(mesh.npoin, false);
-  for (int e = mesh.nelem - 1; e >= 0; --e)
-    for (int k = 0; k < 3; ++k)
-      if (!seen[mesh.ikle(e, k)]) {
-        seen[mesh.ikle(e, k)] = true;
-        touches_[e] |= static_cast<std::uint8_t>(8u << k);
-      }
+  std::ranges::fill(met, 0);
+  for (int e = mesh.nelem - 1; e >= 0; --e) mark(e, 3);
 }
 
 /// The sums go through the exchanges between subdomains one column at a time.

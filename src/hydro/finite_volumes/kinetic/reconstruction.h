@@ -99,8 +99,16 @@ class FlowGradients {
   /// `still`, if given, marks with 1 the cells whose water is at rest, as `fill_cell_states_at_rest` does; it is left
   /// marking those where the nodal gradients of the velocities are at rest too (zeros of either sign), that of the
   /// surface finite, as `at_rest` tells.
+  /// `settled`, if given, marks with 1 the cells whose state has the bits it had in the last call, as
+  /// `fill_cell_states_at_rest` tells: after a sweep that marked the nodes it reached, a triangle whose nodes are all
+  /// settled and were not reached added nothing then and adds nothing now, and is passed over. The marks are spent.
   void compute(std::span<const CellState> cells, bool nodal, double viscosity, std::span<double> x_momentum,
-               std::span<double> y_momentum, std::span<std::uint8_t> still = {});
+               std::span<double> y_momentum, std::span<std::uint8_t> still = {}, std::span<std::uint8_t> settled = {});
+
+  /// Whether the next `compute` passes over the triangles that `settled` allows.
+  bool passes_over_settled() const {
+    return !interfaces_.mesh.parallel && marked_ && swept_ <= interfaces_.mesh.nelem / 2;
+  }
 
   /// Only the weak form of the viscous terms of `compute`, which needs none of the nodal gradients. With `moving`,
   /// which marks the cells whose water has a velocity, the triangles at rest are known without reading their cells.
@@ -164,6 +172,8 @@ class FlowGradients {
       sweep<nodal, marking, in_place>(cells, viscosity, x_momentum, y_momentum, moving, still);
   }
   void complete_nodal_sums();
+  /// About how many triangles would add to the sums of a sweep over `cells`, from one in 64 of them.
+  int sampled_sweep(std::span<const CellState> cells) const;
   /// Makes `touches_`, or leaves it empty where a node lies in no triangle.
   void make_touches();
   /// Lists in order the triangles with a node that `moving` marks, if there are few of them.
@@ -185,9 +195,11 @@ class FlowGradients {
   std::vector<std::uint8_t> touches_;
   bool touches_made_ = false;
   /// Whether the last sweep marked the nodes it reached, which it does only where few triangles added to the sums of
-  /// the sweep before: where most do, every node is cleared and scaled instead, without marks.
+  /// the sweep before, or of a sample before the first: where most do, every node is cleared and scaled instead,
+  /// without marks.
   bool marked_ = false;
-  int swept_ = std::numeric_limits<int>::max();  ///< triangles that added to the sums in the last sweep
+  /// triangles that added to the sums in the last sweep; the largest int before the first
+  int swept_ = std::numeric_limits<int>::max();
 };
 
 /// Makes a reconstruction conservative. Its tables take their room at the first balance.
