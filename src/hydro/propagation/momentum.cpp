@@ -171,7 +171,7 @@ void PropagationStep::add_friction() {
     vector(bed_area_, '=', "MASBAS", ielmu_, {.maskel = slope_}, mesh_);
   }
   take_speed_of_friction();
-  friction_term_.fricti(state_.friction.cf, flow_.hn, friction_speed_, no_speed_, friction_);
+  friction_term_.fricti(state_.friction.cf, flow_.hn, friction_u_, friction_v_, friction_);
   for (Component& c : components_) ov<"X=X-YZ">({.x = c.momentum.diag, .y = friction_, .z = bed_area_});
 
   if (!friction.vertical_structures) return;
@@ -188,8 +188,9 @@ void PropagationStep::add_friction() {
 /// friction's rate at that speed reaches 2, not at all up to 1, where the old speed leaves no swing. In steady flow the
 /// row gives back the old speed itself.
 void PropagationStep::take_speed_of_friction() {
-  friction_speed_.fill(1.0);
-  friction_term_.fricti(state_.friction.cf, flow_.hn, friction_speed_, no_speed_, friction_);
+  friction_u_.fill(1.0);
+  friction_v_.fill(0.0);
+  friction_term_.fricti(state_.friction.cf, flow_.hn, friction_u_, friction_v_, friction_);
   for (int k = 0; k < 2; ++k) {
     const Component& c = components_[k];
     os<"X=Y">({.x = pull_[k], .y = c.rhs});
@@ -201,15 +202,26 @@ void PropagationStep::take_speed_of_friction() {
   os<"X=Y">({.x = row_bed_area_, .y = bed_area_});
   parcom(row_diagonal_, InterfaceMode::sum, mesh_);
   parcom(row_bed_area_, InterfaceMode::sum, mesh_);
-  for (int i = 0; i < friction_speed_.size(); ++i) {
-    const double old_speed = std::hypot(flow_.un[i], flow_.vn[i]);
-    friction_speed_[i] = old_speed;
+  // Where the friction stays gentle it is taken at the old velocity itself, so that nothing there moves by a bit.
+  for (int i = 0; i < friction_.size(); ++i) {
+    double& u = friction_u_[i];
+    double& v = friction_v_[i];
+    u = flow_.un[i];
+    v = flow_.vn[i];
     if (!(row_diagonal_[i] > 0.0)) continue;
+    const double old_speed = std::hypot(u, v);
     const double unchecked = std::hypot(pull_[0][i], pull_[1][i]) / row_diagonal_[i];
     const double stiffness = -friction_[i] * row_bed_area_[i] / row_diagonal_[i];
     const double reached = speed_against_friction(unchecked, stiffness);
     const double weight = std::clamp(stiffness * reached - 1.0, 0.0, 1.0);
-    if (reached > old_speed) friction_speed_[i] = old_speed + weight * (reached - old_speed);
+    if (!(weight > 0.0 && reached > old_speed)) continue;
+    const double speed = old_speed + weight * (reached - old_speed);
+    if (old_speed > 0.0) {
+      u *= speed / old_speed;
+      v *= speed / old_speed;
+    } else {
+      u = speed;
+    }
   }
 }
 

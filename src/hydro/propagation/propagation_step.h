@@ -185,8 +185,8 @@ class PropagationStep {
   Vector bed_of_area_;            ///< the bottom for which it holds
   Vector slope_;                  ///< [element]
   Vector friction_;               ///< the implicit coefficient, 1/s
-  Vector friction_speed_;         ///< the speed at which it is taken, m/s
-  Vector no_speed_;               ///< 0 everywhere, for the second component of that speed
+  Vector friction_u_;             ///< the velocity at whose speed it is taken, m/s
+  Vector friction_v_;             ///< and its other component
   std::array<Vector, 2> pull_;    ///< each component's row without friction, its neighbours at their old velocities
   Vector row_diagonal_;           ///< the momentum's diagonal without friction, assembled over the domain
   Vector row_bed_area_;           ///< `bed_area_` assembled over the domain
