@@ -181,6 +181,43 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
   }
 }
 
+// A sheet of water 5 to 7 cm deep on a slope of 2e-3, 200 m by 10 m in cells of 2 m, set going from rest at steps of
+// 60 s, where the step times the friction's rate is about 8. Taken at the speed of the step before, the friction swung
+// from step to step, and under the wave equation the uniform flow never settled: in its third hour 6 % off the normal
+// depth with Strickler 20 and 11 % with Nikuradse (the coupled system 0.02 and 0.11 %).
+TEST(LargeSteps, AShallowSheetUnderStiffFrictionKeepsItsNormalDepth) {
+  constexpr double length = 200, slope = 2e-3, unit_discharge = 0.01;
+  const auto bed = [=](double x, double) { return slope * (length - x); };
+  const FlowCase sheet(
+      triangulate({.nx = 100, .ny = 5, .dx = 2, .dy = 2, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      bed, [=](double x, double) { return x == 0        ? discharge_codes
+                                          : x == length ? level_codes
+                                                        : wall_codes; });
+  struct Row {
+    int treatment, law;
+    double coefficient, normal_depth;  ///< m, for the law and the coefficient
+  };
+  // Strickler 20 and Nikuradse with a roughness of 5 cm give normal depths of 6.746 and 5.164 cm.
+  for (const auto& [treatment, law, coefficient, normal_depth] :
+       {Row{2, 3, 20.0, 0.06746}, {2, 5, 0.05, 0.05164}, {1, 3, 20.0, 0.06746}, {1, 5, 0.05, 0.05164}}) {
+    const std::string steering = compose(
+        "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = {F8.5}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
+        "TIME STEP = 60.\nDURATION = 10800.\nGRAPHIC PERIOD = 30\nPRESCRIBED ELEVATIONS = {F8.5} ; 0.\n"
+        "PRESCRIBED FLOWRATES = 0. ; {F6.3}\nLAW OF BOTTOM FRICTION = {}\nFRICTION COEFFICIENT = {F6.3}\n",
+        normal_depth, treatment, normal_depth, unit_discharge * 10, law, coefficient);
+    const Outcome outcome = sheet.run(steering);
+    ASSERT_TRUE(outcome.correct()) << steering << outcome.tail();
+    const Results results = read_results();
+    ASSERT_EQ(results.times.back(), 10800);
+    // Over the last hour, once the flow from rest has settled.
+    double departure = 0;
+    for (std::size_t k = 4; k < results.steps.size(); ++k)
+      for (const double h : results.steps[k].at("WATER DEPTH"))
+        departure = std::max(departure, std::abs(h / normal_depth - 1));
+    EXPECT_LT(departure, 0.005) << steering << departure;
+  }
+}
+
 // examples/dune with steps of 80 s: a gravity wave crosses the flume's 1 m cells some 350 times in a step, and the
 // propagation's GMRES, held to its 100 cycles, stops short of its accuracy at every step. What it leaves unsolved is
 // the level of the whole flume, which the system as assembled weighs little in its residual: each step took it further,
