@@ -1,6 +1,8 @@
 // Bottom friction and the drag of vertical structures, as coefficients of the velocity in the momentum equations.
 #pragma once
 
+#include <cmath>
+
 #include "hydro/setup/flow_state.h"
 
 namespace quirval::hydro {
@@ -12,6 +14,14 @@ inline constexpr double shallow_friction_depth = 0.03;
 constexpr double friction_speed_floor_squared(double depth) {
   constexpr double standard_gravity = 9.81;
   return standard_gravity * depth * (shallow_friction_depth - depth) / shallow_friction_depth;
+}
+
+/// The speed s, m/s, that water reaches in a step against a friction taken at that speed itself: s + stiffness · s² =
+/// `unchecked`, where `unchecked` is the speed that the step would give without friction and `stiffness`, s/m, is the
+/// friction's coefficient per unit speed times the step.
+constexpr double speed_against_friction(double unchecked, double stiffness) {
+  const double k = 4.0 * stiffness * unchecked;
+  return k > 0.0 ? 2.0 * unchecked / (1.0 + std::sqrt(1.0 + k)) : unchecked;
 }
 
 class FrictionTerm {

@@ -12,6 +12,7 @@
 #include "library/matrix/segment_assembly.h"
 #include "library/mesh/bed/slopes.h"
 #include "library/mesh/field_ops.h"
+#include "library/mesh/interfaces.h"
 
 namespace quirval::hydro {
 
@@ -169,12 +170,59 @@ void PropagationStep::add_friction() {
     slopes(slope_, flow_.zf, mesh_);
     vector(bed_area_, '=', "MASBAS", ielmu_, {.maskel = slope_}, mesh_);
   }
-  friction_term_.fricti(state_.friction.cf, flow_.hn, flow_.un, flow_.vn, friction_);
+  take_speed_of_friction();
+  friction_term_.fricti(state_.friction.cf, flow_.hn, friction_u_, friction_v_, friction_);
   for (Component& c : components_) ov<"X=X-YZ">({.x = c.momentum.diag, .y = friction_, .z = bed_area_});
 
   if (!friction.vertical_structures) return;
   hooks_.dragfo(x_.drag, y_.drag, state_, mesh_);
   for (Component& c : components_) ov<"X=X-YZ">({.x = c.momentum.diag, .y = c.drag, .z = basis_});
+}
+
+/// The friction is taken at the old speed while it is gentle. Where it is stiff, the old speed makes the speed swing
+/// from step to step: a point that starts from rest, as the flood wets it, takes the whole step's pull with almost no
+/// friction, and the next step's friction, taken at that speed, holds it back many times too hard (on
+/// examples/estuary's flats at steps of 120 s, 1.28 m/s where steps of 10 s give 0.49). There the friction is taken at
+/// the speed that the point's own row of the momentum equations brings its water to, its neighbours held at their old
+/// velocities, against a friction taken at that speed itself, where that is the larger: in full once the step times the
+/// friction's rate at that speed reaches 2, not at all up to 1, where the old speed leaves no swing. In steady flow the
+/// row gives back the old speed itself.
+void PropagationStep::take_speed_of_friction() {
+  friction_u_.fill(1.0);
+  friction_v_.fill(0.0);
+  friction_term_.fricti(state_.friction.cf, flow_.hn, friction_u_, friction_v_, friction_);
+  for (int k = 0; k < 2; ++k) {
+    const Component& c = components_[k];
+    os<"X=Y">({.x = pull_[k], .y = c.rhs});
+    matvec<"X=X-AY">({.x = pull_[k], .a = c.momentum, .y = c.old_velocity}, mesh_);
+    ov<"X=X+YZ">({.x = pull_[k], .y = c.momentum.diag, .z = c.old_velocity});
+    parcom(pull_[k], InterfaceMode::sum, mesh_);
+  }
+  os<"X=Y">({.x = row_diagonal_, .y = x_.momentum.diag});
+  os<"X=Y">({.x = row_bed_area_, .y = bed_area_});
+  parcom(row_diagonal_, InterfaceMode::sum, mesh_);
+  parcom(row_bed_area_, InterfaceMode::sum, mesh_);
+  // Where the friction stays gentle it is taken at the old velocity itself, so that nothing there moves by a bit.
+  for (int i = 0; i < friction_.size(); ++i) {
+    double& u = friction_u_[i];
+    double& v = friction_v_[i];
+    u = flow_.un[i];
+    v = flow_.vn[i];
+    if (!(row_diagonal_[i] > 0.0)) continue;
+    const double old_speed = std::hypot(u, v);
+    const double unchecked = std::hypot(pull_[0][i], pull_[1][i]) / row_diagonal_[i];
+    const double stiffness = -friction_[i] * row_bed_area_[i] / row_diagonal_[i];
+    const double reached = speed_against_friction(unchecked, stiffness);
+    const double weight = std::clamp(stiffness * reached - 1.0, 0.0, 1.0);
+    if (!(weight > 0.0 && reached > old_speed)) continue;
+    const double speed = old_speed + weight * (reached - old_speed);
+    if (old_speed > 0.0) {
+      u *= speed / old_speed;
+      v *= speed / old_speed;
+    } else {
+      u = speed;
+    }
+  }
 }
 
 /// Without friction nothing else would hold the velocity of a point that has no water.

@@ -92,7 +92,8 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   const SchemeSettings& schemes = settings.schemes;
   if (schemes.depth.supg_option == SupgOption::classical || schemes.velocity.advected_by(AdvectionScheme::supg))
     upwind_x_ = upwind_y_ = wet_;
-  basis_ = bed_area_ = friction_ = field("MASBAS", ielmu_);
+  basis_ = bed_area_ = friction_ = friction_u_ = friction_v_ = pull_[0] = pull_[1] = row_diagonal_ = row_bed_area_ =
+      field("MASBAS", ielmu_);
   pointwise_ = field("T", mesh.richest);
 
   const AdvectionScheme scheme = settings.schemes.velocity.advection_type;

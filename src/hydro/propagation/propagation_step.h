@@ -107,6 +107,7 @@ class PropagationStep {
   void add_diffusion();
   void hold_off_diagonal_excess(double theta);
   void add_friction();
+  void take_speed_of_friction();
   void brake_dry_points();
 
   // momentum_advection.cpp
@@ -200,6 +201,11 @@ class PropagationStep {
   Vector bed_of_area_;          ///< the bottom for which it holds
   Vector slope_;                ///< [element]
   Vector friction_;             ///< the implicit coefficient, 1/s
+  Vector friction_u_;           ///< the velocity at whose speed it is taken, m/s
+  Vector friction_v_;           ///< and its other component
+  std::array<Vector, 2> pull_;  ///< each component's row without friction, its neighbours at their old velocities
+  Vector row_diagonal_;         ///< the momentum's diagonal without friction, assembled over the domain
+  Vector row_bed_area_;         ///< `bed_area_` assembled over the domain
   Vector upwind_x_, upwind_y_;  ///< [element]; only for SUPG
   Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
   Matrix diffusion_;

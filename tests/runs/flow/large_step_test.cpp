@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
+#include "support/project_paths.h"
 #include "support/scratch_directory.h"
 
 namespace quirval::test {
@@ -101,6 +106,116 @@ TEST(LargeSteps, TheDyeOfABankThatEvaporatesDryStaysBounded) {
   const double lost = outcome.value_after("TOTAL QUANTITY LOST               :");
   EXPECT_GE(lost, -1e-9 * 18000);
   EXPECT_LT(lost, 0.02 * 18000);
+}
+
+/// Over a run of examples/estuary (or of the same estuary on `mesh`), the largest speed in water less than 1 m deep,
+/// and the highest depth of each point.
+struct Flats {
+  double speed = 0;
+  std::vector<double> highest;
+};
+
+Flats tide_over_flats(const std::string& steering, const FlowCase* mesh = nullptr) {
+  std::optional<ScratchDirectory> scratch;
+  Outcome outcome;
+  if (mesh == nullptr) {
+    scratch.emplace();
+    outcome = run_example("estuary", steering);
+  } else {
+    std::filesystem::copy_file(source_directory() / "examples" / "estuary" / "Q2DHAR", "Q2DHAR",
+                               std::filesystem::copy_options::overwrite_existing);
+    outcome = mesh->run(read_file(source_directory() / "examples" / "estuary" / "Q2DCAS") + "\n" + steering);
+  }
+  EXPECT_TRUE(outcome.correct()) << steering << outcome.tail();
+  Flats flats;
+  for (const auto& step : read_results().steps) {
+    const std::vector<double>&u = step.at("VELOCITY U"), &v = step.at("VELOCITY V"), &h = step.at("WATER DEPTH");
+    flats.highest.resize(h.size(), -1e300);
+    for (std::size_t p = 0; p < h.size(); ++p) {
+      if (h[p] < 1) flats.speed = std::max(flats.speed, std::hypot(u[p], v[p]));
+      flats.highest[p] = std::max(flats.highest[p], h[p]);
+    }
+  }
+  return flats;
+}
+
+// The flood over examples/estuary's flats at steps of 120 and 240 s. The friction was taken at the speed that a point
+// had at the start of the step: where the flood reached a point at rest, it took the whole step's pull with almost no
+// friction, and the friction of the next step, taken at that speed, held it back many times too hard. The speed swung
+// from step to step where the flats wet, up to 0.75 to 2.4 m/s where steps of 30 s give 0.51. Where the friction is
+// stiff it is now taken at no less than the speed that the step brings the water to against that friction itself.
+TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
+  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n", psi = "TYPE OF ADVECTION = 6;5;1;1\n";
+  const auto steps = [](int time_step) {
+    return compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\n", time_step, 240 / time_step);
+  };
+  const Flats reference = tide_over_flats(coupled + steps(30));
+  // The same estuary on a mesh as a mesher leaves it.
+  const FlowCase jittered(
+      triangulate({.nx = 60, .ny = 20, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double y) {
+        const double channel = std::exp(-std::pow((y - 1000 - 250 * std::sin(M_PI * x / 3000)) / 400, 2));
+        return -1 + x / 2500 - (9 - x / 1000) * channel;
+      },
+      [](double x, double y) { return x == 0 && std::abs(y - 1000) <= 300 ? level_codes : wall_codes; });
+  struct Row {
+    std::string steering;
+    const FlowCase* mesh;
+  };
+  for (const auto& [steering, mesh] : {
+           Row{coupled + steps(120), nullptr},
+           {coupled + psi + steps(120), nullptr},
+           {coupled + steps(240), nullptr},
+           {coupled + steps(120) + "TIDAL FLATS OPTION = 2\n", nullptr},
+           {steps(120), nullptr},
+           {psi + steps(240), nullptr},
+           {coupled + psi + steps(240), &jittered},
+       }) {
+    const Flats flats = tide_over_flats(steering, mesh);
+    EXPECT_LT(flats.speed, 1.2 * reference.speed) << steering << flats.speed << " m/s against " << reference.speed;
+    if (mesh != nullptr || flats.highest.size() != reference.highest.size()) continue;
+    // The flood still comes in whole: the high water of each point within a centimetre of the short steps', on average.
+    double off = 0;
+    for (std::size_t p = 0; p < flats.highest.size(); ++p) off += std::abs(flats.highest[p] - reference.highest[p]);
+    EXPECT_LT(off / static_cast<double>(flats.highest.size()), 0.01) << steering;
+  }
+}
+
+// A sheet of water 5 to 7 cm deep on a slope of 2e-3, 200 m by 10 m in cells of 2 m, set going from rest at steps of
+// 60 s, where the step times the friction's rate is about 8. Taken at the speed of the step before, the friction swung
+// from step to step, and under the wave equation the uniform flow never settled: in its third hour 6 % off the normal
+// depth with Strickler 20 and 11 % with Nikuradse (the coupled system 0.02 and 0.11 %).
+TEST(LargeSteps, AShallowSheetUnderStiffFrictionKeepsItsNormalDepth) {
+  constexpr double length = 200, slope = 2e-3, unit_discharge = 0.01;
+  const auto bed = [=](double x, double) { return slope * (length - x); };
+  const FlowCase sheet(
+      triangulate({.nx = 100, .ny = 5, .dx = 2, .dy = 2, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      bed, [=](double x, double) { return x == 0        ? discharge_codes
+                                          : x == length ? level_codes
+                                                        : wall_codes; });
+  struct Row {
+    int treatment, law;
+    double coefficient, normal_depth;  ///< m, for the law and the coefficient
+  };
+  // Strickler 20 and Nikuradse with a roughness of 5 cm give normal depths of 6.746 and 5.164 cm.
+  for (const auto& [treatment, law, coefficient, normal_depth] :
+       {Row{2, 3, 20.0, 0.06746}, {2, 5, 0.05, 0.05164}, {1, 3, 20.0, 0.06746}, {1, 5, 0.05, 0.05164}}) {
+    const std::string steering = compose(
+        "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = {F8.5}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
+        "TIME STEP = 60.\nDURATION = 10800.\nGRAPHIC PERIOD = 30\nPRESCRIBED ELEVATIONS = {F8.5} ; 0.\n"
+        "PRESCRIBED FLOWRATES = 0. ; {F6.3}\nLAW OF BOTTOM FRICTION = {}\nFRICTION COEFFICIENT = {F6.3}\n",
+        normal_depth, treatment, normal_depth, unit_discharge * 10, law, coefficient);
+    const Outcome outcome = sheet.run(steering);
+    ASSERT_TRUE(outcome.correct()) << steering << outcome.tail();
+    const Results results = read_results();
+    ASSERT_EQ(results.times.back(), 10800);
+    // Over the last hour, once the flow from rest has settled.
+    double departure = 0;
+    for (std::size_t k = 4; k < results.steps.size(); ++k)
+      for (const double h : results.steps[k].at("WATER DEPTH"))
+        departure = std::max(departure, std::abs(h / normal_depth - 1));
+    EXPECT_LT(departure, 0.005) << steering << departure;
+  }
 }
 
 // examples/dune with steps of 80 s: a gravity wave crosses the flume's 1 m cells some 350 times in a step, and the
