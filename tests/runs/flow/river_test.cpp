@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
@@ -27,6 +28,32 @@ TEST(River, TheWeakCharacteristicsKeepTheSpeedOfTheRiver) {
     EXPECT_LT(fastest, 2.1) << "at " << results.times[k] << " s";
   }
   EXPECT_GE(settled, 10);
+}
+
+// The river settles within 20 minutes; its settled flow is the same whatever the step that reached it. Where the
+// water is over 0.3 m deep, steps of 3 s (the example's own) and 0.5 s differ at the end by 0.057 m/s at most, at a
+// wall point beside an end of the inlet. Taking the old surface's pull element by element at every point around the
+// banks and the island, which dry, makes it 0.175 m/s beside them.
+TEST(River, ItsSettledFlowHardlyDependsOnTheTimeStep) {
+  const ScratchDirectory scratch;
+  std::vector<std::vector<double>> speeds, depths;
+  for (const double step : {3.0, 0.5}) {
+    const Outcome outcome =
+        run_example("river", compose("TIME STEP = {}\nGRAPHIC PERIOD = {}", step, std::lround(1800 / step)));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const Results results = read_results();
+    ASSERT_EQ(results.times.back(), 1800.0);
+    const auto& u = results.steps.back().at("VELOCITY U");
+    const auto& v = results.steps.back().at("VELOCITY V");
+    std::vector<double> speed;
+    for (std::size_t i = 0; i < u.size(); ++i) speed.push_back(std::hypot(u[i], v[i]));
+    speeds.push_back(speed);
+    depths.push_back(results.steps.back().at("WATER DEPTH"));
+  }
+  double worst = 0;
+  for (std::size_t i = 0; i < speeds[0].size(); ++i)
+    if (depths[1][i] > 0.3) worst = std::max(worst, std::abs(speeds[0][i] - speeds[1][i]));
+  EXPECT_LT(worst, 0.1);
 }
 
 // A dye that enters with the river, under the default diffusion of tracers, whose matrix is then all but its mass:
