@@ -555,36 +555,16 @@ template <class V>
                      (magnitude(right_x) <= steepest) & (magnitude(right_y) <= steepest)));
 }
 
-/// The reconstructed states at the middle of the faces of one group, one in each lane, and their fluxes, added to the
-/// balances. Every face is worked out as one deep enough for the second order, with the increments of a face left at
-/// first order set to 0, so that the lanes need no branch.
-template <class V, bool tracers>
-[[gnu::always_inline]] inline void add_second_order_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
-                                                          const SecondOrderOutputs& out, const BoxDistribution& box,
-                                                          FastestDrain& fastest, const DrainedEnds*& drained) {
+/// The reconstruction and the fluxes of `add_second_order_group`, of a group across a `level` surface or not.
+template <class V, bool tracers, bool level>
+[[gnu::always_inline]] inline void add_reconstructed_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                           const SecondOrderOutputs& out, const BoxDistribution& box,
+                                                           FastestDrain& fastest, const DrainedEnds*& drained,
+                                                           const std::array<bool, lane_count<V>>& passes,
+                                                           bool at_rest) {
   constexpr int width = lane_count<V>;
-  // Where the faces of this group end: the faces beyond them that drain a cell on the boundary are not yet theirs.
   const int beyond = group.segment[0] + width;
   const CellInterfaces::Columns& face = in.face;
-  std::array<bool, width> passes{};
-  bool any = false;
-  for (int k = 0; k < width; ++k) {
-    // Between two dry cells, where nothing moves, every flux is 0.
-    passes[k] = k < group.faces && !(group.a[k]->h <= 0.0 && group.b[k]->h <= 0.0);
-    any = any || passes[k];
-  }
-  if (!any) {
-    while (drained->face < beyond) ++drained;
-    if constexpr (tracers) {
-      for (int k = 0; k < group.faces; ++k) {
-        const int s = group.segment[k];
-        if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
-        if (out.fluxte) out.fluxte[s] = 0.0;
-      }
-    }
-    return;
-  }
-  if (add_still_group<V, tracers>(in, group, out, box, fastest, drained)) return;
   const V nx = group.of_column(face.nx), ny = group.of_column(face.ny);
   const V weight = group.of_shares(face.share);  // of a shared face
   const V length = weight * group.of_column(face.length);
@@ -598,16 +578,11 @@ template <class V, bool tracers>
   const std::array<V, 2> h{left_h, right_h}, z{left_z, right_z}, u{left_u, right_u}, v{left_v, right_v};
   const std::array<V, 2> rise = group.of_ends(in.dsz);
   const auto deep = deep_faces(h[0], z[0], h[1], z[1], rise[0], rise[1]);
-  // Where the cells and the gradients of their velocities are at rest, every velocity is a zero. Only the signs of
-  // those zeros are left out, which no balance feels (they only pass zeros to the sums, never −0, or add them to
-  // numbers); the discharges kept for the tracers could.
-  const bool at_rest = !tracers && still_velocities(group, out);
   // Across a level surface neither the nodes' rises of the surface nor their shares change a depth (still water above
   // all), and only moving water needs the offsets to the middles.
-  const bool level = level_surface(in, group, h[0], z[0], h[1], z[1], at_rest);
   SurfaceRises<V> rises{};
   std::array<V, 2> share{};
-  if (!level) {
+  if constexpr (!level) {
     rises = surface_rises(in, group, h[0], z[0], h[1], z[1]);
     share = {group.of_left_nodes([&](int i) { return out.share[i]; }),
              group.of_right_nodes([&](int i) { return out.share[i]; })};
@@ -631,7 +606,7 @@ template <class V, bool tracers>
     bottom[end] = deep ? rise[end] : V{};
     // The increment of a level surface is a zero, and so is that times the share, which is finite: the depth it gives
     // differs from this one by the sign of a zero at most, which the positive part drops.
-    if (level) {
+    if constexpr (level) {
       depth[end] = positive_part(h[end] - bottom[end]);
       continue;
     }
@@ -653,6 +628,14 @@ template <class V, bool tracers>
   const auto raised_left = step > V{}, raised_right = step < V{};
   const auto raised = raised_left | raised_right;
   const V raised_root = any_lane(raised) ? square_roots(raised_left ? above_left : above_right) : V{};
+  // The water below the step presses against it, and the bottom pushes between each node and the face: what the
+  // pressures take of the depths, and the roots of the moments, formed before the velocities, which then hold fewer
+  // values at once.
+  const std::array<V, 2> step_pressure{half_gravity * (depth[0] * depth[0] - above_left * above_left),
+                                       half_gravity * (depth[1] * depth[1] - above_right * above_right)};
+  const std::array<V, 2> bottom_pressure{half_gravity * bottom[0] * (depth[0] + h[0]),
+                                         half_gravity * bottom[1] * (depth[1] + h[1])};
+  const std::array<V, 2> moment_root{raised_left ? raised_root : root[0], raised_right ? raised_root : root[1]};
   for (int end = 0; end < 2; ++end) {
     if (at_rest) {
       un[end] = ut[end] = V{};
@@ -674,7 +657,8 @@ template <class V, bool tracers>
     const V cell_un = u[end] * nx + v[end] * ny, cell_ut = v[end] * nx - u[end] * ny;
     const V moved_un = cell_un + lane_limit_carried(nodal_un, sign * along_un);
     const V moved_ut = cell_ut + lane_limit_carried(nodal_ut, sign * along_ut);
-    const auto wet = depth[end] > V{};
+    // Depths are positive or +0, and so are their roots.
+    const auto wet = root[end] > V{};
     un[end] = wet ? moved_un : V{};
     ut[end] = wet ? moved_ut : V{};
     const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
@@ -683,16 +667,13 @@ template <class V, bool tracers>
   // The rate at which a face drains the part of a cell next to it, outflow over area, is divided out only where it
   // may be the fastest so far, or where the cell is on the boundary: seldom, and out of the way of the loop.
   add_group_drains(in, out, beyond, outflow, area, ~((h[0] <= V{}) & (h[1] <= V{})), fastest, drained);
-  const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
-  const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
+  const BoxDistribution::LaneMoments<V> outgoing = box.moments(moment_root[0], un[0]);
+  const BoxDistribution::LaneMoments<V> incoming = box.moments(moment_root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
   const V tangential = mass * (mass >= V{} ? ut[0] : ut[1]);
-  // The water below the step presses against it, and the bottom pushes between each node and the face.
   const V normal = outgoing.normal + incoming.normal;
-  const V leaving = (normal + half_gravity * (depth[0] * depth[0] - above_left * above_left)) +
-                    half_gravity * bottom[0] * (depth[0] + h[0]);
-  const V entering = (normal + half_gravity * (depth[1] * depth[1] - above_right * above_right)) +
-                     half_gravity * bottom[1] * (depth[1] + h[1]);
+  const V leaving = (normal + step_pressure[0]) + bottom_pressure[0];
+  const V entering = (normal + step_pressure[1]) + bottom_pressure[1];
   const V moved = length * mass;
   const V left_x = length * (nx * leaving - ny * tangential), left_y = length * (ny * leaving + nx * tangential);
   const V right_x = length * (nx * entering - ny * tangential), right_y = length * (ny * entering + nx * tangential);
@@ -726,6 +707,51 @@ template <class V, bool tracers>
       if (out.fluxte) out.fluxte[s] = 0.0;
     }
   }
+}
+
+/// The reconstructed states at the middle of the faces of one group, one in each lane, and their fluxes, added to the
+/// balances. Every face is worked out as one deep enough for the second order, with the increments of a face left at
+/// first order set to 0, so that the lanes need no branch.
+template <class V, bool tracers>
+[[gnu::always_inline]] inline void add_second_order_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                          const SecondOrderOutputs& out, const BoxDistribution& box,
+                                                          FastestDrain& fastest, const DrainedEnds*& drained) {
+  constexpr int width = lane_count<V>;
+  // Where the faces of this group end: the faces beyond them that drain a cell on the boundary are not yet theirs.
+  const int beyond = group.segment[0] + width;
+  std::array<bool, width> passes{};
+  bool any = false;
+  for (int k = 0; k < width; ++k) {
+    // Between two dry cells, where nothing moves, every flux is 0.
+    passes[k] = k < group.faces && !(group.a[k]->h <= 0.0 && group.b[k]->h <= 0.0);
+    any = any || passes[k];
+  }
+  if (!any) {
+    while (drained->face < beyond) ++drained;
+    if constexpr (tracers) {
+      for (int k = 0; k < group.faces; ++k) {
+        const int s = group.segment[k];
+        if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
+        if (out.fluxte) out.fluxte[s] = 0.0;
+      }
+    }
+    return;
+  }
+  if (add_still_group<V, tracers>(in, group, out, box, fastest, drained)) return;
+  // Where the cells and the gradients of their velocities are at rest, every velocity is a zero. Only the signs of
+  // those zeros are left out, which no balance feels (they only pass zeros to the sums, never −0, or add them to
+  // numbers); the discharges kept for the tracers could.
+  const bool at_rest = !tracers && still_velocities(group, out);
+  // Either way in a loop of its own, which keeps the values of the other out of its registers.
+  const auto [left_h, left_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->h; });
+  const auto [left_v, left_z] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->v; });
+  const auto [right_h, right_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.b[k]->h; });
+  const auto [right_v, right_z] = FaceGroup<V>::of_pairs([&](int k) { return &group.b[k]->v; });
+  (void)left_u, (void)left_v, (void)right_u, (void)right_v;
+  if (level_surface(in, group, left_h, left_z, right_h, right_z, at_rest))
+    add_reconstructed_group<V, tracers, true>(in, group, out, box, fastest, drained, passes, at_rest);
+  else
+    add_reconstructed_group<V, tracers, false>(in, group, out, box, fastest, drained, passes, at_rest);
 }
 
 /// `tracers` if the faces' reconstructed depths or discharges are kept.
