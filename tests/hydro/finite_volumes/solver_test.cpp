@@ -552,11 +552,11 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
     expect_untraced_alike(basin, interfaces, water, in_pairs);
     // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four
     // with a face in moving water.
-    const auto still = [&](int s) {
+    const auto still = [&, cell = cell](int s) {
       const auto [left, right] = interfaces.face(s).node;
       return mesh.x[left] < 2.5 * cell && mesh.x[right] < 2.5 * cell;
     };
-    const auto moving = [&](int s) {
+    const auto moving = [&, cell = cell](int s) {
       const auto [left, right] = interfaces.face(s).node;
       return mesh.x[left] > 6.5 * cell || mesh.x[right] > 6.5 * cell;
     };
