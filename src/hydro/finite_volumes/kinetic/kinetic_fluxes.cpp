@@ -23,10 +23,12 @@ namespace {
 constexpr double longest_step = 1e10;  // s
 
 /// How far the products of the nodal gradients of the surface with the offsets from the ends of the faces to their
-/// middles, as the face loop of the second order forms them, stay from infinity.
+/// middles, as the face loop of the second order forms them, stay from infinity. While they are finite, the rise by a
+/// node's gradient, their sum, is no NaN: at worst an infinity, which the limiter takes to a zero across a level
+/// surface like any other rise.
 struct OffsetBounds {
-  /// m/m: the steepest gradient whose products are below a quarter of the largest double, so that neither they nor the
-  /// sum of two is infinite; below any gradient if an offset is not finite, since a NaN offset gives NaN products.
+  /// m/m: the steepest gradient whose products are finite; below any gradient if an offset is not finite, since that
+  /// gives NaN products.
   double steepest_gradient;
   /// Whether every finite gradient that the sweep gives a node, a finite sum times (1/3) / the area of its cell, has
   /// such products too.
@@ -35,8 +37,8 @@ struct OffsetBounds {
 OffsetBounds offset_bounds(const CellInterfaces& interfaces) {
   const FeMesh& mesh = interfaces.mesh;
   const CellInterfaces::Columns faces = interfaces.columns();
-  // An eighth of the largest double, which the roundings of the products leave below a quarter.
-  constexpr double eighth = 0.125 * std::numeric_limits<double>::max();
+  // Half the largest double, which the roundings of the products leave finite.
+  constexpr double half = 0.5 * std::numeric_limits<double>::max();
   double longest = 0.0;  // m
   bool gentle = true;
   for (int s = 0; s < interfaces.face_count(); ++s) {
@@ -46,9 +48,9 @@ OffsetBounds offset_bounds(const CellInterfaces& interfaces) {
     if (!std::isfinite(offset)) return {.steepest_gradient = -1.0, .finite_gradients = false};
     longest = std::max(longest, offset);
     for (const int node : {left, right})
-      gentle = gentle && offset * std::abs((1.0 / 3.0) / interfaces.area[node]) <= 0.125;
+      gentle = gentle && offset * std::abs((1.0 / 3.0) / interfaces.area[node]) <= 0.5;
   }
-  return {.steepest_gradient = eighth / longest, .finite_gradients = gentle};
+  return {.steepest_gradient = half / longest, .finite_gradients = gentle};
 }
 
 double constant_viscosity(const TurbulenceSettings& turbulence) {
