@@ -619,9 +619,10 @@ template <class V, bool tracers, bool level>
     const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
     depth[end] = positive_part(h[end] + surface - bottom[end]);
   }
-  // Depths are never −0, so that equal depths have the same root: in still water the ends often do.
+  // Both roots, even where the depths are equal: a test that passed over the second led the compiler to take the first
+  // twice, in the lanes it kept.
   root[0] = square_roots(depth[0]);
-  root[1] = any_lane(depth[1] != depth[0]) ? square_roots(depth[1]) : root[0];
+  root[1] = square_roots(depth[1]);
   // Hydrostatic reconstruction: both ends stand on the higher bottom.
   const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
   const V above_left = positive_part(depth[0] - positive_part(step));
