@@ -1,6 +1,7 @@
 #include "hydro/finite_volumes/solver.h"
 
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -579,6 +580,43 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
       if (mesh.x[i] < 2.5 * cell) {
         EXPECT_EQ(volume[i], 0.0) << i;
       }
+    }
+  }
+}
+
+TEST(KineticScheme, SurfaceGradientsPastTheLargestDoubleGiveTheBitsOfTheReconstructionOnSmallCells) {
+  // Cells of 20 cm on a level bed round a column of water so tall that the nodal gradients of the surface beside it
+  // overflow. Their faces to the other cells, a metre deep, lie across a level surface, and on a grid some have no
+  // offset to their middles along an infinite component: the reconstruction gives that end a NaN rise, and so no
+  // depth. A pair of such faces in a four with the column's faces is reconstructed in full: pairs and fours, with
+  // tracers or without, agree only if a level group lets no infinite gradient through, however small the cells.
+  for (const double column : {1.5e308, 1.7e308}) {
+    const Rectangle shape{.nx = 8, .ny = 6, .dx = 0.2, .dy = 0.2, .shuffle = true};
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), constant(0.0));
+    basin.settings.tracers.list.resize(1);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    ConservedState water(mesh.npoin);
+    for (int i = 0; i < mesh.npoin; ++i)
+      water.h[i] = std::abs(mesh.x[i] - 0.8) < 0.01 && std::abs(mesh.y[i] - 0.6) < 0.01 ? column : 1.0;
+    // The column's own cell gains NaN momentum, alike everywhere: the bits are compared.
+    const auto bits_of = [](const auto& values) {
+      std::vector<unsigned char> bits(values.size() * sizeof(values[0]));
+      if (!values.empty()) std::memcpy(bits.data(), values.data(), bits.size());
+      return bits;
+    };
+    const auto bits = [&](bool wide, bool carries_tracers) {
+      const auto [volume, x_momentum, y_momentum, dt, hc, discharges] =
+          second_order_fluxes(basin, interfaces, water, wide, carries_tracers);
+      return std::tuple{bits_of(volume), bits_of(x_momentum), bits_of(y_momentum), dt, bits_of(hc)};
+    };
+    const auto in_pairs = bits(false, true);
+    EXPECT_EQ(bits(has_wide_lanes(), true), in_pairs) << column;
+    for (const bool wide : {false, has_wide_lanes()}) {
+      const auto untraced = bits(wide, false);
+      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs)) << column;
+      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs)) << column;
+      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs)) << column;
     }
   }
 }

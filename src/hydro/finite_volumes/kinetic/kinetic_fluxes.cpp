@@ -50,7 +50,9 @@ OffsetBounds offset_bounds(const CellInterfaces& interfaces) {
     for (const int node : {left, right})
       gentle = gentle && offset * std::abs((1.0 / 3.0) / interfaces.area[node]) <= 0.5;
   }
-  return {.steepest_gradient = half / longest, .finite_gradients = gentle};
+  // On faces all under a metre, the quotient would pass infinite gradients, whose products with a zero offset are NaN.
+  return {.steepest_gradient = std::min(half / longest, std::numeric_limits<double>::max()),
+          .finite_gradients = gentle};
 }
 
 double constant_viscosity(const TurbulenceSettings& turbulence) {
