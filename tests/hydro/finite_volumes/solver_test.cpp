@@ -1,6 +1,7 @@
 #include "hydro/finite_volumes/solver.h"
 
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -516,14 +517,24 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
   // water, and those with them, which do not. On a grid the triangles' gradients of a level surface are zeros; on a
   // jittered mesh they are not quite. Water of one depth over a bed that bends, whose surface does not lie level,
   // starts at rest too: the limiter leaves the bed without increments on some of its faces between cells of the same
-  // depth on beds that differ, which still pass water.
+  // depth on beds that differ, which still pass water. Cells of 8 m, beside those of 1 m, let the still faces across a
+  // level surface know from the cells' marks alone that no nodal gradient of the surface can change their depths.
   const struct {
-    double jitter, rise, bend;  // m/m to the north and m/m² about x = 1.5, west of x = 3.5
+    double jitter, rise, bend;  // m a cell to the north and m a cell² about x = 1.5 cells, west of x = 3.5 cells
     bool level = true;          // the surface there, else the depth
-  } cases[] = {{0.0, 0.0, 0.0}, {0.2, 0.0, 0.0}, {0.2, 0.02, 0.0}, {0.0, 0.0, 0.05, false}};
-  for (const auto& [jitter, rise, bend, level] : cases) {
-    const Rectangle shape{.nx = 12, .ny = 4, .jitter = jitter, .shuffle = true, .random_diagonals = true};
-    const auto bed = [rise = rise, bend = bend](double x, double y) {
+    double cell = 1.0;          // m
+  } cases[] = {{0.0, 0.0, 0.0},
+               {0.2, 0.0, 0.0},
+               {0.2, 0.02, 0.0},
+               {0.0, 0.0, 0.05, false},
+               {0.2, 0.0, 0.0, true, 8.0},
+               {0.2, 0.02, 0.0, true, 8.0},
+               {0.2, 0.0, 0.05, false, 8.0}};
+  for (const auto& [jitter, rise, bend, level, cell] : cases) {
+    const Rectangle shape{
+        .nx = 12, .ny = 4, .dx = cell, .dy = cell, .jitter = jitter, .shuffle = true, .random_diagonals = true};
+    const auto bed = [rise = rise, bend = bend, cell = cell](double east, double north) {
+      const double x = east / cell, y = north / cell;
       return x > 3.5 && x < 5.5 ? 0.25 : x < 3.5 ? rise * y + bend * (x - 1.5) * (x - 1.5) : 0.0;
     };
     Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), bed);
@@ -532,8 +543,8 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
     const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
     ConservedState water(mesh.npoin);
     for (int i = 0; i < mesh.npoin; ++i) {
-      const double x = mesh.x[i];
-      const double still = x < 3.5 && !level ? 1.0 : 1.0 - bed(x, mesh.y[i]);
+      const double x = mesh.x[i] / cell;
+      const double still = x < 3.5 && !level ? 1.0 : 1.0 - bed(mesh.x[i], mesh.y[i]);
       water.h[i] = x > 10.5 ? 0.0 : x < 6.5 ? still : 0.5 + 0.1 * std::sin(1.7 * i);
       water.qu[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.8 * std::cos(0.9 * i) : 0.0;
       water.qv[i] = x > 6.5 && x < 10.5 ? water.h[i] * 0.4 * std::sin(2.1 * i) : 0.0;
@@ -543,13 +554,13 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
     expect_untraced_alike(basin, interfaces, water, in_pairs);
     // Some pair lies where the water and its gradients are still (its nodes and theirs west of x = 3), in a four
     // with a face in moving water.
-    const auto still = [&](int s) {
+    const auto still = [&, cell = cell](int s) {
       const auto [left, right] = interfaces.face(s).node;
-      return mesh.x[left] < 2.5 && mesh.x[right] < 2.5;
+      return mesh.x[left] < 2.5 * cell && mesh.x[right] < 2.5 * cell;
     };
-    const auto moving = [&](int s) {
+    const auto moving = [&, cell = cell](int s) {
       const auto [left, right] = interfaces.face(s).node;
-      return mesh.x[left] > 6.5 || mesh.x[right] > 6.5;
+      return mesh.x[left] > 6.5 * cell || mesh.x[right] > 6.5 * cell;
     };
     int mixed = 0;
     for (int s = 0; s + 4 <= interfaces.face_count(); s += 4)
@@ -566,9 +577,46 @@ TEST(KineticScheme, StillWaterInPairsOrFoursGivesTheBitsOfItsReconstruction) {
       }
     }
     for (int i = 0; i < mesh.npoin; ++i) {
-      if (mesh.x[i] < 2.5) {
+      if (mesh.x[i] < 2.5 * cell) {
         EXPECT_EQ(volume[i], 0.0) << i;
       }
+    }
+  }
+}
+
+TEST(KineticScheme, SurfaceGradientsPastTheLargestDoubleGiveTheBitsOfTheReconstructionOnSmallCells) {
+  // Cells of 20 cm on a level bed round a column of water so tall that the nodal gradients of the surface beside it
+  // overflow. Their faces to the other cells, a metre deep, lie across a level surface, and on a grid some have no
+  // offset to their middles along an infinite component: the reconstruction gives that end a NaN rise, and so no
+  // depth. A pair of such faces in a four with the column's faces is reconstructed in full: pairs and fours, with
+  // tracers or without, agree only if a level group lets no infinite gradient through, however small the cells.
+  for (const double column : {1.5e308, 1.7e308}) {
+    const Rectangle shape{.nx = 8, .ny = 6, .dx = 0.2, .dy = 0.2, .shuffle = true};
+    Basin basin(kinetic_second_order, triangulate(shape), constant(1.0), constant(0.0));
+    basin.settings.tracers.list.resize(1);
+    const FeMesh& mesh = basin.mesh;
+    const CellInterfaces interfaces(mesh, basin.state.masses.v2dpar);
+    ConservedState water(mesh.npoin);
+    for (int i = 0; i < mesh.npoin; ++i)
+      water.h[i] = std::abs(mesh.x[i] - 0.8) < 0.01 && std::abs(mesh.y[i] - 0.6) < 0.01 ? column : 1.0;
+    // The column's own cell gains NaN momentum, alike everywhere: the bits are compared.
+    const auto bits_of = [](const auto& values) {
+      std::vector<unsigned char> bits(values.size() * sizeof(values[0]));
+      if (!values.empty()) std::memcpy(bits.data(), values.data(), bits.size());
+      return bits;
+    };
+    const auto bits = [&](bool wide, bool carries_tracers) {
+      const auto [volume, x_momentum, y_momentum, dt, hc, discharges] =
+          second_order_fluxes(basin, interfaces, water, wide, carries_tracers);
+      return std::tuple{bits_of(volume), bits_of(x_momentum), bits_of(y_momentum), dt, bits_of(hc)};
+    };
+    const auto in_pairs = bits(false, true);
+    EXPECT_EQ(bits(has_wide_lanes(), true), in_pairs) << column;
+    for (const bool wide : {false, has_wide_lanes()}) {
+      const auto untraced = bits(wide, false);
+      EXPECT_EQ(std::get<0>(untraced), std::get<0>(in_pairs)) << column;
+      EXPECT_EQ(std::get<1>(untraced), std::get<1>(in_pairs)) << column;
+      EXPECT_EQ(std::get<2>(untraced), std::get<2>(in_pairs)) << column;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -20,6 +21,39 @@ namespace quirval::hydro {
 namespace {
 
 constexpr double longest_step = 1e10;  // s
+
+/// How far the products of the nodal gradients of the surface with the offsets from the ends of the faces to their
+/// middles, as the face loop of the second order forms them, stay from infinity. While they are finite, the rise by a
+/// node's gradient, their sum, is no NaN: at worst an infinity, which the limiter takes to a zero across a level
+/// surface like any other rise.
+struct OffsetBounds {
+  /// m/m: the steepest gradient whose products are finite; below any gradient if an offset is not finite, since that
+  /// gives NaN products.
+  double steepest_gradient;
+  /// Whether every finite gradient that the sweep gives a node, a finite sum times (1/3) / the area of its cell, has
+  /// such products too.
+  bool finite_gradients;
+};
+OffsetBounds offset_bounds(const CellInterfaces& interfaces) {
+  const FeMesh& mesh = interfaces.mesh;
+  const CellInterfaces::Columns faces = interfaces.columns();
+  // Half the largest double, which the roundings of the products leave finite.
+  constexpr double half = 0.5 * std::numeric_limits<double>::max();
+  double longest = 0.0;  // m
+  bool gentle = true;
+  for (int s = 0; s < interfaces.face_count(); ++s) {
+    const int left = faces.left[s], right = faces.right[s];
+    const double offset =
+        std::max(std::abs(0.5 * (mesh.x[right] - mesh.x[left])), std::abs(0.5 * (mesh.y[right] - mesh.y[left])));
+    if (!std::isfinite(offset)) return {.steepest_gradient = -1.0, .finite_gradients = false};
+    longest = std::max(longest, offset);
+    for (const int node : {left, right})
+      gentle = gentle && offset * std::abs((1.0 / 3.0) / interfaces.area[node]) <= 0.5;
+  }
+  // On faces all under a metre, the quotient would pass infinite gradients, whose products with a zero offset are NaN.
+  return {.steepest_gradient = std::min(half / longest, std::numeric_limits<double>::max()),
+          .finite_gradients = gentle};
+}
 
 double constant_viscosity(const TurbulenceSettings& turbulence) {
   const bool acts = turbulence.velocity_diffusion && turbulence.iturb == TurbulenceModel::constant_viscosity;
@@ -48,6 +82,9 @@ KineticFluxes::KineticFluxes(const FlowSettings& settings, const CellInterfaces&
   }
   dsz_ = gradz(zf, interfaces);
   if (carries_tracers) hc_.resize(dsz_.size());
+  const OffsetBounds bounds = offset_bounds(interfaces);
+  steepest_gradient_ = bounds.steepest_gradient;
+  finite_gradients_ = bounds.finite_gradients;
   share_.resize(cells_.size());
   emptying_rate_.resize(cells_.size());
   still_.resize(cells_.size());
@@ -95,6 +132,12 @@ struct SecondOrderInputs {
   /// [point], after a sweep of the gradients that marked them, else null: the nodes whose triangles were not all dry
   /// or level.
   const FlowGradients::Reached* reached = nullptr;
+  /// The steepest nodal gradient of the surface, m/m, whose products with the offsets from the ends of the faces to
+  /// their middles are finite: 0 unless given.
+  double steepest_gradient = 0.0;
+  /// Whether every finite nodal gradient of the surface has such products, the gradients of the nodes that `still`
+  /// marks among them.
+  bool finite_gradients = false;
 };
 
 /// What the face loop of the second order writes: the rates at which the faces drain the parts of the cells on the
@@ -256,15 +299,26 @@ struct SurfaceRises {
   V offset_x, offset_y;  ///< from the left end to the middle, m
   V at_left, at_right;   ///< m
 };
+/// The offsets from the left end of each face to its middle, m.
+template <class V>
+[[gnu::always_inline]] inline std::array<V, 2> middle_offsets(const SecondOrderInputs& in, const FaceGroup<V>& group) {
+  return {0.5 * (group.of_right_nodes([&](int i) { return in.x[i]; }) -
+                 group.of_left_nodes([&](int i) { return in.x[i]; })),
+          0.5 * (group.of_right_nodes([&](int i) { return in.y[i]; }) -
+                 group.of_left_nodes([&](int i) { return in.y[i]; }))};
+}
+/// The rise of the surface from the left end of each face to its middle, as the triangle which holds the middle gives
+/// it.
+template <class V>
+[[gnu::always_inline]] inline V surface_along(V left_h, V left_z, V right_h, V right_z) {
+  return 0.5 * ((right_h + right_z) - (left_h + left_z));
+}
 template <class V>
 [[gnu::always_inline]] inline SurfaceRises<V> surface_rises(const SecondOrderInputs& in, const FaceGroup<V>& group,
                                                             V left_h, V left_z, V right_h, V right_z) {
   const FlowGradients::Nodal* gradient = in.gradient;
-  const V offset_x = 0.5 * (group.of_right_nodes([&](int i) { return in.x[i]; }) -
-                            group.of_left_nodes([&](int i) { return in.x[i]; }));
-  const V offset_y = 0.5 * (group.of_right_nodes([&](int i) { return in.y[i]; }) -
-                            group.of_left_nodes([&](int i) { return in.y[i]; }));
-  const V along = 0.5 * ((right_h + right_z) - (left_h + left_z));
+  const auto [offset_x, offset_y] = middle_offsets(in, group);
+  const V along = surface_along(left_h, left_z, right_h, right_z);
   const V left_x = group.of_left_nodes([&](int i) { return gradient[i].surface.x; });
   const V left_y = group.of_left_nodes([&](int i) { return gradient[i].surface.y; });
   const V right_x = group.of_right_nodes([&](int i) { return gradient[i].surface.x; });
@@ -491,36 +545,34 @@ template <class V, bool tracers>
   return true;
 }
 
-/// The reconstructed states at the middle of the faces of one group, one in each lane, and their fluxes, added to the
-/// balances. Every face is worked out as one deep enough for the second order, with the increments of a face left at
-/// first order set to 0, so that the lanes need no branch.
-template <class V, bool tracers>
-[[gnu::always_inline]] inline void add_second_order_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
-                                                          const SecondOrderOutputs& out, const BoxDistribution& box,
-                                                          FastestDrain& fastest, const DrainedEnds*& drained) {
+/// Whether the surface is level across every face of the group, its rise along each a zero, and the nodal gradients
+/// of the surface at their ends no steeper than `in.steepest_gradient`, or finite where `in.finite_gradients` and
+/// `still`, which the cells' marks tell. Each end's limited rise of the surface is then a zero: the rise by the
+/// gradient of its node is no NaN, and the limiter keeps it within the zero rise along the face.
+template <class V>
+[[gnu::always_inline]] inline bool level_surface(const SecondOrderInputs& in, const FaceGroup<V>& group, V left_h,
+                                                 V left_z, V right_h, V right_z, bool still) {
+  if (any_lane(surface_along(left_h, left_z, right_h, right_z) != V{})) return false;
+  // The still marks tell that the gradients are finite: without a load, the most of what the still water reads.
+  if (still && in.finite_gradients) return true;
+  const FlowGradients::Nodal* gradient = in.gradient;
+  const auto [left_x, left_y] = FaceGroup<V>::of_pairs([&](int k) { return &gradient[group.left[k]].surface.x; });
+  const auto [right_x, right_y] = FaceGroup<V>::of_pairs([&](int k) { return &gradient[group.right[k]].surface.x; });
+  const V steepest = V{} + in.steepest_gradient;
+  return !any_lane(~((magnitude(left_x) <= steepest) & (magnitude(left_y) <= steepest) &
+                     (magnitude(right_x) <= steepest) & (magnitude(right_y) <= steepest)));
+}
+
+/// The reconstruction and the fluxes of `add_second_order_group`, of a group across a `level` surface or not.
+template <class V, bool tracers, bool level>
+[[gnu::always_inline]] inline void add_reconstructed_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                           const SecondOrderOutputs& out, const BoxDistribution& box,
+                                                           FastestDrain& fastest, const DrainedEnds*& drained,
+                                                           const std::array<bool, lane_count<V>>& passes,
+                                                           bool at_rest) {
   constexpr int width = lane_count<V>;
-  // Where the faces of this group end: the faces beyond them that drain a cell on the boundary are not yet theirs.
   const int beyond = group.segment[0] + width;
   const CellInterfaces::Columns& face = in.face;
-  std::array<bool, width> passes{};
-  bool any = false;
-  for (int k = 0; k < width; ++k) {
-    // Between two dry cells, where nothing moves, every flux is 0.
-    passes[k] = k < group.faces && !(group.a[k]->h <= 0.0 && group.b[k]->h <= 0.0);
-    any = any || passes[k];
-  }
-  if (!any) {
-    while (drained->face < beyond) ++drained;
-    if constexpr (tracers) {
-      for (int k = 0; k < group.faces; ++k) {
-        const int s = group.segment[k];
-        if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
-        if (out.fluxte) out.fluxte[s] = 0.0;
-      }
-    }
-    return;
-  }
-  if (add_still_group<V, tracers>(in, group, out, box, fastest, drained)) return;
   const V nx = group.of_column(face.nx), ny = group.of_column(face.ny);
   const V weight = group.of_shares(face.share);  // of a shared face
   const V length = weight * group.of_column(face.length);
@@ -534,9 +586,19 @@ template <class V, bool tracers>
   const std::array<V, 2> h{left_h, right_h}, z{left_z, right_z}, u{left_u, right_u}, v{left_v, right_v};
   const std::array<V, 2> rise = group.of_ends(in.dsz);
   const auto deep = deep_faces(h[0], z[0], h[1], z[1], rise[0], rise[1]);
-  const SurfaceRises<V> level = surface_rises(in, group, h[0], z[0], h[1], z[1]);
-  const std::array<V, 2> share{group.of_left_nodes([&](int i) { return out.share[i]; }),
-                               group.of_right_nodes([&](int i) { return out.share[i]; })};
+  // Across a level surface neither the nodes' rises of the surface nor their shares change a depth (still water above
+  // all), and only moving water needs the offsets to the middles.
+  SurfaceRises<V> rises{};
+  std::array<V, 2> share{};
+  if constexpr (!level) {
+    rises = surface_rises(in, group, h[0], z[0], h[1], z[1]);
+    share = {group.of_left_nodes([&](int i) { return out.share[i]; }),
+             group.of_right_nodes([&](int i) { return out.share[i]; })};
+  } else if (!at_rest) {
+    const auto [offset_x, offset_y] = middle_offsets(in, group);
+    rises.offset_x = offset_x;
+    rises.offset_y = offset_y;
+  }
   // The rises of the two velocities from the left end to the middle, along the segment, in the frame of the face; the
   // right end sees their opposites.
   const V au = 0.5 * (u[1] - u[0]), av = 0.5 * (v[1] - v[0]);
@@ -549,17 +611,24 @@ template <class V, bool tracers>
   // beside the limiting of the velocities.
   std::array<V, 2> depth, root, un, ut, bottom, outflow;
   for (int end = 0; end < 2; ++end) {
+    bottom[end] = deep ? rise[end] : V{};
+    // The increment of a level surface is a zero, and so is that times the share, which is finite: the depth it gives
+    // differs from this one by the sign of a zero at most, which the positive part drops.
+    if constexpr (level) {
+      depth[end] = positive_part(h[end] - bottom[end]);
+      continue;
+    }
     // A limited increment scaled by the share that its node keeps of its sign.
-    const V limited = end == 0 ? level.at_left : level.at_right;
+    const V limited = end == 0 ? rises.at_left : rises.at_right;
     // The increments of the sign that the share scales: where it is negative (or −0), the negative ones.
     const auto scaled = limited * signed_ones(share[end]) > V{};
     const V surface = deep ? (scaled ? limited * magnitude(share[end]) : limited) : V{};
-    bottom[end] = deep ? rise[end] : V{};
     depth[end] = positive_part(h[end] + surface - bottom[end]);
   }
-  // Depths are never −0, so that equal depths have the same root: in still water the ends often do.
+  // Both roots, even where the depths are equal: a test that passed over the second led the compiler to take the first
+  // twice, in the lanes it kept.
   root[0] = square_roots(depth[0]);
-  root[1] = any_lane(depth[1] != depth[0]) ? square_roots(depth[1]) : root[0];
+  root[1] = square_roots(depth[1]);
   // Hydrostatic reconstruction: both ends stand on the higher bottom.
   const V step = (z[1] + bottom[1]) - (z[0] + bottom[0]);
   const V above_left = positive_part(depth[0] - positive_part(step));
@@ -568,10 +637,14 @@ template <class V, bool tracers>
   const auto raised_left = step > V{}, raised_right = step < V{};
   const auto raised = raised_left | raised_right;
   const V raised_root = any_lane(raised) ? square_roots(raised_left ? above_left : above_right) : V{};
-  // Where the cells and the gradients of their velocities are at rest, every velocity is a zero. Only the signs of
-  // those zeros are left out, which no balance feels (they only pass zeros to the sums, never −0, or add them to
-  // numbers); the discharges kept for the tracers could.
-  const bool at_rest = !tracers && still_velocities(group, out);
+  // The water below the step presses against it, and the bottom pushes between each node and the face: what the
+  // pressures take of the depths, and the roots of the moments, formed before the velocities, which then hold fewer
+  // values at once.
+  const std::array<V, 2> step_pressure{half_gravity * (depth[0] * depth[0] - above_left * above_left),
+                                       half_gravity * (depth[1] * depth[1] - above_right * above_right)};
+  const std::array<V, 2> bottom_pressure{half_gravity * bottom[0] * (depth[0] + h[0]),
+                                         half_gravity * bottom[1] * (depth[1] + h[1])};
+  const std::array<V, 2> moment_root{raised_left ? raised_root : root[0], raised_right ? raised_root : root[1]};
   for (int end = 0; end < 2; ++end) {
     if (at_rest) {
       un[end] = ut[end] = V{};
@@ -581,8 +654,8 @@ template <class V, bool tracers>
     const std::array<int, width>& node = end == 0 ? group.left : group.right;
     const double sign = end == 0 ? 1.0 : -1.0;
     const FlowGradients::Nodal* gradient = in.gradient;
-    const V towards_x = sign == 1.0 ? level.offset_x : -level.offset_x;
-    const V towards_y = sign == 1.0 ? level.offset_y : -level.offset_y;
+    const V towards_x = sign == 1.0 ? rises.offset_x : -rises.offset_x;
+    const V towards_y = sign == 1.0 ? rises.offset_y : -rises.offset_y;
     static_assert(sizeof(PlaneVector) == 2 * sizeof(double));
     const auto [u_x, u_y] = FaceGroup<V>::of_pairs([&](int k) { return &gradient[node[k]].u.x; });
     const auto [v_x, v_y] = FaceGroup<V>::of_pairs([&](int k) { return &gradient[node[k]].v.x; });
@@ -593,7 +666,8 @@ template <class V, bool tracers>
     const V cell_un = u[end] * nx + v[end] * ny, cell_ut = v[end] * nx - u[end] * ny;
     const V moved_un = cell_un + lane_limit_carried(nodal_un, sign * along_un);
     const V moved_ut = cell_ut + lane_limit_carried(nodal_ut, sign * along_ut);
-    const auto wet = depth[end] > V{};
+    // Depths are positive or +0, and so are their roots.
+    const auto wet = root[end] > V{};
     un[end] = wet ? moved_un : V{};
     ut[end] = wet ? moved_ut : V{};
     const V speed = lane_max(V{} + least_wave_speed, box.half_width(1.0) * root[end] + magnitude(un[end]));
@@ -602,16 +676,13 @@ template <class V, bool tracers>
   // The rate at which a face drains the part of a cell next to it, outflow over area, is divided out only where it
   // may be the fastest so far, or where the cell is on the boundary: seldom, and out of the way of the loop.
   add_group_drains(in, out, beyond, outflow, area, ~((h[0] <= V{}) & (h[1] <= V{})), fastest, drained);
-  const BoxDistribution::LaneMoments<V> outgoing = box.moments(raised_left ? raised_root : root[0], un[0]);
-  const BoxDistribution::LaneMoments<V> incoming = box.moments(raised_right ? raised_root : root[1], -un[1]);
+  const BoxDistribution::LaneMoments<V> outgoing = box.moments(moment_root[0], un[0]);
+  const BoxDistribution::LaneMoments<V> incoming = box.moments(moment_root[1], -un[1]);
   const V mass = outgoing.mass + -incoming.mass;
   const V tangential = mass * (mass >= V{} ? ut[0] : ut[1]);
-  // The water below the step presses against it, and the bottom pushes between each node and the face.
   const V normal = outgoing.normal + incoming.normal;
-  const V leaving = (normal + half_gravity * (depth[0] * depth[0] - above_left * above_left)) +
-                    half_gravity * bottom[0] * (depth[0] + h[0]);
-  const V entering = (normal + half_gravity * (depth[1] * depth[1] - above_right * above_right)) +
-                     half_gravity * bottom[1] * (depth[1] + h[1]);
+  const V leaving = (normal + step_pressure[0]) + bottom_pressure[0];
+  const V entering = (normal + step_pressure[1]) + bottom_pressure[1];
   const V moved = length * mass;
   const V left_x = length * (nx * leaving - ny * tangential), left_y = length * (ny * leaving + nx * tangential);
   const V right_x = length * (nx * entering - ny * tangential), right_y = length * (ny * entering + nx * tangential);
@@ -645,6 +716,51 @@ template <class V, bool tracers>
       if (out.fluxte) out.fluxte[s] = 0.0;
     }
   }
+}
+
+/// The reconstructed states at the middle of the faces of one group, one in each lane, and their fluxes, added to the
+/// balances. Every face is worked out as one deep enough for the second order, with the increments of a face left at
+/// first order set to 0, so that the lanes need no branch.
+template <class V, bool tracers>
+[[gnu::always_inline]] inline void add_second_order_group(const SecondOrderInputs& in, const FaceGroup<V>& group,
+                                                          const SecondOrderOutputs& out, const BoxDistribution& box,
+                                                          FastestDrain& fastest, const DrainedEnds*& drained) {
+  constexpr int width = lane_count<V>;
+  // Where the faces of this group end: the faces beyond them that drain a cell on the boundary are not yet theirs.
+  const int beyond = group.segment[0] + width;
+  std::array<bool, width> passes{};
+  bool any = false;
+  for (int k = 0; k < width; ++k) {
+    // Between two dry cells, where nothing moves, every flux is 0.
+    passes[k] = k < group.faces && !(group.a[k]->h <= 0.0 && group.b[k]->h <= 0.0);
+    any = any || passes[k];
+  }
+  if (!any) {
+    while (drained->face < beyond) ++drained;
+    if constexpr (tracers) {
+      for (int k = 0; k < group.faces; ++k) {
+        const int s = group.segment[k];
+        if (out.hc) out.hc[s] = {group.a[k]->h, group.b[k]->h};
+        if (out.fluxte) out.fluxte[s] = 0.0;
+      }
+    }
+    return;
+  }
+  if (add_still_group<V, tracers>(in, group, out, box, fastest, drained)) return;
+  // Where the cells and the gradients of their velocities are at rest, every velocity is a zero. Only the signs of
+  // those zeros are left out, which no balance feels (they only pass zeros to the sums, never −0, or add them to
+  // numbers); the discharges kept for the tracers could.
+  const bool at_rest = !tracers && still_velocities(group, out);
+  // Either way in a loop of its own, which keeps the values of the other out of its registers.
+  const auto [left_h, left_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->h; });
+  const auto [left_v, left_z] = FaceGroup<V>::of_pairs([&](int k) { return &group.a[k]->v; });
+  const auto [right_h, right_u] = FaceGroup<V>::of_pairs([&](int k) { return &group.b[k]->h; });
+  const auto [right_v, right_z] = FaceGroup<V>::of_pairs([&](int k) { return &group.b[k]->v; });
+  (void)left_u, (void)left_v, (void)right_u, (void)right_v;
+  if (level_surface(in, group, left_h, left_z, right_h, right_z, at_rest))
+    add_reconstructed_group<V, tracers, true>(in, group, out, box, fastest, drained, passes, at_rest);
+  else
+    add_reconstructed_group<V, tracers, false>(in, group, out, box, fastest, drained, passes, at_rest);
 }
 
 /// `tracers` if the faces' reconstructed depths or discharges are kept.
@@ -693,7 +809,9 @@ void KineticFluxes::second_order_fluxes(FluxBalance& balance) {
                                .volume = balance.volume.data(),
                                .x_momentum = balance.x_momentum.data(),
                                .y_momentum = balance.y_momentum.data()};
-  const SecondOrderInputs in = second_order_inputs(interfaces_, cells_, dsz_, gradients_);
+  SecondOrderInputs in = second_order_inputs(interfaces_, cells_, dsz_, gradients_);
+  in.steepest_gradient = steepest_gradient_;
+  in.finite_gradients = finite_gradients_;
   fastest_drain_ = wide_lanes_ ? add_second_order_fluxes_wide(in, out, box_, slowest)
                                : add_second_order_fluxes<Lanes>(in, out, box_, slowest);
 }

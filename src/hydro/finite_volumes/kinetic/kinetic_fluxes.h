@@ -89,6 +89,10 @@ class KineticFluxes {
   std::vector<std::uint8_t> settled_;       ///< [point]: 1 where the cell has the bits of the step before
   std::vector<DrainedEnds> boundary_ends_;  ///< in the order of the faces, closed by one beyond them all
   double fastest_drain_ = 0.0;              ///< over every face, 1/s
+  /// m/m: the steepest nodal gradient of the surface by which a level surface gives the ends of its faces no rise but
+  /// a zero
+  double steepest_gradient_ = 0.0;
+  bool finite_gradients_ = false;  ///< whether every finite nodal gradient of the surface does so on this mesh
 };
 
 }  // namespace quirval::hydro
