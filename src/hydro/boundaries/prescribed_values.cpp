@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
@@ -74,6 +75,7 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       tides_(settings.tide, {settings.time.origin, settings.geometry.geographic_origin},
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),
       lowest_level_(values_.liquid_boundary_count),
+      lowest_wet_level_(values_.liquid_boundary_count),
       takes_discharge_(values_.liquid_boundary_count),
       outgoing_(values_.liquid_boundary_count),
       asked_outflow_(values_.liquid_boundary_count),
@@ -106,7 +108,9 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
 }
 
 void PrescribedBoundaries::bord() {
-  if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
+  if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0)
+    find_lowest_levels(lowest_level_, std::numeric_limits<double>::lowest());
+  if (spreads_by_level()) find_lowest_levels(lowest_wet_level_, dry_inflow_depth);
   std::ranges::fill(takes_discharge_, 0);
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
@@ -184,14 +188,15 @@ std::optional<double> PrescribedBoundaries::tr(int boundary, int tracer) {
   return listed(lists_.prescribed_tracers, tracer + boundary * settings_.tracers.count(), few_tracer_values);
 }
 
-void PrescribedBoundaries::find_lowest_levels() {
-  std::ranges::fill(lowest_level_, 1e99);
+/// The lowest free surface of each liquid boundary over its points that hold at least `least_depth`.
+void PrescribedBoundaries::find_lowest_levels(std::vector<double>& lowest, double least_depth) const {
+  std::ranges::fill(lowest, 1e99);
   for (int k = 0; k < mesh_.npbound; ++k) {
     const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
-    if (boundary != no_liquid_boundary)
-      lowest_level_[boundary] = std::min(lowest_level_[boundary], flow_.zf[node] + flow_.h[node]);
+    if (boundary != no_liquid_boundary && flow_.h[node] >= least_depth)
+      lowest[boundary] = std::min(lowest[boundary], flow_.zf[node] + flow_.h[node]);
   }
-  for (double& level : lowest_level_) level = global_min(level);
+  for (double& level : lowest) level = global_min(level);
 }
 
 /// The depth under the water beside point k along its boundary: under the mean level of its neighbours there whose
@@ -199,6 +204,13 @@ void PrescribedBoundaries::find_lowest_levels() {
 /// boundary that is the point's own depth; where the point stands above its neighbours it is less. A neighbour that
 /// holds no water counts only with `dry_below`, and only where its bed lies below the point's: the point's water runs
 /// down to it.
+///
+/// Without `dry_below`, a neighbour whose bed stands above the lowest surface of the boundary's wet points is on a bank
+/// above the river and lends no level: its water is what the inlet let in there, standing as high as it must to run
+/// off. Counted, it held up the level beside the point below it on the bank, whose water held up its own in turn, so
+/// that the bank's points took their shares as if the river stood as high as the bank's water: with one velocity
+/// along the inlet the bank stood 0.27 m above the river after ten minutes, and 1.0 m where every cell of the bank was
+/// cut the same way.
 double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const {
   const MeshBoundary& contour = mesh_.boundary;
   const int boundary = values_.numliq[k], node = contour.nbor[k];
@@ -209,7 +221,7 @@ double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const
     const int other = contour.nbor[beside];
     const bool counts_dry = dry_below && flow_.zf[other] < flow_.zf[node];
     if (beside == k || values_.numliq[beside] != boundary || (flow_.h[other] < dry_inflow_depth && !counts_dry) ||
-        flow_.zf[other] >= level)
+        flow_.zf[other] >= level || (!dry_below && flow_.zf[other] >= lowest_wet_level_[boundary]))
       continue;
     levels += flow_.zf[other] + flow_.h[other];
     ++count;

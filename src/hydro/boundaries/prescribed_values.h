@@ -57,7 +57,7 @@ class PrescribedBoundaries {
   void check_number(SeriesQuantity quantity, int boundary) const;
   bool is_given(const std::vector<double>& list) const { return !list.empty() || series_.has_file(); }
 
-  void find_lowest_levels();
+  void find_lowest_levels(std::vector<double>& lowest, double least_depth) const;
   double depth_under_neighbours(int k, bool dry_below) const;
   bool spreads_by_level() const;
   void prescribe_level(int k, int& tidal_point);
@@ -88,6 +88,7 @@ class PrescribedBoundaries {
   std::optional<StudyTide> study_tide_;
   tides::Tides tides_;
   std::vector<double> lowest_level_;                  ///< [liquid boundary]: of the free surface, m
+  std::vector<double> lowest_wet_level_;              ///< [liquid boundary]: of the free surface where wet, m
   std::vector<double> inflow_widths_;                 ///< m, [liquid boundary]: the length of its liquid faces
   std::vector<int> takes_discharge_;                  ///< [liquid boundary]: 1 if one of its points does
   std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0

@@ -25,6 +25,7 @@ struct Spreading {
   bool random_diagonals = true;  ///< otherwise every cell is cut from south-west to north-east
   double deepest = 1e9;          ///< m, the most water at a point of the inlet at any step
   double depth_range = 1e9;      ///< m, between the deepest and the shallowest point of the inlet at the end
+  double standing = 1e9;  ///< m, between the highest and the lowest surface of the inlet where wet, after ten minutes
 };
 
 /// m/s: five times the speed at which the discharge enters 1 m of water, one and a half times that of the critical
@@ -68,8 +69,9 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   const Results results = read_results();
   ASSERT_NEAR(results.times.back(), 1200, 1e-6);
   const std::vector<int> inlet = points_at_x(results, 0);
-  double jump = 0, speed = 0, deepest = 0;
-  for (const auto& step : results.steps) {
+  double jump = 0, speed = 0, deepest = 0, standing = 0;
+  for (std::size_t s = 0; s < results.steps.size(); ++s) {
+    const auto& step = results.steps[s];
     const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
           &bed = step.at("BOTTOM"), &u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
     const double river = lowest_level(surface, depth, inlet);
@@ -79,6 +81,7 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
       deepest = std::max(deepest, depth[inlet[k]]);
       if (k > 0 && wet(inlet[k]) && wet(inlet[k - 1]))
         jump = std::max(jump, std::abs(surface[inlet[k]] - surface[inlet[k - 1]]));
+      if (results.times[s] >= 600 && depth[inlet[k]] > 0.02) standing = std::max(standing, surface[inlet[k]] - river);
     }
   }
   const auto [shallowest, deepest_at_end] =
@@ -87,6 +90,7 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   EXPECT_LT(speed, largest_speed);
   EXPECT_LT(deepest, row.deepest);
   EXPECT_LT(results.last("WATER DEPTH")[*deepest_at_end] - results.last("WATER DEPTH")[*shallowest], row.depth_range);
+  EXPECT_LT(standing, row.standing);
   EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), discharge, 0.005 * discharge);
 }
 
@@ -112,17 +116,27 @@ double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
 // inlet took nothing in, and the thalweg 19.63 m³/s: the second pass renewed the depth at which the water enters.
 // Where every cell is cut the same way, the inlet's dry corner lies in one triangle whose other corners are the
 // inlet's next point and the dry wall beside it: the water that its velocity let in stayed on it, 18.7 m deep at the
-// end; the edge still rises 0.5 m above the river while the bank fills, 200 s in, and 0.17 m after ten minutes. On the
+// end; while the bank fills its edge stands up to 0.32 m above its neighbour, 84 s in (0.37 m before). On the
 // steep dry bed the points shallower than the critical depth drained at that depth and dried out, while the others
 // took their discharge: 0.60 and 0.79 m apart at the end, at 2.8 and 3.4 m/s.
+//
+// The standing water is what the bank beside the inlet holds above the river once the flow has settled, the water on
+// the bank counted this time. The points on the bank lent each other their levels, so that each took its share as if
+// the river stood as high as the bank's water: after ten minutes the bank stood 0.27 m above the river, 1.02 m where
+// every cell is cut the same way and 1.87 m so with steps of 1 s; with the coupled system 0.33 m. A neighbour whose
+// bed stands above the inlet's lowest wet surface now lends no level: 0.16 to 0.18 m, and 0.25 m coupled.
 INSTANTIATE_TEST_SUITE_P(
     Rows, InletSpreading,
     testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
                     Spreading{"SlopeAcross", slope_across, 1, 2, 0.1},
                     Spreading{"SlopeAcrossProfile4", slope_across, 4, 2, 0.1},
                     Spreading{"SlopeAcrossCoupled", slope_across, 1, 1, 0.1},
-                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.15}, Spreading{"DryAtOneEnd", dry_at_one_end, 1, 2, 0.3},
-                    Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0},
+                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.15},
+                    Spreading{"DryAtOneEnd", dry_at_one_end, 1, 2, 0.3, "", true, 1e9, 1e9, 0.25},
+                    Spreading{"DryAtOneEndCoupled", dry_at_one_end, 1, 1, 0.3, "", true, 1e9, 1e9, 0.3},
+                    Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0, 1e9, 0.25},
+                    Spreading{"DryAtOneEndCornerInOneTriangleShortSteps", dry_at_one_end, 1, 2, 0.6, "TIME STEP = 1.\n",
+                              false, 2.0, 1e9, 0.25},
                     Spreading{"SteepDryBed", steep_dry_bed, 1, 2, 0.3, "", true, 1e9, 0.4},
                     Spreading{"SteepDryBedCornerInOneTriangle", steep_dry_bed, 1, 2, 0.3, "", false, 1e9, 0.4},
                     Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
