@@ -116,7 +116,7 @@ double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
 // inlet took nothing in, and the thalweg 19.63 m³/s: the second pass renewed the depth at which the water enters.
 // Where every cell is cut the same way, the inlet's dry corner lies in one triangle whose other corners are the
 // inlet's next point and the dry wall beside it: the water that its velocity let in stayed on it, 18.7 m deep at the
-// end; while the bank fills its edge stands up to 0.32 m above its neighbour, 84 s in (0.37 m before). On the
+// end; while the bank fills its edge stands up to 0.17 m above its neighbour (0.37 m before). On the
 // steep dry bed the points shallower than the critical depth drained at that depth and dried out, while the others
 // took their discharge: 0.60 and 0.79 m apart at the end, at 2.8 and 3.4 m/s.
 //
@@ -124,7 +124,7 @@ double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
 // the bank counted this time. The points on the bank lent each other their levels, so that each took its share as if
 // the river stood as high as the bank's water: after ten minutes the bank stood 0.27 m above the river, 1.02 m where
 // every cell is cut the same way and 1.87 m so with steps of 1 s; with the coupled system 0.33 m. A neighbour whose
-// bed stands above the inlet's lowest wet surface now lends no level: 0.16 to 0.18 m, and 0.25 m coupled.
+// bed stands above the inlet's wet surface now lends no level: 0.16 to 0.18 m, and 0.25 m coupled.
 INSTANTIATE_TEST_SUITE_P(
     Rows, InletSpreading,
     testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
