@@ -293,14 +293,17 @@ void PrescribedBoundaries::find_lowest_levels() {
 /// down to it.
 ///
 /// Without `dry_below`, a neighbour whose bed stands above the wet surface of the boundary (`find_wet_surfaces`) is on
-/// a bank above the river and lends no level: its water is what the inlet let in there, standing as high as it must to
-/// run off. Counted, it held up the level beside the point below it on the bank, whose water held up its own in turn,
-/// so that the bank's points took their shares as if the river stood as high as the bank's water: with one velocity
-/// along the inlet the bank stood 0.27 m above the river after ten minutes, and 1.0 m where every cell of the bank was
-/// cut the same way. The wet surface falls with a river along an inlet cut across it at a slant: measured from the
-/// inlet's lowest wet point instead, the upper part of such an inlet, whose beds stood above that point's surface, lent
-/// no levels, its points took their shares by their own depths, and the acute corner stood 36 % above the normal depth
-/// where it had stood 7 %.
+/// a bank above the river and lends the river's surface there, not its own: its water is what the inlet let in there,
+/// standing as high as it must to run off. Counted, it held up the level beside the point below it on the bank, whose
+/// water held up its own in turn, so that the bank's points took their shares as if the river stood as high as the
+/// bank's water: with one velocity along the inlet the bank stood 0.27 m above the river after ten minutes, and 1.0 m
+/// where every cell of the bank was cut the same way. Lending nothing instead, a point whose neighbours were both on
+/// the bank took its share by its own depth, however high it stood: between steep banks, where the river held two of
+/// the inlet's points, the bank's water came to stand 2.5 to 4.2 m above the river, against 0.02 to 0.12 m when it
+/// lends the river's surface. That surface lies below the bed of a point on the bank, which so takes nothing. The wet
+/// surface falls with a river along an inlet cut across it at a slant: measured from the inlet's lowest wet point
+/// instead, the upper part of such an inlet, whose beds stood above that point's surface, lent no levels, its points
+/// took their shares by their own depths, and the acute corner stood 36 % above the normal depth instead of 7 %.
 double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const {
   const MeshBoundary& contour = mesh_.boundary;
   const int boundary = values_.numliq[k], node = contour.nbor[k];
@@ -311,9 +314,10 @@ double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const
     const int other = contour.nbor[beside];
     const bool counts_dry = dry_below && flow_.zf[other] < flow_.zf[node];
     if (beside == k || values_.numliq[beside] != boundary || (flow_.h[other] < dry_inflow_depth && !counts_dry) ||
-        flow_.zf[other] >= level || (!dry_below && flow_.zf[other] >= wet_surface(beside)))
+        flow_.zf[other] >= level)
       continue;
-    levels += flow_.zf[other] + flow_.h[other];
+    const bool on_a_bank = !dry_below && flow_.zf[other] >= wet_surface(beside);
+    levels += on_a_bank ? wet_surface(beside) : flow_.zf[other] + flow_.h[other];
     ++count;
   }
   return std::max((count > 0 ? levels / count : level) - flow_.zf[node], 0.0);

@@ -105,6 +105,9 @@ double dry_inlet(double x, double) { return 1.1 - 0.6 * x / reach_length; }
 double steep_dry_bed(double x, double) { return 1.5 - 0.01 * x; }
 /// The bed rises by 1.5 m across the inlet, so that its northern end stands dry above the level at rest.
 double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
+/// A river 1.5 m deep on a bed 5 m wide, between banks that rise by 0.4 m a metre: of the inlet's points only the two
+/// on its bed are wet at the start, the next ones stand 0.5 m above the water.
+double steep_banks(double, double y) { return std::max(-0.5, 0.4 * (std::abs(y - 22.5) - 2.5) - 0.5); }
 
 // Where the whole inlet is wet, the largest jumps are those of the bore that the discharge raises in the first seconds,
 // higher where the water is deeper: 6 to 8 cm where the bed rises across the inlet. Beside a dry bank the point at the
@@ -124,7 +127,10 @@ double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
 // the bank counted this time. The points on the bank lent each other their levels, so that each took its share as if
 // the river stood as high as the bank's water: after ten minutes the bank stood 0.27 m above the river, 1.02 m where
 // every cell is cut the same way and 1.87 m so with steps of 1 s; with the coupled system 0.33 m. A neighbour whose
-// bed stands above the inlet's wet surface now lends no level: 0.16 to 0.18 m, and 0.25 m coupled.
+// bed stands above the inlet's wet surface now lends the river's surface there: 0.15 m, and 0.20 m coupled. Lending
+// no level, it left a point with the bank on both sides to take its share by its own depth, however high it stood
+// (0.16 to 0.18 m, 0.25 m coupled): between steep banks whose river holds two of the inlet's points, the coupled
+// system left the bank 4.2 m above the river, and 0.12 m now.
 INSTANTIATE_TEST_SUITE_P(
     Rows, InletSpreading,
     testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
@@ -137,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0, 1e9, 0.25},
                     Spreading{"DryAtOneEndCornerInOneTriangleShortSteps", dry_at_one_end, 1, 2, 0.6, "TIME STEP = 1.\n",
                               false, 2.0, 1e9, 0.25},
+                    Spreading{"SteepBanksCoupled", steep_banks, 1, 1, 0.3, "", true, 1e9, 1e9, 0.2},
                     Spreading{"SteepDryBed", steep_dry_bed, 1, 2, 0.3, "", true, 1e9, 0.4},
                     Spreading{"SteepDryBedCornerInOneTriangle", steep_dry_bed, 1, 2, 0.3, "", false, 1e9, 0.4},
                     Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
