@@ -300,10 +300,13 @@ void PrescribedBoundaries::find_lowest_levels() {
 /// where every cell of the bank was cut the same way. Lending nothing instead, a point whose neighbours were both on
 /// the bank took its share by its own depth, however high it stood: between steep banks, where the river held two of
 /// the inlet's points, the bank's water came to stand 2.5 to 4.2 m above the river, against 0.02 to 0.12 m when it
-/// lends the river's surface. That surface lies below the bed of a point on the bank, which so takes nothing. The wet
-/// surface falls with a river along an inlet cut across it at a slant: measured from the inlet's lowest wet point
-/// instead, the upper part of such an inlet, whose beds stood above that point's surface, lent no levels, its points
-/// took their shares by their own depths, and the acute corner stood 36 % above the normal depth instead of 7 %.
+/// lends the river's surface. That surface lies below the bed of a point on the bank, which so takes nothing; so does
+/// such a point that no neighbour lends a level: at the end of an inlet bulging 15 m upstream across a thalweg, beside
+/// its dry neighbour, the point on the bank took its share by its own depth and held up to 1.5 m of water, 0.08 m
+/// when it takes none. The wet surface falls with a river along an inlet cut across it at a slant: measured from the
+/// inlet's lowest wet point instead, the upper part of such an inlet, whose beds stood above that point's surface, lent
+/// no levels, its points took their shares by their own depths, and the acute corner stood 36 % above the normal depth
+/// instead of 7 %.
 double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const {
   const MeshBoundary& contour = mesh_.boundary;
   const int boundary = values_.numliq[k], node = contour.nbor[k];
@@ -320,7 +323,8 @@ double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const
     levels += on_a_bank ? wet_surface(beside) : flow_.zf[other] + flow_.h[other];
     ++count;
   }
-  return std::max((count > 0 ? levels / count : level) - flow_.zf[node], 0.0);
+  const double alone = !dry_below && flow_.zf[node] >= wet_surface(k) ? wet_surface(k) : level;
+  return std::max((count > 0 ? levels / count : alone) - flow_.zf[node], 0.0);
 }
 
 /// The finite volumes give each point of an inlet a share of the discharge by its own depth. A point whose bed stands

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "frame/format.h"
 #include "irregular_channel.h"
@@ -151,6 +154,49 @@ INSTANTIATE_TEST_SUITE_P(
                     Spreading{"ThalwegTwoSubIterations", thalweg, 1, 2, 0.3, "NUMBER OF SUB-ITERATIONS = 2\n"},
                     Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.15, "NUMBER OF SUB-ITERATIONS = 2\n"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// An inlet that bulges 15 m upstream across the thalweg, its points moving less and less over the first 100 m: from
+// ten minutes on, no point of the inlet whose bed stands above the river's surface holds water. The end point on the
+// bank beside its dry neighbour, lent no level, took its share by its own depth and held up to 1.5 m; it now takes
+// nothing and keeps a film of 8 cm.
+TEST(CurvedInletAcrossAThalweg, LeavesItsBanksDry) {
+  constexpr double bulge = 15;
+  const auto along = [](double y) { return bulge * std::sin(std::numbers::pi * y / reach_width); };
+  Triangulation mesh =
+      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
+  for (std::size_t point = 0; point < mesh.x.size(); ++point)
+    mesh.x[point] -= std::max(0.0, 1 - mesh.x[point] / 100) * along(mesh.y[point]);
+  const FlowCase reach(std::move(mesh), thalweg, [=](double x, double y) {
+    return std::abs(x + along(y)) < 1e-9 ? discharge_codes : x == reach_length ? level_codes : wall_codes;
+  });
+  // Each boundary takes the value of its own kind, whichever number it has.
+  const Outcome outcome = reach.run(compose(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nTIME STEP = 2.\nDURATION = 1200.\n"
+      "GRAPHIC PERIOD = 50\nLISTING PERIOD = 100000\nPRESCRIBED ELEVATIONS = {F4.1} ; {F4.1}\n"
+      "PRESCRIBED FLOWRATES = {F5.1} ; {F5.1}\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+      outlet_level, outlet_level, outlet_level, discharge, discharge));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 1200, 1e-6);
+  std::vector<int> inlet;
+  for (int point = 0; point < std::ssize(results.x); ++point)
+    if (std::abs(results.x[point] + along(results.y[point])) < 1e-4) inlet.push_back(point);
+  ASSERT_EQ(inlet.size(), 9);
+  double on_the_banks = 0;
+  for (std::size_t s = 0; s < results.steps.size(); ++s) {
+    if (results.times[s] < 600) continue;
+    const auto& step = results.steps[s];
+    const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
+          &bed = step.at("BOTTOM");
+    const double river = lowest_level(surface, depth, inlet);
+    for (const int point : inlet)
+      if (bed[point] > river) on_the_banks = std::max(on_the_banks, depth[point]);
+  }
+  EXPECT_LT(on_the_banks, 0.15);
+  EXPECT_NEAR(std::max(outcome.value_after("FLUX BOUNDARY    1:"), outcome.value_after("FLUX BOUNDARY    2:")),
+              discharge, 0.005 * discharge);
+}
 
 }  // namespace
 }  // namespace quirval::test
