@@ -74,6 +74,9 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       tides_(settings.tide, {settings.time.origin, settings.geometry.geographic_origin},
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),
       lowest_level_(values_.liquid_boundary_count),
+      lowest_wet_level_(values_.liquid_boundary_count),
+      wet_rise_(values_.liquid_boundary_count),
+      along_(mesh.npbound),
       takes_discharge_(values_.liquid_boundary_count),
       outgoing_(values_.liquid_boundary_count),
       asked_outflow_(values_.liquid_boundary_count),
@@ -103,10 +106,99 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
           inner_neighbours_[k].push_back(other);
       }
     }
+  find_along();
+}
+
+/// Places each point of a liquid boundary along the line that its points follow most closely, through their middle.
+void PrescribedBoundaries::find_along() {
+  const int count = values_.liquid_boundary_count;
+  std::vector<double> n(count), sx(count), sy(count), sxx(count), sxy(count), syy(count);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
+    if (boundary == no_liquid_boundary) continue;
+    const double x = mesh_.x[node], y = mesh_.y[node];
+    n[boundary] += 1, sx[boundary] += x, sy[boundary] += y;
+    sxx[boundary] += x * x, sxy[boundary] += x * y, syy[boundary] += y * y;
+  }
+  std::vector<double> cx(count), cy(count), cos_axis(count), sin_axis(count);
+  for (int b = 0; b < count; ++b) {
+    const double points = std::max(global_sum(n[b]), 1.0);
+    cx[b] = global_sum(sx[b]) / points, cy[b] = global_sum(sy[b]) / points;
+    const double cxx = global_sum(sxx[b]) / points - cx[b] * cx[b], cxy = global_sum(sxy[b]) / points - cx[b] * cy[b],
+                 cyy = global_sum(syy[b]) / points - cy[b] * cy[b];
+    const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+    cos_axis[b] = std::cos(angle), sin_axis[b] = std::sin(angle);
+  }
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
+    if (boundary == no_liquid_boundary) continue;
+    along_[k] =
+        (mesh_.x[node] - cx[boundary]) * cos_axis[boundary] + (mesh_.y[node] - cy[boundary]) * sin_axis[boundary];
+  }
+}
+
+/// The wet free surface of each liquid boundary as a line along it that passes under every point holding water: of all
+/// such lines, the one that stands highest at the middle of those points. Where the surface is level across the
+/// boundary, that is the level of its lowest wet point; where it falls along an inlet cut at a slant across a river,
+/// it falls with the river; water that stands above it on a bank leaves it where it is.
+void PrescribedBoundaries::find_wet_surfaces() {
+  const int count = values_.liquid_boundary_count;
+  const auto wet = [&](int k) {
+    return values_.numliq[k] != no_liquid_boundary && flow_.h[mesh_.boundary.nbor[k]] >= dry_inflow_depth;
+  };
+  std::vector<double> points(count), sum(count);
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (wet(k)) points[values_.numliq[k]] += 1, sum[values_.numliq[k]] += along_[k];
+  std::vector<double> middle(count), lowest(count);
+  for (int b = 0; b < count; ++b) {
+    points[b] = global_sum(points[b]);
+    middle[b] = global_sum(sum[b]) / std::max(points[b], 1.0);
+  }
+  // For each boundary, the height at the middle of the line that rises by `rise` and passes under every wet point.
+  const auto height = [&](const std::vector<double>& rise) {
+    std::ranges::fill(lowest, 1e99);
+    for (int k = 0; k < mesh_.npbound; ++k) {
+      if (!wet(k)) continue;
+      const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
+      lowest[boundary] =
+          std::min(lowest[boundary], flow_.zf[node] + flow_.h[node] - rise[boundary] * (along_[k] - middle[boundary]));
+    }
+    for (double& level : lowest) level = global_min(level);
+    return lowest;
+  };
+  // That height is the least of lines in the rise, so it has one summit: a golden section closes in on it, between
+  // surfaces that rise by a tenth either way.
+  constexpr double steepest = 0.1, golden = 0.6180339887498949;
+  std::vector<double> low(count, -steepest), high(count, steepest), left(count), right(count), probe(count);
+  for (int b = 0; b < count; ++b) {
+    left[b] = high[b] - golden * (high[b] - low[b]);
+    right[b] = low[b] + golden * (high[b] - low[b]);
+  }
+  std::vector<double> at_left = height(left), at_right = height(right);
+  std::vector<char> rose(count);
+  for (int step = 0; step < 40; ++step) {
+    for (int b = 0; b < count; ++b) {
+      rose[b] = at_left[b] < at_right[b];
+      if (rose[b]) {
+        low[b] = left[b], left[b] = right[b], at_left[b] = at_right[b];
+        probe[b] = right[b] = low[b] + golden * (high[b] - low[b]);
+      } else {
+        high[b] = right[b], right[b] = left[b], at_right[b] = at_left[b];
+        probe[b] = left[b] = high[b] - golden * (high[b] - low[b]);
+      }
+    }
+    const std::vector<double>& at_probe = height(probe);
+    for (int b = 0; b < count; ++b) (rose[b] ? at_right : at_left)[b] = at_probe[b];
+  }
+  // With fewer than two wet points any line passes under them: the level one.
+  for (int b = 0; b < count; ++b) wet_rise_[b] = points[b] < 2 ? 0.0 : 0.5 * (low[b] + high[b]);
+  const std::vector<double>& at_middle = height(wet_rise_);
+  for (int b = 0; b < count; ++b) lowest_wet_level_[b] = at_middle[b] - wet_rise_[b] * middle[b];
 }
 
 void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
+  if (spreads_by_level()) find_wet_surfaces();
   std::ranges::fill(takes_discharge_, 0);
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
@@ -199,6 +291,22 @@ void PrescribedBoundaries::find_lowest_levels() {
 /// boundary that is the point's own depth; where the point stands above its neighbours it is less. A neighbour that
 /// holds no water counts only with `dry_below`, and only where its bed lies below the point's: the point's water runs
 /// down to it.
+///
+/// Without `dry_below`, a neighbour whose bed stands above the wet surface of the boundary (`find_wet_surfaces`) is on
+/// a bank above the river and lends the river's surface there, not its own: its water is what the inlet let in there,
+/// standing as high as it must to run off. Counted, it held up the level beside the point below it on the bank, whose
+/// water held up its own in turn, so that the bank's points took their shares as if the river stood as high as the
+/// bank's water: with one velocity along the inlet the bank stood 0.27 m above the river after ten minutes, and 1.0 m
+/// where every cell of the bank was cut the same way. Lending nothing instead, a point whose neighbours were both on
+/// the bank took its share by its own depth, however high it stood: between steep banks, where the river held two of
+/// the inlet's points, the bank's water came to stand 2.5 to 4.2 m above the river, against 0.02 to 0.12 m when it
+/// lends the river's surface. That surface lies below the bed of a point on the bank, which so takes nothing; so does
+/// such a point that no neighbour lends a level: at the end of an inlet bulging 15 m upstream across a thalweg, beside
+/// its dry neighbour, the point on the bank took its share by its own depth and held up to 1.5 m of water, 0.08 m
+/// when it takes none. The wet surface falls with a river along an inlet cut across it at a slant: measured from the
+/// inlet's lowest wet point instead, the upper part of such an inlet, whose beds stood above that point's surface, lent
+/// no levels, its points took their shares by their own depths, and the acute corner stood 36 % above the normal depth
+/// instead of 7 %.
 double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const {
   const MeshBoundary& contour = mesh_.boundary;
   const int boundary = values_.numliq[k], node = contour.nbor[k];
@@ -211,10 +319,12 @@ double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const
     if (beside == k || values_.numliq[beside] != boundary || (flow_.h[other] < dry_inflow_depth && !counts_dry) ||
         flow_.zf[other] >= level)
       continue;
-    levels += flow_.zf[other] + flow_.h[other];
+    const bool on_a_bank = !dry_below && flow_.zf[other] >= wet_surface(beside);
+    levels += on_a_bank ? wet_surface(beside) : flow_.zf[other] + flow_.h[other];
     ++count;
   }
-  return std::max((count > 0 ? levels / count : level) - flow_.zf[node], 0.0);
+  const double alone = !dry_below && flow_.zf[node] >= wet_surface(k) ? wet_surface(k) : level;
+  return std::max((count > 0 ? levels / count : alone) - flow_.zf[node], 0.0);
 }
 
 /// The finite volumes give each point of an inlet a share of the discharge by its own depth. A point whose bed stands

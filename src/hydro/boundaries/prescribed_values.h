@@ -58,6 +58,12 @@ class PrescribedBoundaries {
   bool is_given(const std::vector<double>& list) const { return !list.empty() || series_.has_file(); }
 
   void find_lowest_levels();
+  void find_along();
+  void find_wet_surfaces();
+  /// m: the wet free surface of boundary point k's boundary, as `find_wet_surfaces` lays it, at that point.
+  double wet_surface(int k) const {
+    return lowest_wet_level_[values_.numliq[k]] + wet_rise_[values_.numliq[k]] * along_[k];
+  }
   double depth_under_neighbours(int k, bool dry_below) const;
   bool spreads_by_level() const;
   void prescribe_level(int k, int& tidal_point);
@@ -88,6 +94,9 @@ class PrescribedBoundaries {
   std::optional<StudyTide> study_tide_;
   tides::Tides tides_;
   std::vector<double> lowest_level_;                  ///< [liquid boundary]: of the free surface, m
+  std::vector<double> lowest_wet_level_;              ///< [liquid boundary]: of the wet surface at `along_` 0, m
+  std::vector<double> wet_rise_;                      ///< [liquid boundary]: of the wet surface along it, m/m
+  std::vector<double> along_;                         ///< m, [boundary point]: from its liquid boundary's middle
   std::vector<double> inflow_widths_;                 ///< m, [liquid boundary]: the length of its liquid faces
   std::vector<int> takes_discharge_;                  ///< [liquid boundary]: 1 if one of its points does
   std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0

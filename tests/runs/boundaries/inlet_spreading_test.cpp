@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "frame/format.h"
 #include "irregular_channel.h"
@@ -25,6 +28,7 @@ struct Spreading {
   bool random_diagonals = true;  ///< otherwise every cell is cut from south-west to north-east
   double deepest = 1e9;          ///< m, the most water at a point of the inlet at any step
   double depth_range = 1e9;      ///< m, between the deepest and the shallowest point of the inlet at the end
+  double standing = 1e9;  ///< m, between the highest and the lowest surface of the inlet where wet, after ten minutes
 };
 
 /// m/s: five times the speed at which the discharge enters 1 m of water, one and a half times that of the critical
@@ -68,8 +72,9 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   const Results results = read_results();
   ASSERT_NEAR(results.times.back(), 1200, 1e-6);
   const std::vector<int> inlet = points_at_x(results, 0);
-  double jump = 0, speed = 0, deepest = 0;
-  for (const auto& step : results.steps) {
+  double jump = 0, speed = 0, deepest = 0, standing = 0;
+  for (std::size_t s = 0; s < results.steps.size(); ++s) {
+    const auto& step = results.steps[s];
     const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
           &bed = step.at("BOTTOM"), &u = step.at("VELOCITY U"), &v = step.at("VELOCITY V");
     const double river = lowest_level(surface, depth, inlet);
@@ -79,6 +84,7 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
       deepest = std::max(deepest, depth[inlet[k]]);
       if (k > 0 && wet(inlet[k]) && wet(inlet[k - 1]))
         jump = std::max(jump, std::abs(surface[inlet[k]] - surface[inlet[k - 1]]));
+      if (results.times[s] >= 600 && depth[inlet[k]] > 0.02) standing = std::max(standing, surface[inlet[k]] - river);
     }
   }
   const auto [shallowest, deepest_at_end] =
@@ -87,6 +93,7 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   EXPECT_LT(speed, largest_speed);
   EXPECT_LT(deepest, row.deepest);
   EXPECT_LT(results.last("WATER DEPTH")[*deepest_at_end] - results.last("WATER DEPTH")[*shallowest], row.depth_range);
+  EXPECT_LT(standing, row.standing);
   EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), discharge, 0.005 * discharge);
 }
 
@@ -101,6 +108,9 @@ double dry_inlet(double x, double) { return 1.1 - 0.6 * x / reach_length; }
 double steep_dry_bed(double x, double) { return 1.5 - 0.01 * x; }
 /// The bed rises by 1.5 m across the inlet, so that its northern end stands dry above the level at rest.
 double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
+/// A river 1.5 m deep on a bed 5 m wide, between banks that rise by 0.4 m a metre: of the inlet's points only the two
+/// on its bed are wet at the start, the next ones stand 0.5 m above the water.
+double steep_banks(double, double y) { return std::max(-0.5, 0.4 * (std::abs(y - 22.5) - 2.5) - 0.5); }
 
 // Where the whole inlet is wet, the largest jumps are those of the bore that the discharge raises in the first seconds,
 // higher where the water is deeper: 6 to 8 cm where the bed rises across the inlet. Beside a dry bank the point at the
@@ -112,17 +122,31 @@ double dry_at_one_end(double, double y) { return 1.5 * y / reach_width; }
 // inlet took nothing in, and the thalweg 19.63 m³/s: the second pass renewed the depth at which the water enters.
 // Where every cell is cut the same way, the inlet's dry corner lies in one triangle whose other corners are the
 // inlet's next point and the dry wall beside it: the water that its velocity let in stayed on it, 18.7 m deep at the
-// end; the edge still rises 0.5 m above the river while the bank fills, 200 s in, and 0.17 m after ten minutes. On the
+// end; while the bank fills its edge stands up to 0.17 m above its neighbour (0.37 m before). On the
 // steep dry bed the points shallower than the critical depth drained at that depth and dried out, while the others
 // took their discharge: 0.60 and 0.79 m apart at the end, at 2.8 and 3.4 m/s.
+//
+// The standing water is what the bank beside the inlet holds above the river once the flow has settled, the water on
+// the bank counted this time. The points on the bank lent each other their levels, so that each took its share as if
+// the river stood as high as the bank's water: after ten minutes the bank stood 0.27 m above the river, 1.02 m where
+// every cell is cut the same way and 1.87 m so with steps of 1 s; with the coupled system 0.33 m. A neighbour whose
+// bed stands above the inlet's wet surface now lends the river's surface there: 0.15 m, and 0.20 m coupled. Lending
+// no level, it left a point with the bank on both sides to take its share by its own depth, however high it stood
+// (0.16 to 0.18 m, 0.25 m coupled): between steep banks whose river holds two of the inlet's points, the coupled
+// system left the bank 4.2 m above the river, and 0.12 m now.
 INSTANTIATE_TEST_SUITE_P(
     Rows, InletSpreading,
     testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
                     Spreading{"SlopeAcross", slope_across, 1, 2, 0.1},
                     Spreading{"SlopeAcrossProfile4", slope_across, 4, 2, 0.1},
                     Spreading{"SlopeAcrossCoupled", slope_across, 1, 1, 0.1},
-                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.15}, Spreading{"DryAtOneEnd", dry_at_one_end, 1, 2, 0.3},
-                    Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0},
+                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.15},
+                    Spreading{"DryAtOneEnd", dry_at_one_end, 1, 2, 0.3, "", true, 1e9, 1e9, 0.25},
+                    Spreading{"DryAtOneEndCoupled", dry_at_one_end, 1, 1, 0.3, "", true, 1e9, 1e9, 0.3},
+                    Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0, 1e9, 0.25},
+                    Spreading{"DryAtOneEndCornerInOneTriangleShortSteps", dry_at_one_end, 1, 2, 0.6, "TIME STEP = 1.\n",
+                              false, 2.0, 1e9, 0.25},
+                    Spreading{"SteepBanksCoupled", steep_banks, 1, 1, 0.3, "", true, 1e9, 1e9, 0.2},
                     Spreading{"SteepDryBed", steep_dry_bed, 1, 2, 0.3, "", true, 1e9, 0.4},
                     Spreading{"SteepDryBedCornerInOneTriangle", steep_dry_bed, 1, 2, 0.3, "", false, 1e9, 0.4},
                     Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
@@ -130,6 +154,49 @@ INSTANTIATE_TEST_SUITE_P(
                     Spreading{"ThalwegTwoSubIterations", thalweg, 1, 2, 0.3, "NUMBER OF SUB-ITERATIONS = 2\n"},
                     Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.15, "NUMBER OF SUB-ITERATIONS = 2\n"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// An inlet that bulges 15 m upstream across the thalweg, its points moving less and less over the first 100 m: from
+// ten minutes on, no point of the inlet whose bed stands above the river's surface holds water. The end point on the
+// bank beside its dry neighbour, lent no level, took its share by its own depth and held up to 1.5 m; it now takes
+// nothing and keeps a film of 8 cm.
+TEST(CurvedInletAcrossAThalweg, LeavesItsBanksDry) {
+  constexpr double bulge = 15;
+  const auto along = [](double y) { return bulge * std::sin(std::numbers::pi * y / reach_width); };
+  Triangulation mesh =
+      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
+  for (std::size_t point = 0; point < mesh.x.size(); ++point)
+    mesh.x[point] -= std::max(0.0, 1 - mesh.x[point] / 100) * along(mesh.y[point]);
+  const FlowCase reach(std::move(mesh), thalweg, [=](double x, double y) {
+    return std::abs(x + along(y)) < 1e-9 ? discharge_codes : x == reach_length ? level_codes : wall_codes;
+  });
+  // Each boundary takes the value of its own kind, whichever number it has.
+  const Outcome outcome = reach.run(compose(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nTIME STEP = 2.\nDURATION = 1200.\n"
+      "GRAPHIC PERIOD = 50\nLISTING PERIOD = 100000\nPRESCRIBED ELEVATIONS = {F4.1} ; {F4.1}\n"
+      "PRESCRIBED FLOWRATES = {F5.1} ; {F5.1}\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+      outlet_level, outlet_level, outlet_level, discharge, discharge));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 1200, 1e-6);
+  std::vector<int> inlet;
+  for (int point = 0; point < std::ssize(results.x); ++point)
+    if (std::abs(results.x[point] + along(results.y[point])) < 1e-4) inlet.push_back(point);
+  ASSERT_EQ(inlet.size(), 9);
+  double on_the_banks = 0;
+  for (std::size_t s = 0; s < results.steps.size(); ++s) {
+    if (results.times[s] < 600) continue;
+    const auto& step = results.steps[s];
+    const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
+          &bed = step.at("BOTTOM");
+    const double river = lowest_level(surface, depth, inlet);
+    for (const int point : inlet)
+      if (bed[point] > river) on_the_banks = std::max(on_the_banks, depth[point]);
+  }
+  EXPECT_LT(on_the_banks, 0.15);
+  EXPECT_NEAR(std::max(outcome.value_after("FLUX BOUNDARY    1:"), outcome.value_after("FLUX BOUNDARY    2:")),
+              discharge, 0.005 * discharge);
+}
 
 }  // namespace
 }  // namespace quirval::test

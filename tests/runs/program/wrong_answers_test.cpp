@@ -167,11 +167,12 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
       {"conjugate gradient on the coupled system of the river",
        "TREATMENT OF THE LINEAR SYSTEM = 1\nPRECONDITIONING = 0\nDURATION = 300.\n",
        "KEY-WORDS SOLVER = 1 AND TREATMENT OF THE LINEAR SYSTEM = 1:", 0},
-      // Two iterations a step leave an error that drifts until it ends above its initial residual three steps in a
+      // One iteration a step leaves an error that drifts until it ends above its initial residual three steps in a
       // row, some steps in; when depends on every detail of the step, so only the records before it are asked. (With
-      // three, the river's flow may diverge first, and the run stops on a velocity that is no longer finite.)
+      // two or three, the river's flow may diverge first, and the run stops on a velocity that is no longer finite:
+      // with two it did once the points of the inlet's bank that no neighbour lends a level took nothing in.)
       {"error minimisation cut short on the river",
-       "SOLVER = 4\nMAXIMUM ITERATIONS = 2\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
+       "SOLVER = 4\nMAXIMUM ITERATIONS = 1\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
        "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", some_records},
       // Water leaves a dry point of the banks in the first step, where no shorter step would help.
       {"the PSI scheme for the velocity over the drying banks", "TYPE OF ADVECTION = 5;5;14;1\n",
