@@ -176,12 +176,28 @@ void mask_dry_segments(BoundaryMasks& masks, const Vector& maskel, const FeMesh&
 
 }  // namespace
 
-void keep_prescribed_velocities(Vector& u, Vector& v, const BoundaryValues& boundary,
-                                const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
-                                const FeMesh& mesh) {
+void keep_inlet_end_velocities(Vector& u, Vector& v, const BoundaryValues& boundary,
+                               const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
+                               const Vector& inlet_end, const FeMesh& mesh) {
   for (int k = 0; k < mesh.npbound; ++k) {
     u[k] = prescribes_velocity(clu[k]) ? boundary.ubor[k] : 0.0;
     v[k] = prescribes_velocity(clv[k]) ? boundary.vbor[k] : 0.0;
+  }
+  const MeshBoundary& contour = mesh.boundary;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (inlet_end[k] < 0.5) continue;
+    const int next = contour.next(k);
+    // The segment's wall point, the end of the boundary beside it, and the wall's next point away from that end.
+    const bool wall_ahead = clu[next] == wall;
+    const int corner = wall_ahead ? next : k, end = wall_ahead ? k : next;
+    const int beyond = wall_ahead ? contour.next(next) : contour.previous(k);
+    if (clu[corner] != wall || beyond == corner || clu[beyond] != wall) continue;
+    const int a = contour.nbor[corner], b = contour.nbor[beyond];
+    const double dx = mesh.x[b] - mesh.x[a], dy = mesh.y[b] - mesh.y[a], length = std::hypot(dx, dy);
+    if (!(length > 0.0)) continue;
+    const double along = (u[end] * dx + v[end] * dy) / length;
+    u[corner] = along * dx / length;
+    v[corner] = along * dy / length;
   }
 }
 

@@ -496,7 +496,7 @@ double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) 
     const int next = mesh_.boundary.next(k);
     if (values_.numliq[k] == boundary || values_.numliq[next] == boundary) segment_mask_[k] = masks.inlet_end[k];
   }
-  keep_prescribed_velocities(end_u_, end_v_, values_, values_.liubor, values_.livbor, mesh_);
+  keep_inlet_end_velocities(end_u_, end_v_, values_, values_.liubor, values_.livbor, masks.inlet_end, mesh_);
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
          {.f = flux_depth_, .u = end_u_, .v = end_v_, .maskel = segment_mask_}, mesh_);
   return outflow + ixor_sum(outflow_);

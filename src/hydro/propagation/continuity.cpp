@@ -110,8 +110,8 @@ void PropagationStep::compute_boundary_fluxes() {
   add_flux(1.0 - theta_u_, x_.continuity_old(at_discharges_), y_.continuity_old(at_discharges_), mask.not_wall);
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
-  // Along the wall segment beside an inlet's end its velocity falls to the wall's: what it carries across enters too.
-  keep_prescribed_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, mesh_);
+  // What the velocity of an inlet's end carries across the wall segment beside it enters too.
+  keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);
   add_flux(1.0, end_u_, end_v_, mask.inlet_end);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
@@ -137,7 +137,7 @@ void PropagationStep::rescale_discharge_velocities() {
     vector(old_flux_, '=', "FLUBDF", ielbor(ielmh_), {.f = flux_depth_, .u = u, .v = v, .maskel = segments}, mesh_);
     return boundary_discharges(old_flux_, boundary, mesh_.boundary);
   };
-  keep_prescribed_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, mesh_);
+  keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);
   // What leaves across the wall segments beside a boundary's ends goes with the step's own velocities, in full.
   const std::vector<double> ends = carried(end_u_, end_v_, conditions.mask.inlet_end);
   const std::vector<double> last = carried(flow_.un, flow_.vn, conditions.mask.not_wall);

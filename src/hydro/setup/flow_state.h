@@ -111,8 +111,9 @@ struct BoundaryMasks {
   Vector incident_wave;
   Vector not_wall;  ///< for u
   Vector dirichlet_h, wall_h, free_h;
-  /// For u: a wall segment one of whose ends has a prescribed velocity. Across it the velocity of that end, which
-  /// falls to nothing at the wall's end, carries water too.
+  /// For u: a wall segment one of whose ends has a prescribed velocity. Across it the velocity of that end carries
+  /// water too: it falls to nothing at the wall's end where the wall goes on in line, and runs on along a wall that
+  /// turns (`keep_inlet_end_velocities`).
   Vector inlet_end;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "flow_fixture.h"
 #include "hydro/boundaries/boundary_types.h"
 #include "hydro/boundaries/thompson.h"
@@ -63,6 +66,47 @@ TEST(BoundaryTypes, RefusesAnUnknownType) {
   flow.state.boundary.lihbor[2] = prescribed_velocity;
   EXPECT_TRUE(stops_with("PROPIN: BOUNDARY POINT    3 UNKNOWN PARAMETER FOR H",
                          [&] { propin(flow.state, flow.settings, flow.mesh, false); }));
+}
+
+// A discharge enters at the single point (0, 2) of the west side, between the wall points (0, 1) and (0, 3). The
+// wall beyond (0, 1) goes on in line with the inlet, and the velocity across the segment to it falls to nothing there;
+// at (0, 3) the wall turns east, or opens north-east, and the velocity runs on along it.
+TEST(BoundaryTypes, AnInletsEndVelocityRunsOnAlongAWallThatTurns) {
+  const struct {
+    double beyond_y;  ///< of the wall point beyond the corner, east of it
+    double u, v;      ///< at the corner
+  } cases[] = {{3.0, 1.0, 0.0}, {4.0, 0.5, 0.5}};
+  for (const auto& [beyond_y, u, v] : cases) {
+    SmallFlow flow;
+    const auto at = [&](double x, double y) {
+      for (int k = 0; k < flow.mesh.npbound; ++k)
+        if (const int node = flow.mesh.boundary.nbor[k]; flow.mesh.x[node] == x && flow.mesh.y[node] == y) return k;
+      throw std::logic_error("no such boundary point");
+    };
+    BoundaryValues& boundary = flow.state.boundary;
+    const int inlet = at(0, 2);
+    boundary.lihbor[inlet] = free;
+    boundary.liubor[inlet] = boundary.livbor[inlet] = prescribed;
+    boundary.numliq[inlet] = 0;
+    boundary.liquid_boundary_count = 1;
+    boundary.ubor[inlet] = 1.0;
+    boundary.vbor[inlet] = 0.0;
+    flow.mesh.y[flow.mesh.boundary.nbor[at(1, 3)]] = beyond_y;
+    propin(flow.state, flow.settings, flow.mesh, false);
+    const PropagationConditions& conditions = flow.state.conditions;
+    EXPECT_EQ(ixor_sum(conditions.mask.inlet_end), 2);
+
+    Vector end_u = boundary.ubor, end_v = boundary.vbor;
+    keep_inlet_end_velocities(end_u, end_v, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end,
+                              flow.mesh);
+    for (int k = 0; k < flow.mesh.npbound; ++k) {
+      const auto [expected_u, expected_v] = k == inlet        ? std::pair{1.0, 0.0}
+                                            : k == at(0, 3.0) ? std::pair{u, v}
+                                                              : std::pair{0.0, 0.0};
+      EXPECT_NEAR(end_u[k], expected_u, 1e-15) << k;
+      EXPECT_NEAR(end_v[k], expected_v, 1e-15) << k;
+    }
+  }
 }
 
 TEST(Thompson, KeepsAUniformFlowAndTakesTheTracerOnlyWhereItEnters) {
