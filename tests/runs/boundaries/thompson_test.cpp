@@ -19,12 +19,14 @@ Field flat(double value) {
   return [value](double, double) { return value; };
 }
 
-/// 2000 by 100 m, 5 m deep, with a wall all round but in the east, where `east` holds.
-FlowCase thompson_channel(const BoundaryCodes& east, const std::function<BoundaryCodes(double x)>& west = {}) {
+/// 2000 by 100 m, 5 m deep, with a wall all round but in the east, where `east` holds: at its two end points too,
+/// unless `walled_corners`.
+FlowCase thompson_channel(const BoundaryCodes& east, const std::function<BoundaryCodes(double x)>& west = {},
+                          bool walled_corners = false) {
   return FlowCase(
       triangulate({.nx = 100, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      flat(-still_depth), [=](double x, double) {
-        if (x == 2000) return east;
+      flat(-still_depth), [=](double x, double y) {
+        if (x == 2000) return walled_corners && (y == 0 || y == 100) ? wall_codes : east;
         return x == 0 && west ? west(x) : wall_codes;
       });
 }
@@ -85,17 +87,23 @@ TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
 
 // A river of 0.2 m/s flows out. A boundary that only let waves out would keep the level 0.14 m above the one
 // prescribed, where the inflow's first wave left it; one that held the level of the moment would send that wave back,
-// and the channel would still sway by 6 cm at the end.
+// and the channel would still sway by 6 cm at the end. Where the boundary's end points are walls, the segments beside
+// them let the river out too: with the velocity falling to nothing at the wall, the river ran up to 0.12 m/s off and
+// its level 5.5 mm.
 TEST(ThompsonBoundary, HoldsTheLevelOfARiverThatFlowsOut) {
-  for (const int treatment : {1, 2}) {
-    const FlowCase channel = thompson_channel(level_codes, [](double) { return discharge_codes; });
-    const Results results =
-        run_thompson(channel, treatment, 1500,
-                     "TIME STEP = 4.\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
-                     "PRESCRIBED ELEVATIONS = 0.;0.\nPRESCRIBED FLOWRATES = 0.;100.\nLIQUID BOUNDARY OPTIONS = 2;1");
-    for (std::size_t p = 0; p < results.x.size(); ++p) {
-      EXPECT_NEAR(results.last("FREE SURFACE")[p], 0, 0.001) << "treatment " << treatment;
-      EXPECT_NEAR(results.last("VELOCITY U")[p], 0.2, 0.005) << "treatment " << treatment;
+  for (const bool walled_corners : {false, true}) {
+    for (const int treatment : {1, 2}) {
+      const std::string row = compose("treatment {}{}", treatment, walled_corners ? ", walled corners" : "");
+      const FlowCase channel = thompson_channel(
+          level_codes, [](double) { return discharge_codes; }, walled_corners);
+      const Results results =
+          run_thompson(channel, treatment, 1500,
+                       "TIME STEP = 4.\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\n"
+                       "PRESCRIBED ELEVATIONS = 0.;0.\nPRESCRIBED FLOWRATES = 0.;100.\nLIQUID BOUNDARY OPTIONS = 2;1");
+      for (std::size_t p = 0; p < results.x.size(); ++p) {
+        EXPECT_NEAR(results.last("FREE SURFACE")[p], 0, 0.001) << row;
+        EXPECT_NEAR(results.last("VELOCITY U")[p], 0.2, 0.005) << row;
+      }
     }
   }
 }
