@@ -82,7 +82,7 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     hold_scratch_ = zero_vector("T", Discretisation::per_triangle, mesh.disc_table, 3);
   }
   if (!coupled_ && ielmu_ == ielmh_) {
-    beside_inflow_ = surface_pull_ = field("T", ielmh_);
+    beside_inflow_ = surface_pull_ = free_velocity_ = field("T", ielmh_);
     beside_inflow_surface_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
   }
   if (maskel_ != nullptr && !porous_) {

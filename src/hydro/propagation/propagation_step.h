@@ -139,7 +139,8 @@ class PropagationStep {
   void solve_wave_equation();
   void store_wave_surface();
   bool find_points_beside_inflows();
-  void take_old_surface_beside_inflows();
+  bool find_withheld_water();
+  void take_old_surface_by_element();
 
   const FlowSettings& settings_;
   const PropagationSettings& options_ = settings_.propagation;
@@ -187,6 +188,9 @@ class PropagationStep {
   Vector beside_inflow_surface_;  ///< (element, k): the level whose gradient, times `dm1`, carries that pull
   Vector surface_pull_;           ///< the gradient of the old surface, assembled
   bool beside_inflows_ = false;   ///< whether this step has such points
+  // Wave equation: where the positive depths held back water in the step before, the hollow it left.
+  Vector free_velocity_;    ///< 1 at the points whose velocity is not prescribed
+  bool withholds_ = false;  ///< whether the step before held back any
   // Coupled system: the elements with a point where a prescribed velocity brings water in.
   Vector inflow_weight_;  ///< [element]: the weight of the surface's hold there, m²/s; 0 elsewhere
   Vector inflow_mean_x_,

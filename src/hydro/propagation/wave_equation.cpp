@@ -27,6 +27,7 @@ double elementwise_share(const PropagationSettings& options) {
 void PropagationStep::eliminate_velocities() {
   take_bed_change();
   beside_inflows_ = find_points_beside_inflows();
+  withholds_ = find_withheld_water();
   for (Component& c : components_) {
     ov<"X=Y">({.x = c.inverse_diagonal, .y = c.momentum.diag});
     parcom(c.inverse_diagonal, InterfaceMode::sum, mesh_);
@@ -44,7 +45,7 @@ void PropagationStep::eliminate_velocities() {
   if (const double share = elementwise_share(options_); share != 0.0)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
            {.xmul = share / theta_h_, .f = flow_.hprop, .g = dm1, .h = driving_surface(), .maskel = maskel_}, mesh_);
-  if (beside_inflows_) take_old_surface_beside_inflows();
+  if (beside_inflows_ || withholds_) take_old_surface_by_element();
   if (bed_moved_)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
            {.xmul = 1.0 / theta_h_, .f = flow_.hprop, .g = dm1, .h = bed_change_, .maskel = maskel_}, mesh_);
@@ -75,6 +76,14 @@ void PropagationStep::predict_velocity(Component& c) {
     vector(surface_pull_, '=', c.along("GRADF"), ielmu_,
            {.xmul = gravity_ * (1.0 - elementwise_share(options_)), .f = driving_surface(), .maskel = maskel_}, mesh_);
     os<"X=X+YZ">({.x = c.predicted, .y = surface_pull_, .z = beside_inflow_});
+  }
+  if (withholds_) {
+    vector(surface_pull_, '=', c.along("GRADF"), ielmu_,
+           {.xmul = -gravity_ * theta_h_ * (1.0 - elementwise_share(options_)),
+            .f = state_.fluxes.withheld,
+            .maskel = maskel_},
+           mesh_);
+    os<"X=X+Y">({.x = c.predicted, .y = surface_pull_});
   }
   if (bed_moved_)
     vector(c.predicted, '+', c.along("GRADF"), ielmu_, {.xmul = gravity_, .f = bed_change_, .maskel = maskel_}, mesh_);
@@ -139,25 +148,54 @@ bool PropagationStep::find_points_beside_inflows() {
   return any || std::ranges::any_of(beside_inflow_, [](double mark) { return mark != 0.0; });
 }
 
+/// Marks the points whose velocity is free, where the positive depths held back water from some point in the step
+/// before. Says whether they did.
+///
+/// The solve lowers a dry point's surface with its wet neighbours', as if it had water to give, and the depths kept
+/// positive then hold back from the wet point beside it what it cannot give: at long steps several centimetres a step.
+/// That point's surface is left a hollow below all its neighbours'. Their nodal gradients run towards it, its own sees
+/// no slope, and the continuity equation, through those velocities, does not fill it again: the current towards it
+/// grows from step to step. So the continuity equation takes the old surface as if the water held back were there,
+/// through the velocities, and the hollow that it leaves element by element, as it takes the increment, at the
+/// increment's implicitation: taken as old surface, below an implicitation of 1 a hollow that the step could fill many
+/// times over would come back as a bump (a river's banks at 10 s steps and a depth implicitation of 0.55 ran away).
+bool PropagationStep::find_withheld_water() {
+  const Vector& withheld = state_.fluxes.withheld;
+  // The adjoint keeps the old surface's pull as the point gradients take it.
+  if (withheld.empty() || free_velocity_.empty() || elementwise_share(options_) == 1.0 || state_.clock.adjoint_mode)
+    return false;
+  if (std::ranges::none_of(withheld, [](double depth) { return depth > 0.0; })) return false;
+  free_velocity_.fill(1.0);
+  for (int k = 0; k < x_.prescribed.size(); ++k)
+    if (x_.kinds[k] == ConditionKind::dirichlet || y_.kinds[k] == ConditionKind::dirichlet)
+      free_velocity_[mesh_.boundary.nbor[k]] = 0.0;
+  return true;
+}
+
 /// The continuity equation's share of the old surface gradient that the points beside an inflow leave out of their
-/// predicted velocity, taken element by element. On each element it carries, times the element's mean of `dm1` times
-/// the depth, what those points' velocities would have carried under an evenly sloping surface, so that such a
-/// surface, and a level one, carry the same water as before.
-void PropagationStep::take_old_surface_beside_inflows() {
+/// predicted velocity, taken element by element, and the hollow that the positive depths left. On each element it
+/// carries, times the element's mean of `dm1` times the depth, what those points' velocities would have carried under
+/// an evenly sloping surface, so that such a surface, and a level one, carry the same water as before.
+void PropagationStep::take_old_surface_by_element() {
   const double weight = (1.0 - elementwise_share(options_)) / theta_h_;
   const Vector& dm1 = state_.fluxes.dm1;
   const Vector& depth = flow_.hprop;
+  const Vector& withheld = state_.fluxes.withheld;
   for (int e = 0; e < mesh_.nelem; ++e) {
-    double whole = 0.0, beside = 0.0;
+    double whole = 0.0, beside = 0.0, free = 0.0;
     for (int k = 0; k < 3; ++k) {
       const int point = mesh_.ikle(e, k);
       whole += depth[point] * dm1[point];
-      beside += depth[point] * dm1[point] * beside_inflow_[point];
+      if (beside_inflows_) beside += depth[point] * dm1[point] * beside_inflow_[point];
+      if (withholds_) free += depth[point] * dm1[point] * free_velocity_[point];
     }
     const double share = whole != 0.0 ? weight * beside / whole : 0.0;
-    for (int k = 0; k < 3; ++k)
-      beside_inflow_surface_.column(k)[e] =
-          share * (corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]);
+    const double hollow = whole != 0.0 ? theta_h_ * weight * free / whole : 0.0;
+    for (int k = 0; k < 3; ++k) {
+      double& level = beside_inflow_surface_.column(k)[e];
+      level = share * (corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]);
+      if (withholds_) level -= hollow * withheld[mesh_.ikle(e, k)];
+    }
   }
   vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_},
          mesh_);
@@ -170,7 +208,7 @@ void PropagationStep::store_wave_surface() {
     const std::span<double> zconv = state_.fluxes.zconv.column(k);
     ovbd<"X=Y">({.x = zconv, .y = dh_}, mesh_.ikle.column(k));
     if (bed_moved_) ovbd<"X=X+CY">({.x = zconv, .y = bed_change_, .c = 1.0 / theta_h_}, mesh_.ikle.column(k));
-    if (beside_inflows_) ov<"X=X+Y">({.x = zconv, .y = beside_inflow_surface_.column(k)});
+    if (beside_inflows_ || withholds_) ov<"X=X+Y">({.x = zconv, .y = beside_inflow_surface_.column(k)});
     if (weight == 0.0) continue;
     if (corrects_flats_)
       ov<"X=X+CY">({.x = zconv, .y = zflats_.column(k), .c = weight});

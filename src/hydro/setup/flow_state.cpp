@@ -51,6 +51,9 @@ class Allocator {
     fluxes.vdel = field("VDEL", ielmu_);
     fluxes.dm1 = field_if(carries, "DM1", ielmu_);
     fluxes.zconv = field_if(carries, "ZCONV", per_triangle, 3);
+    fluxes.withheld = field_if(elements_ && settings_.propagation.solsys == LinearSystem::wave_equation &&
+                                   settings_.flats.negative_depth_treatment == NegativeDepthTreatment::flux_control,
+                               "HWITHHELD", ielmh_);
     fluxes.flbor = field("FLBOR", ielbor(ielmh_));
     fluxes.flodel = allvec("FLODEL", elements_ ? mesh_.nsegment : 0);
     fluxes.flulim = allvec("FLULIM", elements_ ? mesh_.nsegment : 0);

@@ -46,6 +46,7 @@ struct WaterFluxes {
   Vector dm1;                              ///< wave equation: the velocity lacks dm1 · grad(zconv)
   bool holds_inflows = false;              ///< coupled system: so does it, beside the inflows
   Vector zconv;                            ///< (element, k): a free surface, m
+  Vector withheld;                         ///< wave equation: the depth that the positive depths held back, m
   Vector flbor;                            ///< [boundary point]: discharge that leaves, m³/s
   Vector flodel;                           ///< [segment]: discharge from its first point to its second, m³/s
   Vector flulim;                           ///< [segment]: the share of that discharge which the depths let pass

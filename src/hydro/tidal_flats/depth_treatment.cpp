@@ -1,5 +1,7 @@
 #include "hydro/tidal_flats/depth_treatment.h"
 
+#include <algorithm>
+
 #include "frame/stop.h"
 #include "hydro/tidal_flats/dry_elements.h"
 #include "library/advection/edges/edge_fluxes.h"
@@ -61,6 +63,7 @@ DepthTreatment::DepthTreatment(const FlowSettings& settings, const FeMesh& mesh,
     : settings_(settings), mesh_(mesh), state_(state), positive_depths_(mesh) {
   discharges_ = zero_vector("W1", Discretisation::per_triangle, mesh.disc_table, 3);
   deficit_ = targets_ = change_ = zero_vector("T1", state.flow.h.elm(), mesh.disc_table);
+  if (!state.fluxes.withheld.empty()) withheld_ = allvec("WITHHELD", mesh.nsegment);
 }
 
 void DepthTreatment::flats_flux_correction() {
@@ -123,6 +126,9 @@ void DepthTreatment::control_fluxes() {
   const ForcingFields& forcing = state_.forcing;
   WaterFluxes& fluxes = state_.fluxes;
   stop_flows_onto_dry_bridges();
+  // What the next step's propagation reads: the last sub-iteration's.
+  const bool keeps_withheld = !fluxes.withheld.empty() && state_.clock.isousi + 1 >= settings_.schemes.subiterations;
+  if (keeps_withheld) os<"X=Y">({.x = fluxes.withheld, .y = state_.flow.h});
   positive_depths_.edge_positive_solver(
       {.h = state_.flow.h,
        .hn = state_.flow.hn,
@@ -136,8 +142,23 @@ void DepthTreatment::control_fluxes() {
        .supply = {forcing.point_sources_on ? &forcing.smh : nullptr, settings_.schemes.source_option,
                   settings_.forcing.rain ? &forcing.pluie : nullptr},
        .sweeps = {settings_.schemes.max_positive_depth_iterations},
-       .listed = state_.clock.step_listed});
+       .listed = state_.clock.step_listed,
+       .withheld = keeps_withheld ? std::span<double>(withheld_) : std::span<double>()});
   fluxes.flux_limits_done = true;
+  if (keeps_withheld) keep_withheld_depths();
+}
+
+/// Where the positive depths held back a discharge that a point was to receive, the depth that it lacks of what the
+/// propagation gave it; 0 elsewhere, so that only a discharge that was cut leaves a mark.
+void DepthTreatment::keep_withheld_depths() {
+  Vector& withheld = state_.fluxes.withheld;
+  Vector& cut = targets_;
+  cut.fill(0.0);
+  for (int s = 0; s < mesh_.nsegment; ++s)
+    if (std::abs(withheld_[s]) > 1e-15) cut[mesh_.segments.gloseg(s, withheld_[s] > 0.0 ? 1 : 0)] = 1.0;
+  parcom(cut, InterfaceMode::maximum, mesh_);
+  for (int i = 0; i < mesh_.npoin; ++i)
+    withheld[i] = cut[i] != 0.0 ? std::max(withheld[i] - state_.flow.h[i], 0.0) : 0.0;
 }
 
 void DepthTreatment::smooth_negative_depths() {

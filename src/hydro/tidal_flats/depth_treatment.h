@@ -27,6 +27,7 @@ class DepthTreatment {
  private:
   void compute_segment_fluxes();
   void control_fluxes();
+  void keep_withheld_depths();
   void stop_flows_onto_dry_bridges();
   void smooth_negative_depths();
 
@@ -40,6 +41,7 @@ class DepthTreatment {
   Vector deficit_;     ///< the negative part of the depth
   Vector targets_;     ///< the number of ways out of a thin layer
   Vector change_;      ///< of the depth, by drainage
+  Vector withheld_;    ///< [segment]: the discharge that the positive depths held back, m³/s
 };
 
 }  // namespace quirval::hydro

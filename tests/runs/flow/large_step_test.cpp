@@ -115,7 +115,19 @@ struct Flats {
   std::vector<double> highest;
 };
 
-Flats tide_over_flats(const std::string& steering, const FlowCase* mesh = nullptr) {
+/// The estuary of examples/estuary on a mesh as a mesher leaves it.
+FlowCase jittered_estuary() {
+  return {
+      triangulate({.nx = 60, .ny = 20, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double y) {
+        const double channel = std::exp(-std::pow((y - 1000 - 250 * std::sin(M_PI * x / 3000)) / 400, 2));
+        return -1 + x / 2500 - (9 - x / 1000) * channel;
+      },
+      [](double x, double y) { return x == 0 && std::abs(y - 1000) <= 300 ? level_codes : wall_codes; }};
+}
+
+/// A run of examples/estuary, or of the same estuary on `mesh`, with `steering` after its own; its results.
+Results tide(const std::string& steering, const FlowCase* mesh = nullptr) {
   std::optional<ScratchDirectory> scratch;
   Outcome outcome;
   if (mesh == nullptr) {
@@ -127,8 +139,12 @@ Flats tide_over_flats(const std::string& steering, const FlowCase* mesh = nullpt
     outcome = mesh->run(read_file(source_directory() / "examples" / "estuary" / "Q2DCAS") + "\n" + steering);
   }
   EXPECT_TRUE(outcome.correct()) << steering << outcome.tail();
+  return read_results();
+}
+
+Flats tide_over_flats(const std::string& steering, const FlowCase* mesh = nullptr) {
   Flats flats;
-  for (const auto& step : read_results().steps) {
+  for (const auto& step : tide(steering, mesh).steps) {
     const std::vector<double>&u = step.at("VELOCITY U"), &v = step.at("VELOCITY V"), &h = step.at("WATER DEPTH");
     flats.highest.resize(h.size(), -1e300);
     for (std::size_t p = 0; p < h.size(); ++p) {
@@ -150,14 +166,7 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
     return compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\n", time_step, 240 / time_step);
   };
   const Flats reference = tide_over_flats(coupled + steps(30));
-  // The same estuary on a mesh as a mesher leaves it.
-  const FlowCase jittered(
-      triangulate({.nx = 60, .ny = 20, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double x, double y) {
-        const double channel = std::exp(-std::pow((y - 1000 - 250 * std::sin(M_PI * x / 3000)) / 400, 2));
-        return -1 + x / 2500 - (9 - x / 1000) * channel;
-      },
-      [](double x, double y) { return x == 0 && std::abs(y - 1000) <= 300 ? level_codes : wall_codes; });
+  const FlowCase jittered = jittered_estuary();
   struct Row {
     std::string steering;
     const FlowCase* mesh;
@@ -178,6 +187,42 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
     double off = 0;
     for (std::size_t p = 0; p < flats.highest.size(); ++p) off += std::abs(flats.highest[p] - reference.highest[p]);
     EXPECT_LT(off / static_cast<double>(flats.highest.size()), 0.01) << steering;
+  }
+}
+
+// The ebb of the jittered estuary by the wave equation, at long steps. Where a bank beside a channel dries, the solve
+// lowers a dry point's surface with its wet neighbours', and the positive depths hold back from the wet point beside it
+// what the dry one cannot give (4.7 cm a step at 120 s, 11 cm at 240 s, 3 mm at 10 s). Left as a hollow that the
+// point gradients do not see, it drew the channel beside it to 0.77 m/s where steps of 10 s give 0.14. Each point
+// where the water is more than a metre deep, at each time written until after low water, runs no more than `excess`
+// faster than with steps of 10 s.
+TEST(LargeSteps, TheEbbChannelBesideADryingBankRunsAtTheSpeedsOfShortSteps) {
+  const FlowCase estuary = jittered_estuary();
+  const auto steps = [](int time_step) {
+    return compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nDURATION = 24000.\n", time_step, 240 / time_step);
+  };
+  const Results reference = tide(steps(10), &estuary);
+  struct Row {
+    int time_step;
+    double excess;  ///< m/s
+  };
+  for (const auto& [time_step, excess] : {Row{240, 0.35}, {120, 0.1}}) {
+    const Results results = tide(steps(time_step), &estuary);
+    ASSERT_EQ(results.times, reference.times) << time_step;
+    double worst = 0;
+    double when = 0;
+    for (std::size_t s = 0; s < results.steps.size(); ++s) {
+      const auto speed = [&](const Results& run, std::size_t p) {
+        return std::hypot(run.steps[s].at("VELOCITY U")[p], run.steps[s].at("VELOCITY V")[p]);
+      };
+      const std::vector<double>& depth = reference.steps[s].at("WATER DEPTH");
+      for (std::size_t p = 0; p < depth.size(); ++p)
+        if (depth[p] > 1 && speed(results, p) - speed(reference, p) > worst) {
+          worst = speed(results, p) - speed(reference, p);
+          when = results.times[s];
+        }
+    }
+    EXPECT_LT(worst, excess) << "time step " << time_step << ": " << worst << " m/s faster at " << when << " s";
   }
 }
 

@@ -31,7 +31,7 @@ TEST(River, TheWeakCharacteristicsKeepTheSpeedOfTheRiver) {
 }
 
 // The river settles within 20 minutes; its settled flow is the same whatever the step that reached it. Where the
-// water is over 0.3 m deep, steps of 3 s (the example's own) and 0.5 s differ at the end by 0.057 m/s at most, at a
+// water is over 0.3 m deep, steps of 3 s (the example's own) and 0.5 s differ at the end by 0.058 m/s at most, at a
 // wall point beside an end of the inlet. Taking the old surface's pull element by element at every point around the
 // banks and the island, which dry, makes it 0.175 m/s beside them.
 TEST(River, ItsSettledFlowHardlyDependsOnTheTimeStep) {

@@ -41,6 +41,7 @@ void PositiveDepths::edge_positive_solver(const PositiveDepthStep& step) {
 
   for (int s = 0; s < mesh_.nsegment; ++s) {
     const double asked = step.flulim[s];
+    if (!step.withheld.empty()) step.withheld[s] = step.flodel[s];
     step.flodel[s] = asked - step.flodel[s];
     step.flulim[s] = std::abs(asked) > 1e-15 ? step.flodel[s] / asked : 0.0;
   }

@@ -24,6 +24,7 @@ struct PositiveDepthStep {
   SweepOptions sweeps = {};
   std::string_view code_name = "QUIRVAL2D";  ///< of the calling module, for the messages
   bool listed = false;
+  std::span<double> withheld = {};  ///< [segment]: if given, receives the discharges asked for and not carried
 };
 
 class PositiveDepths {

@@ -201,12 +201,18 @@ TEST(PositiveDepths, APointGivesNoMoreThanItHoldsAndADeficitStays) {
                                               {SplitOption::shared, -0.1, {-0.1, 0, 0}}}) {
     const Vector hn = sample(mesh, linear, [held = held](double x, double y) { return x + y == 0 ? held : 0.0; });
     Vector h = hn;
-    std::array<double, 3> flodel{1, 0, -3}, flulim{}, flbor{}, hbor{};
-    PositiveDepths(mesh).edge_positive_solver(
-        {h, hn, flodel, flulim, flbor, unit_areas, 1, kinds, hbor, nullptr, {}, {.split = split}});
+    std::array<double, 3> flodel{1, 0, -3}, flulim{}, flbor{}, hbor{}, withheld{9, 9, 9};
+    PositiveDepthStep step{h, hn, flodel, flulim, flbor, unit_areas, 1, kinds, hbor};
+    step.sweeps = {.split = split};
+    step.withheld = withheld;
+    PositiveDepths(mesh).edge_positive_solver(step);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(h[i], expected[i], 1e-14);
     EXPECT_NEAR(flodel[0], expected[1], 1e-14);
     EXPECT_NEAR(flulim[2], expected[2] / 3, 1e-14);
+    // What the depths held back of each discharge asked for.
+    EXPECT_NEAR(withheld[0], 1 - expected[1], 1e-14);
+    EXPECT_EQ(withheld[1], 0);
+    EXPECT_NEAR(withheld[2], expected[2] - 3, 1e-14);
   }
 }
 
