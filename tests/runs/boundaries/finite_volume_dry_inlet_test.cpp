@@ -91,9 +91,9 @@ DryReach in_small_cells(DryReach reach, const char* name) {
 const DryReach rising_bed{
     "RisingBed", [](double x, double) { return 0.2 + 0.003 * x; }, 0.0, false, "LAW OF BOTTOM FRICTION = 0\n", false,
     1e9};
-/// m: the depth at the lowest point of the inlet x = 0 of the critical flow of the discharge across the reach's bed,
-/// at which Q² T = g A³ over the section of area A and surface width T.
-double critical_flow_depth(const Field& bed) {
+/// m: the depth at the lowest point of the inlet x = 0 of the critical flow of the discharge `flow`, m³/s, across the
+/// reach's bed, at which Q² T = g A³ over the section of area A and surface width T.
+double critical_flow_depth(const Field& bed, double flow = discharge) {
   constexpr int samples = 4000;
   double lowest = std::numeric_limits<double>::infinity();
   for (int j = 0; j <= samples; ++j) lowest = std::min(lowest, bed(0, reach_width * j / samples));
@@ -103,7 +103,7 @@ double critical_flow_depth(const Field& bed) {
       const double depth = level - bed(0, reach_width * (j + 0.5) / samples);
       if (depth > 0) area += depth * reach_width / samples, width += reach_width / samples;
     }
-    return gravity * std::pow(area, 3) - discharge * discharge * width;
+    return gravity * std::pow(area, 3) - flow * flow * width;
   };
   double low = lowest, high = lowest + 10;
   for (int step = 0; step < 60; ++step) (excess(0.5 * (low + high)) < 0 ? low : high) = 0.5 * (low + high);
@@ -252,25 +252,31 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
 /// whole discharge at every step.
 class FiniteVolumeFirstInflow : public testing::TestWithParam<Row> {};
 
-TEST_P(FiniteVolumeFirstInflow, RunsNoFasterThanTheCriticalFlow) {
-  const auto& [scheme, dry] = GetParam();
+/// Runs the first 3 s of the dry reach by `scheme`, `flow` m³/s entering, every step written and listed: the inlet is
+/// dry at the start and passes the discharge within 0.5 % at every listed step.
+void run_first_seconds(const DryReach& dry, int scheme, double flow, Results& results) {
   const FlowCase reach = dry_reach(dry);
   const Outcome outcome = reach.run(
       compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
               "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = 3.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1\n"
               "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = {} ; 0.\n"
               "PRESCRIBED FLOWRATES = 0. ; {}\n{}",
-              scheme, dry.level, dry.level, discharge, dry.friction));
+              scheme, dry.level, dry.level, flow, dry.friction));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  const Results results = read_results();
+  results = read_results();
   for (const int point : points_at_x(results, 0)) ASSERT_EQ(results.steps.front().at("WATER DEPTH")[point], 0.0);
 
   int listed = 0;
   for (std::size_t place = outcome.listing.find("FLUX BOUNDARY    2:"); place != std::string::npos;
        place = outcome.listing.find("FLUX BOUNDARY    2:", place + 1), ++listed)
-    EXPECT_NEAR(std::stod(outcome.listing.substr(place + 19, 40)), discharge, 0.005 * discharge)
-        << "at listed step " << listed;
+    EXPECT_NEAR(std::stod(outcome.listing.substr(place + 19, 40)), flow, 0.005 * flow) << "at listed step " << listed;
   EXPECT_GT(listed, 5);
+}
+
+TEST_P(FiniteVolumeFirstInflow, RunsNoFasterThanTheCriticalFlow) {
+  const auto& [scheme, dry] = GetParam();
+  Results results;
+  ASSERT_NO_FATAL_FAILURE(run_first_seconds(dry, scheme, discharge, results));
 
   const double bound = 1.5 * std::sqrt(gravity * critical_flow_depth(dry.bed));
   double fastest = 0, when = 0, where = 0;
@@ -295,6 +301,51 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeFirstInflow, testing::ValuesIn([] 
                          }()),
                          [](const testing::TestParamInfo<Row>& row) {
                            return compose("{}Scheme{}", row.param.reach.name, row.param.scheme);
+                         });
+
+/// The same first seconds at a quarter and at ten times the discharge: no point of the inlet carries more than a
+/// quarter above what the critical flow across the inlet can carry at its deepest point, √(g h³), where the cell that
+/// the first step left deepest drew 1.3 to 3.2 times that. Downstream of the inlet the water may run faster: at
+/// 200 m³/s it speeds up as it spreads onto the dry bed.
+struct FlowRow {
+  int scheme;
+  DryReach reach;
+  double flow;  ///< m³/s
+};
+
+class FiniteVolumeFirstInflowAtOtherDischarges : public testing::TestWithParam<FlowRow> {};
+
+TEST_P(FiniteVolumeFirstInflowAtOtherDischarges, SharesNoMoreThanTheCriticalFlowCarries) {
+  const auto& [scheme, dry, flow] = GetParam();
+  Results results;
+  ASSERT_NO_FATAL_FAILURE(run_first_seconds(dry, scheme, flow, results));
+  const std::vector<int> inlet = points_at_x(results, 0);
+
+  const double bound = 1.25 * std::sqrt(gravity * std::pow(critical_flow_depth(dry.bed, flow), 3));
+  double most = 0, when = 0, where = 0;
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    const auto& fields = results.steps[step];
+    for (const int point : inlet) {
+      const double carried =
+          fields.at("WATER DEPTH")[point] * std::hypot(fields.at("VELOCITY U")[point], fields.at("VELOCITY V")[point]);
+      if (carried > most) most = carried, when = results.times[step], where = results.y[point];
+    }
+  }
+  EXPECT_LT(most, bound) << "m²/s, at " << when << " s, y = " << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeFirstInflowAtOtherDischarges, testing::ValuesIn([] {
+                           std::vector<FlowRow> rows;
+                           for (const double flow : {5.0, 200.0})
+                             for (const DryReach& reach :
+                                  {in_small_cells(thalweg_between_banks, "ThalwegBetweenBanksSmallCells"),
+                                   in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells")})
+                               for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach, flow});
+                           return rows;
+                         }()),
+                         [](const testing::TestParamInfo<FlowRow>& row) {
+                           return compose("{}{}Scheme{}", row.param.reach.name, std::lround(row.param.flow),
+                                          row.param.scheme);
                          });
 
 /// A discharge that rises from nothing, 0 to 20 m³/s in 150 s, into a reach dry everywhere whose bed falls by 1 % to a
