@@ -78,6 +78,7 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       wet_rise_(values_.liquid_boundary_count),
       along_(mesh.npbound),
       takes_discharge_(values_.liquid_boundary_count),
+      entering_widths_(values_.liquid_boundary_count),
       outgoing_(values_.liquid_boundary_count),
       asked_outflow_(values_.liquid_boundary_count),
       segment_mask_(state.conditions.mask.not_wall),
@@ -200,6 +201,7 @@ void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
   if (spreads_by_level()) find_wet_surfaces();
   std::ranges::fill(takes_discharge_, 0);
+  std::ranges::fill(entering_widths_, 0.0);
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
   std::ranges::fill(values_.passes_discharge, 0);
@@ -502,6 +504,20 @@ double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) 
   return outflow + ixor_sum(outflow_);
 }
 
+template <class Visit>
+void PrescribedBoundaries::for_each_face(int boundary, Visit visit) const {
+  const MeshBoundary& contour = mesh_.boundary;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (const auto end = boundary_end(state_, contour, k)) {
+      if (values_.numliq[end->conditions_of] == boundary)
+        visit(end->conditions_of, end->liquid.node, end->liquid.length);
+    } else if (values_.numliq[k] == boundary) {
+      visit(k, contour.nbor[k],
+            std::hypot(contour.xnebor(k, PointNormal::scaled), contour.ynebor(k, PointNormal::scaled)));
+    }
+  }
+}
+
 /// The same as the finite volumes pass it: each point of the boundary through the face of its own cell, with the depth
 /// of the cell; at a corner with a wall, through the half of the corner's cell that lies along the boundary, with the
 /// corner's depth and the velocity of the boundary point whose conditions hold there.
@@ -526,16 +542,91 @@ double PrescribedBoundaries::face_outflow(int boundary) const {
 
 /// m: the length of the faces through which the cells of the boundary's points pass water, on this processor.
 double PrescribedBoundaries::face_width(int boundary) const {
-  const MeshBoundary& contour = mesh_.boundary;
   double width = 0.0;
-  for (int k = 0; k < mesh_.npbound; ++k) {
-    if (const auto end = boundary_end(state_, contour, k)) {
-      if (values_.numliq[end->conditions_of] == boundary) width += end->liquid.length;
-    } else if (values_.numliq[k] == boundary) {
-      width += std::hypot(contour.xnebor(k, PointNormal::scaled), contour.ynebor(k, PointNormal::scaled));
-    }
-  }
+  for_each_face(boundary, [&](int, int, double length) { width += length; });
   return width;
+}
+
+/// Where the discharge is shared by the depth of each cell, the deepest cell of a shallow inlet draws the most and so
+/// deepens the fastest: its depth grows in proportion to itself, at a rate of the inlet's velocity over the cell's
+/// area per length of face. On a dry bed between banks the first step left one cell of the flat 0.065 m deep against
+/// 0.029-0.046 m, and the inlet's velocity, 38 m/s over those depths, made that cell's share grow from 31 to 46 % of
+/// the discharge in ten steps: 3.7 m²/s at 5.1 m/s, where the critical flow over the flat carries 2. In a thalweg the
+/// first inflow left its banks above the water of its lowest point, which so took the whole discharge alone.
+///
+/// While the inlet holds less than four fifths of the critical flow of the discharge over the faces that it would
+/// cover, the discharge is shared as that flow would carry it: each face under a floor level shares it as if its cell
+/// stood filled to that level, and no shallower than it is; the level is the one at which the faces under it hold
+/// that much. A cell below its floor so takes a share that its own depth does not change, and the constant velocity
+/// that shares the discharge is no more than 1.25 times that of the critical flow. An inlet deep enough keeps its
+/// shares by depth. With a constant velocity the faces under the floor level take their shares whether or not their
+/// points held water or stood above it: the other profiles give such points no shape to share by.
+///
+/// Up to the whole of the critical flow, the inflow of a thalweg stayed below its critical depth for good by Zokagoa's
+/// scheme (0.53 m at 2.9 m/s after 1200 s, where the other schemes and the shares by depth settle at 0.83 to 0.85 m
+/// and about 1.3 m/s): before the bore from downstream drowns it, that inlet holds about 0.9 of the critical flow. At
+/// half of it, the flat bed ran at up to 4.1 m/s again.
+void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int boundary) {
+  constexpr double held_share = 0.8;  // of the critical flow's section
+  const auto takes = [&](int j) { return values_.ubor[j] != 0.0 || values_.vbor[j] != 0.0; };
+  const bool spreads = lists_.velocity_profile(boundary) == VelocityProfile::constant_normal;
+  const auto bed = [&](int j) { return flow_.zf[mesh_.boundary.nbor[j]]; };
+  const auto may_take = [&](int j) {
+    return takes(j) || (spreads && values_.liubor[j] == BoundaryType::prescribed && values_.numliq[j] == boundary);
+  };
+  // What the faces under `level`, and those that take water, hold below it or their surface, and their width.
+  const auto held = [&](double level) {
+    double area = 0.0, width = 0.0;
+    for_each_face(boundary, [&](int j, int node, double length) {
+      if (!takes(j) && !(may_take(j) && bed(j) < level)) return;
+      area += length * std::max(flow_.h[node], level - bed(j));
+      width += length;
+    });
+    return std::pair(global_sum(area), global_sum(width));
+  };
+  const auto enough = [&](double width) {
+    return held_share * width * std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+  };
+  const auto too_little = [&](double level) {
+    const auto [area, width] = held(level);
+    return width <= 0.0 || area < enough(width);
+  };
+  double lowest = 1e99, shortest = 1e99;
+  for_each_face(boundary, [&](int j, int, double length) {
+    if (may_take(j)) lowest = std::min(lowest, bed(j)), shortest = std::min(shortest, length);
+  });
+  lowest = global_min(lowest);
+  shortest = global_min(shortest);
+  if (lowest >= 1e99 || !too_little(lowest)) return;
+  // Above `low` the faces hold too little, at `high` enough: from the lowest bed, the rise that the discharge would
+  // need through the narrowest face alone, then twice that until it holds.
+  double low = lowest, rise = std::cbrt(std::pow(discharge / shortest, 2) / settings_.forcing.gravity);
+  double high = lowest + rise;
+  for (int doubling = 0; doubling < 60 && too_little(high); ++doubling) low = high, rise *= 2, high += rise;
+  for (int step = 0; step < 60 && high - low > 1e-9 * rise; ++step) {
+    const double level = 0.5 * (low + high);
+    (too_little(level) ? low : high) = level;
+  }
+  const auto [area, width] = held(high);
+  entering_widths_[boundary] = width;
+  // m/s: the constant velocity that shares the discharge, which the other profiles' shapes scale.
+  const double speed = discharge / area;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
+    if (!takes(k) && !(may_take(k) && bed(k) < high)) continue;
+    if (!takes(k)) set_profile(k, 1.0);
+    const double depth = flow_.h[mesh_.boundary.nbor[k]], floor = high - bed(k);
+    if (depth >= floor) continue;
+    // The share of a cell below its floor is that of the floor; it enters with the cell's depth where that is enough
+    // to take it in no faster than its waves, else at the critical depth of the share. The cell's own depth then
+    // governs again as soon as it can: entered at the floor's depth, the inflow held the inlet of a reach below its
+    // critical depth for good, where the bore that rose from downstream drowned it otherwise.
+    const double shape = std::hypot(values_.ubor[k], values_.vbor[k]);
+    const double carrying = std::max(depth, std::cbrt(std::pow(speed * shape * floor, 2) / settings_.forcing.gravity));
+    values_.ubor[k] *= floor / carrying;
+    values_.vbor[k] *= floor / carrying;
+    if (depth < carrying) values_.entry_depth[k] = carrying;
+  }
 }
 
 /// The finite volumes let a prescribed velocity in with the depth of each cell. An entering discharge whose boundary
@@ -544,9 +635,13 @@ double PrescribedBoundaries::face_width(int boundary) const {
 /// it can enter. Returns what the velocities then bring in, m³/s.
 double PrescribedBoundaries::enter_by_faces(double discharge, int boundary) {
   const double carried = -global_sum(face_outflow(boundary));
-  if (std::abs(carried) >= no_discharge) return carried;
+  if (std::abs(carried) >= no_discharge) {
+    share_over_the_critical_flow(discharge, boundary);
+    return -global_sum(face_outflow(boundary));
+  }
   const double width = global_sum(face_width(boundary));
   if (width <= 0.0) return carried;
+  entering_widths_[boundary] = width;
   const double critical = std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
@@ -645,7 +740,8 @@ double PrescribedBoundaries::entering_critical_depth(int boundary, double until)
     discharge = listed(lists_.prescribed_discharges, boundary, few_discharges);
   }
   if (discharge <= no_discharge) return 0.0;
-  return std::cbrt(std::pow(discharge / inflow_widths_[boundary], 2) / settings_.forcing.gravity);
+  const double width = entering_widths_[boundary] > 0.0 ? entering_widths_[boundary] : inflow_widths_[boundary];
+  return std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
 }
 
 void PrescribedBoundaries::keep_entry_depths() {

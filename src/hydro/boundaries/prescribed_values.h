@@ -30,8 +30,8 @@ class PrescribedBoundaries {
   /// The boundary points whose velocity is prescribed, each with its liquid boundary, for the finite volumes.
   std::vector<std::pair<int, int>> inflow_points();
 
-  /// m: the critical depth, spread evenly over its faces, of the largest discharge that `boundary` takes in from now
-  /// until the time `until`; 0 where it takes none.
+  /// m: the critical depth, spread evenly over the faces that take it in this step (all its faces before it takes
+  /// any), of the largest discharge that `boundary` takes in from now until the time `until`; 0 where it takes none.
   double entering_critical_depth(int boundary, double until);
 
   /// Gives every point the flow of the TPXO database at time 0.
@@ -78,6 +78,11 @@ class PrescribedBoundaries {
   bool has_wet_inner_neighbour(int k) const;
   void take_in_where_water_flows_on(int boundary);
   double face_outflow(int boundary) const;
+  /// Visits each face through which a cell of the boundary's points passes water, on this processor: the boundary
+  /// point whose conditions hold there, the point whose cell it is, and its length, m.
+  template <class Visit>
+  void for_each_face(int boundary, Visit visit) const;
+  void share_over_the_critical_flow(double discharge, int boundary);
   double enter_by_faces(double discharge, int boundary);
   bool stands_above_the_water(int k) const;
   void debimp(double discharge, int boundary);
@@ -99,6 +104,7 @@ class PrescribedBoundaries {
   std::vector<double> along_;                         ///< m, [boundary point]: from its liquid boundary's middle
   std::vector<double> inflow_widths_;                 ///< m, [liquid boundary]: the length of its liquid faces
   std::vector<int> takes_discharge_;                  ///< [liquid boundary]: 1 if one of its points does
+  std::vector<double> entering_widths_;               ///< m, [liquid boundary]: of the faces taking its discharge
   std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0
   std::vector<double> asked_outflow_;                 ///< [liquid boundary]: what the propagation let out, m³/s
   Vector segment_mask_, outflow_;                     ///< [boundary point]

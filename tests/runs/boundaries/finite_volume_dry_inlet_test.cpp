@@ -33,6 +33,7 @@ struct DryReach {
   bool banks_dry_at_the_end;  ///< the bed at the ends of the inlet stands above the river
   double deepest_inlet;       ///< m, at a point of the inlet at any written step
   double dx = 10, dy = 5;     ///< m, the cells
+  bool subcritical = false;   ///< the river settles at the inlet deeper than the critical flow across it
 };
 
 /// The bed falls by 1 % from 0.5 m above the level at rest, which stands 50 m from the inlet: the water runs down at
@@ -56,7 +57,10 @@ const DryReach thalweg_between_banks{"ThalwegBetweenBanks",
                                      true,
                                      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
                                      true,
-                                     2.0};
+                                     2.0,
+                                     10,
+                                     5,
+                                     true};
 
 /// A flat bed 10 m wide between straight banks that rise by 20 % to 3 m above it at the walls, 0.7 m above the level
 /// at rest at the inlet and falling by 0.25 %: the river runs some 0.7 m deep, and the three points at each end of the
@@ -68,7 +72,10 @@ const DryReach flat_bed_between_banks{
     true,
     "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
     true,
-    2.0};
+    2.0,
+    10,
+    5,
+    true};
 
 /// A reach in cells of 5 m by 2.5 m.
 DryReach in_small_cells(DryReach reach, const char* name) {
@@ -84,25 +91,49 @@ DryReach in_small_cells(DryReach reach, const char* name) {
 const DryReach rising_bed{
     "RisingBed", [](double x, double) { return 0.2 + 0.003 * x; }, 0.0, false, "LAW OF BOTTOM FRICTION = 0\n", false,
     1e9};
+/// m: the depth at the lowest point of the inlet x = 0 of the critical flow of the discharge `flow`, m³/s, across the
+/// reach's bed, at which Q² T = g A³ over the section of area A and surface width T.
+double critical_flow_depth(const Field& bed, double flow = discharge) {
+  constexpr int samples = 4000;
+  double lowest = std::numeric_limits<double>::infinity();
+  for (int j = 0; j <= samples; ++j) lowest = std::min(lowest, bed(0, reach_width * j / samples));
+  const auto excess = [&](double level) {
+    double area = 0, width = 0;
+    for (int j = 0; j < samples; ++j) {
+      const double depth = level - bed(0, reach_width * (j + 0.5) / samples);
+      if (depth > 0) area += depth * reach_width / samples, width += reach_width / samples;
+    }
+    return gravity * std::pow(area, 3) - flow * flow * width;
+  };
+  double low = lowest, high = lowest + 10;
+  for (int step = 0; step < 60; ++step) (excess(0.5 * (low + high)) < 0 ? low : high) = 0.5 * (low + high);
+  return high - lowest;
+}
+
 struct Row {
   int scheme;
   DryReach reach;
 };
 
+/// The reach on its jittered mesh, cut at random and shuffled: the inlet at x = 0, the outlet at x = 400 if it has one.
+FlowCase dry_reach(const DryReach& dry) {
+  return {triangulate({.nx = static_cast<int>(std::lround(reach_length / dry.dx)),
+                       .ny = static_cast<int>(std::lround(reach_width / dry.dy)),
+                       .dx = dry.dx,
+                       .dy = dry.dy,
+                       .jitter = 0.2,
+                       .shuffle = true,
+                       .random_diagonals = true}),
+          dry.bed, [outlet = dry.outlet](double x, double) {
+            return x == 0 ? discharge_codes : x == reach_length && outlet ? level_codes : wall_codes;
+          }};
+}
+
 class FiniteVolumeDryInlet : public testing::TestWithParam<Row> {};
 
 TEST_P(FiniteVolumeDryInlet, FillsTheReachFromTheFirstStep) {
   const auto& [scheme, dry] = GetParam();
-  const FlowCase reach(triangulate({.nx = static_cast<int>(std::lround(reach_length / dry.dx)),
-                                    .ny = static_cast<int>(std::lround(reach_width / dry.dy)),
-                                    .dx = dry.dx,
-                                    .dy = dry.dy,
-                                    .jitter = 0.2,
-                                    .shuffle = true,
-                                    .random_diagonals = true}),
-                       dry.bed, [outlet = dry.outlet](double x, double) {
-                         return x == 0 ? discharge_codes : x == reach_length && outlet ? level_codes : wall_codes;
-                       });
+  const FlowCase reach = dry_reach(dry);
   const Outcome outcome = reach.run(compose(
       "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
       "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = 1200.\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 10\n"
@@ -185,6 +216,14 @@ TEST_P(FiniteVolumeDryInlet, FillsTheReachFromTheFirstStep) {
     }
   }
   EXPECT_EQ(above > 0, dry.banks_dry_at_the_end);
+  // Where the river below runs slower than critical, its bore drowns the inflow that entered faster: shared as the
+  // critical flow carries it, Zokagoa's inflow held a thalweg's inlet at 0.53 m and 2.9 m/s for good, 0.64 m being
+  // critical, where the other schemes settle at 0.83 to 0.85 m.
+  if (dry.subcritical) {
+    double deepest = 0;
+    for (const int point : inlet) deepest = std::max(deepest, results.last("WATER DEPTH")[point]);
+    EXPECT_GT(deepest, critical_flow_depth(dry.bed)) << "the inlet's deepest point at the end";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
@@ -195,13 +234,118 @@ INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeDryInlet, testing::ValuesIn([] {
                                  // beside one dried to a millimetre; Roe's showed 16 m/s on the rising bed in a film
                                  // that had just passed 1e-6 m, with the momentum that its faces had brought while it
                                  // stood below that, and Tchamen's fronts ran up at 460 m/s.
-                                 in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells"), rising_bed,
+                                 in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells"),
+                                 in_small_cells(thalweg_between_banks, "ThalwegBetweenBanksSmallCells"), rising_bed,
                                  in_small_cells(rising_bed, "RisingBedSmallCells")})
                              for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach});
                            return rows;
                          }()),
                          [](const testing::TestParamInfo<Row>& row) {
                            return compose("{}Scheme{}", row.param.reach.name, row.param.scheme);
+                         });
+
+/// The first seconds of a dry inlet: where the first step left one cell of the inlet deeper than the others, that cell
+/// drew a share of the discharge by its depth, deepened the faster for it and drew more, until it ran at up to 5.1 m/s
+/// with 3.7 m²/s where the critical flow over the flat carries 2; and the first inflow left a thalweg's banks above
+/// its lowest point's water, which took the whole discharge alone. Nothing anywhere runs faster than half as fast
+/// again as the critical flow of the discharge across the inlet, in its deepest part, while the inlet passes the
+/// whole discharge at every step.
+class FiniteVolumeFirstInflow : public testing::TestWithParam<Row> {};
+
+/// Runs the first 3 s of the dry reach by `scheme`, `flow` m³/s entering, every step written and listed: the inlet is
+/// dry at the start and passes the discharge within 0.5 % at every listed step.
+void run_first_seconds(const DryReach& dry, int scheme, double flow, Results& results) {
+  const FlowCase reach = dry_reach(dry);
+  const Outcome outcome = reach.run(
+      compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
+              "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = 3.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1\n"
+              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nPRESCRIBED ELEVATIONS = {} ; 0.\n"
+              "PRESCRIBED FLOWRATES = 0. ; {}\n{}",
+              scheme, dry.level, dry.level, flow, dry.friction));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  results = read_results();
+  for (const int point : points_at_x(results, 0)) ASSERT_EQ(results.steps.front().at("WATER DEPTH")[point], 0.0);
+
+  int listed = 0;
+  for (std::size_t place = outcome.listing.find("FLUX BOUNDARY    2:"); place != std::string::npos;
+       place = outcome.listing.find("FLUX BOUNDARY    2:", place + 1), ++listed)
+    EXPECT_NEAR(std::stod(outcome.listing.substr(place + 19, 40)), flow, 0.005 * flow) << "at listed step " << listed;
+  EXPECT_GT(listed, 5);
+}
+
+TEST_P(FiniteVolumeFirstInflow, RunsNoFasterThanTheCriticalFlow) {
+  const auto& [scheme, dry] = GetParam();
+  Results results;
+  ASSERT_NO_FATAL_FAILURE(run_first_seconds(dry, scheme, discharge, results));
+
+  const double bound = 1.5 * std::sqrt(gravity * critical_flow_depth(dry.bed));
+  double fastest = 0, when = 0, where = 0;
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    const std::vector<double>&u = results.steps[step].at("VELOCITY U"), &v = results.steps[step].at("VELOCITY V");
+    for (std::size_t point = 0; point < u.size(); ++point)
+      if (std::hypot(u[point], v[point]) > fastest)
+        fastest = std::hypot(u[point], v[point]), when = results.times[step], where = results.y[point];
+  }
+  EXPECT_LT(fastest, bound) << "at " << when << " s, y = " << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeFirstInflow, testing::ValuesIn([] {
+                           std::vector<Row> rows;
+                           for (const DryReach& reach :
+                                {thalweg_between_banks,
+                                 in_small_cells(thalweg_between_banks, "ThalwegBetweenBanksSmallCells"),
+                                 flat_bed_between_banks,
+                                 in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells")})
+                             for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach});
+                           return rows;
+                         }()),
+                         [](const testing::TestParamInfo<Row>& row) {
+                           return compose("{}Scheme{}", row.param.reach.name, row.param.scheme);
+                         });
+
+/// The same first seconds at a quarter and at ten times the discharge: no point of the inlet carries more than a
+/// quarter above what the critical flow across the inlet can carry at its deepest point, √(g h³), where the cell that
+/// the first step left deepest drew 1.3 to 3.2 times that. Downstream of the inlet the water may run faster: at
+/// 200 m³/s it speeds up as it spreads onto the dry bed.
+struct FlowRow {
+  int scheme;
+  DryReach reach;
+  double flow;  ///< m³/s
+};
+
+class FiniteVolumeFirstInflowAtOtherDischarges : public testing::TestWithParam<FlowRow> {};
+
+TEST_P(FiniteVolumeFirstInflowAtOtherDischarges, SharesNoMoreThanTheCriticalFlowCarries) {
+  const auto& [scheme, dry, flow] = GetParam();
+  Results results;
+  ASSERT_NO_FATAL_FAILURE(run_first_seconds(dry, scheme, flow, results));
+  const std::vector<int> inlet = points_at_x(results, 0);
+
+  const double bound = 1.25 * std::sqrt(gravity * std::pow(critical_flow_depth(dry.bed, flow), 3));
+  double most = 0, when = 0, where = 0;
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    const auto& fields = results.steps[step];
+    for (const int point : inlet) {
+      const double carried =
+          fields.at("WATER DEPTH")[point] * std::hypot(fields.at("VELOCITY U")[point], fields.at("VELOCITY V")[point]);
+      if (carried > most) most = carried, when = results.times[step], where = results.y[point];
+    }
+  }
+  EXPECT_LT(most, bound) << "m²/s, at " << when << " s, y = " << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeFirstInflowAtOtherDischarges, testing::ValuesIn([] {
+                           std::vector<FlowRow> rows;
+                           for (const double flow : {5.0, 200.0})
+                             for (const DryReach& reach :
+                                  {in_small_cells(thalweg_between_banks, "ThalwegBetweenBanksSmallCells"),
+                                   in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells")})
+                               for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach, flow});
+                           return rows;
+                         }()),
+                         [](const testing::TestParamInfo<FlowRow>& row) {
+                           return compose("{}{}Scheme{}", row.param.reach.name, std::lround(row.param.flow),
+                                          row.param.scheme);
                          });
 
 /// A discharge that rises from nothing, 0 to 20 m³/s in 150 s, into a reach dry everywhere whose bed falls by 1 % to a
