@@ -146,13 +146,20 @@ void ThompsonBoundaries::prepare_fields() {
 /// The characteristics carry the flow without its node-to-node part, which no wave of the mesh resolves: a boundary
 /// whose outgoing wave starts two cells inside read it there in phase with its own, and fed it at every step, so that
 /// a level rising through a Thompson boundary at a Courant number of about 2 grew a wiggle of 0.5 m/s beside it. One
-/// pass of the mass matrix over the lumped mass takes it out, and leaves a smooth field as it is to second order.
+/// pass of the mass matrix over the lumped mass takes it out. It reads a field a little off each point, towards the
+/// mean centroid of the point's triangles, which on an irregular mesh lies a different way at every point; so it is
+/// the surface that is smoothed, and the depth carried is that surface over the bottom. Smoothing the depth itself
+/// took the bottom's slope into the surface: where the banks slope down to a river's outlet, the surface that the
+/// outgoing waves brought to its points alternated by 2 to 5 cm, and the outlet by 1 cm from point to point.
 void ThompsonBoundaries::smooth_carried_fields() {
+  const Vector& bottom = state_.flow.zf;
+  ov<"X=Y+Z">({.x = depth_, .y = depth_, .z = bottom});
   for (Vector* field : {&u_, &v_, &depth_}) {
     vector(*field, '=', "MASVEC", Discretisation::linear, {.f = *field}, mesh_);
     parcom_nodes({*field}, InterfaceMode::sum, mesh_);
     os<"X=YZ">({.x = *field, .y = *field, .z = state_.masses.unsv2d});
   }
+  for (int node = 0; node < mesh_.npoin; ++node) depth_[node] = std::max(depth_[node] - bottom[node], 0.0);
 }
 
 /// By the time elapsed, so once in each step whatever the number of passes, and also when the time runs backwards.

@@ -189,6 +189,102 @@ TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
   }
 }
 
+struct FillingRiver {
+  BoundaryCodes outlet;
+  std::string values;
+  int treatment;
+  double time_step;  // s
+};
+
+/// Over the written steps, the largest part of the surface that alternates from point to point along `points` (wet,
+/// taken in the order of y): a fourth difference over 16, which is nil on a surface that bows evenly, as a river's does
+/// towards the ends of its outlet, and the size of an alternation ±a.
+double alternation(const Results& results, std::vector<int> points) {
+  const std::vector<double>& depth = results.steps.front().at("WATER DEPTH");
+  std::erase_if(points, [&](int p) { return !(depth[p] > 0.5); });
+  std::ranges::sort(points, {}, [&](int p) { return results.y[p]; });
+  double largest = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>& s = step.at("FREE SURFACE");
+    for (std::size_t k = 2; k + 2 < points.size(); ++k) {
+      const double fourth =
+          s[points[k - 2]] - 4 * s[points[k - 1]] + 6 * s[points[k]] - 4 * s[points[k + 1]] + s[points[k + 2]];
+      largest = std::max(largest, std::abs(fourth) / 16);
+    }
+  }
+  return largest;
+}
+
+/// 400 m of a river 120 m wide, its banks sloping up to 4.5 m at each side, in cells of 10 by 5 m jittered and cut at
+/// random: a discharge enters at the west and `outlet` holds at the east, each across the 82 m of its bed.
+FlowCase river_reach(const BoundaryCodes& outlet) {
+  return {
+      triangulate({.nx = 40, .ny = 24, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double y) { return 4e-4 * (400 - x) + 4.5 * std::pow((y - 60) / 60, 4); },
+      [outlet](double x, double y) {
+        if (std::abs(y - 60) > 41 || (x > 0 && x < 400)) return wall_codes;
+        return x == 0 ? discharge_codes : outlet;
+      }};
+}
+
+std::string river_keywords(int treatment, double time_step, double discharge) {
+  return compose(
+      "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\nTIME STEP = {F5.1}\nGRAPHIC PERIOD = {}\n"
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.4\nPRESCRIBED ELEVATIONS = 2.4 ; 0.\n"
+      "PRESCRIBED FLOWRATES = 0. ; {F6.1}\nVELOCITY PROFILES = 1 ; 4\nLAW OF BOTTOM FRICTION = 3\n"
+      "FRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 0.1\nLIQUID BOUNDARY OPTIONS = 2 ; 1\n",
+      treatment, treatment == 1 ? 7 : 1, time_step, static_cast<int>(60 / time_step), discharge);
+}
+
+// Still water between sloping banks stays still through a Thompson boundary that holds its level. The outgoing waves
+// had read a depth smoothed over each point's triangles, which puts the bottom's slope into the surface: the water
+// moved at 7.7 cm/s within ten minutes, and its surface stood 4.8 mm off its level.
+TEST(ThompsonBoundary, LeavesStillWaterBetweenSlopingBanksStill) {
+  for (const int treatment : {1, 2}) {
+    const FlowCase river = river_reach(level_codes);
+    const Outcome outcome = river.run(river_keywords(treatment, 3, 0) + "DURATION = 600.");
+    ASSERT_TRUE(outcome.correct()) << "treatment " << treatment << "\n" << outcome.tail();
+    const Results results = read_results();
+    double speed = 0, departure = 0;
+    for (const auto& step : results.steps)
+      for (std::size_t p = 0; p < results.x.size(); ++p) {
+        if (!(step.at("WATER DEPTH")[p] > 0.01)) continue;  // a dry bank's surface is its bottom
+        speed = std::max(speed, std::hypot(step.at("VELOCITY U")[p], step.at("VELOCITY V")[p]));
+        departure = std::max(departure, std::abs(step.at("FREE SURFACE")[p] - 2.4));
+      }
+    EXPECT_LT(speed, 1e-5) << "treatment " << treatment;
+    EXPECT_LT(departure, 1e-5) << "treatment " << treatment;
+  }
+}
+
+// The same reach fills from its level of 2.4 m: 200 m³/s enter, and the outlet is a Thompson boundary that holds
+// 2.4 m. While the river fills the level at the outlet stands up to 0.2 m above that and the fill's waves leave. The
+// outgoing waves had read the depth's smoothing, which alternates from point to point where the banks slope, and the
+// outlet with it (by up to 5.1 mm, where it is now within 1.7 mm); and the first points inside, beside points whose
+// depth and velocity are both prescribed, where neither a momentum nor a continuity equation of those points holds the
+// surface, alternated by 8 to 17 mm (now 1 to 4 mm).
+TEST(ThompsonBoundary, LetsAFillingRiverOutWithoutASawTooth) {
+  constexpr double length = 400, dx = 10;
+  for (const auto& [outlet, values, treatment, time_step] :
+       {FillingRiver{level_codes, "", 2, 3}, FillingRiver{level_codes, "", 1, 3}, FillingRiver{level_codes, "", 2, 10},
+        FillingRiver{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0. ; 0.", 2, 3}}) {
+    const std::string row =
+        compose("codes {} {} {}, treatment {}, time step {} s", outlet[0], outlet[1], outlet[2], treatment, time_step);
+    const FlowCase river = river_reach(outlet);
+    const Outcome outcome = river.run(river_keywords(treatment, time_step, 200) + "DURATION = 900.\n" + values);
+    ASSERT_TRUE(outcome.correct()) << row << "\n" << outcome.tail();
+    const Results results = read_results();
+    std::vector<int> outlet_points, inside;
+    for (int p = 0; p < std::ssize(results.x); ++p) {
+      if (!(std::abs(results.y[p] - 60) < 40)) continue;  // the walls go on in line beyond the end points
+      if (results.x[p] == length) outlet_points.push_back(p);
+      if (std::abs(results.x[p] - (length - dx)) < 0.25 * dx) inside.push_back(p);
+    }
+    EXPECT_LT(alternation(results, outlet_points), 0.0025) << row;
+    EXPECT_LT(alternation(results, inside), 0.006) << row;
+  }
+}
+
 /// The nodes of the points whose depth is prescribed, in the order of the boundary-conditions file.
 std::vector<int> level_points(const std::string& conditions) {
   std::vector<int> nodes;
