@@ -216,44 +216,58 @@ double alternation(const Results& results, std::vector<int> points) {
 }
 
 /// 400 m of a river 120 m wide, its banks sloping up to 4.5 m at each side, in cells of 10 by 5 m jittered and cut at
-/// random: a discharge enters at the west and `outlet` holds at the east, each across the 82 m of its bed.
-FlowCase river_reach(const BoundaryCodes& outlet) {
+/// random: a discharge enters at the west across the 82 m of its bed, and `outlet` holds at the east across the same,
+/// or across the whole side, up its banks.
+FlowCase river_reach(const BoundaryCodes& outlet, bool whole_side = false) {
   return {
       triangulate({.nx = 40, .ny = 24, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
       [](double x, double y) { return 4e-4 * (400 - x) + 4.5 * std::pow((y - 60) / 60, 4); },
-      [outlet](double x, double y) {
+      [outlet, whole_side](double x, double y) {
+        if (x == 400 && whole_side) return outlet;
         if (std::abs(y - 60) > 41 || (x > 0 && x < 400)) return wall_codes;
         return x == 0 ? discharge_codes : outlet;
       }};
 }
 
-std::string river_keywords(int treatment, double time_step, double discharge) {
+std::string river_keywords(int treatment, double time_step, double discharge, double level = 2.4) {
   return compose(
       "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\nTIME STEP = {F5.1}\nGRAPHIC PERIOD = {}\n"
-      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.4\nPRESCRIBED ELEVATIONS = 2.4 ; 0.\n"
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nPRESCRIBED ELEVATIONS = {F4.1} ; 0.\n"
       "PRESCRIBED FLOWRATES = 0. ; {F6.1}\nVELOCITY PROFILES = 1 ; 4\nLAW OF BOTTOM FRICTION = 3\n"
       "FRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 0.1\nLIQUID BOUNDARY OPTIONS = 2 ; 1\n",
-      treatment, treatment == 1 ? 7 : 1, time_step, static_cast<int>(60 / time_step), discharge);
+      treatment, treatment == 1 ? 7 : 1, time_step, static_cast<int>(60 / time_step), level, level, discharge);
 }
+
+struct StillRiver {
+  int treatment;
+  double level;     // m
+  bool whole_side;  // the outlet runs up the banks, dry above the level
+};
 
 // Still water between sloping banks stays still through a Thompson boundary that holds its level. The outgoing waves
 // had read a depth smoothed over each point's triangles, which puts the bottom's slope into the surface: the water
-// moved at 7.7 cm/s within ten minutes, and its surface stood 4.8 mm off its level.
+// moved at 7.7 cm/s within ten minutes, and its surface stood 4.8 mm off its level. Where the water meets a dry bank
+// beside the outlet's ends (at a level of 1.2 m), or on the boundary itself, the dry points put their beds into the
+// surface that the waves read, through the smoothing and as the boundary's own values: the water moved at 13 cm/s,
+// and at 0.56 to 0.69 m/s there.
 TEST(ThompsonBoundary, LeavesStillWaterBetweenSlopingBanksStill) {
-  for (const int treatment : {1, 2}) {
-    const FlowCase river = river_reach(level_codes);
-    const Outcome outcome = river.run(river_keywords(treatment, 3, 0) + "DURATION = 600.");
-    ASSERT_TRUE(outcome.correct()) << "treatment " << treatment << "\n" << outcome.tail();
+  for (const auto& [treatment, level, whole_side] :
+       {StillRiver{1, 2.4, false}, StillRiver{2, 2.4, false}, StillRiver{1, 1.2, false}, StillRiver{2, 1.2, false},
+        StillRiver{1, 2.4, true}, StillRiver{2, 2.4, true}, StillRiver{1, 3.5, true}, StillRiver{2, 3.5, true}}) {
+    const std::string row = compose("treatment {}, level {} m, whole side {}", treatment, level, whole_side);
+    const FlowCase river = river_reach(level_codes, whole_side);
+    const Outcome outcome = river.run(river_keywords(treatment, 3, 0, level) + "DURATION = 600.");
+    ASSERT_TRUE(outcome.correct()) << row << "\n" << outcome.tail();
     const Results results = read_results();
     double speed = 0, departure = 0;
     for (const auto& step : results.steps)
       for (std::size_t p = 0; p < results.x.size(); ++p) {
         if (!(step.at("WATER DEPTH")[p] > 0.01)) continue;  // a dry bank's surface is its bottom
         speed = std::max(speed, std::hypot(step.at("VELOCITY U")[p], step.at("VELOCITY V")[p]));
-        departure = std::max(departure, std::abs(step.at("FREE SURFACE")[p] - 2.4));
+        departure = std::max(departure, std::abs(step.at("FREE SURFACE")[p] - level));
       }
-    EXPECT_LT(speed, 1e-5) << "treatment " << treatment;
-    EXPECT_LT(departure, 1e-5) << "treatment " << treatment;
+    EXPECT_LT(speed, 1e-5) << row;
+    EXPECT_LT(departure, 1e-5) << row;
   }
 }
 
