@@ -357,5 +357,49 @@ TEST(ThompsonBoundary, GivesATideThroughAnEstuarysMouthTheSameFlowAtEverySolverA
   }
 }
 
+// A tide of 2 m through a mouth that runs across flats that dry: an estuary of 6 km whose whole seaward side, 2 km, is
+// a Thompson boundary, with a channel 10 m deep at high water in its middle and flats a metre below the mean level at
+// its ends. At low water the flats beside the mouth dry, and they wet again on the flood. The dry points of the mouth
+// had put their beds into the surface that the waves read, and had held the level beyond for them: while the flats
+// wetted, a point of the mouth stood 1.4 m below its neighbours' mean.
+TEST(ThompsonBoundary, KeepsTheLevelEvenAlongAMouthWhoseFlatsDryAndWet) {
+  const Field bottom = [](double x, double y) {
+    const double channel = std::exp(-std::pow((y - 1000 - 250 * std::sin(std::numbers::pi * x / 3000)) / 400, 2));
+    return -1 + x / 2500 - (9 - x / 1000) * channel;
+  };
+  std::string tide = "T SL(1)\ns m\n";
+  for (int t = 0; t <= 46800; t += 600)
+    tide += compose("{} {F7.4}\n", t, 0.08 + 2 * std::cos(2 * std::numbers::pi * t / 44712));
+  for (const int treatment : {1, 2}) {
+    const FlowCase estuary(
+        triangulate(
+            {.nx = 60, .ny = 20, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+        bottom, [](double x, double) { return x == 0 ? level_codes : wall_codes; });
+    write_file("Q2DIMP", tide);
+    const Outcome outcome = estuary.run(compose(
+        "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\nTIME STEP = 30.\nDURATION = 44700.\nGRAPHIC PERIOD = 20\n"
+        "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.08\nLAW OF BOTTOM FRICTION = 3\n"
+        "FRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 1.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
+        "LIQUID BOUNDARY OPTIONS = 2\n",
+        treatment, treatment == 1 ? 7 : 1));
+    ASSERT_TRUE(outcome.correct()) << "treatment " << treatment << "\n" << outcome.tail();
+    const Results results = read_results();
+    std::vector<int> mouth;
+    for (int p = 0; p < std::ssize(results.x); ++p)
+      if (results.x[p] == 0) mouth.push_back(p);
+    std::ranges::sort(mouth, {}, [&](int p) { return results.y[p]; });
+    double off = 0;
+    for (const auto& step : results.steps) {
+      const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE");
+      for (std::size_t k = 1; k + 1 < mouth.size(); ++k) {
+        const int a = mouth[k - 1], b = mouth[k], c = mouth[k + 1];
+        if (depth[a] > 0.5 && depth[b] > 0.5 && depth[c] > 0.5)
+          off = std::max(off, std::abs(surface[b] - 0.5 * (surface[a] + surface[c])));
+      }
+    }
+    EXPECT_LT(off, 0.02) << "treatment " << treatment;
+  }
+}
+
 }  // namespace
 }  // namespace quirval::test
