@@ -28,7 +28,8 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
     : mesh_(mesh), state_(state), streamline_(streamline), gravity_(settings.forcing.gravity) {
   for (int k = 0; k < mesh.npbound; ++k)
     if (settings.boundaries.is_thompson(state.boundary.numliq[k])) points_.push_back(k);
-  for (Vector* field : {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_})
+  for (Vector* field :
+       {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_, &wet_, &wet_surface_})
     *field = zero_vector("THOMPS", Discretisation::linear, mesh.disc_table);
   shared_ = allvec("THOMPS", mesh.npbound);
   set_wave_directions();
@@ -146,13 +147,33 @@ void ThompsonBoundaries::prepare_fields() {
 /// The characteristics carry the flow without its node-to-node part, which no wave of the mesh resolves: a boundary
 /// whose outgoing wave starts two cells inside read it there in phase with its own, and fed it at every step, so that
 /// a level rising through a Thompson boundary at a Courant number of about 2 grew a wiggle of 0.5 m/s beside it. One
-/// pass of the mass matrix over the lumped mass takes it out, and leaves a smooth field as it is to second order.
+/// pass of the mass matrix over the lumped mass takes it out. It reads a field a little off each point, towards the
+/// mean centroid of the point's triangles, which on an irregular mesh lies a different way at every point; so it is
+/// the surface that is smoothed, over the wet points alone, and the depth carried is that surface over the bottom:
+/// at a dry point beside water it is less than nothing, so that a foot in a triangle with a dry corner reads the
+/// water's surface and not the bank's, and what it multiplies is taken at no less than nothing. Smoothing the depth
+/// itself took the bottom's slope into the surface: where the banks slope down to a river's outlet, the surface that
+/// the outgoing waves brought to its points alternated by 2 to 5 cm, and the outlet by 1 cm from point to point, and
+/// still water behind it moved at 8 cm/s. The dry points, whose surface is their bottom, would raise the surface
+/// beside them: still water behind a Thompson boundary that runs up a dry bank moved at 0.7 m/s where the water meets
+/// the bank; and with no depth at a dry corner the feet read the bank's bed, and still water that met a dry bank
+/// beside the boundary's ends moved at 3 cm/s.
 void ThompsonBoundaries::smooth_carried_fields() {
-  for (Vector* field : {&u_, &v_, &depth_}) {
+  for (Vector* field : {&u_, &v_}) {
     vector(*field, '=', "MASVEC", Discretisation::linear, {.f = *field}, mesh_);
     parcom_nodes({*field}, InterfaceMode::sum, mesh_);
     os<"X=YZ">({.x = *field, .y = *field, .z = state_.masses.unsv2d});
   }
+  const Vector& bottom = state_.flow.zf;
+  for (int node = 0; node < mesh_.npoin; ++node) {
+    wet_[node] = depth_[node] > wet_depth ? 1.0 : 0.0;
+    wet_surface_[node] = wet_[node] * (depth_[node] + bottom[node]);
+  }
+  vector(wet_surface_, '=', "MASVEC", Discretisation::linear, {.f = wet_surface_}, mesh_);
+  vector(wet_, '=', "MASVEC", Discretisation::linear, {.f = wet_}, mesh_);
+  parcom_nodes({wet_surface_, wet_}, InterfaceMode::sum, mesh_);
+  for (int node = 0; node < mesh_.npoin; ++node)
+    if (wet_[node] > 0.0) depth_[node] = wet_surface_[node] / wet_[node] - bottom[node];
 }
 
 /// By the time elapsed, so once in each step whatever the number of passes, and also when the time runs backwards.
@@ -171,11 +192,14 @@ void ThompsonBoundaries::follow_mean_velocity() {
 
 /// A characteristic that enters at a point starts beyond it, and one that leaves starts inside: the point holds the
 /// outside water for the first, and its own for the second, which passes by it and would otherwise read the prescribed
-/// values too.
+/// values too. A dry point, which takes no values of its own, keeps the smoothed surface of the water beside it: with
+/// no depth, it put its bed into the surface that the feet of its wet neighbours read, and still water behind a
+/// Thompson boundary that runs up a dry bank stood 6 mm high at the last wet point and moved at 0.17 m/s there.
 void ThompsonBoundaries::put_outside_values() {
   const MeshBoundary& boundary = mesh_.boundary;
   for (std::size_t i = 0; i < points_.size(); ++i) {
     const int k = points_[i], node = boundary.nbor[k];
+    if (!(saved_depth_[node] > wet_depth)) continue;
     const bool enters = boundary.xnebor[k] * advecting_u_[node] + boundary.ynebor[k] * advecting_v_[node] <= 0.0;
     const Outside water = enters ? outside_[i] : Outside{saved_depth_[node], state_.flow.u[node], state_.flow.v[node]};
     depth_[node] = water.depth;
@@ -230,7 +254,7 @@ void ThompsonBoundaries::follow_flow() {
   for (int i = 0; i < feet_.size(); ++i) {
     const int k = points_[i], node = mesh_.boundary.nbor[k];
     const Direction n = wave_direction(node);
-    const double u = flow.u[node], v = flow.v[node], depth = at_feet_[carried_depth][i];
+    const double u = flow.u[node], v = flow.v[node], depth = std::max(at_feet_[carried_depth][i], 0.0);
     invariants_[i].tangential =
         depth * ((n.x * v - n.y * u) - (n.x * at_feet_[carried_v][i] - n.y * at_feet_[carried_u][i]));
 
@@ -257,10 +281,10 @@ void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant)
   for (int i = 0; i < feet_.size(); ++i) {
     const int node = mesh_.boundary.nbor[points_[i]];
     const Direction n = wave_direction(node);
-    const double depth = at_feet_[carried_depth][i];
+    const double surface = at_feet_[carried_bottom][i] + at_feet_[carried_depth][i];
+    const double depth = std::max(at_feet_[carried_depth][i], 0.0);
     const double gain = n.x * (at_feet_[carried_u][i] - flow.u[node]) + n.y * (at_feet_[carried_v][i] - flow.v[node]);
-    invariants_[i].*invariant =
-        sign * gain * depth + (at_feet_[carried_bottom][i] - flow.zf[node] + depth) * celerity_[node];
+    invariants_[i].*invariant = sign * gain * depth + (surface - flow.zf[node]) * celerity_[node];
   }
 }
 

@@ -54,7 +54,8 @@ class ThompsonBoundaries {
   Vector saved_depth_, celerity_;
   Vector u_, v_, depth_;  ///< the flow, with the prescribed values in place
   Vector advecting_u_, advecting_v_;
-  Vector shared_;  ///< [boundary point]: for the exchange between subdomains
+  Vector wet_, wet_surface_;  ///< for the smoothing: the wet points' share of each point's mass, and their surface's
+  Vector shared_;             ///< [boundary point]: for the exchange between subdomains
   TracedPoints feet_;
   std::vector<CarriedField> fields_;
   std::vector<std::vector<double>> at_feet_;  ///< [Carried][traced]

@@ -81,8 +81,8 @@ void PropagationStep::complete_coupled_system() {
   if (find_elements_beside_inflows()) hold_surface_beside_inflows();
 }
 
-/// Gives `inflow_weight_` its weight on the elements with a point where a prescribed velocity brings water in, and 0
-/// elsewhere. Says whether there are any in the whole domain.
+/// Gives `inflow_weight_` its weight on the elements with a point where a prescribed velocity brings water in, or a
+/// Thompson point, and 0 elsewhere. Says whether there are any in the whole domain.
 bool PropagationStep::find_elements_beside_inflows() {
   if (inflow_weight_.empty()) return false;
   const auto& boundary = mesh_.boundary;
@@ -91,9 +91,7 @@ bool PropagationStep::find_elements_beside_inflows() {
   for (int k = 0; k < x_.prescribed.size(); ++k) {
     const auto given = [k](const Component& c) { return c.kinds[k] == ConditionKind::dirichlet; };
     if (!given(x_) || !given(y_)) continue;
-    if (x_.prescribed[k] * boundary.xnebor(k, PointNormal::unit) +
-            y_.prescribed[k] * boundary.ynebor(k, PointNormal::unit) <
-        0.0) {
+    if (holds_surface_beside(k, x_.prescribed[k], y_.prescribed[k])) {
       inflow[boundary.nbor[k]] = 1;
       any = true;
     }

@@ -161,6 +161,19 @@ void PropagationStep::set_continuity_velocity(Component& c, const Vector& new_ve
   os<"X=X+CY">({.x = c.continuity_velocity, .y = c.continuity_old(at_discharges_), .c = 1.0 - theta_u_});
 }
 
+/// Whether the elements of boundary point k, whose velocity (u, v) is prescribed, hold the surface against an
+/// alternation that the nodal gradients round the point cannot see (see `find_points_beside_inflows`): where that
+/// velocity brings water in, and at a Thompson point, whose depth is prescribed as well, whichever way the water goes.
+/// There neither a momentum nor a continuity equation of the point's own holds the surface: on an irregular mesh the
+/// first rows of points inside a Thompson outlet alternated by ±1.5 to ±3.3 cm while a river filled, and the outgoing
+/// waves, which start there, carried it onto the boundary.
+bool PropagationStep::holds_surface_beside(int k, double u, double v) const {
+  const MeshBoundary& boundary = mesh_.boundary;
+  if (u * boundary.xnebor(k, PointNormal::unit) + v * boundary.ynebor(k, PointNormal::unit) < 0.0) return true;
+  return state_.conditions.limpro.h[k] == ConditionKind::dirichlet &&
+         settings_.boundaries.is_thompson(state_.boundary.numliq[k]);
+}
+
 void PropagationStep::correct_surface() {
   os<"X=Y+Z">({.x = surface_, .y = flow_.hn, .z = flow_.zf});
   if (!corrects_flats_) return;

@@ -86,6 +86,7 @@ class PropagationStep {
   bool corrects_continuity() const;
   bool reports_solver() const { return settings_.output.solver_info && state_.clock.step_listed; }
   void set_continuity_velocity(Component& component, const Vector& new_velocity) const;
+  bool holds_surface_beside(int k, double u, double v) const;
 
   // continuity.cpp
   void assemble_continuity();
@@ -183,7 +184,8 @@ class PropagationStep {
   bool bed_moved_ = false;      ///< whether `bed_change_` is other than 0 anywhere
   bool at_discharges_ = false;  ///< whether the continuity takes `discharge_old`
   Vector wet_;                  ///< [element]: 1 where all of it is under water
-  // Wave equation: beside a point where a prescribed velocity brings water in, the old surface's pull.
+  // Wave equation: beside a point where a prescribed velocity brings water in, or a Thompson point, the old surface's
+  // pull.
   Vector beside_inflow_;          ///< 1 at the points that share an element with one, their velocity free
   Vector beside_inflow_surface_;  ///< (element, k): the level whose gradient, times `dm1`, carries that pull
   Vector surface_pull_;           ///< the gradient of the old surface, assembled
@@ -191,7 +193,7 @@ class PropagationStep {
   // Wave equation: where the positive depths held back water in the step before, the hollow it left.
   Vector free_velocity_;    ///< 1 at the points whose velocity is not prescribed
   bool withholds_ = false;  ///< whether the step before held back any
-  // Coupled system: the elements with a point where a prescribed velocity brings water in.
+  // Coupled system: the elements with a point where a prescribed velocity brings water in, or a Thompson point.
   Vector inflow_weight_;  ///< [element]: the weight of the surface's hold there, m²/s; 0 elsewhere
   Vector inflow_mean_x_,
       inflow_mean_y_;           ///< the weighted mean gradient of the surface over those elements around a point

@@ -110,8 +110,8 @@ void PropagationStep::solve_wave_equation() {
   }
 }
 
-/// Marks the points beside those where a prescribed velocity brings water in: the points that share an element with
-/// one, and whose own velocity is free. Says whether there are any.
+/// Marks the points beside those where a prescribed velocity brings water in, and beside Thompson points: the points
+/// that share an element with one, and whose own velocity is free. Says whether there are any.
 ///
 /// Such an inflow point has no momentum equation, and the nodal gradients of the points around it do not see a
 /// surface that alternates from point to point, as the cells around a boundary point alternate between more and fewer
@@ -130,7 +130,7 @@ bool PropagationStep::find_points_beside_inflows() {
     if (!given(x_) && !given(y_)) continue;
     fixed[boundary.nbor[k]] = 1;
     const double u = given(x_) ? x_.prescribed[k] : 0.0, v = given(y_) ? y_.prescribed[k] : 0.0;
-    if (u * boundary.xnebor(k, PointNormal::unit) + v * boundary.ynebor(k, PointNormal::unit) < 0.0) {
+    if (holds_surface_beside(k, u, v)) {
       inflow[boundary.nbor[k]] = 1;
       any = true;
     }

@@ -197,6 +197,116 @@ TEST(ThompsonBoundary, HoldsALevelThatRisesOverAnHour) {
   }
 }
 
+struct FillingRiver {
+  BoundaryCodes outlet;
+  std::string values;
+  int treatment;
+  double time_step;  // s
+};
+
+/// Over the written steps, the largest part of the surface that alternates from point to point along `points` (wet,
+/// taken in the order of y): a fourth difference over 16, which is nil on a surface that bows evenly, as a river's does
+/// towards the ends of its outlet, and the size of an alternation ±a.
+double alternation(const Results& results, std::vector<int> points) {
+  const std::vector<double>& depth = results.steps.front().at("WATER DEPTH");
+  std::erase_if(points, [&](int p) { return !(depth[p] > 0.5); });
+  std::ranges::sort(points, {}, [&](int p) { return results.y[p]; });
+  double largest = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>& s = step.at("FREE SURFACE");
+    for (std::size_t k = 2; k + 2 < points.size(); ++k) {
+      const double fourth =
+          s[points[k - 2]] - 4 * s[points[k - 1]] + 6 * s[points[k]] - 4 * s[points[k + 1]] + s[points[k + 2]];
+      largest = std::max(largest, std::abs(fourth) / 16);
+    }
+  }
+  return largest;
+}
+
+/// 400 m of a river 120 m wide, its banks sloping up to 4.5 m at each side, in cells of 10 by 5 m jittered and cut at
+/// random: a discharge enters at the west across the 82 m of its bed, and `outlet` holds at the east across the same,
+/// or across the whole side, up its banks.
+FlowCase river_reach(const BoundaryCodes& outlet, bool whole_side = false) {
+  return {
+      triangulate({.nx = 40, .ny = 24, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double y) { return 4e-4 * (400 - x) + 4.5 * std::pow((y - 60) / 60, 4); },
+      [outlet, whole_side](double x, double y) {
+        if (x == 400 && whole_side) return outlet;
+        if (std::abs(y - 60) > 41 || (x > 0 && x < 400)) return wall_codes;
+        return x == 0 ? discharge_codes : outlet;
+      }};
+}
+
+std::string river_keywords(int treatment, double time_step, double discharge, double level = 2.4) {
+  return compose(
+      "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\nTIME STEP = {F5.1}\nGRAPHIC PERIOD = {}\n"
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nPRESCRIBED ELEVATIONS = {F4.1} ; 0.\n"
+      "PRESCRIBED FLOWRATES = 0. ; {F6.1}\nVELOCITY PROFILES = 1 ; 4\nLAW OF BOTTOM FRICTION = 3\n"
+      "FRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 0.1\nLIQUID BOUNDARY OPTIONS = 2 ; 1\n",
+      treatment, treatment == 1 ? 7 : 1, time_step, static_cast<int>(60 / time_step), level, level, discharge);
+}
+
+struct StillRiver {
+  int treatment;
+  double level;     // m
+  bool whole_side;  // the outlet runs up the banks, dry above the level
+};
+
+// Still water between sloping banks stays still through a Thompson boundary that holds its level. The outgoing waves
+// had read a depth smoothed over each point's triangles, which puts the bottom's slope into the surface: the water
+// moved at 7.7 cm/s within ten minutes, and its surface stood 4.8 mm off its level. Where the water meets a dry bank
+// beside the outlet's ends (at a level of 1.2 m), or on the boundary itself, the dry points put their beds into the
+// surface that the waves read, through the smoothing and as the boundary's own values: the water moved at 13 cm/s,
+// and at 0.56 to 0.69 m/s there.
+TEST(ThompsonBoundary, LeavesStillWaterBetweenSlopingBanksStill) {
+  for (const auto& [treatment, level, whole_side] :
+       {StillRiver{1, 2.4, false}, StillRiver{2, 2.4, false}, StillRiver{1, 1.2, false}, StillRiver{2, 1.2, false},
+        StillRiver{1, 2.4, true}, StillRiver{2, 2.4, true}, StillRiver{1, 3.5, true}, StillRiver{2, 3.5, true}}) {
+    const std::string row = compose("treatment {}, level {} m, whole side {}", treatment, level, whole_side);
+    const FlowCase river = river_reach(level_codes, whole_side);
+    const Outcome outcome = river.run(river_keywords(treatment, 3, 0, level) + "DURATION = 600.");
+    ASSERT_TRUE(outcome.correct()) << row << "\n" << outcome.tail();
+    const Results results = read_results();
+    double speed = 0, departure = 0;
+    for (const auto& step : results.steps)
+      for (std::size_t p = 0; p < results.x.size(); ++p) {
+        if (!(step.at("WATER DEPTH")[p] > 0.01)) continue;  // a dry bank's surface is its bottom
+        speed = std::max(speed, std::hypot(step.at("VELOCITY U")[p], step.at("VELOCITY V")[p]));
+        departure = std::max(departure, std::abs(step.at("FREE SURFACE")[p] - level));
+      }
+    EXPECT_LT(speed, 1e-5) << row;
+    EXPECT_LT(departure, 1e-5) << row;
+  }
+}
+
+// The same reach fills from its level of 2.4 m: 200 m³/s enter, and the outlet is a Thompson boundary that holds
+// 2.4 m. While the river fills the level at the outlet stands up to 0.2 m above that and the fill's waves leave. The
+// outgoing waves had read the depth's smoothing, which alternates from point to point where the banks slope, and the
+// outlet with it (by up to 5.1 mm, where it is now within 1.7 mm); and the first points inside, beside points whose
+// depth and velocity are both prescribed, where neither a momentum nor a continuity equation of those points holds the
+// surface, alternated by 8 to 17 mm (now 1 to 4 mm).
+TEST(ThompsonBoundary, LetsAFillingRiverOutWithoutASawTooth) {
+  constexpr double length = 400, dx = 10;
+  for (const auto& [outlet, values, treatment, time_step] :
+       {FillingRiver{level_codes, "", 2, 3}, FillingRiver{level_codes, "", 1, 3}, FillingRiver{level_codes, "", 2, 10},
+        FillingRiver{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0. ; 0.", 2, 3}}) {
+    const std::string row =
+        compose("codes {} {} {}, treatment {}, time step {} s", outlet[0], outlet[1], outlet[2], treatment, time_step);
+    const FlowCase river = river_reach(outlet);
+    const Outcome outcome = river.run(river_keywords(treatment, time_step, 200) + "DURATION = 900.\n" + values);
+    ASSERT_TRUE(outcome.correct()) << row << "\n" << outcome.tail();
+    const Results results = read_results();
+    std::vector<int> outlet_points, inside;
+    for (int p = 0; p < std::ssize(results.x); ++p) {
+      if (!(std::abs(results.y[p] - 60) < 40)) continue;  // the walls go on in line beyond the end points
+      if (results.x[p] == length) outlet_points.push_back(p);
+      if (std::abs(results.x[p] - (length - dx)) < 0.25 * dx) inside.push_back(p);
+    }
+    EXPECT_LT(alternation(results, outlet_points), 0.0025) << row;
+    EXPECT_LT(alternation(results, inside), 0.006) << row;
+  }
+}
+
 /// The nodes of the points whose depth is prescribed, in the order of the boundary-conditions file.
 std::vector<int> level_points(const std::string& conditions) {
   std::vector<int> nodes;
@@ -252,6 +362,50 @@ TEST(ThompsonBoundary, GivesATideThroughAnEstuarysMouthTheSameFlowAtEverySolverA
     EXPECT_LT(apart, 1e-3) << "treatment " << treatment;
     EXPECT_LT(surface_apart, 1e-3) << "treatment " << treatment;
     EXPECT_LT(wiggle, 0.015) << "treatment " << treatment;
+  }
+}
+
+// A tide of 2 m through a mouth that runs across flats that dry: an estuary of 6 km whose whole seaward side, 2 km, is
+// a Thompson boundary, with a channel 10 m deep at high water in its middle and flats a metre below the mean level at
+// its ends. At low water the flats beside the mouth dry, and they wet again on the flood. The dry points of the mouth
+// had put their beds into the surface that the waves read, and had held the level beyond for them: while the flats
+// wetted, a point of the mouth stood 1.4 m below its neighbours' mean.
+TEST(ThompsonBoundary, KeepsTheLevelEvenAlongAMouthWhoseFlatsDryAndWet) {
+  const Field bottom = [](double x, double y) {
+    const double channel = std::exp(-std::pow((y - 1000 - 250 * std::sin(std::numbers::pi * x / 3000)) / 400, 2));
+    return -1 + x / 2500 - (9 - x / 1000) * channel;
+  };
+  std::string tide = "T SL(1)\ns m\n";
+  for (int t = 0; t <= 46800; t += 600)
+    tide += compose("{} {F7.4}\n", t, 0.08 + 2 * std::cos(2 * std::numbers::pi * t / 44712));
+  for (const int treatment : {1, 2}) {
+    const FlowCase estuary(
+        triangulate(
+            {.nx = 60, .ny = 20, .dx = 100, .dy = 100, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+        bottom, [](double x, double) { return x == 0 ? level_codes : wall_codes; });
+    write_file("Q2DIMP", tide);
+    const Outcome outcome = estuary.run(compose(
+        "TREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\nTIME STEP = 30.\nDURATION = 44700.\nGRAPHIC PERIOD = 20\n"
+        "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.08\nLAW OF BOTTOM FRICTION = 3\n"
+        "FRICTION COEFFICIENT = 35.\nVELOCITY DIFFUSIVITY = 1.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
+        "LIQUID BOUNDARY OPTIONS = 2\n",
+        treatment, treatment == 1 ? 7 : 1));
+    ASSERT_TRUE(outcome.correct()) << "treatment " << treatment << "\n" << outcome.tail();
+    const Results results = read_results();
+    std::vector<int> mouth;
+    for (int p = 0; p < std::ssize(results.x); ++p)
+      if (results.x[p] == 0) mouth.push_back(p);
+    std::ranges::sort(mouth, {}, [&](int p) { return results.y[p]; });
+    double off = 0;
+    for (const auto& step : results.steps) {
+      const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE");
+      for (std::size_t k = 1; k + 1 < mouth.size(); ++k) {
+        const int a = mouth[k - 1], b = mouth[k], c = mouth[k + 1];
+        if (depth[a] > 0.5 && depth[b] > 0.5 && depth[c] > 0.5)
+          off = std::max(off, std::abs(surface[b] - 0.5 * (surface[a] + surface[c])));
+      }
+    }
+    EXPECT_LT(off, 0.02) << "treatment " << treatment;
   }
 }
 
