@@ -113,6 +113,7 @@ void PropagationStep::compute_boundary_fluxes() {
   // Along the wall segment beside an inlet's end its velocity falls to the wall's: what it carries across enters too.
   keep_prescribed_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, mesh_);
   add_flux(1.0, end_u_, end_v_, mask.inlet_end);
+  leave_out_banks(flbor, boundary, mesh_);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
@@ -135,6 +136,7 @@ void PropagationStep::rescale_discharge_velocities() {
   keep_flowing_depths(flux_depth_, flow_.hprop, boundary, conditions.clu, conditions.clv, mesh_);
   const auto carried = [&](const Vector& u, const Vector& v, const Vector& segments) {
     vector(old_flux_, '=', "FLUBDF", ielbor(ielmh_), {.f = flux_depth_, .u = u, .v = v, .maskel = segments}, mesh_);
+    leave_out_banks(old_flux_, boundary, mesh_);
     return boundary_discharges(old_flux_, boundary, mesh_.boundary);
   };
   keep_prescribed_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, mesh_);

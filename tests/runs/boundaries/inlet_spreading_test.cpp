@@ -29,6 +29,8 @@ struct Spreading {
   double deepest = 1e9;          ///< m, the most water at a point of the inlet at any step
   double depth_range = 1e9;      ///< m, between the deepest and the shallowest point of the inlet at the end
   double standing = 1e9;  ///< m, between the highest and the lowest surface of the inlet where wet, after ten minutes
+  double on_the_bank = 1e9;  ///< m, the most water at a point of the inlet whose bed stands above the river, after ten
+                             ///< minutes
 };
 
 /// m/s: five times the speed at which the discharge enters 1 m of water, one and a half times that of the critical
@@ -72,7 +74,7 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   const Results results = read_results();
   ASSERT_NEAR(results.times.back(), 1200, 1e-6);
   const std::vector<int> inlet = points_at_x(results, 0);
-  double jump = 0, speed = 0, deepest = 0, standing = 0;
+  double jump = 0, speed = 0, deepest = 0, standing = 0, on_the_bank = 0;
   for (std::size_t s = 0; s < results.steps.size(); ++s) {
     const auto& step = results.steps[s];
     const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
@@ -84,7 +86,9 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
       deepest = std::max(deepest, depth[inlet[k]]);
       if (k > 0 && wet(inlet[k]) && wet(inlet[k - 1]))
         jump = std::max(jump, std::abs(surface[inlet[k]] - surface[inlet[k - 1]]));
-      if (results.times[s] >= 600 && depth[inlet[k]] > 0.02) standing = std::max(standing, surface[inlet[k]] - river);
+      if (results.times[s] < 600) continue;
+      if (depth[inlet[k]] > 0.02) standing = std::max(standing, surface[inlet[k]] - river);
+      if (bed[inlet[k]] > river) on_the_bank = std::max(on_the_bank, depth[inlet[k]]);
     }
   }
   const auto [shallowest, deepest_at_end] =
@@ -94,6 +98,7 @@ TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   EXPECT_LT(deepest, row.deepest);
   EXPECT_LT(results.last("WATER DEPTH")[*deepest_at_end] - results.last("WATER DEPTH")[*shallowest], row.depth_range);
   EXPECT_LT(standing, row.standing);
+  EXPECT_LT(on_the_bank, row.on_the_bank);
   EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), discharge, 0.005 * discharge);
 }
 
@@ -133,29 +138,47 @@ double steep_banks(double, double y) { return std::max(-0.5, 0.4 * (std::abs(y -
 // bed stands above the inlet's wet surface now lends the river's surface there: 0.15 m, and 0.20 m coupled. Lending
 // no level, it left a point with the bank on both sides to take its share by its own depth, however high it stood
 // (0.16 to 0.18 m, 0.25 m coupled): between steep banks whose river holds two of the inlet's points, the coupled
-// system left the bank 4.2 m above the river, and 0.12 m now. While that bank fills, its edge stands 0.31 m above its
-// neighbour at most, where the coupled system's hold of the surface beside an inflow left 0.27 m: the bank's, not a
-// saw-tooth, which that hold takes from 0.21 to 0.07 m where the bank rises gently and from 0.17 to 0.05 m on the
-// thalweg.
+// system left the bank 4.2 m above the river, and 0.12 m now. That hold of the surface takes the jumps while the bank
+// fills from 0.21 to 0.07 m where the bank rises gently.
+//
+// On the bank itself no water stays. A point there, held at no velocity, took a share of its wet neighbour's inflow
+// through the segment between them, and the coupled system's hold drew more up onto it through the element that the
+// water's edge crosses: a film of 1 to 9 cm stood on a bed up to 2 m above the river, 1.85 m above it at steps of 4 s
+// between the steep banks on cells cut the same way, 1.96 m at steps of 10 s with random diagonals, 0.75 m on the
+// thalweg's corners coupled; 5 to 13 mm under the wave equation. Such a point's share now enters where the water is,
+// and the hold leaves out the elements that the water's edge crosses: nothing stays on the bank, and while that bank
+// fills its edge stands 0.11 m above its neighbour where it stood 0.31 m. A bank lends the river's surface with a film
+// on it or without: lent only with one, the water's edge beside a corner that no longer fills stood 0.19 m above the
+// river at steps of 1 s on cells cut the same way (0.175 m before; 0.157 m now).
 INSTANTIATE_TEST_SUITE_P(
     Rows, InletSpreading,
-    testing::Values(Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
-                    Spreading{"SlopeAcross", slope_across, 1, 2, 0.1},
-                    Spreading{"SlopeAcrossProfile4", slope_across, 4, 2, 0.1},
-                    Spreading{"SlopeAcrossCoupled", slope_across, 1, 1, 0.1},
-                    Spreading{"DryAtStart", dry_inlet, 1, 2, 0.15},
-                    Spreading{"DryAtOneEnd", dry_at_one_end, 1, 2, 0.3, "", true, 1e9, 1e9, 0.25},
-                    Spreading{"DryAtOneEndCoupled", dry_at_one_end, 1, 1, 0.3, "", true, 1e9, 1e9, 0.3},
-                    Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0, 1e9, 0.25},
-                    Spreading{"DryAtOneEndCornerInOneTriangleShortSteps", dry_at_one_end, 1, 2, 0.6, "TIME STEP = 1.\n",
-                              false, 2.0, 1e9, 0.25},
-                    Spreading{"SteepBanksCoupled", steep_banks, 1, 1, 0.35, "", true, 1e9, 1e9, 0.2},
-                    Spreading{"SteepDryBed", steep_dry_bed, 1, 2, 0.3, "", true, 1e9, 0.4},
-                    Spreading{"SteepDryBedCornerInOneTriangle", steep_dry_bed, 1, 2, 0.3, "", false, 1e9, 0.4},
-                    Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
-                    Spreading{"ThalwegProfile5", thalweg, 5, 2, 0.3}, Spreading{"ThalwegCoupled", thalweg, 1, 1, 0.3},
-                    Spreading{"ThalwegTwoSubIterations", thalweg, 1, 2, 0.3, "NUMBER OF SUB-ITERATIONS = 2\n"},
-                    Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.15, "NUMBER OF SUB-ITERATIONS = 2\n"}),
+    testing::Values(
+        Spreading{"Flat", [](double, double) { return 0.0; }, 1, 2, 0.01},
+        Spreading{"SlopeAcross", slope_across, 1, 2, 0.1}, Spreading{"SlopeAcrossProfile4", slope_across, 4, 2, 0.1},
+        Spreading{"SlopeAcrossCoupled", slope_across, 1, 1, 0.1}, Spreading{"DryAtStart", dry_inlet, 1, 2, 0.15},
+        Spreading{"DryAtOneEnd", dry_at_one_end, 1, 2, 0.3, "", true, 1e9, 1e9, 0.25},
+        Spreading{"DryAtOneEndCoupled", dry_at_one_end, 1, 1, 0.3, "", true, 1e9, 1e9, 0.3, 0.001},
+        Spreading{"DryAtOneEndCornerInOneTriangle", dry_at_one_end, 1, 2, 0.6, "", false, 2.0, 1e9, 0.16},
+        Spreading{"DryAtOneEndCornerInOneTriangleShortSteps", dry_at_one_end, 1, 2, 0.6, "TIME STEP = 1.\n", false, 2.0,
+                  1e9, 0.18},
+        Spreading{"SteepBanksCoupled", steep_banks, 1, 1, 0.2, "", true, 1e9, 1e9, 0.2, 0.001},
+        Spreading{"SteepBanksCoupledLongSteps", steep_banks, 1, 1, 0.3, "TIME STEP = 10.\n", true, 1e9, 1e9, 0.2,
+                  0.001},
+        Spreading{"SteepBanksCoupledCornerInOneTriangle", steep_banks, 1, 1, 0.3, "", false, 1e9, 1e9, 0.2, 0.001},
+        Spreading{"SteepBanksCoupledCornerInOneTriangleLongSteps", steep_banks, 1, 1, 0.3, "TIME STEP = 4.\n", false,
+                  1e9, 1e9, 0.2, 0.001},
+        Spreading{"SteepBanksCoupledCornerInOneTriangleProfile4", steep_banks, 4, 1, 0.3, "", false, 1e9, 1e9, 0.2,
+                  0.001},
+        Spreading{"SteepBanksCornerInOneTriangle", steep_banks, 1, 2, 0.3, "", false, 1e9, 1e9, 0.2, 0.001},
+        Spreading{"SteepBanksCornerInOneTriangleLongSteps", steep_banks, 1, 2, 0.3, "TIME STEP = 4.\n", false, 1e9, 1e9,
+                  0.2, 0.001},
+        Spreading{"SteepDryBed", steep_dry_bed, 1, 2, 0.3, "", true, 1e9, 0.4},
+        Spreading{"SteepDryBedCornerInOneTriangle", steep_dry_bed, 1, 2, 0.3, "", false, 1e9, 0.4},
+        Spreading{"Thalweg", thalweg, 1, 2, 0.3}, Spreading{"ThalwegProfile4", thalweg, 4, 2, 0.3},
+        Spreading{"ThalwegProfile5", thalweg, 5, 2, 0.3},
+        Spreading{"ThalwegCoupled", thalweg, 1, 1, 0.3, "", true, 1e9, 1e9, 0.2, 0.001},
+        Spreading{"ThalwegTwoSubIterations", thalweg, 1, 2, 0.3, "NUMBER OF SUB-ITERATIONS = 2\n"},
+        Spreading{"DryAtStartTwoSubIterations", dry_inlet, 1, 2, 0.15, "NUMBER OF SUB-ITERATIONS = 2\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // An inlet that bulges 15 m upstream across the thalweg, its points moving less and less over the first 100 m: from
