@@ -139,7 +139,9 @@ double steep_banks(double, double y) { return std::max(-0.5, 0.4 * (std::abs(y -
 // no level, it left a point with the bank on both sides to take its share by its own depth, however high it stood
 // (0.16 to 0.18 m, 0.25 m coupled): between steep banks whose river holds two of the inlet's points, the coupled
 // system left the bank 4.2 m above the river, and 0.12 m now. That hold of the surface takes the jumps while the bank
-// fills from 0.21 to 0.07 m where the bank rises gently.
+// fills from 0.21 to 0.09 m where the bank rises gently; on the thalweg, where it no longer reaches the elements that
+// the water's edge crosses, the edge fills later and the jump reaches 0.16 m in the first steps (0.05 m when it did,
+// 0.17 m without it).
 //
 // On the bank itself no water stays. A point there, held at no velocity, took a share of its wet neighbour's inflow
 // through the segment between them, and the coupled system's hold drew more up onto it through the element that the
