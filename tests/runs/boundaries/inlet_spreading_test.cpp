@@ -47,22 +47,23 @@ double lowest_level(const std::vector<double>& surface, const std::vector<double
   return level;
 }
 
+/// The reach on `bed`, its cells cut at random or every one from south-west to north-east.
+FlowCase reach_over(const Field& bed, bool random_diagonals) {
+  return {
+      triangulate(
+          {.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = random_diagonals}),
+      bed, [](double x, double) { return x == 0              ? discharge_codes
+                                         : x == reach_length ? level_codes
+                                                             : wall_codes; }};
+}
+
 class InletSpreading : public testing::TestWithParam<Spreading> {};
 
 // The run writes every step of 20 minutes. Where the bed rises towards a bank, the water that stands on it above the
 // river's surface is left out of the jump: it is the bank's, not the inlet's.
 TEST_P(InletSpreading, SpreadsTheDischargeAlongTheInlet) {
   const Spreading& row = GetParam();
-  const FlowCase reach(triangulate({.nx = 40,
-                                    .ny = 8,
-                                    .dx = 10,
-                                    .dy = 5,
-                                    .jitter = 0.2,
-                                    .shuffle = true,
-                                    .random_diagonals = row.random_diagonals}),
-                       row.bed, [](double x, double) {
-                         return x == 0 ? discharge_codes : x == reach_length ? level_codes : wall_codes;
-                       });
+  const FlowCase reach = reach_over(row.bed, row.random_diagonals);
   const Outcome outcome = reach.run(compose(
       "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
       "TIME STEP = 2.\nDURATION = 1200.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 100000\nMASS BALANCE = YES\n"
@@ -225,6 +226,61 @@ TEST(CurvedInletAcrossAThalweg, LeavesItsBanksDry) {
   EXPECT_NEAR(std::max(outcome.value_after("FLUX BOUNDARY    1:"), outcome.value_after("FLUX BOUNDARY    2:")),
               discharge, 0.005 * discharge);
 }
+
+// A flood rises between the steep banks: 20 to 300 m³/s over 20 minutes, then held for 20 more, until the river
+// stands just under the bed of the inlet's second points from either end. The banks fill as the river rises, and at
+// the end the surface lies level across the inlet, within 3 to 8 cm. While a bank fills, its edge stands up to 0.28 m
+// above its neighbour under the wave equation, 0.17 m with the coupled system. Where the coupled system held the
+// surface only on the elements that lie wholly under water, a point at the top of the bank that the flood had wetted
+// stood above its neighbours' surface, so that none of its elements held it: on random diagonals it rose 0.9 m above
+// its neighbour and stood there to the end, the surface rising by 1.1 m across the inlet.
+struct Flood {
+  const char* name;
+  int treatment;
+  bool random_diagonals;
+};
+
+class FloodingBanks : public testing::TestWithParam<Flood> {};
+
+TEST_P(FloodingBanks, FillTheBanksAndEndLevel) {
+  const Flood& row = GetParam();
+  const FlowCase reach = reach_over(steep_banks, row.random_diagonals);
+  constexpr double flood = 300;
+  write_file("Q2DIMP", compose("T Q(2) SL(1)\ns m3/s m\n0 {} {}\n1200 {} {}\n2400 {} {}\n", discharge, outlet_level,
+                               flood, outlet_level, flood, outlet_level));
+  const Outcome outcome = reach.run(compose(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {F4.1}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
+      "TIME STEP = 2.\nDURATION = 2400.\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 100000\nMASS BALANCE = YES\n"
+      "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+      outlet_level, row.treatment));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 2400, 1e-6);
+  const std::vector<int> inlet = points_at_x(results, 0);
+  double jump = 0;
+  for (const auto& step : results.steps) {
+    const std::vector<double>&depth = step.at("WATER DEPTH"), &surface = step.at("FREE SURFACE"),
+          &bed = step.at("BOTTOM");
+    const double river = lowest_level(surface, depth, inlet);
+    const auto wet = [&](int point) { return depth[point] > 0.02 && bed[point] < river; };
+    for (std::size_t k = 1; k < inlet.size(); ++k)
+      if (wet(inlet[k]) && wet(inlet[k - 1]))
+        jump = std::max(jump, std::abs(surface[inlet[k]] - surface[inlet[k - 1]]));
+  }
+  const std::vector<double>&depth = results.last("WATER DEPTH"), &surface = results.last("FREE SURFACE");
+  double highest = -1e99;
+  for (const int point : inlet)
+    if (depth[point] > 0.02) highest = std::max(highest, surface[point]);
+  EXPECT_LT(jump, 0.35);
+  EXPECT_LT(highest - lowest_level(surface, depth, inlet), 0.15);
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), flood, 0.005 * flood);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FloodingBanks,
+                         testing::Values(Flood{"Coupled", 1, true}, Flood{"CoupledCornerInOneTriangle", 1, false},
+                                         Flood{"WaveEquation", 2, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quirval::test
