@@ -81,12 +81,8 @@ void PropagationStep::complete_coupled_system() {
   if (find_elements_beside_inflows()) hold_surface_beside_inflows();
 }
 
-/// Gives `inflow_weight_` its weight on the wholly wet elements with a point where a prescribed velocity brings water
-/// in, and 0 elsewhere. Says whether there are any in the whole domain.
-///
-/// Where the water's edge crosses an element, the bed at its dry corners is no surface to hold: the flux drew the
-/// water of the inflow's point up onto the bank beside it, 0.09 m³/s of 20 between steep banks, which stood there in a
-/// film 1.9 m above the river. An element whose highest bed stands above its lowest surface takes no hold.
+/// Gives `inflow_weight_` its weight on the elements with a point where a prescribed velocity brings water in, and 0
+/// elsewhere. Says whether there are any in the whole domain.
 bool PropagationStep::find_elements_beside_inflows() {
   if (inflow_weight_.empty()) return false;
   const auto& boundary = mesh_.boundary;
@@ -105,9 +101,6 @@ bool PropagationStep::find_elements_beside_inflows() {
   inflow_weight_.fill(0.0);
   if (!any && !mesh_.parallel) return false;
   const Vector& depth = flow_.hprop;
-  const auto wholly_wet = [&](int a, int b, int c) {
-    return std::max({flow_.zf[a], flow_.zf[b], flow_.zf[c]}) <= std::min({surface_[a], surface_[b], surface_[c]});
-  };
   for (int e = 0; e < mesh_.nelem; ++e) {
     if (maskel_ != nullptr && (*maskel_)[e] == 0.0) continue;
     const int a = mesh_.ikle(e, 0), b = mesh_.ikle(e, 1), c = mesh_.ikle(e, 2);
@@ -117,7 +110,7 @@ bool PropagationStep::find_elements_beside_inflows() {
     // at Courant numbers above 1 no more than side² / Δt: the increment's share then outweighed the mass of the step,
     // and examples/dune at steps of 80 s ran away (4 m of water where the flume holds 2 m) at twice that.
     const double side = std::sqrt(2.0 * mesh_.surfac[e]);
-    if (mean_depth > 1e-6 && wholly_wet(a, b, c))
+    if (mean_depth > 1e-6)
       inflow_weight_[e] = std::min(side * std::sqrt(gravity_ * mean_depth), largest_courant * side * side / dt());
   }
   return global_max(*std::ranges::max_element(inflow_weight_)) > 0.0;
