@@ -224,6 +224,12 @@ void keep_flowing_depths(Vector& flux_depth, const Vector& depth, const Boundary
   }
 }
 
+void leave_out_banks(Vector& flux, const BoundaryValues& boundary, const FeMesh& mesh) {
+  if (boundary.on_bank.empty()) return;
+  for (int k = 0; k < mesh.npbound; ++k)
+    if (boundary.on_bank[k] != 0 && boundary.ubor[k] == 0.0 && boundary.vbor[k] == 0.0) flux[k] = 0.0;
+}
+
 void propin(FlowState& state, const FlowSettings& settings, const FeMesh& mesh, bool listing) {
   PropagationConditions& conditions = state.conditions;
   conditions.clh = state.boundary.lihbor;

@@ -205,6 +205,7 @@ void PrescribedBoundaries::bord() {
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
   std::ranges::fill(values_.passes_discharge, 0);
+  std::ranges::fill(values_.on_bank, 0);
   entry_depths_.clear();
   int tidal_point = 0;
   for (int k = 0; k < mesh_.npbound; ++k) {
@@ -292,7 +293,7 @@ void PrescribedBoundaries::find_lowest_levels() {
 /// water reaches it, or under its own level where none does. On a surface that is level or leans evenly across the
 /// boundary that is the point's own depth; where the point stands above its neighbours it is less. A neighbour that
 /// holds no water counts only with `dry_below`, and only where its bed lies below the point's: the point's water runs
-/// down to it.
+/// down to it; or without it, on a bank.
 ///
 /// Without `dry_below`, a neighbour whose bed stands above the wet surface of the boundary (`find_wet_surfaces`) is on
 /// a bank above the river and lends the river's surface there, not its own: its water is what the inlet let in there,
@@ -305,10 +306,12 @@ void PrescribedBoundaries::find_lowest_levels() {
 /// lends the river's surface. That surface lies below the bed of a point on the bank, which so takes nothing; so does
 /// such a point that no neighbour lends a level: at the end of an inlet bulging 15 m upstream across a thalweg, beside
 /// its dry neighbour, the point on the bank took its share by its own depth and held up to 1.5 m of water, 0.08 m
-/// when it takes none. The wet surface falls with a river along an inlet cut across it at a slant: measured from the
-/// inlet's lowest wet point instead, the upper part of such an inlet, whose beds stood above that point's surface, lent
-/// no levels, its points took their shares by their own depths, and the acute corner stood 36 % above the normal depth
-/// instead of 7 %.
+/// when it takes none. A bank lends that surface whether a film stands on it or not: lent only while one did, the share
+/// of the point beside it jumped as the film dried, and the water's edge beside a corner on the bank stood 0.19 m above
+/// the river instead of 0.16 m. The wet surface falls with a river along an inlet cut across it at a slant: measured
+/// from the inlet's lowest wet point instead, the upper part of such an inlet, whose beds stood above that point's
+/// surface, lent no levels, its points took their shares by their own depths, and the acute corner stood 36 % above the
+/// normal depth instead of 7 %.
 double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const {
   const MeshBoundary& contour = mesh_.boundary;
   const int boundary = values_.numliq[k], node = contour.nbor[k];
@@ -317,11 +320,10 @@ double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const
   int count = 0;
   for (const int beside : {contour.previous(k), contour.next(k)}) {
     const int other = contour.nbor[beside];
+    if (beside == k || values_.numliq[beside] != boundary || flow_.zf[other] >= level) continue;
     const bool counts_dry = dry_below && flow_.zf[other] < flow_.zf[node];
-    if (beside == k || values_.numliq[beside] != boundary || (flow_.h[other] < dry_inflow_depth && !counts_dry) ||
-        flow_.zf[other] >= level)
-      continue;
     const bool on_a_bank = !dry_below && flow_.zf[other] >= wet_surface(beside);
+    if (flow_.h[other] < dry_inflow_depth && !counts_dry && !on_a_bank) continue;
     levels += on_a_bank ? wet_surface(beside) : flow_.zf[other] + flow_.h[other];
     ++count;
   }
@@ -438,6 +440,7 @@ void PrescribedBoundaries::shape_discharge(int k) {
   }
   flow_.u[node] = values_.ubor[k];
   flow_.v[node] = values_.vbor[k];
+  if (spreads_by_level() && k < std::ssize(values_.on_bank)) values_.on_bank[k] = flow_.zf[node] >= wet_surface(k);
   takes_discharge_[boundary] = 1;
 }
 
@@ -469,6 +472,7 @@ void PrescribedBoundaries::prescribe_discharges() {
       const int node = mesh_.boundary.nbor[k];
       flow_.u[node] = values_.ubor[k] = outlet_u_[k];
       flow_.v[node] = values_.vbor[k] = outlet_v_[k];
+      if (k < std::ssize(values_.on_bank)) values_.on_bank[k] = 0;
     }
   }
   for (int middle = mesh_.npbound; middle < std::ssize(values_.liubor); ++middle) {
@@ -491,6 +495,7 @@ double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) 
     if (values_.numliq[k] == boundary) segment_mask_[k] = masks.not_wall[k];
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
          {.f = flux_depth_, .u = flow_.u, .v = flow_.v, .maskel = segment_mask_}, mesh_);
+  leave_out_banks(outflow_, values_, mesh_);
   double outflow = ixor_sum(outflow_);
 
   segment_mask_.fill(0.0);
@@ -501,6 +506,7 @@ double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) 
   keep_inlet_end_velocities(end_u_, end_v_, values_, values_.liubor, values_.livbor, masks.inlet_end, mesh_);
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
          {.f = flux_depth_, .u = end_u_, .v = end_v_, .maskel = segment_mask_}, mesh_);
+  leave_out_banks(outflow_, values_, mesh_);
   return outflow + ixor_sum(outflow_);
 }
 

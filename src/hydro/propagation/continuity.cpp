@@ -113,6 +113,7 @@ void PropagationStep::compute_boundary_fluxes() {
   // What the velocity of an inlet's end carries across the wall segment beside it enters too.
   keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);
   add_flux(1.0, end_u_, end_v_, mask.inlet_end);
+  leave_out_banks(flbor, boundary, mesh_);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
@@ -135,6 +136,7 @@ void PropagationStep::rescale_discharge_velocities() {
   keep_flowing_depths(flux_depth_, flow_.hprop, boundary, conditions.clu, conditions.clv, mesh_);
   const auto carried = [&](const Vector& u, const Vector& v, const Vector& segments) {
     vector(old_flux_, '=', "FLUBDF", ielbor(ielmh_), {.f = flux_depth_, .u = u, .v = v, .maskel = segments}, mesh_);
+    leave_out_banks(old_flux_, boundary, mesh_);
     return boundary_discharges(old_flux_, boundary, mesh_.boundary);
   };
   keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);

@@ -85,7 +85,8 @@ class Allocator {
             .entry_depth = field("HENTRY", ielbor(ielmh_)),
             .bndcol = std::vector(mesh_.npbound, 0),
             .numliq = std::vector(mesh_.npbound, no_liquid_boundary),
-            .passes_discharge = std::vector<char>(mesh_.npbound, 0)};
+            .passes_discharge = std::vector<char>(mesh_.npbound, 0),
+            .on_bank = std::vector<char>(mesh_.npbound, 0)};
   }
 
   PropagationConditions conditions() const {

@@ -94,6 +94,10 @@ struct BoundaryValues {
   /// [boundary point]: whether the velocity carries a prescribed discharge, in or out: `discharge_passes`, or
   /// `nil_discharge_passes` where the point's shape gives it water but the step ends with a discharge of nothing.
   std::vector<char> passes_discharge = {};
+  /// [boundary point]: 1 where a discharge enters spread by the level beside each point and the point's bed stands
+  /// above the boundary's wet surface: on a bank, it takes nothing in, and what the segments beside it let in enters
+  /// at their wet ends.
+  std::vector<char> on_bank = {};
   /// [liquid boundary]: the discharge prescribed at the start of the step, m³/s entering, where one is. The share
   /// 1 − θu of the step's boundary flux carries it.
   std::vector<double> start_discharge = {};
