@@ -29,7 +29,8 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
   for (int k = 0; k < mesh.npbound; ++k)
     if (settings.boundaries.is_thompson(state.boundary.numliq[k])) points_.push_back(k);
   for (Vector* field :
-       {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_, &wet_, &wet_surface_})
+       {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_, &wet_, &wet_surface_, &bed_slope_x_,
+        &bed_slope_y_})
     *field = zero_vector("THOMPS", Discretisation::linear, mesh.disc_table);
   shared_ = allvec("THOMPS", mesh.npbound);
   set_wave_directions();
@@ -37,6 +38,7 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
   const std::vector<double> per_point(points_.size());
   feet_.resize(static_cast<int>(points_.size()));
   invariants_.resize(points_.size());
+  times_inside_.resize(points_.size());
   outside_.resize(points_.size());
   mean_flow_.resize(points_.size());
   tracer_invariants_.assign(state.tracers.size(), per_point);
@@ -114,6 +116,7 @@ void ThompsonBoundaries::boundary_values_from_interior() {
 
 void ThompsonBoundaries::thomps() {
   prepare_fields();
+  find_bed_slope();
   follow_flow();
   follow_wave(1.0, &Invariants::plus);
   follow_wave(-1.0, &Invariants::minus);
@@ -174,6 +177,15 @@ void ThompsonBoundaries::smooth_carried_fields() {
   parcom_nodes({wet_surface_, wet_}, InterfaceMode::sum, mesh_);
   for (int node = 0; node < mesh_.npoin; ++node)
     if (wet_[node] > 0.0) depth_[node] = wet_surface_[node] / wet_[node] - bottom[node];
+}
+
+void ThompsonBoundaries::find_bed_slope() {
+  for (auto [slope, formula] :
+       {std::pair{&bed_slope_x_, "GRADF          X"}, std::pair{&bed_slope_y_, "GRADF          Y"}}) {
+    vector(*slope, '=', formula, Discretisation::linear, {.f = state_.flow.zf}, mesh_);
+    parcom_nodes({*slope}, InterfaceMode::sum, mesh_);
+    os<"X=XY">({.x = *slope, .y = state_.masses.unsv2d});
+  }
 }
 
 /// By the time elapsed, so once in each step whatever the number of passes, and also when the time runs backwards.
@@ -268,6 +280,11 @@ void ThompsonBoundaries::follow_flow() {
 }
 
 /// The waves that run at u · n + sign · c carry c h + sign · h (ũ − u) · n, with h measured from the point's bottom.
+/// Along the way the bottom and the friction change what they carry, by c u · grad(zf) − sign · cf |u| u · n / 2 per
+/// second. In a uniform flow on a slope the level that a wave brings from upstream stands higher by the fall along its
+/// path, and the friction, which holds that flow against the slope, takes as much from it: without both, a Thompson
+/// outlet let out more than came, 5 to 7 % more at a Courant number of 1 and 175 % more at 20, and the reach
+/// beside it drained. The bottom's part is taken here; the friction's where the velocity is found.
 void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant) {
   const FlowFields& flow = state_.flow;
   for (int node = 0; node < mesh_.npoin; ++node) {
@@ -278,32 +295,51 @@ void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant)
   }
   trace(first_tracer);
 
+  const double dt = state_.clock.flow_time_step;
   for (int i = 0; i < feet_.size(); ++i) {
-    const int node = mesh_.boundary.nbor[points_[i]];
+    const int k = points_[i], node = mesh_.boundary.nbor[k];
     const Direction n = wave_direction(node);
     const double surface = at_feet_[carried_bottom][i] + at_feet_[carried_depth][i];
-    const double depth = std::max(at_feet_[carried_depth][i], 0.0);
+    const double depth = std::max(at_feet_[carried_depth][i], 0.0), c = celerity_[node];
     const double gain = n.x * (at_feet_[carried_u][i] - flow.u[node]) + n.y * (at_feet_[carried_v][i] - flow.v[node]);
-    invariants_[i].*invariant = sign * gain * depth + (surface - flow.zf[node]) * celerity_[node];
+    // A wave that runs inwards at the point comes from beyond it, where nothing acted on it.
+    const bool from_inside =
+        advecting_u_[node] * mesh_.boundary.xnebor[k] + advecting_v_[node] * mesh_.boundary.ynebor[k] > 0.0;
+    const double inside = from_inside ? std::abs(dt) : 0.0;
+    (sign > 0.0 ? times_inside_[i].plus : times_inside_[i].minus) = inside;
+    const double bed_drive = c * (flow.u[node] * bed_slope_x_[node] + flow.v[node] * bed_slope_y_[node]);
+    invariants_[i].*invariant =
+        sign * gain * depth + (surface - flow.zf[node]) * c + std::copysign(inside, dt) * bed_drive;
   }
 }
 
+/// The friction, cf |u| / 2 per second on the normal velocity, is taken at the new velocity, so that it cannot
+/// overshoot where a step is longer than the time the friction needs to stop the flow.
 void ThompsonBoundaries::set_boundary_values() {
   BoundaryValues& boundary = state_.boundary;
+  const Vector& cf = state_.friction.cf;
   for (int i = 0; i < feet_.size(); ++i) {
     const int k = points_[i], node = mesh_.boundary.nbor[k];
     const auto [tangential, plus, minus] = invariants_[i];
     const double c = celerity_[node];
     boundary.ubor[k] = boundary.vbor[k] = 0.0;
     if (!(c * c > wet_depth * gravity_)) continue;
-    const double depth = (plus + minus) / (2.0 * c);
+    const double frictionless_depth = (plus + minus) / (2.0 * c);
+    const Direction n = wave_direction(node);
+    const double u = state_.flow.u[node], v = state_.flow.v[node], normal = n.x * u + n.y * v;
+    const double divisor = std::max(frictionless_depth, smallest_divisor);
+    const double friction = cf.empty() ? 0.0 : 0.5 * cf[node] * norm(u, v);
+    const auto [plus_time, minus_time] = times_inside_[i];
+    // Along the normal: u' = u + (plus − minus) / 2 / h − (plus time + minus time) · friction · u' / 2 / h.
+    const double new_normal =
+        (normal + 0.5 * (plus - minus) / divisor) / (1.0 + 0.5 * (plus_time + minus_time) * friction / divisor);
+    const double along = (new_normal - normal) * divisor;
+    const double depth = frictionless_depth + 0.5 * (minus_time - plus_time) * friction * new_normal / c;
     boundary.hbor[k] = std::max(depth, 0.0);
     if (!(depth > wet_depth)) continue;
 
-    const Direction n = wave_direction(node);
-    const double divisor = std::max(depth, smallest_divisor), along = 0.5 * (plus - minus);
-    boundary.ubor[k] = state_.flow.u[node] + (n.x * along + n.y * tangential) / divisor;
-    boundary.vbor[k] = state_.flow.v[node] + (n.y * along - n.x * tangential) / divisor;
+    boundary.ubor[k] = u + (n.x * along + n.y * tangential) / divisor;
+    boundary.vbor[k] = v + (n.y * along - n.x * tangential) / divisor;
     for (std::size_t j = 0; j < state_.tracers.size(); ++j)
       state_.tracers[j].boundary.tbor[k] = tracer_invariants_[j][i] / divisor + state_.tracers[j].t[node];
   }

@@ -29,6 +29,11 @@ class ThompsonBoundaries {
   };
   /// The fields that are traced, in their order. The tracers follow.
   enum Carried { carried_u, carried_v, carried_depth, carried_bottom, first_tracer };
+  /// s: how long each family of waves ran inside the mesh to reach a point, over which the bottom and the friction
+  /// acted on what it carries.
+  struct TimesInside {
+    double plus = 0.0, minus = 0.0;
+  };
   /// The water beyond a point: what a characteristic that enters there brings.
   struct Outside {
     double depth = 0.0, u = 0.0, v = 0.0;
@@ -43,6 +48,7 @@ class ThompsonBoundaries {
   void trace(int field_count);
   void follow_flow();
   void follow_wave(double sign, double Invariants::*invariant);
+  void find_bed_slope();
   void set_boundary_values();
 
   const FeMesh& mesh_;
@@ -55,11 +61,13 @@ class ThompsonBoundaries {
   Vector u_, v_, depth_;  ///< the flow, with the prescribed values in place
   Vector advecting_u_, advecting_v_;
   Vector wet_, wet_surface_;  ///< for the smoothing: the wet points' share of each point's mass, and their surface's
-  Vector shared_;             ///< [boundary point]: for the exchange between subdomains
+  Vector bed_slope_x_, bed_slope_y_;  ///< the gradient of the bottom
+  Vector shared_;                     ///< [boundary point]: for the exchange between subdomains
   TracedPoints feet_;
   std::vector<CarriedField> fields_;
   std::vector<std::vector<double>> at_feet_;  ///< [Carried][traced]
   std::vector<Invariants> invariants_;        ///< [traced]
+  std::vector<TimesInside> times_inside_;     ///< [traced]
   std::vector<Outside> outside_;              ///< [traced]
   std::vector<Direction> across_;             ///< [node]: outwards at the traced points, none elsewhere
   std::vector<int> nearest_;                  ///< [node]: the node of the nearest traced point, or -1

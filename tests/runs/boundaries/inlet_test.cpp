@@ -45,11 +45,8 @@ TEST_P(Inlet, HoldsTheUniformFlowOfAnIrregularChannel) {
   const UniformFlow& row = GetParam();
   const FlowCase channel = uniform_channel();
   const double velocity = discharge / channel_width / row.normal_depth;
-  channel.write_fields("Q2DPRE",
-                       {{"VELOCITY U      M/S", [=](double, double) { return velocity; }},
-                        {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
-                        {"WATER DEPTH     M", [&](double, double) { return row.normal_depth; }},
-                        {"BOTTOM          M", [](double x, double) { return slope * (channel_length - x); }}});
+  write_uniform_start(channel, velocity, row.normal_depth,
+                      [](double x, double) { return slope * (channel_length - x); });
   const Outcome outcome = channel.run(
       compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
               "TIME STEP = {F6.1}\nDURATION = 36000.\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 100000\n"

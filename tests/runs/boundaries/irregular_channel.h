@@ -20,6 +20,14 @@ inline Triangulation irregular_channel(int cells) {
       {.nx = cells, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
 }
 
+/// Writes, as the computation to continue, a flow of `depth` running along x at `velocity` over `bottom`.
+inline void write_uniform_start(const FlowCase& channel, double velocity, double depth, const Field& bottom) {
+  channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [=](double, double) { return velocity; }},
+                                  {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                                  {"WATER DEPTH     M", [=](double, double) { return depth; }},
+                                  {"BOTTOM          M", bottom}});
+}
+
 /// A flood of 4 m in 3 hours over a basin 6 m deep, through its level boundary: writes the series of the level and
 /// gives the keywords of the run, all but its time step, its output and its schemes. A shorter `duration` runs only
 /// the flood's first part, s.
