@@ -280,10 +280,10 @@ void ThompsonBoundaries::follow_flow() {
 }
 
 /// The waves that run at u · n + sign · c carry c h + sign · h (ũ − u) · n, with h measured from the point's bottom.
-/// Along the way the bottom and the friction change what they carry, by c u · grad(zf) − sign · cf |u| u · n / 2 per
-/// second. In a uniform flow on a slope the level that a wave brings from upstream stands higher by the fall along its
-/// path, and the friction, which holds that flow against the slope, takes as much from it: without both, a Thompson
-/// outlet let out more than came, 5 to 7 % more at a Courant number of 1 and 175 % more at 20, and the reach
+/// Along the way the bottom and the friction change what they carry, by c (u · n)(n · grad(zf)) − sign · cf |u| u · n /
+/// 2 per second. In a uniform flow on a slope the level that a wave brings from upstream stands higher by the fall
+/// along its path, and the friction, which holds that flow against the slope, takes as much from it: without both, a
+/// Thompson outlet let out more than came, 5 to 7 % more at a Courant number of 1 and 175 % more at 20, and the reach
 /// beside it drained. The bottom's part is taken here; the friction's where the velocity is found.
 void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant) {
   const FlowFields& flow = state_.flow;
@@ -307,7 +307,10 @@ void ThompsonBoundaries::follow_wave(double sign, double Invariants::*invariant)
         advecting_u_[node] * mesh_.boundary.xnebor[k] + advecting_v_[node] * mesh_.boundary.ynebor[k] > 0.0;
     const double inside = from_inside ? std::abs(dt) : 0.0;
     (sign > 0.0 ? times_inside_[i].plus : times_inside_[i].minus) = inside;
-    const double bed_drive = c * (flow.u[node] * bed_slope_x_[node] + flow.v[node] * bed_slope_y_[node]);
+    // Only the fall across the boundary, along which the waves run: the bottom that slopes along it changes the depth
+    // under a current along it as little as the current's own change along it, and neither is seen here.
+    const double bed_drive =
+        c * (n.x * flow.u[node] + n.y * flow.v[node]) * (n.x * bed_slope_x_[node] + n.y * bed_slope_y_[node]);
     invariants_[i].*invariant =
         sign * gain * depth + (surface - flow.zf[node]) * c + std::copysign(inside, dt) * bed_drive;
   }

@@ -85,5 +85,40 @@ std::vector<ThompsonOutlet> rows() {
 INSTANTIATE_TEST_SUITE_P(Rows, ThompsonOutletFlow, testing::ValuesIn(rows()),
                          [](const testing::TestParamInfo<ThompsonOutlet>& row) { return row_name(row.param); });
 
+/// The river turns and leaves through the last 200 m of the channel's north bank, a Thompson boundary that holds a
+/// level of 2 m, over a bed that rises 1 m along it. The water leaving runs along the bank as much as across it.
+class ThompsonSideOutlet : public testing::TestWithParam<double> {};
+
+// Through three hours the level along the outlet stays within a centimetre of the level held beyond it. Where the
+// waves took the bottom's slope along the boundary as well as across it, the current along the bank raised and
+// lowered the outlet's level by 4 cm at a step of 60 s and by 19 cm at 120 s.
+TEST_P(ThompsonSideOutlet, HoldsItsLevelWhereTheBedRisesAlongIt) {
+  const double time_step = GetParam();
+  const auto bottom = [](double x, double) { return 5e-3 * (x - channel_length); };
+  const FlowCase channel{
+      irregular_channel(100), bottom, [](double x, double y) {
+        return x == 0 ? discharge_codes : y == channel_width && x >= 1800 - 1e-9 ? level_codes : wall_codes;
+      }};
+  const int period = std::max(1, static_cast<int>(1800 / time_step));
+  const Outcome outcome = channel.run(
+      compose("TIME STEP = {F6.1}\nDURATION = 10800.\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 100000\n"
+              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 2.\nGRAPHIC VARIABLES = 'U,V,H,S'\n"
+              "LIQUID BOUNDARY OPTIONS = 2 ; 1\nPRESCRIBED ELEVATIONS = 2. ; 0.\n"
+              "PRESCRIBED FLOWRATES = 0. ; {F6.1}\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n",
+              time_step, period, discharge));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_GT(results.times.back(), 10800 - period * time_step);
+  double departure = 0;
+  for (const auto& step : results.steps)
+    for (int p = 0; p < std::ssize(results.x); ++p)
+      if (results.y[p] == channel_width && results.x[p] >= 1800 - 1e-9)
+        departure = std::max(departure, std::abs(step.at("FREE SURFACE")[p] - 2.0));
+  EXPECT_LT(departure, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ThompsonSideOutlet, testing::Values(10.0, 60.0, 120.0));
+
 }  // namespace
 }  // namespace quirval::test
