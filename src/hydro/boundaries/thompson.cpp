@@ -28,9 +28,8 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
     : mesh_(mesh), state_(state), streamline_(streamline), gravity_(settings.forcing.gravity) {
   for (int k = 0; k < mesh.npbound; ++k)
     if (settings.boundaries.is_thompson(state.boundary.numliq[k])) points_.push_back(k);
-  for (Vector* field :
-       {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_, &wet_, &wet_surface_, &bed_slope_x_,
-        &bed_slope_y_})
+  for (Vector* field : {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_, &wet_,
+                        &wet_surface_, &bed_slope_x_, &bed_slope_y_})
     *field = zero_vector("THOMPS", Discretisation::linear, mesh.disc_table);
   shared_ = allvec("THOMPS", mesh.npbound);
   set_wave_directions();
