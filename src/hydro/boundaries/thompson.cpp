@@ -28,8 +28,9 @@ ThompsonBoundaries::ThompsonBoundaries(const FlowSettings& settings, const FeMes
     : mesh_(mesh), state_(state), streamline_(streamline), gravity_(settings.forcing.gravity) {
   for (int k = 0; k < mesh.npbound; ++k)
     if (settings.boundaries.is_thompson(state.boundary.numliq[k])) points_.push_back(k);
-  for (Vector* field : {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_, &wet_,
-                        &wet_surface_, &bed_slope_x_, &bed_slope_y_})
+  for (Vector* field :
+       {&saved_depth_, &celerity_, &u_, &v_, &depth_, &advecting_u_, &advecting_v_, &wet_, &wet_surface_, &surface_,
+        &surface_slope_x_, &surface_slope_y_, &centroid_x_, &centroid_y_, &bed_slope_x_, &bed_slope_y_})
     *field = zero_vector("THOMPS", Discretisation::linear, mesh.disc_table);
   shared_ = allvec("THOMPS", mesh.npbound);
   set_wave_directions();
@@ -169,13 +170,45 @@ void ThompsonBoundaries::smooth_carried_fields() {
   const Vector& bottom = state_.flow.zf;
   for (int node = 0; node < mesh_.npoin; ++node) {
     wet_[node] = depth_[node] > wet_depth ? 1.0 : 0.0;
-    wet_surface_[node] = wet_[node] * (depth_[node] + bottom[node]);
+    surface_[node] = depth_[node] + bottom[node];
+    wet_surface_[node] = wet_[node] * surface_[node];
   }
   vector(wet_surface_, '=', "MASVEC", Discretisation::linear, {.f = wet_surface_}, mesh_);
   vector(wet_, '=', "MASVEC", Discretisation::linear, {.f = wet_}, mesh_);
   parcom_nodes({wet_surface_, wet_}, InterfaceMode::sum, mesh_);
-  for (int node = 0; node < mesh_.npoin; ++node)
-    if (wet_[node] > 0.0) depth_[node] = wet_surface_[node] / wet_[node] - bottom[node];
+  find_shift_of_smoothing();
+  const Vector& lumped_inverse = state_.masses.unsv2d;
+  for (int node = 0; node < mesh_.npoin; ++node) {
+    if (!(wet_[node] > 0.0)) continue;
+    double surface = wet_surface_[node] / wet_[node];
+    if (wet_[node] * lumped_inverse[node] > 1.0 - 1e-9)
+      surface -= surface_slope_x_[node] * (centroid_x_[node] - mesh_.x[node]) +
+                 surface_slope_y_[node] * (centroid_y_[node] - mesh_.y[node]);
+    depth_[node] = surface - bottom[node];
+  }
+}
+
+/// The pass reads a field that varies linearly at the centroid of each point's triangles, weighted by its hat function,
+/// which on an irregular mesh lies off the point: where all of a point's triangles are wet, that shift is taken back
+/// along the surface's own slope, so that a surface sloping evenly, as a uniform flow's does, is carried as it stands.
+/// Without it, the surface of a uniform flow on a slope of 1e-3 came to a Thompson outlet 1.4 to 3 mm off from point to
+/// point on a jittered mesh, and its points let out 0.5 to 1 % more or less than the flow brings.
+void ThompsonBoundaries::find_shift_of_smoothing() {
+  const Vector& lumped_inverse = state_.masses.unsv2d;
+  if (!centroids_found_) {
+    for (auto [centroid, coordinate] : {std::pair{&centroid_x_, &mesh_.x}, std::pair{&centroid_y_, &mesh_.y}}) {
+      vector(*centroid, '=', "MASVEC", Discretisation::linear, {.f = *coordinate}, mesh_);
+      parcom_nodes({*centroid}, InterfaceMode::sum, mesh_);
+      os<"X=XY">({.x = *centroid, .y = lumped_inverse});
+    }
+    centroids_found_ = true;
+  }
+  for (auto [slope, formula] :
+       {std::pair{&surface_slope_x_, "GRADF          X"}, std::pair{&surface_slope_y_, "GRADF          Y"}}) {
+    vector(*slope, '=', formula, Discretisation::linear, {.f = surface_}, mesh_);
+    parcom_nodes({*slope}, InterfaceMode::sum, mesh_);
+    os<"X=XY">({.x = *slope, .y = lumped_inverse});
+  }
 }
 
 void ThompsonBoundaries::find_bed_slope() {

@@ -43,6 +43,7 @@ class ThompsonBoundaries {
   Direction wave_direction(int node) const;
   void prepare_fields();
   void smooth_carried_fields();
+  void find_shift_of_smoothing();
   void follow_mean_velocity();
   void put_outside_values();
   void trace(int field_count);
@@ -61,6 +62,9 @@ class ThompsonBoundaries {
   Vector u_, v_, depth_;  ///< the flow, with the prescribed values in place
   Vector advecting_u_, advecting_v_;
   Vector wet_, wet_surface_;  ///< for the smoothing: the wet points' share of each point's mass, and their surface's
+  Vector surface_, surface_slope_x_, surface_slope_y_;  ///< for the smoothing: the surface before it, and its slope
+  Vector centroid_x_, centroid_y_;                      ///< where the smoothing reads a field at each point
+  bool centroids_found_ = false;
   Vector bed_slope_x_, bed_slope_y_;  ///< the gradient of the bottom
   Vector shared_;                     ///< [boundary point]: for the exchange between subdomains
   TracedPoints feet_;
