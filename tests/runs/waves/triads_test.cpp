@@ -31,10 +31,10 @@ TEST_P(Triads, KeepTheEnergyOfTheSea) {
              "INITIAL SPECTRUM TYPE = 6\nINITIAL HM0 = 0.6\nINITIAL PEAK FREQUENCY = 0.1\nPROPAGATION = NO\n"
              "SOURCE TERMS = YES\n" +
                  GetParam().keywords);
-  const Outcome outcome =
-      flow.run("TIME STEP = 10.\nNUMBER OF TIME STEPS = 180\nINITIAL CONDITIONS = 'ZERO ELEVATION'\n"
-               "PROPAGATION = NO\nADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\n"
-               "WAVE COUPLING PERIOD = 1\n");
+  const Outcome outcome = flow.run(
+      "TIME STEP = 10.\nNUMBER OF TIME STEPS = 180\nINITIAL CONDITIONS = 'ZERO ELEVATION'\n"
+      "PROPAGATION = NO\nADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\n"
+      "WAVE COUPLING PERIOD = 1\n");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
   const Results waves = read_results("ODKRES");
