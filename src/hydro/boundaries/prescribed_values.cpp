@@ -69,7 +69,7 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       state_(state),
       curves_(read_fic_curves(files[FlowFile::q2dmab], lists_, values_.liquid_boundary_count)),
       series_(files[FlowFile::q2dimp], liquid_boundaries_series, values_.liquid_boundary_count,
-              settings.tracers.count()),
+              settings.tracers.count(), {.fr = "FRONTIERES LIQUIDES", .en = "LIQUID BOUNDARIES"}),
       study_tide_(hooks.read_tide(files, settings)),
       tides_(settings.tide, {settings.time.origin, settings.geometry.geographic_origin},
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),

@@ -160,7 +160,7 @@ TEST_F(Structures, BreachTriggers) {
     return breach(breaches, 1.0, state.flow);
   };
   EXPECT_FALSE(opens("1\n#\n-1\n#\n0\n#\n-1"));
-  EXPECT_FALSE(opens("4\n#\n0\n#\n-1\n#\n1.5"));
+  EXPECT_TRUE(stops_with("UNKNOWN TRIGGER OPTION 4", [&] { opens("4\n#\n0\n#\n-1\n#\n1.5"); }));
   EXPECT_FALSE(opens("2\n#\n0\n#\n-1\n#\n2.5"));
   EXPECT_FALSE(listing.contains("CREATION OF BREACH"));
   EXPECT_TRUE(opens("2\n#\n0\n#\n-1\n#\n1.5"));
