@@ -43,9 +43,14 @@ double depth_mean(const std::vector<double>& values) {
 // Sand of 1 mm/s in 1 m of water, mixed at the start, settles as C0 exp(−ws t / h) over the first 100 s.
 TEST(Settling, StillWaterLosesItsLoadAtTheFallSpeed) {
   const StillBasin basin;
-  for (const double time_step : {1.0, 5.0}) {
-    SCOPED_TRACE(compose("step {} s", time_step));
-    const Outcome outcome = basin.run_settling(time_step, static_cast<int>(100 / time_step));
+  const struct {
+    double time_step;
+    const char* sediment;
+  } cases[] = {{1.0, ""}, {5.0, ""}, {5.0, "ADVECTION SCHEME = 5"}, {5.0, "ADVECTION SCHEME = 1"},
+               {5.0, "BETA FACTOR = YES"}};
+  for (const auto& [time_step, sediment] : cases) {
+    SCOPED_TRACE(compose("step {} s, {}", time_step, sediment));
+    const Outcome outcome = basin.run_settling(time_step, static_cast<int>(100 / time_step), sediment);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
     const Results results = read_results("DNRRES");
     ASSERT_EQ(results.times.size(), static_cast<std::size_t>(100 / time_step) + 1);
