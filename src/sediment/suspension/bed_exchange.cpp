@@ -119,8 +119,7 @@ void suspension_depot(BedExchange& exchange, const SedimentState& state, const S
 }
 
 double inflow_equilibrium(const BedExchange& exchange, const SedimentSettings& settings, int point) {
-  const double near_bed =
-      settings.mud_bed() ? exchange.sustained[point] : exchange.cstaeq[point];
+  const double near_bed = settings.mud_bed() ? exchange.sustained[point] : exchange.cstaeq[point];
   return near_bed / exchange.near_bed_ratio[point];
 }
 

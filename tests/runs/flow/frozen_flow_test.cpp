@@ -15,9 +15,9 @@ constexpr double omega = 0.01;  ///< of the solid-body rotation, rad/s
 class TurningBasin : public FlowCase {
  public:
   TurningBasin()
-      : FlowCase(triangulate({.nx = 20, .ny = 20, .dx = 5, .dy = 5, .x0 = -50, .y0 = -50, .jitter = 0.2,
-                              .shuffle = true}),
-                 [](double, double) { return -2.0; }) {
+      : FlowCase(
+            triangulate({.nx = 20, .ny = 20, .dx = 5, .dy = 5, .x0 = -50, .y0 = -50, .jitter = 0.2, .shuffle = true}),
+            [](double, double) { return -2.0; }) {
     write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double y) { return -omega * y; }},
                             {"VELOCITY V      M/S", [](double x, double) { return omega * x; }},
                             {"WATER DEPTH     M", [](double, double) { return 2.0; }},

@@ -32,10 +32,9 @@ struct SpilledPond : FlowCase {
 // of its first point: the listing's initial mass is what was spilt, whatever room the floats leave.
 TEST(OilSpill, TheReleasedParticlesShareTheWholeSpill) {
   for (const int room : {100, 200}) {
-    const SpilledPond pond(2, "0.",
-                           compose("NUMBER OF TIME STEPS = 10001\nGRAPHIC PERIOD = 10001\nMAXIMUM NUMBER OF FLOATS = {}",
-                                   room),
-                           {.nx = 7, .ny = 5, .dx = 8.5, .dy = 5.9, .x0 = 335950.0, .y0 = 370980.0});
+    const SpilledPond pond(
+        2, "0.", compose("NUMBER OF TIME STEPS = 10001\nGRAPHIC PERIOD = 10001\nMAXIMUM NUMBER OF FLOATS = {}", room),
+        {.nx = 7, .ny = 5, .dx = 8.5, .dy = 5.9, .x0 = 335950.0, .y0 = 370980.0});
     ASSERT_TRUE(pond.outcome.correct()) << pond.outcome.tail();
     EXPECT_NEAR(pond.outcome.value_after("INITIAL MASS"), 8500, 1e-9 * 8500) << room;
   }

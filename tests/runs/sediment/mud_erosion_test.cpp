@@ -17,7 +17,9 @@ class MuddyChannel : public FlowCase {
  public:
   MuddyChannel()
       : FlowCase(triangulate({.nx = 40, .ny = 4, .dx = 50, .dy = 50, .jitter = 0.15, .shuffle = true}), bottom(),
-                 [](double x, double) { return x == 0 ? discharge_codes : x == length ? level_codes : wall_codes; }) {
+                 [](double x, double) { return x == 0        ? discharge_codes
+                                               : x == length ? level_codes
+                                                             : wall_codes; }) {
     write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return speed; }},
                             {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                             {"WATER DEPTH     M", [](double, double) { return depth; }},
@@ -37,12 +39,13 @@ class MuddyChannel : public FlowCase {
                "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\nGRAPHIC VARIABLES = 'H,TOB,CS1'\n"
                "COHESIVE CLASSES = YES\nSUSPENSION = YES\nSETTLING VELOCITIES = 1.E-4\nMASS BALANCE = YES\n" +
                    sediment + "\n");
-    return run(compose("TIME STEP = 2.\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = {}\n"
-                       "GRAPHIC VARIABLES = 'U,H,B'\nCOMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\n"
-                       "PRESCRIBED FLOWRATES = {};{}\nPRESCRIBED ELEVATIONS = {};{}\nLAW OF BOTTOM FRICTION = 3\n"
-                       "FRICTION COEFFICIENT = {}\nCOUPLING WITH = 'DUNARIS'\n",
-                       duration / 2, duration / 2, duration / 2, speed * depth * width, speed * depth * width, depth,
-                       depth, strickler));
+    return run(
+        compose("TIME STEP = 2.\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = {}\n"
+                "GRAPHIC VARIABLES = 'U,H,B'\nCOMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\n"
+                "PRESCRIBED FLOWRATES = {};{}\nPRESCRIBED ELEVATIONS = {};{}\nLAW OF BOTTOM FRICTION = 3\n"
+                "FRICTION COEFFICIENT = {}\nCOUPLING WITH = 'DUNARIS'\n",
+                duration / 2, duration / 2, duration / 2, speed * depth * width, speed * depth * width, depth, depth,
+                strickler));
   }
 };
 

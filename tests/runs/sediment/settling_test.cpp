@@ -9,9 +9,9 @@
 namespace quirval::test {
 namespace {
 
-constexpr double length = 100, width = 20, depth = 1;
+constexpr double depth = 1;
 
-/// A closed basin at rest, 1 m deep, with sediment files on the flow's mesh.
+/// A closed basin 100 m by 20 m at rest, 1 m deep, with sediment files on the flow's mesh.
 class StillBasin : public FlowCase {
  public:
   StillBasin()
@@ -27,10 +27,11 @@ class StillBasin : public FlowCase {
                "GRAIN DIAMETERS = 2.E-4\nSETTLING VELOCITIES = 0.001\nSUSPENSION = YES\nBEDLOAD = NO\n"
                "INITIAL CONCENTRATIONS = 1.E-3\nMASS BALANCE = YES\n" +
                    sediment + "\n");
-    return run(compose("TIME STEP = {}\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = 1\nLISTING PERIOD = {}\n"
-                       "GRAPHIC VARIABLES = 'U,H,B'\nINITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = 1.\n"
-                       "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 50.\nCOUPLING WITH = 'DUNARIS'\n",
-                       time_step, steps, steps));
+    return run(
+        compose("TIME STEP = {}\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = 1\nLISTING PERIOD = {}\n"
+                "GRAPHIC VARIABLES = 'U,H,B'\nINITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = 1.\n"
+                "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 50.\nCOUPLING WITH = 'DUNARIS'\n",
+                time_step, steps, steps));
   }
 };
 
@@ -46,8 +47,8 @@ TEST(Settling, StillWaterLosesItsLoadAtTheFallSpeed) {
   const struct {
     double time_step;
     const char* sediment;
-  } cases[] = {{1.0, ""}, {5.0, ""}, {5.0, "ADVECTION SCHEME = 5"}, {5.0, "ADVECTION SCHEME = 1"},
-               {5.0, "BETA FACTOR = YES"}};
+  } cases[] = {
+      {1.0, ""}, {5.0, ""}, {5.0, "ADVECTION SCHEME = 5"}, {5.0, "ADVECTION SCHEME = 1"}, {5.0, "BETA FACTOR = YES"}};
   for (const auto& [time_step, sediment] : cases) {
     SCOPED_TRACE(compose("step {} s, {}", time_step, sediment));
     const Outcome outcome = basin.run_settling(time_step, static_cast<int>(100 / time_step), sediment);
@@ -56,8 +57,7 @@ TEST(Settling, StillWaterLosesItsLoadAtTheFallSpeed) {
     ASSERT_EQ(results.times.size(), static_cast<std::size_t>(100 / time_step) + 1);
     for (std::size_t step = 0; step < results.steps.size(); ++step) {
       const double expected = 1e-3 * std::exp(-1e-3 * results.times[step] / depth);
-      EXPECT_NEAR(depth_mean(results.steps[step].at("CONC VOL CL1")), expected, 0.05 * expected)
-          << results.times[step];
+      EXPECT_NEAR(depth_mean(results.steps[step].at("CONC VOL CL1")), expected, 0.05 * expected) << results.times[step];
     }
     EXPECT_NEAR(outcome.value_after("TOTAL QUANTITY LOST                :"), 0, 1e-9);
   }
@@ -82,9 +82,10 @@ double equilibrium_load(double tob, double water_depth) {
 TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
   const double slope = 1 / (50.0 * 50.0 * std::pow(channel_depth, 4.0 / 3.0));
   const Field bottom = [&](double x, double) { return slope * (channel_length - x); };
-  const FlowCase channel(
-      triangulate({.nx = 120, .ny = 4, .dx = 5, .dy = 5, .jitter = 0.15, .shuffle = true}), bottom,
-      [](double x, double) { return x == 0 ? discharge_codes : x == channel_length ? level_codes : wall_codes; });
+  const FlowCase channel(triangulate({.nx = 120, .ny = 4, .dx = 5, .dy = 5, .jitter = 0.15, .shuffle = true}), bottom,
+                         [](double x, double) {
+                           return x == 0 ? discharge_codes : x == channel_length ? level_codes : wall_codes;
+                         });
   channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return 1.0; }},
                                   {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                                   {"WATER DEPTH     M", [](double, double) { return channel_depth; }},
@@ -110,7 +111,8 @@ TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
     int compared = 0;
     for (std::size_t point = 0; point < load.size(); ++point) {
       if (results.x[point] < 400) continue;
-      const double expected = equilibrium_load(results.last("BED SHEAR STRESS")[point], results.last("WATER DEPTH")[point]);
+      const double expected =
+          equilibrium_load(results.last("BED SHEAR STRESS")[point], results.last("WATER DEPTH")[point]);
       ASSERT_GT(expected, 1e-5);
       EXPECT_NEAR(load[point], expected, 0.01 * expected) << results.x[point];
       ++compared;
