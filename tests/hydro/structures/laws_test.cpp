@@ -57,6 +57,8 @@ TEST(ConduitLaws, CulvertRunsFromTheHigherLevelOnceItCoversBothEnds) {
   Conduit culvert{.ends = {plain_end, plain_end}, .linear_loss = 0.5, .section = 2.0};
   EXPECT_NEAR(culvert_discharge(culvert, {3.0, 2.0}, g), 6.2641839053, 1e-9);
   EXPECT_NEAR(culvert_discharge(culvert, {2.0, 3.0}, g), -6.2641839053, 1e-9);
+  culvert.ends[1].elevation = 1.5;
+  EXPECT_NEAR(culvert_discharge(culvert, {3.0, 0.5}, g), 2.0 * std::sqrt(2 * g * 1.5 / 2.0), 1e-9);
   culvert.ends[1].elevation = 3.5;
   EXPECT_EQ(culvert_discharge(culvert, {3.0, 2.0}, g), 0.0);
 }
@@ -68,7 +70,8 @@ TEST(ConduitLaws, TubeRegimesAndValves) {
   };
   const Case cases[] = {{1.0, 0.1, 3.4106741269, 2.0},
                         {1.0, 0.9, 1.8 * std::sqrt(2 * g * 0.1 / 2.0), 1.8},
-                        {3.0, 2.0, 3.0 * std::sqrt(2 * g / 1.0), 3.0},
+                        {3.0, 2.0, 3.0 * std::sqrt(2 * g / 2.0), 3.0},
+                        {3.0, 0.5, 3.0 * std::sqrt(2 * g * (3.0 - 0.75) / 2.0), 3.0},
                         {-0.1, -0.5, 0.0, 1.0}};
   for (const auto& [high, low, discharge, section] : cases) {
     EXPECT_NEAR(tube_flow(tube, {high, low}, g).discharge, discharge, 1e-9);
