@@ -43,6 +43,16 @@ TEST(WeirLaws, SegmentDischargeIsTheIntegralAlongTheCrest) {
   }
 }
 
+// Inside the mesh the drowned law has no μ: where the tail reaches 2/3 of the head over a flat crest it passes
+// (2/3) √(1/3) = 0.3849 of √(2g) h^1.5 against the free law's μ = 0.4, 3.8 % less.
+TEST(WeirLaws, SegmentDischargeDropsWhereTheCrestDrowns) {
+  constexpr double head = 1.0, crest = 2.0, threshold = crest + 2.0 * head / 3.0, length = 10.0;
+  const double free = weir_segment_discharge(crest + head, threshold - 1e-9, {crest, crest}, length, 0.4, g);
+  const double drowned = weir_segment_discharge(crest + head, threshold + 1e-9, {crest, crest}, length, 0.4, g);
+  EXPECT_NEAR(free, 0.4 * std::sqrt(2 * g) * length, 1e-6);
+  EXPECT_NEAR(drowned / free, 2.0 / 3.0 * std::sqrt(1.0 / 3.0) / 0.4, 1e-6);
+}
+
 TEST(WeirLaws, FlowAlongTheCrestFollowsTheFrictionLaw) {
   EXPECT_NEAR(tangential_velocity(FrictionLaw::chezy, 50.0, 4.0, -1e-4, ""), -1.0, 1e-12);
   EXPECT_NEAR(tangential_velocity(FrictionLaw::strickler, 40.0, 8.0, 1e-4, ""), 1.6, 1e-12);
