@@ -63,8 +63,10 @@ LonLat utm_to_lonlat(double x, double y, const CoordinateSystem& system) {
 }
 
 LonLat mercator_to_lonlat(double x, double y, const GeographicOrigin& origin) {
-  const double q = std::tan((quarter_turn + origin.latitude * radians_per_degree) / 2.0) * std::exp(y / mercator_earth_radius);
-  return {origin.longitude + x / mercator_earth_radius / radians_per_degree, spherical_latitude(q) / radians_per_degree};
+  const double q =
+      std::tan((quarter_turn + origin.latitude * radians_per_degree) / 2.0) * std::exp(y / mercator_earth_radius);
+  return {origin.longitude + x / mercator_earth_radius / radians_per_degree,
+          spherical_latitude(q) / radians_per_degree};
 }
 
 /// A plane tangent at 51.5° north on the Greenwich meridian, whose x axis points 40° north of east.

@@ -96,7 +96,9 @@ void list_discharge(const Text& kind, int index, double discharge) {
 
 double culvert_discharge(const Conduit& culvert, const std::array<double, 2>& levels, double gravity) {
   const Passage passage(culvert, levels);
-  return passage.flows() ? passage.sign() * culvert.section * passage.speed(gravity, passage.losses, passage.outlet.elevation) : 0.0;
+  return passage.flows()
+             ? passage.sign() * culvert.section * passage.speed(gravity, passage.losses, passage.outlet.elevation)
+             : 0.0;
 }
 
 TubeFlow tube_flow(const Tube& tube, const std::array<double, 2>& levels, double gravity) {

@@ -14,7 +14,7 @@
 namespace quirval::test {
 namespace {
 
-constexpr double centre = 500.0;  ///< of the basin, 1 km square, m
+constexpr double centre = 500.0;                           ///< of the basin, 1 km square, m
 constexpr double omega = 2.0 * std::numbers::pi / 3600.0;  ///< of the rotation, rad/s
 
 struct Drop {
@@ -47,14 +47,15 @@ std::vector<Drop> drift(const Field& u, const Field& v, double time_step) {
                                 {"WATER DEPTH     M", [](double, double) { return 5.0; }},
                                 {"BOTTOM          M", zero}});
   const int steps = static_cast<int>(std::lround(3600.0 / time_step));
-  write_file("Q2DCAS", "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                       "PREVIOUS COMPUTATION FILE FORMAT = 'MOREVAND'\nCOMPUTATION CONTINUED = YES\n"
-                       "PREVIOUS COMPUTATION FILE = 'p'\nPROPAGATION = NO\nADVECTION OF VELOCITY = NO\n"
-                       "LAW OF BOTTOM FRICTION = 0\nGRAPHIC VARIABLES = 'U,V'\nMAXIMUM NUMBER OF FLOATS = 10\n"
-                       "FLOATS FILE = 'f'\nTIME STEP = " +
-                           std::to_string(time_step) + "\nNUMBER OF TIME STEPS = " + std::to_string(steps) +
-                           "\nGRAPHIC PERIOD = " + std::to_string(steps) +
-                           "\nFLOAT PRINTOUT PERIOD = " + std::to_string(steps) + "\n");
+  write_file("Q2DCAS",
+             "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+             "PREVIOUS COMPUTATION FILE FORMAT = 'MOREVAND'\nCOMPUTATION CONTINUED = YES\n"
+             "PREVIOUS COMPUTATION FILE = 'p'\nPROPAGATION = NO\nADVECTION OF VELOCITY = NO\n"
+             "LAW OF BOTTOM FRICTION = 0\nGRAPHIC VARIABLES = 'U,V'\nMAXIMUM NUMBER OF FLOATS = 10\n"
+             "FLOATS FILE = 'f'\nTIME STEP = " +
+                 std::to_string(time_step) + "\nNUMBER OF TIME STEPS = " + std::to_string(steps) +
+                 "\nGRAPHIC PERIOD = " + std::to_string(steps) + "\nFLOAT PRINTOUT PERIOD = " + std::to_string(steps) +
+                 "\n");
   Study study;
   study.flow.particles.flot = [](ParticleSet& floats, const ParticleClock& clock) {
     if (clock.step != 1) return;

@@ -16,10 +16,10 @@ constexpr double gravity = 9.81;
 bool western(double x) { return x < 205.0; }
 
 struct Basins {
-  int west_centre = 0, east_centre = 0;  ///< points, numbered from 1
-  double discharge = 0.0;                ///< the last one listed, m³/s
+  int west_centre = 0, east_centre = 0;       ///< points, numbered from 1
+  double discharge = 0.0;                     ///< the last one listed, m³/s
   double west_level = 0.0, east_level = 0.0;  ///< means over each basin at the end, m
-  double west_loss = 0.0;                ///< volume that left the western basin, m³
+  double west_loss = 0.0;                     ///< volume that left the western basin, m³
 };
 
 /// The conduit's line, from `data` with the two centre points prefixed, runs 200 s of 2 s steps.
@@ -47,8 +47,8 @@ Basins run_basins(const std::string& keywords, const std::string& file, const st
                                  {"VELOCITY V      M/S", zero},
                                  {"WATER DEPTH     M", [](double x, double) { return western(x) ? 3.0 : 1.0; }},
                                  {"BOTTOM          M", zero}});
-  write_file(file, "#\n0.2\n#\n" + std::to_string(result.west_centre) + " " + std::to_string(result.east_centre) +
-                       " " + data + "\n");
+  write_file(file, "#\n0.2\n#\n" + std::to_string(result.west_centre) + " " + std::to_string(result.east_centre) + " " +
+                       data + "\n");
   const Outcome outcome = basins.run(keywords + R"(COMPUTATION CONTINUED = YES
 PREVIOUS COMPUTATION FILE = 'p'
 LAW OF BOTTOM FRICTION = 3
@@ -88,12 +88,13 @@ TEST(ConduitBetweenBasins, RunsFullAsThePipeFormulaSays) {
   struct Case {
     std::string name;
     std::string keywords, file, data;
-    double section;   ///< m²
-    double losses;    ///< K_in + K_out + K_line
-    double centre;    ///< of the outlet, m: the head runs to it when it stands above the water
+    double section;  ///< m²
+    double losses;   ///< K_in + K_out + K_line
+    double centre;   ///< of the outlet, m: the head runs to it when it stands above the water
     double tolerance;
   };
-  const std::string tube = "NUMBER OF TUBES = 1\nTUBES FILE = 't'\n", culvert = "NUMBER OF CULVERTS = 1\nCULVERTS FILE = 'c'\n";
+  const std::string tube = "NUMBER OF TUBES = 1\nTUBES FILE = 't'\n",
+                    culvert = "NUMBER OF CULVERTS = 1\nCULVERTS FILE = 'c'\n";
   const Case cases[] = {
       {"drowned tube, outlet loss 1", tube, "Q2DBUS", ".5 .5 1 1 1 1 0 0 0 0", 1.0, 1.5, -1e9, 0.03},
       {"drowned tube, outlet loss 3", tube, "Q2DBUS", ".5 .5 3 3 1 1 0 0 0 0", 1.0, 3.5, -1e9, 0.03},

@@ -37,8 +37,11 @@ TEST(MeshOnTheSphere, HoldsTheSpheresWaterAndWhatASourceGives) {
     SCOPED_TRACE(origin);
     const FlowCase basin(cells, [](double, double) { return -depth; });
     const auto mercator_x = [&](double longitude) { return radius * longitude; };
-    const auto mercator_y = [&](double latitude) { return radius * (isometric(latitude) - isometric(origin * degree)); };
-    const Outcome outcome = basin.run(compose(R"(SPHERICAL COORDINATES = YES
+    const auto mercator_y = [&](double latitude) {
+      return radius * (isometric(latitude) - isometric(origin * degree));
+    };
+    const Outcome outcome =
+        basin.run(compose(R"(SPHERICAL COORDINATES = YES
 SPATIAL PROJECTION TYPE = 3
 LATITUDE OF THE ORIGIN = {}
 INITIAL CONDITIONS = 'CONSTANT ELEVATION'
@@ -53,8 +56,7 @@ ABSCISSAE OF THE SOURCES = {}
 ORDINATES OF THE SOURCES = {}
 DISCHARGES OF THE SOURCES = {}
 )",
-                                              origin, duration, mercator_x(3.0 * degree), mercator_y(47.0 * degree),
-                                              discharge));
+                          origin, duration, mercator_x(3.0 * degree), mercator_y(47.0 * degree), discharge));
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
     EXPECT_NEAR(outcome.value_after("INITIAL VOLUME              :") / sphere, 1.0, 1e-4);
 

@@ -113,7 +113,12 @@ TEST(Triangles, EachKernelReadsThePointsOfItsOwnVelocity) {
       point.add(basin.streamline.mesh().position(start), start);
       const double x = point.positions[0].x;
       trace_triangles(basin.streamline.mesh(),
-                      {.u = u, .v = zero, .dt = 0.1, .direction = TracingDirection::backward, .stochastic = stochastic, .visc = &zero},
+                      {.u = u,
+                       .v = zero,
+                       .dt = 0.1,
+                       .direction = TracingDirection::backward,
+                       .stochastic = stochastic,
+                       .visc = &zero},
                       elm, basin.context.random, {.points = point});
       EXPECT_NEAR(x - point.positions[0].x, 0.1 * expected, 1e-12);
     }
