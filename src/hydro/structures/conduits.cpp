@@ -17,9 +17,10 @@ struct Passage {
 
   bool flows() const { return upstream > inlet.elevation && upstream > outlet.elevation; }
   /// Through a full conduit, √(2g ΔH / K): the head runs down to the water below, or to `outlet_level` where the
-  /// outlet stands above that water and runs free.
+  /// outlet stands above that water and runs free. A tube that climbs to an outlet whose middle is above the water
+  /// upstream has no head.
   double speed(double gravity, double loss, double outlet_level) const {
-    return std::sqrt(2.0 * gravity * (upstream - std::max(downstream, outlet_level)) / loss);
+    return std::sqrt(2.0 * gravity * std::max(upstream - std::max(downstream, outlet_level), 0.0) / loss);
   }
   double sign() const { return forward ? 1.0 : -1.0; }
 

@@ -88,6 +88,12 @@ TEST(ConduitLaws, TubeRegimesAndValves) {
     EXPECT_NEAR(tube_flow(tube, {low, high}, g).discharge, -discharge, 1e-7);
     EXPECT_NEAR(tube_flow(tube, {high, low}, g).section, section, 1e-12);
   }
+  // Full from its covered inlet up to an outlet whose middle, at 2.25 m, stands above the water upstream: no head.
+  // The other way it runs down to a free outlet whose middle is at 0.75 m.
+  Tube climbing = tube;
+  climbing.ends[1].elevation = 1.5;
+  EXPECT_EQ(tube_flow(climbing, {2.0, 0.5}, g).discharge, 0.0);
+  EXPECT_NEAR(tube_flow(climbing, {0.5, 2.0}, g).discharge, -3.0 * std::sqrt(2 * g * (2.0 - 0.75) / 2.0), 1e-9);
   for (const Valve valve : {Valve::forward_only, Valve::backward_only, Valve::closed}) {
     tube.valve = valve;
     EXPECT_EQ(tube_flow(tube, {3.0, 2.0}, g).discharge != 0.0, valve == Valve::forward_only);
