@@ -30,6 +30,27 @@ TEST(FourierAnalysis, SeparatesTwoNearPeriods) {
   }
 }
 
+// The amplitudes and phases of the listed points go under a header in the listing's language.
+TEST(FourierAnalysis, ListsItsPointsUnderAHeaderInTheListingsLanguage) {
+  const hydro::MonitoringSettings settings{
+      .listed_points = {0}, .listed_point_names = {"QUAY"}, .fourier_periods = {600}, .fourier_window = {0, 6000}};
+  const struct {
+    Language language;
+    const char* header;
+  } cases[] = {{Language::english, "     POINT NAME       AMPLITUDE      PHASE\n"},
+               {Language::french, "   NOM DE POINT       AMPLITUDE      PHASE\n"}};
+  for (const auto& [language, header] : cases) {
+    const ListingCapture listing(language);
+    hydro::FourierAnalysis analysis(settings, 1, 60);
+    for (double time = 60; time <= 6000; time += 60)
+      analysis.fourier_analysis(time, 60, std::array{std::cos(2 * std::numbers::pi * time / 600)}, std::array{0.0},
+                                false);
+    analysis.print_listed_points();
+    EXPECT_TRUE(listing.contains(header)) << listing.text();
+    EXPECT_TRUE(listing.contains(" QUAY                      1.000")) << listing.text();
+  }
+}
+
 TEST(StopTests, NotANumberIsNeitherSteadyNorWithinLimits) {
   const hydro::FlowSettings settings;
   const FeMesh mesh = rectangle_mesh({}, {.storage = settings.schemes.storage});
