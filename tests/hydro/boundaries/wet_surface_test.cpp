@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "hydro/boundaries/prescribed_values.h"
@@ -36,16 +37,16 @@ TEST(WetSurface, TheLineRestsOnTwoPointsOnEitherSideOfTheMiddleHoweverSteep) {
       // Above the hull: the edge from (−10, 0) to (20, 3) passes under (0, 5).
       {"a point that stands above the line", {{-10, 0.0}, {0, 5.0}, {20, 3.0}}, 0.1},
   };
-  for (const auto& [what, points, rise] : cases) {
-    SCOPED_TRACE(what);
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
     double top = -1e99, bottom = 1e99, span = 0;
-    for (const Point& point : points)
+    for (const Point& point : row.points)
       top = std::max(top, point.height), bottom = std::min(bottom, point.height),
       span = std::max(span, std::abs(point.along));
     const std::vector<double> found = highest_rises(
-        [&](const std::vector<double>& rises) { return heights_under(points, rises); }, {span}, {top - bottom});
+        [&](const std::vector<double>& rises) { return heights_under(row.points, rises); }, {span}, {top - bottom});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_NEAR(found[0], rise, 1e-8 * std::max(1.0, std::abs(rise)));
+    EXPECT_NEAR(found[0], row.rise, 1e-8 * std::max(1.0, std::abs(row.rise)));
   }
 }
 
