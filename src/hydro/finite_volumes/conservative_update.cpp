@@ -5,6 +5,7 @@
 #include "frame/stop.h"
 #include "hydro/finite_volumes/boundary_states.h"
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
+#include "hydro/forcing/source_terms.h"
 #include "hydro/friction/friction_laws.h"
 
 namespace quirval::hydro {
@@ -26,25 +27,28 @@ void check_step(double dt, double newmark) {
 /// The state of one cell after the step, before the walls, the clipping and the friction. With a weight of 1 the last
 /// balance drops out, as it does from the blend, where 1 b + 0 b is b. With `clipped`, the caller makes every depth
 /// of 1e-12 m or less 0: the sources are then not read when there are none, since adding their zero could change
-/// nothing but the sign of a zero depth.
+/// nothing but the sign of a zero depth. The rain falls last: evaporation takes at most what the faces and the
+/// sources have left in the cell, and `pluie` keeps the rate that it took.
 class Advance {
  public:
-  Advance(const UpdateTerms& terms, const FlowState& state, double newmark, bool clipped = false)
+  Advance(const UpdateTerms& terms, FlowState& state, const FlowSettings& settings, bool clipped = false)
       : now_(terms.balance),
-        weight_(terms.fluold != nullptr ? newmark : 1.0),
+        weight_(terms.fluold != nullptr ? settings.finite_volumes.newmark_coefficient : 1.0),
         old_(weight_ < 1.0 ? *terms.fluold : now_),
         smh_(state.forcing.smh),
         sources_(state.forcing.point_sources_on || !clipped),
-        dt_(state.clock.flow_time_step) {
-    check_step(dt_, newmark);
+        dt_(state.clock.flow_time_step),
+        pluie_(settings.forcing.rain ? &state.forcing.pluie : nullptr),
+        rain_asked_(rain_rate(settings.forcing)) {
+    check_step(dt_, settings.finite_volumes.newmark_coefficient);
   }
 
   std::array<double, 3> operator()(int i, double h, double qu, double qv, double area) const {
     const double rate = dt_ / area;
     if (weight_ == 1.0)
-      return {h + rate * with_source(i, now_.volume[i]), qu + rate * now_.x_momentum[i],
+      return {with_rain(i, h + rate * with_source(i, now_.volume[i])), qu + rate * now_.x_momentum[i],
               qv + rate * now_.y_momentum[i]};
-    return {h + rate * with_source(i, blend(now_.volume[i], old_.volume[i])),
+    return {with_rain(i, h + rate * with_source(i, blend(now_.volume[i], old_.volume[i]))),
             qu + rate * blend(now_.x_momentum[i], old_.x_momentum[i]),
             qv + rate * blend(now_.y_momentum[i], old_.y_momentum[i])};
   }
@@ -52,6 +56,12 @@ class Advance {
  private:
   double blend(double present, double previous) const { return weight_ * present + (1.0 - weight_) * previous; }
   double with_source(int i, double volume) const { return sources_ ? volume + smh_[i] : volume; }
+  double with_rain(int i, double h) const {
+    if (pluie_ == nullptr) return h;
+    const double taken = rain_over_step(rain_asked_, h, dt_);
+    (*pluie_)[i] = taken;
+    return h + dt_ * taken;
+  }
 
   const FluxBalance& now_;
   double weight_;
@@ -59,6 +69,8 @@ class Advance {
   const Vector& smh_;
   bool sources_;  ///< `smh_` is read
   double dt_;
+  Vector* pluie_;  ///< m/s; null without rain
+  double rain_asked_;
 };
 
 [[noreturn]] void refuse_law(FrictionLaw law, int node) {
@@ -133,7 +145,7 @@ void roe_friction(ConservedState& next, FlowState& state) {
 /// the wall before the rest. `next` may be the start itself.
 void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces) {
-  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient, true);
+  const Advance advance(terms, state, settings, true);
   const ConservedState& start = terms.start;
   const Vector& area = interfaces.area;
   const bool friction = settings.friction.active();
@@ -219,7 +231,7 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
 
 void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
                 const CellInterfaces& interfaces) {
-  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient);
+  const Advance advance(terms, state, settings);
   const ConservedState& start = terms.start;
   for (int i = 0; i < interfaces.area.size(); ++i) {
     const auto [h, qu, qv] = advance(i, start.h[i], start.qu[i], start.qv[i], interfaces.area[i]);

@@ -3,6 +3,7 @@
 #include "frame/stop.h"
 #include "hydro/finite_volumes/conservative_update.h"
 #include "hydro/finite_volumes/time_step.h"
+#include "hydro/forcing/source_terms.h"
 #include "library/objects/sums.h"
 
 namespace quirval::hydro {
@@ -125,8 +126,15 @@ void FiniteVolumeSolver::update_water() {
 
 void FiniteVolumeSolver::publish_fluxes() {
   std::ranges::copy(balance_.boundary_outflow, state_.fluxes.flbor.begin());
-  state_.fluxes.source_volume =
-      state_.forcing.point_sources_on ? state_.clock.flow_time_step * sum_values(state_.forcing.smh) : 0.0;
+  const double dt = state_.clock.flow_time_step;
+  WaterFluxes& fluxes = state_.fluxes;
+  fluxes.source_volume = state_.forcing.point_sources_on ? dt * sum_values(state_.forcing.smh) : 0.0;
+  if (!settings_.forcing.rain) return;
+  // The update has left in `pluie` the rate that each cell could give.
+  const Vector& area = interfaces_.area;
+  fluxes.rain_volume = dt * dots(area, state_.forcing.pluie);
+  fluxes.rain_asked = dt * rain_rate(settings_.forcing) * sum_values(area);
+  fluxes.source_volume += fluxes.rain_volume;
 }
 
 }  // namespace quirval::hydro

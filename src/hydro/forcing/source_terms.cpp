@@ -84,16 +84,23 @@ void SourceTerms::add_wind() {
   }
 }
 
-void SourceTerms::add_rain() {
-  forcing_.pluie.fill(settings_.forcing.rain_rate / one_metre_per_second);
-  if (!settings_.uses_finite_volumes()) return;
+double rain_rate(const ForcingSettings& forcing) { return forcing.rain_rate / one_metre_per_second; }
 
-  // The finite volumes know sources only, and nothing evaporates that is not there.
-  forcing_.point_sources_on = true;
-  for (int i = 0; i < mesh_.npoin; ++i) {
-    const double drying_rate = std::max(state_.flow.hn[i], 0.0) / settings_.time.flow_time_step;
-    forcing_.smh[i] += std::max(forcing_.pluie[i], -drying_rate) * state_.masses.v2dpar[i];
-  }
+double rain_over_step(double asked, double depth, double dt) {
+  depth = std::max(depth, 0.0);
+  double rate = std::max(asked, -depth / dt);
+  // Rounded, the rate that takes the whole depth may take an ulp more.
+  while (depth + dt * rate < 0.0) rate = std::nextafter(rate, 0.0);
+  return rate;
+}
+
+void let_rain_fall(Vector& pluie, double asked, const Vector& hn, double dt) {
+  for (int i = 0; i < pluie.size(); ++i) pluie[i] = rain_over_step(asked, hn[i], dt);
+}
+
+/// The finite volumes take it again as they update the depths, from what each cell then holds.
+void SourceTerms::add_rain() {
+  let_rain_fall(forcing_.pluie, rain_rate(settings_.forcing), state_.flow.hn, state_.clock.flow_time_step);
 }
 
 void SourceTerms::add_coriolis() {

@@ -9,6 +9,17 @@ namespace quirval::hydro {
 /// The wind stress over the density of water is this coefficient times |W| W, with the wind W in m/s (Flather, 1976).
 double wind_drag_coefficient(double wind_speed);
 
+/// The rain rate of the settings, m/s; negative for evaporation.
+double rain_rate(const ForcingSettings& forcing);
+
+/// The rain over a step of `dt` seconds on a point that holds `depth`, m/s: the rate `asked`, but an evaporation that
+/// takes no more than that depth, so that depth + dt · rate ≥ 0 as computed.
+double rain_over_step(double asked, double depth, double dt);
+
+/// `pluie` by `rain_over_step` on the depths `hn` at the start of the step. Water that enters during the step is not
+/// counted on.
+void let_rain_fall(Vector& pluie, double asked, const Vector& hn, double dt);
+
 class SourceTerms {
  public:
   SourceTerms(FlowState& state, const FlowSettings& settings, FlowFiles& files, const FeMesh& mesh);

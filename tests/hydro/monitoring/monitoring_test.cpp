@@ -1,8 +1,10 @@
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "hydro/monitoring/fourier_analysis.h"
 #include "hydro/monitoring/stop_tests.h"
+#include "hydro/monitoring/water_balance.h"
 #include "support/listing_capture.h"
 #include "support/meshes/mesh_builders.h"
 
@@ -48,6 +50,21 @@ TEST(FourierAnalysis, ListsItsPointsUnderAHeaderInTheListingsLanguage) {
     analysis.print_listed_points();
     EXPECT_TRUE(listing.contains(header)) << listing.text();
     EXPECT_TRUE(listing.contains(" QUAY                      1.000")) << listing.text();
+  }
+}
+
+TEST(WaterBalance, SaysHowMuchEvaporationWasAskedForAndHowMuchWasTaken) {
+  const hydro::WaterBudget budget{
+      .initial_volume = 100, .volume = 96, .added = -4, .evaporation_asked = 10, .evaporation_taken = 4};
+  for (const auto& [language, asked, taken] :
+       {std::tuple{Language::english, "EVAPORATION ASKED FOR       :    0.1000000E+02 M3",
+                   "EVAPORATION TAKEN           :    0.4000000E+01 M3"},
+        std::tuple{Language::french, "EVAPORATION DEMANDEE        :    0.1000000E+02 M3",
+                   "EVAPORATION PRISE           :    0.4000000E+01 M3"}}) {
+    const ListingCapture listing(language);
+    hydro::print_final_balance(budget);
+    EXPECT_TRUE(listing.contains(asked)) << listing.text();
+    EXPECT_TRUE(listing.contains(taken)) << listing.text();
   }
 }
 
