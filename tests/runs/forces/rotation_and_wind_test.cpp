@@ -86,12 +86,13 @@ double mean_since(const Results& results, double start, Value value) {
 
 /// The set-up that the run holds on the mean, from `steering` on a basin at rest.
 double mean_set_up(const FlowCase& basin, const Method& method, const std::string& steering) {
-  // A step of 5 s keeps the Courant number of the finite volumes' cells below 0.5; 100 steps for the finite elements.
-  const double dt = is_finite_volumes(method) ? 5 : 20;
-  const Results results = run_or_throw(
-      basin, method.steering + frictionless + steering +
-                 compose("TIME STEP = {}\nDURATION = {}\nGRAPHIC PERIOD = {}\nGRAPHIC VARIABLES = 'U,V,H,S'\n", dt,
-                         wind_duration, static_cast<int>(60 / dt)));
+  // The finite volumes keep their Courant number at 0.9, about 2.9 s; 100 steps for the finite elements.
+  const std::string timing = is_finite_volumes(method)
+                                 ? "VARIABLE TIME STEP = YES\nTIME STEP = 2.\nGRAPHIC PERIOD = 20\n"
+                                 : "TIME STEP = 20.\nGRAPHIC PERIOD = 3\n";
+  const Results results =
+      run_or_throw(basin, method.steering + frictionless + steering + timing +
+                              compose("DURATION = {}\nGRAPHIC VARIABLES = 'U,V,H,S'\n", wind_duration));
   const double seiche = 2 * basin_length / std::sqrt(g * basin_depth);
   return basin_length *
          mean_since(results, wind_duration - 2 * seiche, [&](std::size_t s) { return surface_slope(results, s); });
@@ -124,11 +125,8 @@ TEST_P(SetUp, ByTheAirPressureIsItsDifferenceOverTheWeightOfTheWater) {
 const auto method_name = [](const testing::TestParamInfo<Method>& row) { return row.param.name; };
 INSTANTIATE_TEST_SUITE_P(EveryScheme, SetUp,
                          testing::Values(wave_equation, coupled, volumes(0), volumes(1), volumes(2), volumes(3),
-                                         volumes(4)),
+                                         volumes(4), volumes(5), volumes(6)),
                          method_name);
-// A seiche of this basin, without any force, drives 0.6 m/s in the cells at its corners by HLLC and WAF, and that
-// circulation doubles their set-up: see the open questions of CONTRIBUTING.md.
-INSTANTIATE_TEST_SUITE_P(DISABLED_CornerCirculation, SetUp, testing::Values(volumes(5), volumes(6)), method_name);
 
 // A current of 1 cm/s over a closed basin 50 km square, 1 m deep, with f = 1e-3 1/s: away from the walls it turns
 // clockwise with the period 2π / f and keeps its speed. The waves that the walls send in at √(g h) reach the middle
