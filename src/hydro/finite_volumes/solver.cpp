@@ -41,7 +41,12 @@ void stop_runaway_cells(ConservedState& water, const FlowFields& flow, double gr
 }  // namespace
 
 FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMesh& mesh, FlowState& state)
-    : settings_(settings), state_(state), interfaces_(mesh, state.masses.v2dpar), water_(mesh.npoin), balance_(mesh) {
+    : settings_(settings),
+      state_(state),
+      interfaces_(mesh, state.masses.v2dpar),
+      water_(mesh.npoin),
+      balance_(mesh),
+      forces_(settings, interfaces_) {
   const FiniteVolumeScheme scheme = settings.finite_volumes.scheme;
   if (scheme < FiniteVolumeScheme::roe || scheme > FiniteVolumeScheme::waf)
     fail({.fr = "SCHEMA INCONNU : {}", .en = "UNKNOWN SCHEME: {}"}, scheme);
@@ -114,10 +119,12 @@ void FiniteVolumeSolver::move_tracers() {
 void FiniteVolumeSolver::update_water() {
   const bool roe = settings_.finite_volumes.scheme == FiniteVolumeScheme::roe;
   // The balance is zeroed as the update reads it, unless it is kept as the last one.
+  forces_.gather(state_, water_.h);
   const UpdateTerms terms{.start = water_,
                           .balance = balance_,
                           .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_,
-                          .spent = fluold_ ? nullptr : &balance_};
+                          .spent = fluold_ ? nullptr : &balance_,
+                          .forces = &forces_};
   (roe ? roe_update : majzz)(water_, terms, state_, settings_, interfaces_);
   publish_fluxes();
   if (fluold_) std::swap(balance_, *fluold_);

@@ -20,6 +20,9 @@ double rain_over_step(double asked, double depth, double dt);
 /// counted on.
 void let_rain_fall(Vector& pluie, double asked, const Vector& hn, double dt);
 
+/// The Coriolis parameter f at a point, 1/s: 2Ω sin φ on a spherical mesh, the uniform coefficient otherwise.
+double coriolis_parameter(const FeMesh& mesh, const ForcingSettings& forcing, int point);
+
 class SourceTerms {
  public:
   SourceTerms(FlowState& state, const FlowSettings& settings, FlowFiles& files, const FeMesh& mesh);
@@ -47,6 +50,14 @@ class SourceTerms {
   GroundwaterExchange groundwater_;
   bool wave_forces_read_ = false;
   bool forces_zero_ = false;  ///< nothing has added to `fu` and `fv` since they were last cleared
+
+  /// The velocities at the start of the last step and of this one, with their time steps, for the Coriolis term.
+  struct StartVelocities {
+    Vector u, v;
+    double dt = 0.0;  ///< s
+    int step = -1;    ///< whose start they are; −1 before the first
+  };
+  StartVelocities last_start_, this_start_;
 };
 
 }  // namespace quirval::hydro
