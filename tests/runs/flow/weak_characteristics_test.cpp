@@ -140,9 +140,8 @@ std::pair<double, double> upstream_level_and_volume(double dt, const std::string
 }
 
 // Lumped, the river's level upstream stood 0.12 m above the strong form's at 3 s steps and 0.36 m at 1 s, with 4.3 %
-// and 13.3 % more water. The strong form's level is the same at both steps within 0.2 mm. Its interpolation smooths
-// the velocity as a diffusion of about |u| h / 2 would, which the full mass matrix does not, and its level stands
-// 1.5 cm above the weak form's, as much with 12 Gauss points or without the bounds of the projection.
+// and 13.3 % more water. The strong form's level is the same at both steps within 0.2 mm; the weak form's stands
+// 1.5 cm below it, as much with 12 Gauss points or without the bounds of the projection.
 TEST(WeakCharacteristicsInTheRiver, HoldTheStrongFormsVolumeAndTheSameLevelAtAnyStep) {
   std::vector<double> weak_levels;
   for (const double dt : {3.0, 1.0}) {
