@@ -70,9 +70,10 @@ void print_banner(const Text& title, std::string_view letters, std::initializer_
   say(gap);
 }
 
+// The banner is printed before the steering file is read, so it cannot say what is coupled: the coupling line
+// "QUIRVAL2D COUPLED WITH: ..." does, once the coupling keyword is known, and a flow alone prints none.
 void print_quirval_banner(const Text& title, int dashes) {
-  print_banner(title, quirval_letters,
-               {"2D    VERSION 6.3", "WITH SEVERAL TRACERS", "COUPLED WITH DUNARIS AND ONDRAKE"}, dashes);
+  print_banner(title, quirval_letters, {"2D    VERSION 6.3", "WITH SEVERAL TRACERS"}, dashes);
 }
 
 }  // namespace

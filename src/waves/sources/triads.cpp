@@ -94,6 +94,12 @@ double triad_coupling(const Wave& a, const Wave& b, double cosine, double depth)
          a.omega * b.omega * (product * (1.0 + cosine * cosine) + squares * cosine) / (product * depth);
 }
 
+/// The width, Hz, that a frequency's density stands for in the variance: the last also carries the tail beyond it.
+double variance_width(const SpectralGrid& grid, int jf) {
+  const bool tail = jf == grid.nf - 1 && grid.tail_exponent > 1.0;
+  return grid.dfreq[jf] + (tail ? grid.freq[jf] / (grid.tail_exponent - 1.0) : 0.0);
+}
+
 /// Two frequencies of the grid, and the place of their difference.
 struct FrequencyTriad {
   int high = 0;
@@ -111,7 +117,11 @@ void add_pair_triads(const FrequencyTriad& triad, double broadening, const Direc
   const Wave third{(1.0 - fraction) * sea.k(i, lower) + fraction * sea.k(i, lower + 1), high.omega - low.omega};
   const auto inertia = [&](const Wave& wave) { return wave.omega * (1.0 + 0.4 * power<2>(depth * wave.k)); };
   const double high_share = grid.dfreq[triad.low] * grid.dtheta / inertia(high);
-  const double low_share = 2.0 * grid.dfreq[triad.high] * grid.dtheta / inertia(low);
+  // What the high component gains, in variance, the two others give, each in proportion to its frequency, so that
+  // the wave action of the three changes alike and the variance of the sea is kept.
+  const double high_width = variance_width(grid, triad.high);
+  const double low_part = high_width / variance_width(grid, triad.low) * low.omega / high.omega;
+  const double third_part = high_width * third.omega / high.omega;
   const double high_response = 1.0 / depth_factor(high, depth);
   const double low_response = 1.0 / depth_factor(low, depth);
   const double third_response = 1.0 / depth_factor(third, depth);
@@ -132,16 +142,24 @@ void add_pair_triads(const FrequencyTriad& triad, double broadening, const Direc
 
       const int plane = static_cast<int>(direction / grid.dtheta);
       const double beyond = direction / grid.dtheta - plane;
-      const double e_third = (1.0 - beyond) * triad.difference.of(sea.f, i, grid.turned(plane, 0)) +
-                             beyond * triad.difference.of(sea.f, i, grid.turned(plane, 1));
+      const int below = grid.turned(plane, 0), above = grid.turned(plane, 1);
+      const double e_third =
+          (1.0 - beyond) * triad.difference.of(sea.f, i, below) + beyond * triad.difference.of(sea.f, i, above);
       const double e_high = sea.f(i, high_plane, triad.high);
       const double e_low = sea.f(i, low_plane, triad.low);
 
       const double resonance = broadening / (2.0 * third.k * (power<2>(third.k - length) + power<2>(broadening)));
       const double transfer = resonance * (c1 * e_low * e_third * high_response -
                                            e_high * (c2 * e_low * third_response + c3 * e_third * low_response));
-      tot(i, high_plane, triad.high) += high_share * c1 * transfer;
-      tot(i, low_plane, triad.low) -= low_share * c3 * transfer;
+      const double gain = high_share * c1 * transfer;
+      tot(i, high_plane, triad.high) += gain;
+      tot(i, low_plane, triad.low) -= low_part * gain;
+      const double given = third_part * gain;
+      for (const auto& [bin, weight] : {std::pair{triad.difference.lower, 1.0 - fraction}, {lower + 1, fraction}}) {
+        const double per_bin = given * weight / variance_width(grid, bin);
+        tot(i, below, bin) -= (1.0 - beyond) * per_bin;
+        tot(i, above, bin) -= beyond * per_bin;
+      }
     }
   }
 }

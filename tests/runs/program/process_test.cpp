@@ -38,5 +38,14 @@ TEST(Process, RefusesBadInputWithAMessageAndStatusTwo) {
   }
 }
 
+TEST(Process, AFlowAloneSaysNothingOfCoupling) {
+  const FlowCase flow = pond();
+  const Outcome outcome = flow.run(
+      "LAW OF BOTTOM FRICTION = 0\nTIME STEP = 1.\nNUMBER OF TIME STEPS = 2\nINITIAL DEPTH = 1.\n"
+      "INITIAL CONDITIONS = 'CONSTANT DEPTH'");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_FALSE(outcome.says("COUPLED")) << outcome.listing.substr(0, 2000);
+}
+
 }  // namespace
 }  // namespace quirval::test

@@ -24,7 +24,12 @@ RiemannFluxes::RiemannFluxes(const FlowSettings& settings, const CellInterfaces&
       gravity_(settings.forcing.gravity),
       interfaces_(interfaces),
       cells_(interfaces.mesh.npoin) {
-  if (scheme_ == FiniteVolumeScheme::waf) far_nodes_ = seg_neighbors(interfaces);
+  using enum FiniteVolumeScheme;
+  if (scheme_ != roe && scheme_ != zokagoa && scheme_ != tchamen && scheme_ != hllc && scheme_ != waf)
+    fail({.fr = "SCHEMA DES VOLUMES FINIS = {} : CE N'EST PAS UN SCHEMA DE RIEMANN",
+          .en = "FINITE VOLUME SCHEME = {}: NOT A RIEMANN SCHEME"},
+         static_cast<int>(scheme_));
+  if (scheme_ == waf) far_nodes_ = seg_neighbors(interfaces);
 }
 
 namespace {
@@ -175,7 +180,9 @@ void RiemannFluxes::evaluate(FluxBalance& balance, const ConservedState& water, 
     case FiniteVolumeScheme::tchamen: return sum_two_sided_fluxes<tch_segment_flux>(balance, water, state, {});
     case FiniteVolumeScheme::hllc: return flux_hllc(balance, water, state);
     case FiniteVolumeScheme::waf: return hyd_waf(balance, water, state);
-    default: return flux_roe(balance, water, state);
+    case FiniteVolumeScheme::roe: return flux_roe(balance, water, state);
+    case FiniteVolumeScheme::kinetic:
+    case FiniteVolumeScheme::kinetic_second_order: break;  // refused by the constructor
   }
 }
 
