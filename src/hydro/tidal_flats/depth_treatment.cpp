@@ -47,8 +47,8 @@ void add_bubble_fluxes(Vector& w, const Vector& depth, const Vector& u, const Ve
 }
 
 /// What the upwinding of the depth adds to the divergence of the continuity equation, s ∫ (w · ∇φk) (u · ∇h), as
-/// what leaves local point k: the discharges then move the water that the propagation moved. The upwinding velocity
-/// w is the advection field at the points, or one per element (`per_element`).
+/// what leaves local point k: the discharges then move the water that the propagation moved. The length s w, m, is
+/// the advection field at the points times half the step, or one per element (`per_element`) with s = 1.
 void add_depth_upwinding(Vector& w, double s, const Vector& wx, const Vector& wy, bool per_element, const Vector& depth,
                          const Vector& u, const Vector& v, const FeMesh& mesh) {
   for (int e = 0; e < mesh.nelem; ++e) {

@@ -43,7 +43,7 @@ class DepthTreatment {
   Vector targets_;              ///< the number of ways out of a thin layer
   Vector change_;               ///< of the depth, by drainage
   Vector withheld_;             ///< [segment]: the discharge that the positive depths held back, m³/s
-  Vector upwind_x_, upwind_y_;  ///< [element]: the upwinding velocity of the depth, m/s; only for classical SUPG
+  Vector upwind_x_, upwind_y_;  ///< [element]: the upwinding of the depth along the flow, m; only for classical SUPG
 };
 
 }  // namespace quirval::hydro
