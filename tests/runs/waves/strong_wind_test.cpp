@@ -57,7 +57,7 @@ TEST_P(StrongWind, DragFollowsTheStressOfTheWaves) {
   write_file("ODKCLI", lines);
   write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
                                "WAVE TIME STEP = 60.\nNUMBER OF WAVE STEPS = 60\nGRAPHIC PRINTOUT PERIOD = 1\n"
-                               "GRAPHIC VARIABLES = 'HM0,US,CD,Z0,WS'\nPROPAGATION = NO\nWIND = YES\n"
+                               "GRAPHIC VARIABLES = 'HM0,US,CD,Z0,WS'\nNPLAN = 24\nPROPAGATION = NO\nWIND = YES\n"
                                "UNIFORM WIND X = {}\nSOURCE TERMS = YES\nSVENT = 1\nWHITECAPPING OPTION = 1\n"
                                "QUADRUPLET OPTION = 1\nLINEAR GROWTH OPTION = 1\n",
                                sea.wind));
@@ -106,7 +106,8 @@ TEST(StrongWindStress, IsTheGrowthOfTheSpectrumIntegrated) {
       compose(
           "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
           "WAVE TIME STEP = 60.\nNUMBER OF WAVE STEPS = 1\nGRAPHIC PRINTOUT PERIOD = 1\n"
-          "GRAPHIC VARIABLES = 'US,Z0,WS,HM0'\nPROPAGATION = NO\nWIND = YES\nUNIFORM WIND X = {}\n"
+          "GRAPHIC VARIABLES = 'US,Z0,WS,HM0'\nNPLAN = 24\nPROPAGATION = NO\nWIND = YES\n"
+          "UNIFORM WIND X = {}\n"
           "INITIAL SPECTRUM TYPE = 6\nINITIAL HM0 = {}\nINITIAL PEAK FREQUENCY = {}\nINITIAL MAIN DIRECTION 1 = 90.\n"
           "SOURCE TERMS = YES\nSVENT = 1\n",
           wind, hm0, fp));
