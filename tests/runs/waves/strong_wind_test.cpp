@@ -38,10 +38,15 @@ double total_stress(double speed, double tau_wave) {
   return tau;
 }
 
+/// Over shallow water the bottom, breaking and triads act too.
+const std::string shallow_sources =
+    "BOTTOM FRICTION OPTION = 1\nBOTTOM FRICTION COEFFICIENT = 0.038\nBREAKING OPTION = 1\nTRIAD OPTION = 1\n";
+
 struct WindySea {
   const char* name;
   double wind;   ///< m/s
   double depth;  ///< m
+  std::string keywords = {};
 };
 
 class StrongWind : public testing::TestWithParam<WindySea> {};
@@ -59,8 +64,8 @@ TEST_P(StrongWind, DragFollowsTheStressOfTheWaves) {
                                "WAVE TIME STEP = 60.\nNUMBER OF WAVE STEPS = 60\nGRAPHIC PRINTOUT PERIOD = 1\n"
                                "GRAPHIC VARIABLES = 'HM0,US,CD,Z0,WS'\nNPLAN = 24\nPROPAGATION = NO\nWIND = YES\n"
                                "UNIFORM WIND X = {}\nSOURCE TERMS = YES\nSVENT = 1\nWHITECAPPING OPTION = 1\n"
-                               "QUADRUPLET OPTION = 1\nLINEAR GROWTH OPTION = 1\n",
-                               sea.wind));
+                               "QUADRUPLET OPTION = 1\nLINEAR GROWTH OPTION = 1\n{}",
+                               sea.wind, sea.keywords));
   const Outcome outcome = flow.run(
       "TIME STEP = 60.\nNUMBER OF TIME STEPS = 60\nINITIAL CONDITIONS = 'ZERO ELEVATION'\nPROPAGATION = NO\n"
       "ADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n");
@@ -174,7 +179,9 @@ TEST(StrongWindStress, IsTheGrowthOfTheSpectrumIntegrated) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Winds, StrongWind,
-                         testing::Values(WindySea{"Moderate", 10.0, 1000.0}, WindySea{"Strong", 20.0, 1000.0}),
+                         testing::Values(WindySea{"Moderate", 10.0, 1000.0}, WindySea{"Strong", 20.0, 1000.0},
+                                         WindySea{"StrongShallow", 20.0, 10.0, shallow_sources},
+                                         WindySea{"StrongVeryShallow", 20.0, 5.0, shallow_sources}),
                          [](const auto& sea) { return std::string(sea.param.name); });
 
 }  // namespace
