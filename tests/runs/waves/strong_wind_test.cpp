@@ -38,6 +38,27 @@ double total_stress(double speed, double tau_wave) {
   return tau;
 }
 
+/// The wave results of `steps` one-minute steps of a frozen cell of `depth`, whose waves are set by `waves` besides
+/// the files, the step, 24 directions and no propagation. The run must end well.
+Results frozen_sea(double depth, int steps, const std::string& waves) {
+  const FlowCase flow(triangulate({.nx = 1, .ny = 1, .dx = 100, .dy = 100}), [&](double, double) { return -depth; });
+  std::filesystem::copy("Q2DGEO", "ODKGEO");
+  std::string lines;
+  for (int number = 0; const int point : boundary_points(flow.triangulation()))
+    lines += compose("2 2 2 0 0 0 0 2 0 0 0 {} {}\n", point + 1, ++number);
+  write_file("ODKCLI", lines);
+  write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+                               "WAVE TIME STEP = 60.\nNUMBER OF WAVE STEPS = {}\nGRAPHIC PRINTOUT PERIOD = 1\n"
+                               "NPLAN = 24\nPROPAGATION = NO\nWIND = YES\nSOURCE TERMS = YES\nSVENT = 1\n{}",
+                               steps, waves));
+  const Outcome outcome = flow.run(
+      compose("TIME STEP = 60.\nNUMBER OF TIME STEPS = {}\nINITIAL CONDITIONS = 'ZERO ELEVATION'\nPROPAGATION = NO\n"
+              "ADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n",
+              steps));
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+  return read_results("ODKRES");
+}
+
 /// Over shallow water the bottom, breaking and triads act too.
 const std::string shallow_sources =
     "BOTTOM FRICTION OPTION = 1\nBOTTOM FRICTION COEFFICIENT = 0.038\nBREAKING OPTION = 1\nTRIAD OPTION = 1\n";
@@ -53,25 +74,11 @@ class StrongWind : public testing::TestWithParam<WindySea> {};
 
 TEST_P(StrongWind, DragFollowsTheStressOfTheWaves) {
   const WindySea& sea = GetParam();
-  const FlowCase flow(triangulate({.nx = 1, .ny = 1, .dx = 100, .dy = 100}),
-                      [&](double, double) { return -sea.depth; });
-  std::filesystem::copy("Q2DGEO", "ODKGEO");
-  std::string lines;
-  for (int number = 0; const int point : boundary_points(flow.triangulation()))
-    lines += compose("2 2 2 0 0 0 0 2 0 0 0 {} {}\n", point + 1, ++number);
-  write_file("ODKCLI", lines);
-  write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                               "WAVE TIME STEP = 60.\nNUMBER OF WAVE STEPS = 60\nGRAPHIC PRINTOUT PERIOD = 1\n"
-                               "GRAPHIC VARIABLES = 'HM0,US,CD,Z0,WS'\nNPLAN = 24\nPROPAGATION = NO\nWIND = YES\n"
-                               "UNIFORM WIND X = {}\nSOURCE TERMS = YES\nSVENT = 1\nWHITECAPPING OPTION = 1\n"
-                               "QUADRUPLET OPTION = 1\nLINEAR GROWTH OPTION = 1\n{}",
-                               sea.wind, sea.keywords));
-  const Outcome outcome = flow.run(
-      "TIME STEP = 60.\nNUMBER OF TIME STEPS = 60\nINITIAL CONDITIONS = 'ZERO ELEVATION'\nPROPAGATION = NO\n"
-      "ADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n");
-  ASSERT_TRUE(outcome.correct()) << outcome.tail();
-
-  const Results waves = read_results("ODKRES");
+  const Results waves =
+      frozen_sea(sea.depth, 60,
+                 compose("GRAPHIC VARIABLES = 'HM0,US,CD,Z0,WS'\nUNIFORM WIND X = {}\n"
+                         "WHITECAPPING OPTION = 1\nQUADRUPLET OPTION = 1\nLINEAR GROWTH OPTION = 1\n{}",
+                         sea.wind, sea.keywords));
   ASSERT_EQ(waves.steps.size(), 61u);
   // Each step's friction velocity comes from the stress of the waves that the step before left.
   for (std::size_t step = 1; step < waves.steps.size(); ++step) {
@@ -100,27 +107,11 @@ TEST(StrongWindStress, IsTheGrowthOfTheSpectrumIntegrated) {
   constexpr double wind = 20.0, depth = 1000.0, hm0 = 2.0, fp = 0.15, pi = std::numbers::pi;
   constexpr int nplan = 24, nf = 30;
   constexpr double fmin = 0.04, ratio = 1.1, kappa = 0.41, beta_max = 1.2, shift = 0.011, densities = 1.225 / 1025.0;
-  const FlowCase flow(triangulate({.nx = 1, .ny = 1, .dx = 100, .dy = 100}), [&](double, double) { return -depth; });
-  std::filesystem::copy("Q2DGEO", "ODKGEO");
-  std::string lines;
-  for (int number = 0; const int point : boundary_points(flow.triangulation()))
-    lines += compose("2 2 2 0 0 0 0 2 0 0 0 {} {}\n", point + 1, ++number);
-  write_file("ODKCLI", lines);
-  write_file(
-      "ODKCAS",
-      compose(
-          "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-          "WAVE TIME STEP = 60.\nNUMBER OF WAVE STEPS = 1\nGRAPHIC PRINTOUT PERIOD = 1\n"
-          "GRAPHIC VARIABLES = 'US,Z0,WS,HM0'\nNPLAN = 24\nPROPAGATION = NO\nWIND = YES\n"
-          "UNIFORM WIND X = {}\n"
-          "INITIAL SPECTRUM TYPE = 6\nINITIAL HM0 = {}\nINITIAL PEAK FREQUENCY = {}\nINITIAL MAIN DIRECTION 1 = 90.\n"
-          "SOURCE TERMS = YES\nSVENT = 1\n",
-          wind, hm0, fp));
-  const Outcome outcome = flow.run(
-      "TIME STEP = 60.\nNUMBER OF TIME STEPS = 1\nINITIAL CONDITIONS = 'ZERO ELEVATION'\nPROPAGATION = NO\n"
-      "ADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n");
-  ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  const Results waves = read_results("ODKRES");
+  const Results waves =
+      frozen_sea(depth, 1,
+                 compose("GRAPHIC VARIABLES = 'US,Z0,WS'\nUNIFORM WIND X = {}\nINITIAL SPECTRUM TYPE = 6\n"
+                         "INITIAL HM0 = {}\nINITIAL PEAK FREQUENCY = {}\nINITIAL MAIN DIRECTION 1 = 90.\n",
+                         wind, hm0, fp));
   ASSERT_EQ(waves.steps.size(), 2u);
 
   // The smooth sea's friction velocity and roughness, before any stress of the waves.
