@@ -39,9 +39,9 @@ struct Theory {
   double direction;     ///< mean direction, degrees from the normal
 };
 
-/// Each component of the frequencies of the run, spread as cos²⁰ about `incidence` (degrees from the normal), keeps
+/// Each component of the frequencies of the run, spread as cos²ˢ about `incidence` (degrees from the normal), keeps
 /// E Cg cos α from 10 m to `depth`, with sin α / c the same.
-Theory energy_flux(double depth, double incidence, int nf, double fmin) {
+Theory energy_flux(double depth, double incidence, int nf, double fmin, double spread) {
   double before = 0.0, after = 0.0, along = 0.0, across = 0.0;
   constexpr int steps = 3600;
   for (int jf = 0; jf < nf; ++jf) {
@@ -50,8 +50,8 @@ Theory energy_flux(double depth, double incidence, int nf, double fmin) {
     const double cg0 = group_velocity(f, 10.0), cg = group_velocity(f, depth);
     for (int step = 0; step < steps; ++step) {
       const double alpha0 = -pi / 2 + (step + 0.5) * pi / steps;
-      const double spread = std::pow(std::max(std::cos(alpha0 - incidence * pi / 180.0), 0.0), 20);
-      const double energy = jonswap(f) * df * spread, sine = std::sin(alpha0) * k0 / k;
+      const double lobe = std::pow(std::max(std::cos(alpha0 - incidence * pi / 180.0), 0.0), 2.0 * spread);
+      const double energy = jonswap(f) * df * lobe, sine = std::sin(alpha0) * k0 / k;
       const double shoaled = energy * cg0 * std::cos(alpha0) / (cg * std::sqrt(1.0 - sine * sine));
       before += energy;
       after += shoaled;
@@ -71,6 +71,7 @@ struct Beach {
   int nf = 16;
   double fmin = 0.05;
   double width = 100.0, duration = 1200.0;
+  double spread = 10.0;  ///< s of cos²ˢ
 };
 
 class Shoaling : public testing::TestWithParam<Beach> {};
@@ -98,9 +99,9 @@ TEST_P(Shoaling, KeepsTheFluxOfEachComponentAndTurnsBySnellsLaw) {
                                "GRAPHIC VARIABLES = 'HM0,DMOY,FX,FY'\n{}FREQUENCY COUNT = {}\n"
                                "MIN FREQUENCY = {}\nFREQUENCY RATIO = {}\nBOUNDARY SPECTRUM TYPE = 6\n"
                                "BOUNDARY HM0 = 1.\nBOUNDARY PEAK FREQUENCY = {}\nBOUNDARY MAIN DIRECTION 1 = {}\n"
-                               "BOUNDARY SPREAD 1 = 10.\n",
+                               "BOUNDARY SPREAD 1 = {}\n",
                                beach.step, steps, steps, beach.nplan > 0 ? compose("NPLAN = {}\n", beach.nplan) : "",
-                               beach.nf, beach.fmin, ratio, fp, 90.0 - beach.incidence));
+                               beach.nf, beach.fmin, ratio, fp, 90.0 - beach.incidence, beach.spread));
   const Outcome outcome = flow.run(
       compose("TIME STEP = {}\nNUMBER OF TIME STEPS = {}\nINITIAL CONDITIONS = 'ZERO ELEVATION'\nPROPAGATION = NO\n"
               "ADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n",
@@ -126,7 +127,7 @@ TEST_P(Shoaling, KeepsTheFluxOfEachComponentAndTurnsBySnellsLaw) {
   const double start = mean_at(height, 10.0);
   for (const double depth : {8.0, 4.0, 2.0}) {
     SCOPED_TRACE(compose("at {} m", depth));
-    const Theory theory = energy_flux(depth, beach.incidence, beach.nf, beach.fmin);
+    const Theory theory = energy_flux(depth, beach.incidence, beach.nf, beach.fmin, beach.spread);
     const double turned = 90.0 - mean_at(direction, depth);
     EXPECT_NEAR(mean_at(height, depth) / (start * theory.height_ratio), 1.0, 0.05);
     if (beach.incidence != 0.0) {
@@ -141,7 +142,8 @@ TEST_P(Shoaling, KeepsTheFluxOfEachComponentAndTurnsBySnellsLaw) {
 INSTANTIATE_TEST_SUITE_P(Beaches, Shoaling,
                          testing::Values(Beach{"Normal", 0, 0.0, 5.0, 2.0, 0.0, 16, 0.05, 20.0, 400.0},
                                          Beach{"Oblique", 0, 30.0, 5.0, 2.0, 0.0, 16, 0.05, 20.0, 400.0},
-                                         Beach{"ObliqueJittered", 0, 30.0, 5.0, 2.0, 0.2, 2, 0.1, 40.0, 400.0}),
+                                         Beach{"ObliqueJittered", 0, 30.0, 5.0, 2.0, 0.2, 2, 0.1, 40.0, 400.0},
+                                         Beach{"BroadNormal", 0, 0.0, 5.0, 2.0, 0.0, 2, 0.1, 20.0, 400.0, 2.0}),
                          [](const auto& beach) { return std::string(beach.param.name); });
 
 }  // namespace
