@@ -1,7 +1,9 @@
 #include "frame/output_variables.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "frame/listing.h"
 #include "frame/morevan/header.h"
 #include "frame/stop.h"
 #include "frame/text/strings.h"
@@ -27,7 +29,8 @@ OutputVariable output_variable(std::string_view mnemonic, const Text& name, cons
   return {.mnemonic = std::string(mnemonic), .name = full_name, .input_name = full_name};
 }
 
-void sortie(std::string_view list, OutputTable& table, bool OutputVariable::*flag) {
+void sortie(std::string_view list, OutputTable& table, bool OutputVariable::*flag, const Text& keyword,
+            const std::function<bool(std::string_view)>& may_be_absent) {
   std::string spaced(list);
   std::ranges::replace_if(
       spaced, [](char letter) { return letter == ',' || letter == ';'; }, ' ');
@@ -37,6 +40,19 @@ void sortie(std::string_view list, OutputTable& table, bool OutputVariable::*fla
     fail({.fr = "SORTIE (IXOR) : PLUS DE 8 CARACTERES PAR MOT\n                 DANS LA CHAINE :{}",
           .en = "SORTIE (IXOR): MORE THAN 8 LETTERS PER WORD\n                 IN THE CHAIN: {}"},
          spaced);
+
+  for (const std::string_view word : words) {
+    if (std::ranges::any_of(
+            table, [&](const OutputVariable& row) { return !is_blank(row.mnemonic) && selects(word, row.mnemonic); }))
+      continue;
+    if (!may_be_absent || !may_be_absent(word))
+      fail({.fr = "{} : LA VARIABLE {} N'EXISTE PAS DANS CE CALCUL (LISTE : {})",
+            .en = "{}: THERE IS NO VARIABLE {} IN THIS COMPUTATION (LIST: {})"},
+           keyword.str(), word, list);
+    say({.fr = " {} : LA VARIABLE {} N'EST PAS CALCULEE ICI, ELLE N'EST PAS ECRITE",
+         .en = " {}: VARIABLE {} IS NOT COMPUTED HERE AND IS NOT WRITTEN"},
+        keyword.str(), word);
+  }
 
   for (OutputVariable& row : table)
     row.*flag = !is_blank(row.mnemonic) &&

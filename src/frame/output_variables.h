@@ -1,6 +1,7 @@
 // A module's table of output variables, and their selection by mnemonic.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,11 @@ OutputVariable output_variable(std::string_view mnemonic, const Text& name, cons
 
 /// Sets `flag` (`&OutputVariable::written` or `::listed`) in the rows that `list` selects and clears it in the others.
 /// The words of the list are separated by blanks, commas or semicolons, and `*` stands for any one character or for
-/// none at the end. A list without words changes nothing; a word of more than 8 characters stops the run.
-void sortie(std::string_view list, OutputTable& table, bool OutputVariable::*flag);
+/// none at the end. A list without words changes nothing; a word of more than 8 characters stops the run naming
+/// `keyword`, and so does one that selects no row, unless `may_be_absent` takes it for a row that this run lacks (a
+/// tracer beyond the number of tracers, say): that one is said and left out.
+void sortie(std::string_view list, OutputTable& table, bool OutputVariable::*flag, const Text& keyword,
+            const std::function<bool(std::string_view)>& may_be_absent = {});
 
 /// The names of the rows that go to the results file, in the order of the table.
 std::vector<std::string> written_names(const OutputTable& table);

@@ -13,7 +13,6 @@ namespace quirval::tides {
 namespace {
 
 constexpr double quarter_turn = std::numbers::pi / 2.0;
-constexpr double sphere_radius = 6371000.0;  // m
 constexpr int zone_not_given = -1;
 constexpr double nowhere = std::numeric_limits<double>::quiet_NaN();
 
@@ -64,8 +63,10 @@ LonLat utm_to_lonlat(double x, double y, const CoordinateSystem& system) {
 }
 
 LonLat mercator_to_lonlat(double x, double y, const GeographicOrigin& origin) {
-  const double q = std::tan((quarter_turn + origin.latitude * radians_per_degree) / 2.0) * std::exp(y / sphere_radius);
-  return {origin.longitude + x / sphere_radius / radians_per_degree, spherical_latitude(q) / radians_per_degree};
+  const double q =
+      std::tan((quarter_turn + origin.latitude * radians_per_degree) / 2.0) * std::exp(y / mercator_earth_radius);
+  return {origin.longitude + x / mercator_earth_radius / radians_per_degree,
+          spherical_latitude(q) / radians_per_degree};
 }
 
 /// A plane tangent at 51.5° north on the Greenwich meridian, whose x axis points 40° north of east.
@@ -73,7 +74,7 @@ LonLat local_plane_to_lonlat(double x, double y) {
   constexpr double latitude = 51.5 * radians_per_degree, bearing = 40.0 * radians_per_degree;
   const double east = std::cos(bearing) * x - std::sin(bearing) * y;
   const double north = std::sin(bearing) * x + std::cos(bearing) * y;
-  return from_radians(east / sphere_radius / std::cos(latitude), latitude + north / sphere_radius);
+  return from_radians(east / mercator_earth_radius / std::cos(latitude), latitude + north / mercator_earth_radius);
 }
 
 /// A conformal cone of the French NTF datum: its exponent, its constant and its pole, m.

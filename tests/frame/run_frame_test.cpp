@@ -79,16 +79,25 @@ TEST(Sortie, SelectsByMnemonic) {
     OutputTable table;
     for (const char* mnemonic : {"U", "US", "", "MAXZ", "T1", "T10", "H"})
       table.push_back({.mnemonic = mnemonic, .name = std::string("<") + mnemonic + ">", .written = table.size() == 6});
-    sortie(list, table, &OutputVariable::written);
+    sortie(list, table, &OutputVariable::written, {.fr = "VARIABLES GRAPHIQUES", .en = "GRAPHIC VARIABLES"});
     std::string names;
     for (const std::string& name : written_names(table)) names += name;
     return names;
   };
-  EXPECT_EQ(selected("U;T10,NOSUCH MAX*"), "<U><MAXZ><T10>");
+  EXPECT_EQ(selected("U;T10,MAX*"), "<U><MAXZ><T10>");
   EXPECT_EQ(selected("*"), "<U><H>");
   EXPECT_EQ(selected("T*"), "<T1>");
   EXPECT_EQ(selected(" , "), "<H>");
   EXPECT_TRUE(stops_with("IN THE CHAIN: U ABCDEFGHI", [&] { selected("U,ABCDEFGHI"); }));
+  // A word that selects nothing cannot be what the user meant: a blank row is no variable, and T2 is no T10.
+  for (const char* list : {"U,V,H,ZZZ", "T2", "MAXV*"})
+    EXPECT_TRUE(stops_with("GRAPHIC VARIABLES: THERE IS NO VARIABLE", [&] { selected(list); })) << list;
+  OutputTable table = {{.mnemonic = "U"}};
+  const auto tracer = [](std::string_view word) { return word == "T2"; };
+  const ListingCapture listing;
+  sortie("U,T2", table, &OutputVariable::written, {.fr = "", .en = "GRAPHIC VARIABLES"}, tracer);
+  EXPECT_TRUE(table[0].written);
+  EXPECT_NE(listing.text().find("GRAPHIC VARIABLES: VARIABLE T2 IS NOT COMPUTED HERE"), std::string::npos);
 }
 
 enum class Slot { geometry = 1, results = 2, notes = 3, unused = 4, data = 5 };

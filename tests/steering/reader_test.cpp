@@ -69,7 +69,6 @@ TEST(SteeringReader, ReadsEveryFormOfValue) {
       {"STEPS = 4\n&FINISH\nSTEPS = 5", integer, 1, {4}},
       {to_the_edge("STEPS =", "12") + "34", integer, 1, {1234}},
       {to_the_edge("STEPS =", "12") + "PERIOD = 1", integer, 1, {12}},
-      {to_the_edge("STEPS =", "12").insert(72, "99"), integer, 1, {12}},
       {to_the_edge("DURATION =", "1.5") + "E2", real, 1, {150.0}},
       {to_the_edge("WIND =", "FA") + "LSE STEPS = 1", logical, 1, {false}},
       {to_the_edge("WIND =", "NO") + "NODES = 8", integer, 4, {8}},
@@ -90,7 +89,7 @@ TEST(SteeringReader, ReadsEveryFormOfValue) {
 
 TEST(SteeringReader, WarnsOfTextBeyondTheLastColumnAndSkipsAByteOrderMark) {
   const std::string byte_order_mark = "\xEF\xBB\xBF";
-  const std::string past_the_edge = std::string(58, ' ') + "DURATION = 0.25";  // the 5 in column 73
+  const std::string past_the_edge = std::string(57, ' ') + "DURATION = 0.2 5";  // the 5 in column 73
   const auto beyond = [](const std::string& start, const std::string& end, const std::string& more) {
     return to_the_edge(start, end).insert(72, more);
   };
@@ -119,6 +118,32 @@ TEST(SteeringReader, WarnsOfTextBeyondTheLastColumnAndSkipsAByteOrderMark) {
       EXPECT_FALSE(listing.contains("COLUMN 72")) << listing.text();
     else
       EXPECT_TRUE(listing.contains(row.warning)) << listing.text();
+  }
+}
+
+TEST(SteeringReader, StopsWhereColumn72CutsAToken) {
+  const auto cut = [](const std::string& start, const std::string& end, const std::string& more) {
+    return to_the_edge(start, end).insert(72, more);
+  };
+  const struct {
+    std::string steering;
+    Language language;
+    std::string message;
+  } cases[] = {
+      {cut("STEPS =", "12", "99"), Language::english, "FILE steering, LINE 1: COLUMN 72 CUTS 1299 IN TWO."},
+      {"STEPS = 4\n" + cut("DURATION = 0. ;", "0.2", "5"), Language::english, "LINE 2: COLUMN 72 CUTS 0.25 IN TWO"},
+      {cut("LEVELS = 0. ;", "2", "00. / m3/s"), Language::english, "COLUMN 72 CUTS 200. IN TWO"},
+      {cut("WIND =", "FA", "LSE"), Language::english, "COLUMN 72 CUTS FALSE IN TWO"},
+      {cut("TITLE =", "RI", "VER"), Language::english, "COLUMN 72 CUTS RIVER IN TWO"},
+      {cut("TITLE =", "'A RI", "VER' STEPS = 8"), Language::english, "COLUMN 72 CUTS 'A RIVER' IN TWO"},
+      {cut("TITLE =", "'A ", "  RIVER"), Language::english, "COLUMN 72 CUTS 'A   RIVER IN TWO"},
+      {cut("", "DURA", "TION = 2."), Language::english, "COLUMN 72 CUTS DURATION IN TWO"},
+      {cut("DUREE =", "2", "0."), Language::french, "FICHIER steering, LIGNE 1 : LA COLONNE 72 COUPE 20. EN DEUX."},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.steering);
+    EXPECT_TRUE(stops_with(
+        row.message, [&] { read(row.steering); }, row.language));
   }
 }
 

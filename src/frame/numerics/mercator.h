@@ -14,7 +14,9 @@ struct GeographicOrigin {
   double longitude = 0.0;
 };
 
-inline constexpr double mercator_earth_radius = 6370000.0;  ///< m
+/// The radius of the sphere that the mesh, the latitudes of its points and its conversions back to longitudes and
+/// latitudes all take, m.
+inline constexpr double mercator_earth_radius = 6370000.0;
 
 /// Turns longitudes and latitudes in radians into metres: x = R (λ − λ0), y = R ln(tan(π/4 + φ/2) / tan(π/4 + φ0/2)).
 /// Stops if a latitude is not strictly between the poles.

@@ -42,6 +42,9 @@ class TimeSeriesTable {
 
   int line_count() const { return static_cast<int>(times_.size()); }
 
+  /// The columns' names as the file gives them, T first.
+  const std::vector<std::string>& names() const { return names_; }
+
  private:
   void read_names(TextInput& file);
   void read_data(TextInput& file);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
@@ -69,7 +70,7 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       state_(state),
       curves_(read_fic_curves(files[FlowFile::q2dmab], lists_, values_.liquid_boundary_count)),
       series_(files[FlowFile::q2dimp], liquid_boundaries_series, values_.liquid_boundary_count,
-              settings.tracers.count()),
+              settings.tracers.count(), {.fr = "FRONTIERES LIQUIDES", .en = "LIQUID BOUNDARIES"}),
       study_tide_(hooks.read_tide(files, settings)),
       tides_(settings.tide, {settings.time.origin, settings.geometry.geographic_origin},
              {files[FlowFile::q2dhar], files[FlowFile::q2dbb1], files[FlowFile::q2dbb2]}, mesh),
@@ -138,6 +139,62 @@ void PrescribedBoundaries::find_along() {
   }
 }
 
+std::vector<double> highest_rises(const std::function<std::vector<double>(const std::vector<double>&)>& heights,
+                                  const std::vector<double>& spans, const std::vector<double>& ranges) {
+  const std::size_t count = spans.size();
+  // The search starts from the rise that spans the range over the distance from the middle to the furthest point,
+  // and doubles until the summit lies within: it is at or below a rise where the height falls from half of it to
+  // all of it. Points that all stood at one place along the boundary would let the line rise without end.
+  std::vector<double> bound(count), scaled(count), half(count);
+  for (std::size_t b = 0; b < count; ++b) bound[b] = ranges[b] > 0.0 && spans[b] > 0.0 ? ranges[b] / spans[b] : 0.0;
+  const auto beyond = [&](int side) {
+    for (std::size_t b = 0; b < count; ++b) scaled[b] = side * bound[b], half[b] = 0.5 * side * bound[b];
+    const std::vector<double> whole = heights(scaled), halfway = heights(half);
+    std::vector<char> outside(count);
+    for (std::size_t b = 0; b < count; ++b)
+      outside[b] = bound[b] > 0.0 && bound[b] < 0.25 * std::numeric_limits<double>::max() && whole[b] > halfway[b];
+    return outside;
+  };
+  for (bool doubled = true; doubled;) {
+    doubled = false;
+    const std::vector<char> above = beyond(1), below = beyond(-1);
+    for (std::size_t b = 0; b < count; ++b)
+      if (above[b] || below[b]) bound[b] *= 2, doubled = true;
+  }
+  // A golden section closes in on the summit until the height that it leaves unknown, the width of the search times
+  // the distance to the furthest point, is a billionth of the range.
+  constexpr double golden = 0.6180339887498949;
+  std::vector<double> low(count), high(count), left(count), right(count), probe(count);
+  for (std::size_t b = 0; b < count; ++b) {
+    low[b] = -bound[b], high[b] = bound[b];
+    left[b] = high[b] - golden * (high[b] - low[b]);
+    right[b] = low[b] + golden * (high[b] - low[b]);
+  }
+  const auto open = [&] {
+    for (std::size_t b = 0; b < count; ++b)
+      if (bound[b] > 0.0 && (high[b] - low[b]) * spans[b] > 1e-9 * ranges[b]) return true;
+    return false;
+  };
+  std::vector<double> at_left = heights(left), at_right = heights(right);
+  std::vector<char> rose(count);
+  while (open()) {
+    for (std::size_t b = 0; b < count; ++b) {
+      rose[b] = at_left[b] < at_right[b];
+      if (rose[b]) {
+        low[b] = left[b], left[b] = right[b], at_left[b] = at_right[b];
+        probe[b] = right[b] = low[b] + golden * (high[b] - low[b]);
+      } else {
+        high[b] = right[b], right[b] = left[b], at_right[b] = at_left[b];
+        probe[b] = left[b] = high[b] - golden * (high[b] - low[b]);
+      }
+    }
+    const std::vector<double> at_probe = heights(probe);
+    for (std::size_t b = 0; b < count; ++b) (rose[b] ? at_right : at_left)[b] = at_probe[b];
+  }
+  for (std::size_t b = 0; b < count; ++b) low[b] = 0.5 * (low[b] + high[b]);
+  return low;
+}
+
 /// The wet free surface of each liquid boundary as a line along it that passes under every point holding water: of all
 /// such lines, the one that stands highest at the middle of those points. Where the surface is level across the
 /// boundary, that is the level of its lowest wet point; where it falls along an inlet cut at a slant across a river,
@@ -167,32 +224,21 @@ void PrescribedBoundaries::find_wet_surfaces() {
     for (double& level : lowest) level = global_min(level);
     return lowest;
   };
-  // That height is the least of lines in the rise, so it has one summit: a golden section closes in on it, between
-  // surfaces that rise by a tenth either way.
-  constexpr double steepest = 0.1, golden = 0.6180339887498949;
-  std::vector<double> low(count, -steepest), high(count, steepest), left(count), right(count), probe(count);
+  std::vector<double> top(count, -1e99), bottom(count, 1e99), span(count, 0.0), range(count, 0.0);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (!wet(k)) continue;
+    const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
+    top[boundary] = std::max(top[boundary], flow_.zf[node] + flow_.h[node]);
+    bottom[boundary] = std::min(bottom[boundary], flow_.zf[node] + flow_.h[node]);
+    span[boundary] = std::max(span[boundary], std::abs(along_[k] - middle[boundary]));
+  }
   for (int b = 0; b < count; ++b) {
-    left[b] = high[b] - golden * (high[b] - low[b]);
-    right[b] = low[b] + golden * (high[b] - low[b]);
+    span[b] = global_max(span[b]);
+    if (points[b] >= 2) range[b] = std::max(global_max(top[b]) - global_min(bottom[b]), 0.0);
   }
-  std::vector<double> at_left = height(left), at_right = height(right);
-  std::vector<char> rose(count);
-  for (int step = 0; step < 40; ++step) {
-    for (int b = 0; b < count; ++b) {
-      rose[b] = at_left[b] < at_right[b];
-      if (rose[b]) {
-        low[b] = left[b], left[b] = right[b], at_left[b] = at_right[b];
-        probe[b] = right[b] = low[b] + golden * (high[b] - low[b]);
-      } else {
-        high[b] = right[b], right[b] = left[b], at_right[b] = at_left[b];
-        probe[b] = left[b] = high[b] - golden * (high[b] - low[b]);
-      }
-    }
-    const std::vector<double>& at_probe = height(probe);
-    for (int b = 0; b < count; ++b) (rose[b] ? at_right : at_left)[b] = at_probe[b];
-  }
+  const std::vector<double> rises = highest_rises(height, span, range);
   // With fewer than two wet points any line passes under them: the level one.
-  for (int b = 0; b < count; ++b) wet_rise_[b] = points[b] < 2 ? 0.0 : 0.5 * (low[b] + high[b]);
+  for (int b = 0; b < count; ++b) wet_rise_[b] = points[b] < 2 ? 0.0 : rises[b];
   const std::vector<double>& at_middle = height(wet_rise_);
   for (int b = 0; b < count; ++b) lowest_wet_level_[b] = at_middle[b] - wet_rise_[b] * middle[b];
 }

@@ -1,6 +1,7 @@
 // The levels, discharges, velocities and tracer values that are prescribed on the liquid boundaries.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "tides/tides.h"
 
 namespace quirval::hydro {
+
+/// For each boundary, of the lines that rise at a rate r along it and pass under its points, `heights` gives the height
+/// at the middle of the highest: the least of lines in r, so concave with one summit, where the line rests on two
+/// points on either side of the middle. Returns the rise of that summit, m/m, within a billionth of `ranges` (the
+/// range of the points' heights, m; 0 where the line is level) over `spans` (the distance from the middle to the
+/// furthest point, m).
+std::vector<double> highest_rises(const std::function<std::vector<double>(const std::vector<double>&)>& heights,
+                                  const std::vector<double>& spans, const std::vector<double>& ranges);
 
 /// A value comes from a stage-discharge curve, else from the liquid-boundaries file, else from the steering file.
 /// Without any of them, that of the boundary-conditions file stays. A tidal database overrides them all.

@@ -1,4 +1,8 @@
 // From the input files to the state at step 0.
+#include <algorithm>
+#include <cmath>
+
+#include "frame/morevan/geometry.h"
 #include "frame/parallel.h"
 #include "frame/stop.h"
 #include "frame/text/text_output.h"
@@ -17,6 +21,55 @@
 #include "library/results/step_header.h"
 
 namespace quirval::hydro {
+
+namespace {
+
+/// A list of values by liquid boundary may be shorter than the boundaries, and the rest take their defaults; a longer
+/// one describes boundaries that the mesh does not have.
+void refuse_surplus_values(const BoundarySettings& lists, int boundaries, int tracers) {
+  const auto refuse_beyond = [&](std::size_t count, std::size_t most, const Text& keyword) {
+    if (count > most)
+      fail({.fr = "MOT-CLE {} : {} VALEURS POUR {} FRONTIERES LIQUIDES DU MAILLAGE, QUI EN DEMANDENT AU PLUS {}",
+            .en = "KEY-WORD {}: {} VALUES FOR THE {} LIQUID BOUNDARIES OF THE MESH, WHICH TAKE AT MOST {}"},
+           keyword.str(), count, boundaries, most);
+  };
+  const auto each = static_cast<std::size_t>(boundaries);
+  refuse_beyond(lists.prescribed_discharges.size(), each, {.fr = "DEBITS IMPOSES", .en = "PRESCRIBED FLOWRATES"});
+  refuse_beyond(lists.prescribed_elevations.size(), each, {.fr = "COTES IMPOSEES", .en = "PRESCRIBED ELEVATIONS"});
+  refuse_beyond(lists.prescribed_velocities.size(), each, {.fr = "VITESSES IMPOSEES", .en = "PRESCRIBED VELOCITIES"});
+  refuse_beyond(lists.velocity_profiles.size(), each, {.fr = "PROFILS DE VITESSE", .en = "VELOCITY PROFILES"});
+  refuse_beyond(lists.liquid_boundary_option.size(), each,
+                {.fr = "OPTIONS DES FRONTIERES LIQUIDES", .en = "LIQUID BOUNDARY OPTIONS"});
+  refuse_beyond(lists.stage_discharge_options.size(), each,
+                {.fr = "COURBES DE TARAGE", .en = "STAGE-DISCHARGE CURVES"});
+  refuse_beyond(lists.prescribed_tracers.size(), each * static_cast<std::size_t>(std::max(tracers, 1)),
+                {.fr = "VALEURS IMPOSEES DES TRACEURS", .en = "PRESCRIBED TRACER VALUES"});
+}
+
+/// A previous computation of another mesh with as many points would be read point by point into this one. Both files
+/// hold the coordinates as the user's files give them; single precision keeps 2.4e-7 of each.
+void refuse_another_mesh(MorevanReader& geometry, MorevanReader& previous) {
+  if (geometry.header().npoin != previous.header().npoin || previous.header().is_subdomain()) return;
+  const FileCoordinates mesh = readgeo3(geometry), other = readgeo3(previous);
+  const auto [low_x, high_x] = std::ranges::minmax(mesh.x);
+  const auto [low_y, high_y] = std::ranges::minmax(mesh.y);
+  const double extent = std::max(high_x - low_x, high_y - low_y);
+  for (std::size_t point = 0; point < mesh.x.size(); ++point) {
+    const double scale = std::max({std::abs(mesh.x[point]), std::abs(mesh.y[point]), extent});
+    if (std::abs(mesh.x[point] - other.x[point]) <= 1e-6 * scale &&
+        std::abs(mesh.y[point] - other.y[point]) <= 1e-6 * scale)
+      continue;
+    fail({.fr = "LE FICHIER DU CALCUL PRECEDENT {} EST D'UN AUTRE MAILLAGE QUE LE FICHIER DE GEOMETRIE {} : SON "
+                "POINT {} EST EN ({}, {}), CELUI DU MAILLAGE EN ({}, {})",
+          .en = "PREVIOUS COMPUTATION FILE {} IS OF ANOTHER MESH THAN GEOMETRY FILE {}: ITS POINT {} STANDS AT "
+                "({}, {}), THE MESH'S AT ({}, {})"},
+         previous.file().name(), geometry.file().name(), point + 1, other.x[point], other.y[point], mesh.x[point],
+         mesh.y[point]);
+  }
+}
+
+}  // namespace
+
 namespace {
 
 /// Interpolates the points of `elm` that are not vertices.
@@ -108,6 +161,7 @@ void FlowDriver::number_boundaries() {
       boundary.liquid_boundary_count = static_cast<int>(numbering.liquid.size());
     });
   }
+  refuse_surplus_values(settings_.boundaries, boundary.liquid_boundary_count, settings_.tracers.count());
   state_.fluxes.flbor.fill(0.0);
   sum_boundary_discharges(state_.fluxes, boundary, mesh_.boundary);
   const auto read_boundary_data = [&] { prescribed_.emplace(state_, settings_, files_, module_.hooks, mesh_); };
@@ -143,6 +197,7 @@ void FlowDriver::continue_previous_computation() {
   std::vector<bool> wanted = results_->variables_to_read();
   wanted[row_of(OutputRow::bottom_friction)] = true;
   std::fill_n(wanted.rbegin(), state_.varcl.size(), true);
+  refuse_another_mesh(files_[FlowFile::q2dgeo].morevan(), files_[FlowFile::q2dpre].morevan());
   const StepRead read = ixor_suite(files_[FlowFile::q2dpre], field_requests(results_->variables(), wanted),
                                    {.npoin = mesh_.npoin,
                                     .step = start.restart_record - 1,

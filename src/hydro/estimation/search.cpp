@@ -1,6 +1,7 @@
 #include "hydro/estimation/search.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "frame/stop.h"
@@ -21,11 +22,17 @@ struct Progress {
   int iteration = 0;
   double initial_cost = 0.0;  ///< 0 until the first run
   double relative_cost = 0.0;
+  ParameterSet best = {};  ///< the set of the lowest cost so far, and that cost
+  double best_cost = std::numeric_limits<double>::infinity();
 
   void begin_iteration() { say_heading({.fr = "ITERATION : ", .en = "ITERATION : "}, ++iteration); }
 
   Misfit run() {
     const Misfit misfit = problem.direct_run(setstr);
+    if (!(misfit.cost >= best_cost)) {
+      best_cost = misfit.cost;
+      best = setstr;
+    }
     if (initial_cost == 0.0) initial_cost = misfit.cost > 0.0 ? misfit.cost : 1.0;
     say({.fr = "FONCTION COUT = {} VALEUR INITIALE: {}", .en = "COST FUNCTION = {} INITIAL VALUE : {}"}, misfit.cost,
         initial_cost);
@@ -86,12 +93,12 @@ class DescentSearch {
     if (converged(misfit)) {
       say_found();
     } else if (progress_.iteration > settings_.max_iterations) {
-      say_not_found(misfit.cost);
+      say_not_found();
     } else if (misfit.cost > base_cost_ && !clipped_) {
-      progress_.setstr = setst2_;
-      progress_.relative_cost = base_cost_ / progress_.initial_cost;
       say({.fr = "LA FONCTION COUT AUGMENTE : STOP", .en = "COST FUNCTION INCREASES : STOP"});
+      return_to_best();
       say_friction();
+      say_cost_reached(progress_.iteration);
     } else {
       return false;
     }
@@ -107,9 +114,17 @@ class DescentSearch {
       const Trial whole = try_step(2, descent_.rho);
       const Trial half = try_step(3, 0.5 * descent_.rho);
       descent_.rho = interpol(cost, whole, half);
+      progress_.setstr = setst2_;
     }
     progress_.summarise(cost);
     move_by(descent_.rho);
+  }
+
+  /// The trial that raised the cost is left for the set of the lowest cost found, whose flow the results file gets.
+  void return_to_best() {
+    progress_.setstr = progress_.best;
+    base_cost_ = progress_.run().cost;
+    progress_.relative_cost = base_cost_ / progress_.initial_cost;
   }
 
   void move_by(double rho) { clipped_ = update_estimated_set(progress_.setstr, setst2_, descent_.desc, rho); }
@@ -135,12 +150,17 @@ class DescentSearch {
         problem_.friction_of_point_10(progress_.setstr));
   }
 
-  void say_not_found(double cost) const {
+  void say_not_found() const {
     say({.fr = "PAS DE CONVERGENCE EN {} ITERATIONS", .en = "NO CONVERGENCE AFTER {} ITERATIONS"}, progress_.iteration);
     say_friction();
+    say_cost_reached(settings_.max_iterations);
+  }
+
+  /// The relative cost reached, after the tolerance that it was to meet.
+  void say_cost_reached(int iterations) const {
     say({.fr = "SOLUTION NON TROUVEE APRES {I6} ITERATIONS", .en = "SOLUTION NOT FOUND AFTER {I6} ITERATIONS"},
-        settings_.max_iterations);
-    say("PRECISION  :{G16.7} JCOUTN/JCOUT1 :{G16.7}", cost, progress_.relative_cost);
+        iterations);
+    say("PRECISION  :{G16.7} JCOUTN/JCOUT1 :{G16.7}", settings_.tolerances[3], progress_.relative_cost);
   }
 
   const SearchProblem& problem_;

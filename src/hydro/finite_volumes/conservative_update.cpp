@@ -5,6 +5,7 @@
 #include "frame/stop.h"
 #include "hydro/finite_volumes/boundary_states.h"
 #include "hydro/finite_volumes/riemann/surface_fluxes.h"
+#include "hydro/forcing/source_terms.h"
 #include "hydro/friction/friction_laws.h"
 
 namespace quirval::hydro {
@@ -26,32 +27,59 @@ void check_step(double dt, double newmark) {
 /// The state of one cell after the step, before the walls, the clipping and the friction. With a weight of 1 the last
 /// balance drops out, as it does from the blend, where 1 b + 0 b is b. With `clipped`, the caller makes every depth
 /// of 1e-12 m or less 0: the sources are then not read when there are none, since adding their zero could change
-/// nothing but the sign of a zero depth.
+/// nothing but the sign of a zero depth. The rain falls last: evaporation takes at most what the faces and the
+/// sources have left in the cell, and `pluie` keeps the rate that it took.
 class Advance {
  public:
-  Advance(const UpdateTerms& terms, const FlowState& state, double newmark, bool clipped = false)
+  Advance(const UpdateTerms& terms, FlowState& state, const FlowSettings& settings, bool clipped = false)
       : now_(terms.balance),
-        weight_(terms.fluold != nullptr ? newmark : 1.0),
+        weight_(terms.fluold != nullptr ? settings.finite_volumes.newmark_coefficient : 1.0),
         old_(weight_ < 1.0 ? *terms.fluold : now_),
         smh_(state.forcing.smh),
         sources_(state.forcing.point_sources_on || !clipped),
-        dt_(state.clock.flow_time_step) {
-    check_step(dt_, newmark);
+        dt_(state.clock.flow_time_step),
+        pluie_(settings.forcing.rain ? &state.forcing.pluie : nullptr),
+        rain_asked_(rain_rate(settings.forcing)),
+        forces_(terms.forces != nullptr && !terms.forces->none() ? terms.forces : nullptr) {
+    check_step(dt_, settings.finite_volumes.newmark_coefficient);
   }
 
+  /// Without the rotation of the Earth, which `turned` adds.
   std::array<double, 3> operator()(int i, double h, double qu, double qv, double area) const {
-    const double rate = dt_ / area;
-    if (weight_ == 1.0)
-      return {h + rate * with_source(i, now_.volume[i]), qu + rate * now_.x_momentum[i],
-              qv + rate * now_.y_momentum[i]};
-    return {h + rate * with_source(i, blend(now_.volume[i], old_.volume[i])),
-            qu + rate * blend(now_.x_momentum[i], old_.x_momentum[i]),
-            qv + rate * blend(now_.y_momentum[i], old_.y_momentum[i])};
+    std::array<double, 3> moved = by_faces(i, h, qu, qv, area);
+    if (forces_ == nullptr) return moved;
+    moved[1] += dt_ * forces_->x(i);
+    moved[2] += dt_ * forces_->y(i);
+    return moved;
+  }
+
+  bool rotates() const { return forces_ != nullptr && forces_->rotates(); }
+
+  /// `moved` turned by the rotation of the Earth, from `from` at the start of the step.
+  std::array<double, 3> turned(int i, const std::array<double, 3>& from, const std::array<double, 3>& moved) const {
+    if (forces_ == nullptr) return moved;
+    const auto [hu, hv] = forces_->coriolis(i, dt_)(from[1], from[2], moved[1], moved[2]);
+    return {moved[0], hu, hv};
   }
 
  private:
+  std::array<double, 3> by_faces(int i, double h, double qu, double qv, double area) const {
+    const double rate = dt_ / area;
+    if (weight_ == 1.0)
+      return {with_rain(i, h + rate * with_source(i, now_.volume[i])), qu + rate * now_.x_momentum[i],
+              qv + rate * now_.y_momentum[i]};
+    return {with_rain(i, h + rate * with_source(i, blend(now_.volume[i], old_.volume[i]))),
+            qu + rate * blend(now_.x_momentum[i], old_.x_momentum[i]),
+            qv + rate * blend(now_.y_momentum[i], old_.y_momentum[i])};
+  }
   double blend(double present, double previous) const { return weight_ * present + (1.0 - weight_) * previous; }
   double with_source(int i, double volume) const { return sources_ ? volume + smh_[i] : volume; }
+  double with_rain(int i, double h) const {
+    if (pluie_ == nullptr) return h;
+    const double taken = rain_over_step(rain_asked_, h, dt_);
+    (*pluie_)[i] = taken;
+    return h + dt_ * taken;
+  }
 
   const FluxBalance& now_;
   double weight_;
@@ -59,6 +87,9 @@ class Advance {
   const Vector& smh_;
   bool sources_;  ///< `smh_` is read
   double dt_;
+  Vector* pluie_;  ///< m/s; null without rain
+  double rain_asked_;
+  const BodyForces* forces_;
 };
 
 [[noreturn]] void refuse_law(FrictionLaw law, int node) {
@@ -133,7 +164,7 @@ void roe_friction(ConservedState& next, FlowState& state) {
 /// the wall before the rest. `next` may be the start itself.
 void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
            const CellInterfaces& interfaces) {
-  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient, true);
+  const Advance advance(terms, state, settings, true);
   const ConservedState& start = terms.start;
   const Vector& area = interfaces.area;
   const bool friction = settings.friction.active();
@@ -199,7 +230,7 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
   FluxBalance* spent = terms.spent;
   for (int i = 0; i < area.size(); ++i) {
     const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
-    finish(i, from, advance(i, from[0], from[1], from[2], area[i]));
+    finish(i, from, advance.turned(i, from, advance(i, from[0], from[1], from[2], area[i])));
     if (spent) spent->volume[i] = spent->x_momentum[i] = spent->y_momentum[i] = 0.0;
   }
   if (spent) spent->mark_cleared();
@@ -207,11 +238,21 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     const int node = walls[first].node;
     const auto& [from, advanced] = wall_starts[first];
     std::array<double, 3> to = advanced;
-    for (last = first; last < walls.size() && walls[last].node == node; ++last) {
-      const PlaneVector& normal = walls[last].normal;
-      const double across = normal.dot({to[1], to[2]});
-      to[1] -= normal.x * across;
-      to[2] -= normal.y * across;
+    for (last = first; last < walls.size() && walls[last].node == node;) ++last;
+    const auto along_walls = [&] {
+      for (std::size_t k = first; k < last; ++k) {
+        const PlaneVector& normal = walls[k].normal;
+        const double across = normal.dot({to[1], to[2]});
+        to[1] -= normal.x * across;
+        to[2] -= normal.y * across;
+      }
+    };
+    // The faces of some schemes leave out the thrust of the wall, which the projection takes away. The rotation turns
+    // only what runs along the wall, and what it turns into the wall goes with the wall's thrust.
+    along_walls();
+    if (advance.rotates()) {
+      to = advance.turned(node, from, to);
+      along_walls();
     }
     finish(node, from, to);
   }
@@ -219,10 +260,11 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
 
 void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state, const FlowSettings& settings,
                 const CellInterfaces& interfaces) {
-  const Advance advance(terms, state, settings.finite_volumes.newmark_coefficient);
+  const Advance advance(terms, state, settings);
   const ConservedState& start = terms.start;
   for (int i = 0; i < interfaces.area.size(); ++i) {
-    const auto [h, qu, qv] = advance(i, start.h[i], start.qu[i], start.qv[i], interfaces.area[i]);
+    const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
+    const auto [h, qu, qv] = advance.turned(i, from, advance(i, from[0], from[1], from[2], interfaces.area[i]));
     next.h[i] = h;
     next.qu[i] = qu;
     next.qv[i] = qv;

@@ -1,6 +1,7 @@
 // From the flux balance to the new depths and discharges, with the sources and the bottom friction.
 #pragma once
 
+#include "hydro/finite_volumes/body_forces.h"
 #include "hydro/finite_volumes/flux_balance.h"
 #include "hydro/setup/flow_state.h"
 
@@ -12,6 +13,7 @@ struct UpdateTerms {
   const FluxBalance* fluold = nullptr;  ///< the balance of the previous step; null at the first
   /// `balance` itself, if nothing reads it after the update: the update then leaves it zero for the next step.
   FluxBalance* spent = nullptr;
+  const BodyForces* forces = nullptr;  ///< null if nothing acts on the water but its faces
 };
 
 /// Advances by the time step of the clock. The discharge then runs along the walls, negative depths become 0, and the

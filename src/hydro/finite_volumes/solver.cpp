@@ -3,6 +3,7 @@
 #include "frame/stop.h"
 #include "hydro/finite_volumes/conservative_update.h"
 #include "hydro/finite_volumes/time_step.h"
+#include "hydro/forcing/source_terms.h"
 #include "library/objects/sums.h"
 
 namespace quirval::hydro {
@@ -40,7 +41,12 @@ void stop_runaway_cells(ConservedState& water, const FlowFields& flow, double gr
 }  // namespace
 
 FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMesh& mesh, FlowState& state)
-    : settings_(settings), state_(state), interfaces_(mesh, state.masses.v2dpar), water_(mesh.npoin), balance_(mesh) {
+    : settings_(settings),
+      state_(state),
+      interfaces_(mesh, state.masses.v2dpar),
+      water_(mesh.npoin),
+      balance_(mesh),
+      forces_(settings, interfaces_) {
   const FiniteVolumeScheme scheme = settings.finite_volumes.scheme;
   if (scheme < FiniteVolumeScheme::roe || scheme > FiniteVolumeScheme::waf)
     fail({.fr = "SCHEMA INCONNU : {}", .en = "UNKNOWN SCHEME: {}"}, scheme);
@@ -113,10 +119,12 @@ void FiniteVolumeSolver::move_tracers() {
 void FiniteVolumeSolver::update_water() {
   const bool roe = settings_.finite_volumes.scheme == FiniteVolumeScheme::roe;
   // The balance is zeroed as the update reads it, unless it is kept as the last one.
+  forces_.gather(state_, water_.h);
   const UpdateTerms terms{.start = water_,
                           .balance = balance_,
                           .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_,
-                          .spent = fluold_ ? nullptr : &balance_};
+                          .spent = fluold_ ? nullptr : &balance_,
+                          .forces = &forces_};
   (roe ? roe_update : majzz)(water_, terms, state_, settings_, interfaces_);
   publish_fluxes();
   if (fluold_) std::swap(balance_, *fluold_);
@@ -125,8 +133,15 @@ void FiniteVolumeSolver::update_water() {
 
 void FiniteVolumeSolver::publish_fluxes() {
   std::ranges::copy(balance_.boundary_outflow, state_.fluxes.flbor.begin());
-  state_.fluxes.source_volume =
-      state_.forcing.point_sources_on ? state_.clock.flow_time_step * sum_values(state_.forcing.smh) : 0.0;
+  const double dt = state_.clock.flow_time_step;
+  WaterFluxes& fluxes = state_.fluxes;
+  fluxes.source_volume = state_.forcing.point_sources_on ? dt * sum_values(state_.forcing.smh) : 0.0;
+  if (!settings_.forcing.rain) return;
+  // The update has left in `pluie` the rate that each cell could give.
+  const Vector& area = interfaces_.area;
+  fluxes.rain_volume = dt * dots(area, state_.forcing.pluie);
+  fluxes.rain_asked = dt * rain_rate(settings_.forcing) * sum_values(area);
+  fluxes.source_volume += fluxes.rain_volume;
 }
 
 }  // namespace quirval::hydro

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "hydro/finite_volumes/body_forces.h"
 #include "hydro/finite_volumes/kinetic/deferred_tracers.h"
 #include "hydro/finite_volumes/riemann/riemann_fluxes.h"
 #include "hydro/finite_volumes/time_step.h"
@@ -45,6 +46,7 @@ class FiniteVolumeSolver {
   std::optional<EnteringWater> entering_;
   ConservedState water_;  ///< at the start of the step, then at its end
   FluxBalance balance_;
+  BodyForces forces_;
   std::optional<FluxBalance> fluold_;  ///< the balance of the last step, kept only if the update weighs it in
   bool first_step_ = true;
 

@@ -18,8 +18,9 @@ inline constexpr int most_series_items = 99;
 /// An item is a boundary or a source. Items and tracers count from 0.
 class NumberedSeries {
  public:
-  /// Reads the file if it is named.
-  NumberedSeries(FileDescriptor& file, const TimeSeriesKind& kind, int items, int tracers);
+  /// Reads the file if it is named. A column for an item or a tracer beyond those counted stops the run, calling the
+  /// items by `items_name`.
+  NumberedSeries(FileDescriptor& file, const TimeSeriesKind& kind, int items, int tracers, const Text& items_name);
 
   bool has_file() const { return table_.has_value(); }
 

@@ -84,25 +84,55 @@ void SourceTerms::add_wind() {
   }
 }
 
-void SourceTerms::add_rain() {
-  forcing_.pluie.fill(settings_.forcing.rain_rate / one_metre_per_second);
-  if (!settings_.uses_finite_volumes()) return;
+double rain_rate(const ForcingSettings& forcing) { return forcing.rain_rate / one_metre_per_second; }
 
-  // The finite volumes know sources only, and nothing evaporates that is not there.
-  forcing_.point_sources_on = true;
-  for (int i = 0; i < mesh_.npoin; ++i) {
-    const double drying_rate = std::max(state_.flow.hn[i], 0.0) / settings_.time.flow_time_step;
-    forcing_.smh[i] += std::max(forcing_.pluie[i], -drying_rate) * state_.masses.v2dpar[i];
-  }
+double rain_over_step(double asked, double depth, double dt) {
+  depth = std::max(depth, 0.0);
+  double rate = std::max(asked, -depth / dt);
+  // Rounded, the rate that takes the whole depth may take an ulp more.
+  while (depth + dt * rate < 0.0) rate = std::nextafter(rate, 0.0);
+  return rate;
 }
 
+void let_rain_fall(Vector& pluie, double asked, const Vector& hn, double dt) {
+  for (int i = 0; i < pluie.size(); ++i) pluie[i] = rain_over_step(asked, hn[i], dt);
+}
+
+/// The finite volumes take it again as they update the depths, from what each cell then holds.
+void SourceTerms::add_rain() {
+  let_rain_fall(forcing_.pluie, rain_rate(settings_.forcing), state_.flow.hn, state_.clock.flow_time_step);
+}
+
+double coriolis_parameter(const FeMesh& mesh, const ForcingSettings& forcing, int point) {
+  return mesh.spherical ? twice_earth_rotation * mesh.sinlat[point] : forcing.coriolis_coefficient;
+}
+
+/// The finite volumes turn their discharges themselves, within their update. For the finite elements the term is
+/// f k × u at the middle of the step, extrapolated from the starts of this step and of the last (Adams and
+/// Bashforth): f k × u at the start alone makes a current that turns gain speed by a factor √(1 + (f Δt)²) each step,
+/// while this form leaves a growth of (f Δt)⁴ / 4, and takes a flow in geostrophic balance as it stands. The first
+/// step of a run has no last start and takes the term at its own.
 void SourceTerms::add_coriolis() {
-  for (int i = 0; i < mesh_.npoin; ++i) {
-    const double f = mesh_.spherical ? twice_earth_rotation * mesh_.sinlat[i] : settings_.forcing.coriolis_coefficient;
-    forcing_.fu[i] += f * state_.flow.vn[i];
-    forcing_.fv[i] -= f * state_.flow.un[i];
-  }
   if (state_.clock.step_counter == 1) say(mesh_.spherical ? spherical_coriolis : cartesian_coriolis);
+  if (settings_.uses_finite_volumes()) return;
+  const FlowClock& clock = state_.clock;
+  const Vector &un = state_.flow.un, &vn = state_.flow.vn;
+  if (this_start_.step != clock.step_counter) {
+    std::swap(last_start_, this_start_);
+    this_start_.u = un;
+    this_start_.v = vn;
+    this_start_.dt = clock.flow_time_step;
+    this_start_.step = clock.step_counter;
+  }
+  const bool extrapolated = !clock.adjoint_mode && last_start_.step == clock.step_counter - 1 && last_start_.dt > 0.0;
+  const double ahead = extrapolated ? 0.5 * clock.flow_time_step / last_start_.dt : 0.0;
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double f = coriolis_parameter(mesh_, settings_.forcing, i);
+    const double u = extrapolated ? un[i] + ahead * (un[i] - last_start_.u[i]) : un[i];
+    const double v = extrapolated ? vn[i] + ahead * (vn[i] - last_start_.v[i]) : vn[i];
+    forcing_.fu[i] += f * v;
+    forcing_.fv[i] -= f * u;
+  }
 }
 
 void SourceTerms::add_wave_forces() {

@@ -35,7 +35,7 @@ WaterSources::WaterSources(FlowState& state, const FlowSettings& settings, FlowF
       settings_(settings),
       mesh_(mesh),
       series_(files[FlowFile::q2dvef], sources_series, static_cast<int>(settings.sources.size()),
-              settings.tracers.count()),
+              settings.tracers.count(), {.fr = "SOURCES", .en = "SOURCES"}),
       area_(state.flow.hn),
       net_discharge_(mesh.npoin) {
   check_counts(static_cast<int>(settings.sources.size()), settings.tracers.count(), series_.has_file());

@@ -1,5 +1,7 @@
 #include "hydro/friction/zone_file.h"
 
+#include <algorithm>
+
 #include "frame/files/file_table.h"
 #include "frame/stop.h"
 #include "frame/text/text_input.h"
@@ -161,10 +163,9 @@ std::vector<FrictionZone> read_friction_data_file(TextInput& file, std::string_v
 void friction_user(std::span<int> kfropt, FileDescriptor& file, const FeMesh& mesh) {
   constexpr Text named{.fr = "FICHIER DE DONNEES FORMATE : {}", .en = "FORMATTED DATA FILE : {}"};
   TextInput& input = file.text_input();
-  std::vector<int> zones;
+  std::vector<int> labels, zones;
   for (input.rewind(); !input.at_end();) {
-    int label = 0;
-    const ReadStatus status = input.try_read(label, zones.emplace_back());
+    const ReadStatus status = input.try_read(labels.emplace_back(), zones.emplace_back());
     if (status == ReadStatus::ok) continue;
     say(named, file.file_path);
     say(status == ReadStatus::end_of_file ? abnormal_end : Text{.fr = "ERREUR DE LECTURE", .en = "READ ERROR"});
@@ -175,9 +176,29 @@ void friction_user(std::span<int> kfropt, FileDescriptor& file, const FeMesh& me
     say(named, file.file_path);
     fail({.fr = "LE MAILLAGE N'A QUE {} POINTS", .en = "THE MESH HAS ONLY {} POINTS"}, mesh.npoin);
   }
+  // Each line names its point: the zone goes there, in whatever order the lines come. A number outside the mesh, or
+  // one that two lines name, cannot say where a zone lies.
+  int points = mesh.npoin;  // with several processors the file numbers the points of the whole mesh
+  if (mesh.parallel)
+    for (const int label : labels) points = std::max(points, label);
+  std::vector<int> zone_of_point(points, no_friction_zone);
+  std::vector<bool> given(points, false);
+  for (std::size_t line = 0; line < zones.size(); ++line) {
+    const int point = labels[line];
+    const bool outside = point < 1 || point > points;
+    if (outside || given[point - 1]) {
+      say(named, file.file_path);
+      fail({.fr = "LIGNE {} : LE POINT {} {}", .en = "LINE {}: POINT {} {}"}, line + 1, point,
+           outside ? Text{.fr = "N'EST PAS UN POINT DU MAILLAGE", .en = "IS NOT A POINT OF THE MESH"}.str()
+                   : Text{.fr = "EST DEJA DONNE PAR UNE LIGNE PRECEDENTE", .en = "IS ALREADY GIVEN BY AN EARLIER LINE"}
+                         .str());
+    }
+    zone_of_point[point - 1] = zones[line];
+    given[point - 1] = true;
+  }
   for (int node = 0; node < mesh.npoin; ++node)
-    if (const int line = mesh.parallel ? mesh.parallel->knolg[node] : node; line < std::ssize(zones))
-      kfropt[node] = zones[line];
+    if (const int point = mesh.parallel ? mesh.parallel->knolg[node] : node; point < std::ssize(zone_of_point))
+      kfropt[node] = zone_of_point[point];
 }
 
 void locate_friction_zones(std::span<int> kfropt, std::span<const FrictionZone> zones, const FeMesh& mesh) {

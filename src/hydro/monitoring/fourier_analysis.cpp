@@ -100,7 +100,7 @@ void FourierAnalysis::print_listed_points() const {
   for (int k = 0; k < count_; ++k) {
     say({.fr = "\n\n\nANALYSE DE LA PERIODE {} S :\n", .en = "\n\n\nANALYSE OF PERIOD {} S :\n"},
         settings_.fourier_periods[k]);
-    say("   NOM DE POINT       AMPLITUDE      PHASE\n");
+    say({.fr = "   NOM DE POINT       AMPLITUDE      PHASE\n", .en = "     POINT NAME       AMPLITUDE      PHASE\n"});
     for (std::size_t listed = 0; listed < settings_.listed_points.size(); ++listed) {
       const int point = settings_.listed_points[listed];
       say("{A15}{F16.3}{F11.2}", settings_.listed_point_name(listed), ampl_[k][point], phas_[k][point]);

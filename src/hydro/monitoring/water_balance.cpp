@@ -1,5 +1,6 @@
 #include "hydro/monitoring/water_balance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/parallel.h"
@@ -66,6 +67,10 @@ const WaterBudget& WaterBalance::bilan(const FlowState& state) {
   budget_.entered -= left;
   budget_.added += added;
   budget_.outflow = outflow;
+  budget_.step_evaporation_asked = std::max(-global_sum(state.fluxes.rain_asked), 0.0);
+  budget_.step_evaporation_taken = std::max(-global_sum(state.fluxes.rain_volume), 0.0);
+  budget_.evaporation_asked += budget_.step_evaporation_asked;
+  budget_.evaporation_taken += budget_.step_evaporation_taken;
   first_step_ = false;
   return budget_;
 }
@@ -82,6 +87,10 @@ void print_step_balance(const WaterBudget& budget, const FlowState& state) {
     say({.fr = "    VOLUME AJOUTE PAR TERME SOURCE : {E16.7} M3",
          .en = "    ADDITIONAL VOLUME DUE TO SOURCE TERMS: {E16.7} M3"},
         added);
+  if (budget.step_evaporation_asked > 1e-6)
+    say({.fr = "    EVAPORATION DEMANDEE : {E16.7} M3, PRISE A L'EAU PRESENTE : {E16.7} M3",
+         .en = "    EVAPORATION ASKED FOR: {E16.7} M3, TAKEN FROM THE WATER THERE: {E16.7} M3"},
+        budget.step_evaporation_asked, budget.step_evaporation_taken);
 
   const double scale = std::max(budget.volume, std::abs(budget.outflow * state.clock.flow_time_step));
   if (scale > negligible_volume)
@@ -116,6 +125,10 @@ void print_final_balance(const WaterBudget& budget) {
   if (std::abs(budget.added) > negligible_volume)
     say({.fr = "    VOLUME AJOUTE ( SOURCES   ) : {E16.7} M3", .en = "    VOLUME ADDED BY SOURCE TERM   : {E16.7} M3"},
         budget.added);
+  if (budget.evaporation_asked > negligible_volume)
+    say({.fr = "    EVAPORATION DEMANDEE        : {E16.7} M3\n    EVAPORATION PRISE           : {E16.7} M3",
+         .en = "    EVAPORATION ASKED FOR       : {E16.7} M3\n    EVAPORATION TAKEN           : {E16.7} M3"},
+        budget.evaporation_asked, budget.evaporation_taken);
   say({.fr = "    VOLUME TOTAL PERDU          : {E16.7} M3", .en = "    TOTAL VOLUME LOST             : {E16.7} M3"},
       budget.total_loss());
 }

@@ -20,6 +20,10 @@ struct WaterBudget {
   double added = 0.0;      ///< by sources, since the start
   double step_loss = 0.0;  ///< what the last step cannot account for
   double outflow = 0.0;    ///< through all liquid boundaries in the last step, m³/s
+  /// Evaporation, positive: what the rain rate asked for and what the water held let it take, in the last step and
+  /// since the start. Their difference is no loss: it is water that was not there.
+  double step_evaporation_asked = 0.0, step_evaporation_taken = 0.0;
+  double evaporation_asked = 0.0, evaporation_taken = 0.0;
 
   double total_loss() const { return initial_volume + added + entered - volume; }
 };

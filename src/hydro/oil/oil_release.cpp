@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "frame/parallel.h"
 #include "library/advection/particles/particle_set.h"
 
 namespace quirval::hydro {
+
+bool OilRelease::holds(double x, double y) const { return find_triangle(streamline_.mesh(), x, y).has_value(); }
 
 void OilRelease::add_particle(int tag, double x, double y) {
   const std::optional<Foot> foot = find_triangle(streamline_.mesh(), x, y);
@@ -15,7 +18,7 @@ void OilRelease::add_particle(int tag, double x, double y) {
   OilParticle particle{.tag = tag,
                        .position = {x, y},
                        .foot = *foot,
-                       .mass0 = oil.oil_density * oil.spill_volume / noil_max(),
+                       .mass0 = oil.oil_density * oil.spill_volume / spreading_.shares,
                        .area = spreading_.initial_area()};
   particle.foot.isub = streamline_.context().processors->rank();
   const auto take = [&particle](const std::vector<OilFraction>& fractions, std::vector<OilComponent>& components) {
@@ -35,6 +38,11 @@ void release_square_patch(OilRelease& release, const ParticleClock& clock) {
   if (clock.step != release_step || release.noil_max() < 1) return;
 
   const int side = static_cast<int>(std::sqrt(release.noil_max()));
+  int inside = 0;
+  for (int row = 0; row < side; ++row)
+    for (int column = 0; column < side; ++column)
+      if (release.holds(west + column, south + row)) ++inside;
+  release.share_among(global_sum(inside));
   release.clear();
   for (int row = 0; row < side; ++row)
     for (int column = 0; column < side; ++column)

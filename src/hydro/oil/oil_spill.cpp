@@ -27,6 +27,7 @@ OilSpill::OilSpill(const FlowSettings& settings, OilProperties oil, OilHooks hoo
       hooks_(std::move(hooks)),
       streamline_(&streamline),
       file_(drogues_file, settings.particles.float_printout_period, *streamline.context().processors),
+      shares_(settings.particles.max_floats),
       uconvo_(zero_vector("UCONVO", Discretisation::linear, mesh().disc_table)),
       vconvo_(zero_vector("VCONVO", Discretisation::linear, mesh().disc_table)),
       waters_(oil_.ncomp_sol()),
@@ -81,9 +82,11 @@ void OilSpill::set_drift_velocity(const FlowState& state) {
 }
 
 void OilSpill::release_and_spread(const FlowClock& clock) {
-  const SpreadingLaw spreading{oil_, settings_->forcing.gravity, settings_->particles.max_floats};
-  OilRelease release(particles_, spreading, *streamline_);
+  OilRelease release(particles_, {oil_, settings_->forcing.gravity, shares_}, settings_->particles.max_floats,
+                     *streamline_);
   hooks_.oil_flot(release, {clock.step_counter, clock.flow_time, clock.number_of_steps});
+  const SpreadingLaw& spreading = release.spreading();
+  shares_ = spreading.shares;
   for (OilParticle& particle : particles_)
     if (floats(particle)) particle.area = spreading.area_after(particle, clock.flow_time_step);
 }

@@ -69,6 +69,7 @@ class OilSpill {
   Streamline* streamline_;
   DroguesFile file_;
   std::vector<OilParticle> particles_;
+  int shares_;  ///< the particles among which the spill is shared, as the release hook left it
   std::mt19937 random_;
 
   Vector uconvo_, vconvo_;  ///< the drift velocity, m/s

@@ -37,7 +37,7 @@ double SpreadingLaw::initial_area() const {
   switch (oil.etal) {
     case Spreading::fay:
       return std::pow(gravity * buoyancy(oil) / (water_viscosity * water_viscosity * oil.spill_volume), 1.0 / 6.0) *
-             2.876792267091727 * oil.spill_volume / noil_max;
+             2.876792267091727 * oil.spill_volume / shares;
     case Spreading::viscous: return 0.0;
     case Spreading::fixed_area: return oil.fixed_area;
   }

@@ -18,7 +18,7 @@ inline double slick_volume(const OilParticle& particle, const OilProperties& oil
 struct SpreadingLaw {
   const OilProperties& oil;
   double gravity = 9.81;  ///< m/s²
-  int noil_max = 1;
+  int shares = 1;         ///< the number of particles among which the spill is shared
 
   /// Stops for an unknown option.
   double initial_area() const;

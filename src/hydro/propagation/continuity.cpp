@@ -5,6 +5,7 @@
 
 #include "frame/parallel.h"
 #include "hydro/boundaries/boundary_types.h"
+#include "hydro/forcing/source_terms.h"
 #include "hydro/monitoring/water_balance.h"
 #include "hydro/propagation/propagation_step.h"
 #include "hydro/structures/weirs.h"
@@ -85,7 +86,24 @@ void PropagationStep::add_water_sources() {
   if (forcing.point_sources_on)
     fluxes.source_volume =
         settings_.schemes.source_option == SourceOption::spread ? add_rate(forcing.smh) : add(forcing.smh);
-  fluxes.rain_volume = settings_.forcing.rain ? add_rate(forcing.pluie) : 0.0;
+  fluxes.rain_volume = fluxes.rain_asked = 0.0;
+  if (!settings_.forcing.rain) return;
+  fluxes.rain_volume = add_rate(forcing.pluie);
+  if (settings_.monitoring.mass_balance) {
+    const double asked = dt() * rain_rate(settings_.forcing);
+    const TidalFlatSettings& flats = settings_.flats;
+    // The control of the fluxes, when it follows, makes the depths again from those of the start of the step, with
+    // the rain on the whole area of each point, where the mass of a porous bed holds only its open share.
+    if (flats.option != TidalFlatsOption::none &&
+        flats.negative_depth_treatment == NegativeDepthTreatment::flux_control) {
+      const Vector& area = state_.masses.volu2d;
+      fluxes.rain_volume = dt() * global_sum(dots(area, forcing.pluie));
+      fluxes.rain_asked = asked * global_sum(sum_values(area));
+    } else {
+      lump(pointwise_, am1_, mesh_, asked);
+      fluxes.rain_asked = global_sum(ixor_sum(pointwise_));
+    }
+  }
   fluxes.source_volume += fluxes.rain_volume;
 }
 

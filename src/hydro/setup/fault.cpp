@@ -3,12 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "frame/numerics/mercator.h"
+
 namespace quirval::hydro {
 namespace {
 
 using std::numbers::pi;
 
-constexpr double earth_radius = 6371000.0;  // m
 constexpr double degree = pi / 180.0;
 
 /// On the trace of a fault that reaches the surface, a term without a denominator vanishes.
@@ -71,17 +72,17 @@ void fault_displacement_init(std::span<double> h, std::span<const double> x, std
   const auto across = [&](double east, double north) { return sin_strike * north - cos_strike * east; };
 
   const double origin_ordinate = isometric_latitude(origin.latitude * degree);
-  const double epicentre_x = earth_radius * (longitude - origin.longitude) * degree;
-  const double epicentre_y = earth_radius * (isometric_latitude(latitude * degree) - origin_ordinate);
+  const double epicentre_x = mercator_earth_radius * (longitude - origin.longitude) * degree;
+  const double epicentre_y = mercator_earth_radius * (isometric_latitude(latitude * degree) - origin_ordinate);
 
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double dx = x[i] - epicentre_x;
     const double dy = y[i] - epicentre_y;
     if (!(std::hypot(along(dx, dy) / length, across(dx, dy) / width) < 2.0 * std::abs(influence))) continue;
 
-    const double point_latitude = 2.0 * std::atan(std::exp(origin_ordinate + y[i] / earth_radius)) - pi / 2.0;
+    const double point_latitude = 2.0 * std::atan(std::exp(origin_ordinate + y[i] / mercator_earth_radius)) - pi / 2.0;
     const double east = std::cos(point_latitude) * dx;
-    const double north = earth_radius * (point_latitude - latitude * degree);
+    const double north = mercator_earth_radius * (point_latitude - latitude * degree);
     const double fault_x = along(east, north);
     const double fault_y = across(east, north) + width * std::cos(fault.dip);
     h[i] += slip * (std::cos(rake * degree) * strike_slip_uplift(fault, fault_x, fault_y) +

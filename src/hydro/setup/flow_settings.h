@@ -68,9 +68,9 @@ struct SchemeSettings {
   int subiterations = 1;
   MatrixStorage storage = {.mode = StorageMode::by_segment};
   int vector_length = 1;
-  int characteristics_option = 1;       ///< 1: strong form; 2 or more: weak form
-  int weak_characteristics_points = 6;  ///< Gauss points of the weak form
-  double characteristics_lumping = 1.0;
+  int characteristics_option = 1;           ///< 1: strong form; 2 or more: weak form
+  int weak_characteristics_points = 6;      ///< Gauss points of the weak form
+  double characteristics_lumping = 0.0;     ///< share of the mass matrix of the weak form that is lumped
   int max_positive_depth_iterations = 100;  ///< of the edge-based schemes
   SourceOption source_option = SourceOption::spread;
 

@@ -54,6 +54,7 @@ struct WaterFluxes {
   bool flux_limits_done = false;           ///< and so is `flulim`
   double source_volume = 0.0;              ///< m³ that sources and rain brought in the step
   double rain_volume = 0.0;                ///< m³ of it that is rain
+  double rain_asked = 0.0;                 ///< m³ that the rain rate asked for; evaporation may take less
   std::vector<double> boundary_discharge;  ///< [liquid boundary]: m³/s, positive when it leaves
 };
 

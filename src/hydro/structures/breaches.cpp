@@ -25,6 +25,10 @@ Breach read_opening(StructureFile& file, int index, const FeMesh& mesh) {
   int number = 0;
   file.skip_comments();
   read(item, {.fr = "OPTION ILLISIBLE", .en = "OPTION CANNOT BE READ"}, number);
+  if (number < static_cast<int>(BreachTrigger::time) || number > static_cast<int>(BreachTrigger::test_point))
+    file.refuse({.fr = "OPTION DE DECLENCHEMENT {} INCONNUE (1 : TEMPS, 2 : NIVEAU MOYEN, 3 : POINT DE SONDE)",
+                 .en = "UNKNOWN TRIGGER OPTION {} (1: TIME, 2: MEAN LEVEL, 3: TEST POINT)"},
+                number);
   breach.trigger = BreachTrigger{number};
   if (breach.trigger == BreachTrigger::time) {
     double time = 0.0;

@@ -16,7 +16,12 @@ struct Passage {
         losses(inlet.inlet_loss + outlet.outlet_loss + conduit.linear_loss) {}
 
   bool flows() const { return upstream > inlet.elevation && upstream > outlet.elevation; }
-  double speed(double gravity, double loss) const { return std::sqrt(2.0 * gravity * (upstream - downstream) / loss); }
+  /// Through a full conduit, √(2g ΔH / K): the head runs down to the water below, or to `outlet_level` where the
+  /// outlet stands above that water and runs free. A tube that climbs to an outlet whose middle is above the water
+  /// upstream has no head.
+  double speed(double gravity, double loss, double outlet_level) const {
+    return std::sqrt(2.0 * gravity * std::max(upstream - std::max(downstream, outlet_level), 0.0) / loss);
+  }
   double sign() const { return forward ? 1.0 : -1.0; }
 
   bool forward;
@@ -34,13 +39,14 @@ TubeFlow open_tube_flow(const Tube& tube, const Passage& passage, double gravity
   const double outlet_head = passage.upstream - passage.outlet.elevation;
   const double tail = passage.downstream - passage.outlet.elevation;
 
-  const bool inlet_covered = passage.upstream >= passage.inlet.elevation + tube.height;
-  if (inlet_covered || passage.upstream >= passage.outlet.elevation + tube.height) {
-    const double losses = inlet_covered ? passage.inlet.inlet_loss + tube.linear_loss : passage.losses;
-    return {tube.width * tube.height * passage.speed(gravity, losses), tube.width * tube.height};
+  // A full tube loses the heads of its inlet, its line and its outlet, as a culvert does.
+  if (passage.upstream >= passage.inlet.elevation + tube.height ||
+      passage.upstream >= passage.outlet.elevation + tube.height) {
+    const double centre = passage.outlet.elevation + 0.5 * tube.height;
+    return {tube.width * tube.height * passage.speed(gravity, passage.losses, centre), tube.width * tube.height};
   }
   if (tail > drowning_ratio * outlet_head)
-    return {tube.width * tail * passage.speed(gravity, passage.losses), tube.width * tail};
+    return {tube.width * tail * passage.speed(gravity, passage.losses, passage.downstream), tube.width * tail};
   const double section = tube.width * inlet_head;
   return {free_coefficient * section * std::sqrt(2.0 * gravity * inlet_head), section};
 }
@@ -91,7 +97,9 @@ void list_discharge(const Text& kind, int index, double discharge) {
 
 double culvert_discharge(const Conduit& culvert, const std::array<double, 2>& levels, double gravity) {
   const Passage passage(culvert, levels);
-  return passage.flows() ? passage.sign() * culvert.section * passage.speed(gravity, passage.losses) : 0.0;
+  return passage.flows()
+             ? passage.sign() * culvert.section * passage.speed(gravity, passage.losses, passage.outlet.elevation)
+             : 0.0;
 }
 
 TubeFlow tube_flow(const Tube& tube, const std::array<double, 2>& levels, double gravity) {

@@ -11,7 +11,7 @@ namespace quirval::hydro {
 
 struct ConduitEnd {
   int node = no_point;
-  double elevation = 0.0;    ///< of the conduit's floor, m
+  double elevation = 0.0;    ///< of a tube's floor, of a culvert's axis, m
   double inlet_loss = 0.0;   ///< when water enters the conduit here
   double outlet_loss = 0.0;  ///< when it leaves here
   /// The horizontal part of the conduit's unit axis, along a positive discharge.
@@ -46,7 +46,8 @@ struct Conduits {
 Conduits<Conduit> lecsip(TextInput& input, int count, const FeMesh& mesh, FlowState& state);
 Conduits<Tube> lecbus(TextInput& input, int count, const FeMesh& mesh, FlowState& state);
 
-/// Q = S √(2g ΔZ / K), m³/s, with K the sum of the losses, once the higher level is over both ends.
+/// Q = S √(2g ΔZ / K), m³/s, with K the sum of the losses, once the higher level is over both ends. ΔZ runs down to
+/// the outlet's level where the water below it lies lower.
 double culvert_discharge(const Conduit& culvert, const std::array<double, 2>& levels, double gravity);
 
 struct TubeFlow {

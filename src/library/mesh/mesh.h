@@ -92,7 +92,7 @@ struct FeMesh {
   IntVector ifabor;  ///< (element, side): the element across, or a side code. Prisms: sides 0 to 2 of layer 0 only
   IntVector eltcar;  ///< [point of `richest`]: one element that holds it, or `no_element`
 
-  Vector xel, yel;  ///< (element, k): vertex k relative to vertex 0, m; if spherical, of x·coslat and y·coslat
+  Vector xel, yel;  ///< (element, k): vertex k relative to vertex 0, m; if spherical, times the element's cos φ
   Vector surfac;    ///< [element]: area, m²; in three dimensions, the signed plan area of its first three points
   Vector surdet;    ///< [triangle]: 1 / (2 `surfac`); if spherical, of the unscaled coordinates instead
 

@@ -29,8 +29,8 @@ void print_banner() {
 void select_outputs(const Keywords& keywords, SedimentSettings& settings) {
   OutputSettings& output = settings.output;
   OutputTable& table = output.variables = nomvar_dunaris(settings);
-  sortie(keywords.text(2), table, &OutputVariable::written);
-  sortie(keywords.text(3), table, &OutputVariable::listed);
+  sortie(keywords.text(2), table, &OutputVariable::written, {.fr = "VARIABLES GRAPHIQUES", .en = "GRAPHIC VARIABLES"});
+  sortie(keywords.text(3), table, &OutputVariable::listed, {.fr = "VARIABLES DU LISTING", .en = "LISTING VARIABLES"});
 
   const OutputRows rows(settings);
   for (int array = 0; array < rows.named_private_arrays; ++array)

@@ -44,8 +44,9 @@ void mud_deposition(BedExchange& exchange, const Vector& tob, const SedimentSett
   }
 }
 
-void sand_deposition(BedExchange& exchange, const SedimentState& state, const SedimentSettings& settings,
-                     const GrainClass& sand) {
+/// Needs the erosion flux of the class, which it may lower by as much as it lowers the deposition.
+void sand_deposition(BedExchange& exchange, const SedimentState& state, const SedimentSettings& settings, int grain) {
+  const GrainClass& sand = settings.classes[grain];
   const auto set_ratios = [&](auto law) {
     for (int point = 0; point < exchange.zref.size(); ++point)
       exchange.near_bed_ratio[point] =
@@ -63,7 +64,18 @@ void sand_deposition(BedExchange& exchange, const SedimentState& state, const Se
       const double ws = sand.settling_velocity, sed_zero = settings.physics.sed_zero;
       set_ratios([&](const WaterColumn& at) { return suspension_rouse(at, ws, sed_zero); });
     });
-  os<"X=CY">({.x = exchange.fludpt, .y = exchange.near_bed_ratio, .c = sand.settling_velocity});
+  // The ratio stays that of the equilibrium, which the inflow of the class takes. Beyond it the deposition is
+  // ws C + E: its part E goes back to the bed at once and is counted neither way, which keeps the bound at any step.
+  const double ws = sand.settling_velocity;
+  const Vector& mean = state.cs[grain];
+  for (int point = 0; point < exchange.fludpt.size(); ++point) {
+    if (settles_beyond_supply(exchange.near_bed_ratio[point], exchange.sustained[point], mean[point])) {
+      exchange.fludpt[point] = ws;
+      exchange.fluer[point] = 0.0;
+    } else {
+      exchange.fludpt[point] = ws * exchange.near_bed_ratio[point];
+    }
+  }
 }
 
 }  // namespace
@@ -74,7 +86,8 @@ BedExchange::BedExchange(const FeMesh& mesh)
       fluer(point_field("FLUER", mesh)),
       frmixt(point_field("FRMIXT", mesh)),
       fludpt(point_field("FLUDPT", mesh)),
-      near_bed_ratio(point_field("RATIO", mesh)) {}
+      near_bed_ratio(point_field("RATIO", mesh)),
+      sustained(point_field("CSUSTAIN", mesh)) {}
 
 void erosion_flux(BedExchange& exchange, SedimentState& state, const SedimentSettings& settings, int grain) {
   const bool cohesive = settings.classes[grain].cohesive, mixed = settings.bed.mixed_sediment;
@@ -94,17 +107,19 @@ void erosion_flux(BedExchange& exchange, SedimentState& state, const SedimentSet
 
 void suspension_depot(BedExchange& exchange, const SedimentState& state, const SedimentSettings& settings, int grain) {
   const GrainClass& sediment = settings.classes[grain];
+  const double ws = sediment.settling_velocity;
+  for (int point = 0; point < exchange.fluer.size(); ++point)
+    exchange.sustained[point] = ws > 0.0 ? exchange.fluer[point] / ws : 0.0;
   if (sediment.cohesive)
     mud_deposition(exchange, state.shear.tob, settings, sediment.settling_velocity);
   else
-    sand_deposition(exchange, state, settings, sediment);
+    sand_deposition(exchange, state, settings, grain);
   for (int point = 0; point < exchange.fludpt.size(); ++point)
     if (state.water.hn[point] <= 0.0) exchange.fludpt[point] = 0.0;
 }
 
-double inflow_equilibrium(const BedExchange& exchange, const SedimentSettings& settings, int grain, int point) {
-  const double near_bed =
-      settings.mud_bed() ? exchange.fluer[point] / settings.classes[grain].settling_velocity : exchange.cstaeq[point];
+double inflow_equilibrium(const BedExchange& exchange, const SedimentSettings& settings, int point) {
+  const double near_bed = settings.mud_bed() ? exchange.sustained[point] : exchange.cstaeq[point];
   return near_bed / exchange.near_bed_ratio[point];
 }
 

@@ -26,6 +26,8 @@ double suspension_rouse(const WaterColumn& column, double settling_velocity, dou
   return std::max(1.0 / std::max(sed_zero, mean), 1.0);
 }
 
+bool settles_beyond_supply(double ratio, double supplied, double mean) { return (ratio - 1.0) * mean > supplied; }
+
 double suspension_betafactor(const WaterColumn& column, const GrainClass& grain, const SedimentSettings& settings,
                              double dt) {
   const double depth = column.depth, ws = grain.settling_velocity;

@@ -118,7 +118,7 @@ void SuspensionStep::impose_equilibrium_inflow(int grain) {
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (conditions_.limtra[k] != ConditionKind::dirichlet) continue;
     const int point = mesh_.boundary.nbor[k];
-    boundary_values_.tbor[k] = inflow_equilibrium(exchange_, settings_, grain, point);
+    boundary_values_.tbor[k] = inflow_equilibrium(exchange_, settings_, point);
     exchange_.fluer[point] = exchange_.fludpt[point] * state_.cs[grain][point];
   }
 }

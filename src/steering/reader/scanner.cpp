@@ -34,19 +34,44 @@ std::size_t comment_end(std::string_view line, std::size_t column) {
   return std::min(line.find(comment_mark, column + 1), line_length);
 }
 
+/// What the last column leaves out of a line that runs past it.
+struct Cut {
+  std::string_view dropped;  ///< the text past the last column that would have been read; empty if none
+  std::string_view split;    ///< the number, word or string that the cut falls inside; empty if none
+};
+
+/// A character of a number or of an unquoted word: a cut between two of them splits a value, or a name, in two.
+bool inside_word(char letter) { return !is_among(letter, " \t;/=:'"); }
+
 /// The text past the last column, if any of it would have been read: a comment over the cut hides what it covers.
-std::string_view dropped_text(std::string_view line) {
+Cut cut_of(std::string_view line) {
   if (line.size() <= line_length || line.front() == comment_mark) return {};
-  std::size_t column = 0;  // ends past the cut, or past the slash that closes a comment over it
-  for (bool quoted = false; column < line_length; ++column) {
+  std::size_t column = 0;   // ends past the cut, or past the slash that closes a comment over it
+  std::size_t opening = 0;  // of the last quote that opened a string
+  bool quoted = false;
+  for (; column < line_length; ++column) {
     if (line[column] == quote) {
       quoted = !quoted;
+      opening = quoted ? column : opening;
     } else if (!quoted && line[column] == comment_mark) {
       column = line.find(comment_mark, column + 1);
       if (column == line.npos) return {};
     }
   }
-  return is_blank(line.substr(column)) ? std::string_view() : line.substr(line_length);
+  if (is_blank(line.substr(column))) return {};
+  Cut cut{.dropped = line.substr(line_length), .split = {}};
+  if (column > line_length) return cut;
+  if (quoted) {
+    const std::size_t closing = line.find(quote, line_length);
+    cut.split = line.substr(opening, closing == line.npos ? line.npos : closing + 1 - opening);
+  } else if (inside_word(line[line_length - 1]) && inside_word(line[line_length])) {
+    std::size_t start = line_length - 1;
+    while (start > 0 && inside_word(line[start - 1])) --start;
+    std::size_t end = line_length;
+    while (end < line.size() && inside_word(line[end])) ++end;
+    cut.split = line.substr(start, end - start);
+  }
+  return cut;
 }
 
 }  // namespace
@@ -59,10 +84,17 @@ int Scanner::line_number() const { return input_.line_number(); }
 bool Scanner::next_line() {
   const auto line = input_.try_line();
   if (!line) return false;
-  if (const std::string_view dropped = dropped_text(*line); !dropped.empty())
+  const Cut cut = cut_of(*line);
+  // Cut between two tokens, a line keeps what precedes the cut; cut inside one, it gives a value that no one wrote.
+  if (!cut.split.empty())
+    reject({.fr = "FICHIER {}, LIGNE {} : LA COLONNE 72 COUPE {} EN DEUX. LES LIGNES S'ARRETENT A LA COLONNE 72 : "
+                  "PASSER A LA LIGNE AVANT",
+            .en = "FILE {}, LINE {}: COLUMN 72 CUTS {} IN TWO. LINES END AT COLUMN 72: BREAK THE LINE BEFORE IT"},
+           input_.name(), input_.line_number(), cut.split);
+  if (!cut.dropped.empty())
     say({.fr = "ATTENTION : FICHIER {}, LIGNE {} : LE TEXTE APRES LA COLONNE 72 EST IGNORE : {}",
          .en = "WARNING: FILE {}, LINE {}: THE TEXT BEYOND COLUMN 72 IS IGNORED: {}"},
-        input_.name(), input_.line_number(), dropped);
+        input_.name(), input_.line_number(), cut.dropped);
   line_ = padded(*line, line_length);
   column_ = 0;
   return true;

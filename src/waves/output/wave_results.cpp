@@ -136,7 +136,8 @@ OutputTable nomvar_ondrake() {
 
 OutputTable select_outputs(const WaveSettings& settings) {
   OutputTable table = nomvar_ondrake();
-  sortie(settings.output.graphic_variables, table, &OutputVariable::written);
+  sortie(settings.output.graphic_variables, table, &OutputVariable::written,
+         {.fr = "VARIABLES GRAPHIQUES", .en = "GRAPHIC VARIABLES"});
   if (!settings.forcing.wind) leave_out(table, wind);
   if (settings.infinite_depth && writes_from(table, radiation)) {
     say({.fr = "******************************************\n LE CALCUL DES CONTRAINTES DE RADIATION ET\n"

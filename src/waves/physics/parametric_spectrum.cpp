@@ -101,6 +101,13 @@ bool follows_wind(SpectrumType type) {
   return type == fetch_along_wind || type == fetch_or_given || type == phillips_along_wind || type == height_along_wind;
 }
 
+bool shape_within_grid(const SpectrumParameters& parameters, const GridSettings& grid) {
+  double frequency = grid.min_frequency;
+  for (int jf = 0; jf < grid.nf; ++jf, frequency *= grid.frequency_ratio)
+    if (jonswap_shape(parameters, frequency) > 0.0) return true;
+  return false;
+}
+
 void speini(const SpectrumParameters& parameters, const SpectralGrid& grid, const SpectrumSites& sites,
             Spectrum& spectrum) {
   const SpectrumType type = parameters.type;

@@ -17,6 +17,9 @@ struct SpectrumSites {
 /// Whether the type takes its direction, at least, from the wind.
 bool follows_wind(SpectrumType type);
 
+/// Whether the JONSWAP shape on the given peak frequency has energy at one of the grid's frequencies at least.
+bool shape_within_grid(const SpectrumParameters& parameters, const GridSettings& grid);
+
 /// Fills `spectrum` at all its points, except the calm ones of a type that cannot do without wind.
 void speini(const SpectrumParameters& parameters, const SpectralGrid& grid, const SpectrumSites& sites,
             Spectrum& spectrum);

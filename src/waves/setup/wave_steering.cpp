@@ -1,11 +1,14 @@
 #include "waves/setup/wave_steering.h"
 
+#include <cmath>
+
 #include "frame/parallel.h"
 #include "frame/stop.h"
 #include "steering/steering_reader.h"
 #include "waves/output/global_spectrum.h"
 #include "waves/output/progress.h"
 #include "waves/output/wave_results.h"
+#include "waves/physics/parametric_spectrum.h"
 #include "waves/setup/wave_keywords.h"
 
 namespace quirval::waves {
@@ -66,6 +69,18 @@ void check_diffraction(DiffractionSettings& diffraction) {
   diffraction.optder = SecondDerivatives::finite_elements;
 }
 
+/// A spectrum of given height and peak frequency: a peak outside (0, ∞), or so far from the computed frequencies that
+/// none of them gets energy, would leave a sea of no height without a word.
+void check_peak_frequency(const SpectrumParameters& spectrum, const GridSettings& grid, std::string_view keyword) {
+  using enum SpectrumType;
+  if (spectrum.type != phillips && spectrum.type != height && spectrum.type != height_tma) return;
+  const double last = grid.min_frequency * std::pow(grid.frequency_ratio, grid.nf - 1);
+  if (!(spectrum.peak_frequency > 0.0) || !shape_within_grid(spectrum, grid))
+    fail({.fr = "MOT-CLE {} = {} : LE SPECTRE N'A D'ENERGIE A AUCUNE DES FREQUENCES CALCULEES, DE {} A {} HZ",
+          .en = "KEY-WORD {} = {}: THE SPECTRUM HAS NO ENERGY AT ANY OF THE FREQUENCIES COMPUTED, {} TO {} HZ"},
+         keyword, spectrum.peak_frequency, grid.min_frequency, last);
+}
+
 void require_file(const FileDescriptor& file, std::string_view keyword) {
   if (!file.is_named())
     fail({.fr = "LE MOT CLE {} DEMANDE LE FICHIER {}, QUI N'EST PAS NOMME",
@@ -105,6 +120,8 @@ WaveSteering lecdon_ondrake(WaveFiles& files) {
   check_sources(settings);
   check_diffraction(settings.diffraction);
   check_files(settings, keywords, files);
+  check_peak_frequency(settings.initial_spectrum, settings.grid, keywords.name(KeywordType::real, 19));
+  check_peak_frequency(settings.boundary_spectrum, settings.grid, keywords.name(KeywordType::real, 53));
   OutputTable outputs = select_outputs(settings);
   return {std::move(settings), std::move(outputs)};
 }

@@ -57,7 +57,12 @@ TEST(Search, ARiseOfTheCostGoesBackUnlessABoundActed) {
   Parabola overshot{.floor = 19.0};
   EXPECT_EQ(descend(overshot.problem, {}, {41.0})[0], 41.0);
   EXPECT_EQ(overshot.visited, (std::vector{41.0, 31.0}));
-  EXPECT_TRUE(listing.contains("COST FUNCTION INCREASES : STOP\n STRICKLER OF POINT 10 : 41"));
+  EXPECT_TRUE(listing.contains("COST FUNCTION INCREASES : STOP\n COST FUNCTION = 20 "));
+  EXPECT_TRUE(
+      listing.contains(" STRICKLER OF POINT 10 : 41\n SOLUTION NOT FOUND AFTER      2 ITERATIONS\n"
+                       " PRECISION  :   0.1000000E-02 JCOUTN/JCOUT1 :    1.000000    \n"))
+      << listing.text();
+  EXPECT_EQ(overshot.last, 41.0);  // the last run, whose results stay, is that of the estimate
 
   Parabola clipped{.floor = 199.0};
   descend(clipped.problem, {.max_iterations = 2}, {41.0});

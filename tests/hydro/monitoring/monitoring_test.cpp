@@ -1,8 +1,10 @@
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "hydro/monitoring/fourier_analysis.h"
 #include "hydro/monitoring/stop_tests.h"
+#include "hydro/monitoring/water_balance.h"
 #include "support/listing_capture.h"
 #include "support/meshes/mesh_builders.h"
 
@@ -27,6 +29,42 @@ TEST(FourierAnalysis, SeparatesTwoNearPeriods) {
     EXPECT_NEAR(analysis.ampl(1)[0], 0.3, 1e-9);
     EXPECT_NEAR(analysis.phas(0)[0], 40, 1e-9);
     EXPECT_NEAR(analysis.phas(1)[0], 100, 1e-9);
+  }
+}
+
+// The amplitudes and phases of the listed points go under a header in the listing's language.
+TEST(FourierAnalysis, ListsItsPointsUnderAHeaderInTheListingsLanguage) {
+  const hydro::MonitoringSettings settings{
+      .listed_points = {0}, .listed_point_names = {"QUAY"}, .fourier_periods = {600}, .fourier_window = {0, 6000}};
+  const struct {
+    Language language;
+    const char* header;
+  } cases[] = {{Language::english, "     POINT NAME       AMPLITUDE      PHASE\n"},
+               {Language::french, "   NOM DE POINT       AMPLITUDE      PHASE\n"}};
+  for (const auto& [language, header] : cases) {
+    const ListingCapture listing(language);
+    hydro::FourierAnalysis analysis(settings, 1, 60);
+    for (double time = 60; time <= 6000; time += 60)
+      analysis.fourier_analysis(time, 60, std::array{std::cos(2 * std::numbers::pi * time / 600)}, std::array{0.0},
+                                false);
+    analysis.print_listed_points();
+    EXPECT_TRUE(listing.contains(header)) << listing.text();
+    EXPECT_TRUE(listing.contains(" QUAY                      1.000")) << listing.text();
+  }
+}
+
+TEST(WaterBalance, SaysHowMuchEvaporationWasAskedForAndHowMuchWasTaken) {
+  const hydro::WaterBudget budget{
+      .initial_volume = 100, .volume = 96, .added = -4, .evaporation_asked = 10, .evaporation_taken = 4};
+  for (const auto& [language, asked, taken] :
+       {std::tuple{Language::english, "EVAPORATION ASKED FOR       :    0.1000000E+02 M3",
+                   "EVAPORATION TAKEN           :    0.4000000E+01 M3"},
+        std::tuple{Language::french, "EVAPORATION DEMANDEE        :    0.1000000E+02 M3",
+                   "EVAPORATION PRISE           :    0.4000000E+01 M3"}}) {
+    const ListingCapture listing(language);
+    hydro::print_final_balance(budget);
+    EXPECT_TRUE(listing.contains(asked)) << listing.text();
+    EXPECT_TRUE(listing.contains(taken)) << listing.text();
   }
 }
 

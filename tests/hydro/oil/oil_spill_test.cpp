@@ -202,7 +202,7 @@ TEST(OilRelease, ThePatchComesAtStep10000AndSkipsPointsOutside) {
   ASSERT_EQ(tags, (std::vector{2, 3, 5, 6, 8, 9}));
   EXPECT_NEAR(oil.particles()[3].position.x, 336002.0, 1e-6);
   EXPECT_NEAR(oil.particles()[3].position.y, 371001.0, 1e-6);
-  EXPECT_NEAR(oil.particles()[3].mass0, 180.0, 1e-12);
+  EXPECT_NEAR(oil.particles()[3].mass0, 1800.0 / 6, 1e-12) << "the spill, shared among the particles released";
 }
 
 TEST(OilSpill, RefusesWhatDescribesNoSpill) {

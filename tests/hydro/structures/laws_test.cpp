@@ -43,6 +43,16 @@ TEST(WeirLaws, SegmentDischargeIsTheIntegralAlongTheCrest) {
   }
 }
 
+// Inside the mesh the drowned law has no μ: where the tail reaches 2/3 of the head over a flat crest it passes
+// (2/3) √(1/3) = 0.3849 of √(2g) h^1.5 against the free law's μ = 0.4, 3.8 % less.
+TEST(WeirLaws, SegmentDischargeDropsWhereTheCrestDrowns) {
+  constexpr double head = 1.0, crest = 2.0, threshold = crest + 2.0 * head / 3.0, length = 10.0;
+  const double free = weir_segment_discharge(crest + head, threshold - 1e-9, {crest, crest}, length, 0.4, g);
+  const double drowned = weir_segment_discharge(crest + head, threshold + 1e-9, {crest, crest}, length, 0.4, g);
+  EXPECT_NEAR(free, 0.4 * std::sqrt(2 * g) * length, 1e-6);
+  EXPECT_NEAR(drowned / free, 2.0 / 3.0 * std::sqrt(1.0 / 3.0) / 0.4, 1e-6);
+}
+
 TEST(WeirLaws, FlowAlongTheCrestFollowsTheFrictionLaw) {
   EXPECT_NEAR(tangential_velocity(FrictionLaw::chezy, 50.0, 4.0, -1e-4, ""), -1.0, 1e-12);
   EXPECT_NEAR(tangential_velocity(FrictionLaw::strickler, 40.0, 8.0, 1e-4, ""), 1.6, 1e-12);
@@ -57,6 +67,8 @@ TEST(ConduitLaws, CulvertRunsFromTheHigherLevelOnceItCoversBothEnds) {
   Conduit culvert{.ends = {plain_end, plain_end}, .linear_loss = 0.5, .section = 2.0};
   EXPECT_NEAR(culvert_discharge(culvert, {3.0, 2.0}, g), 6.2641839053, 1e-9);
   EXPECT_NEAR(culvert_discharge(culvert, {2.0, 3.0}, g), -6.2641839053, 1e-9);
+  culvert.ends[1].elevation = 1.5;
+  EXPECT_NEAR(culvert_discharge(culvert, {3.0, 0.5}, g), 2.0 * std::sqrt(2 * g * 1.5 / 2.0), 1e-9);
   culvert.ends[1].elevation = 3.5;
   EXPECT_EQ(culvert_discharge(culvert, {3.0, 2.0}, g), 0.0);
 }
@@ -68,13 +80,20 @@ TEST(ConduitLaws, TubeRegimesAndValves) {
   };
   const Case cases[] = {{1.0, 0.1, 3.4106741269, 2.0},
                         {1.0, 0.9, 1.8 * std::sqrt(2 * g * 0.1 / 2.0), 1.8},
-                        {3.0, 2.0, 3.0 * std::sqrt(2 * g / 1.0), 3.0},
+                        {3.0, 2.0, 3.0 * std::sqrt(2 * g / 2.0), 3.0},
+                        {3.0, 0.5, 3.0 * std::sqrt(2 * g * (3.0 - 0.75) / 2.0), 3.0},
                         {-0.1, -0.5, 0.0, 1.0}};
   for (const auto& [high, low, discharge, section] : cases) {
     EXPECT_NEAR(tube_flow(tube, {high, low}, g).discharge, discharge, 1e-9);
     EXPECT_NEAR(tube_flow(tube, {low, high}, g).discharge, -discharge, 1e-7);
     EXPECT_NEAR(tube_flow(tube, {high, low}, g).section, section, 1e-12);
   }
+  // Full from its covered inlet up to an outlet whose middle, at 2.25 m, stands above the water upstream: no head.
+  // The other way it runs down to a free outlet whose middle is at 0.75 m.
+  Tube climbing = tube;
+  climbing.ends[1].elevation = 1.5;
+  EXPECT_EQ(tube_flow(climbing, {2.0, 0.5}, g).discharge, 0.0);
+  EXPECT_NEAR(tube_flow(climbing, {0.5, 2.0}, g).discharge, -3.0 * std::sqrt(2 * g * (2.0 - 0.75) / 2.0), 1e-9);
   for (const Valve valve : {Valve::forward_only, Valve::backward_only, Valve::closed}) {
     tube.valve = valve;
     EXPECT_EQ(tube_flow(tube, {3.0, 2.0}, g).discharge != 0.0, valve == Valve::forward_only);

@@ -73,8 +73,9 @@ TEST_F(Structures, CulvertRelaxesCarriesTheTracerAndSparesATenthOfTheWater) {
 TEST_F(Structures, TubeJetFollowsTheWaterWhicheverEndComesFirst) {
   auto tubes = read_tube("9 7 0.5 0.5 1 1 2 1 0 0.5 0 0");
   buse(tubes, g, state);
-  EXPECT_NEAR(sources[0].discharge, 2.0 * std::sqrt(2 * g), 1e-12);
-  EXPECT_NEAR(sources[0].u, std::sqrt(2 * g), 1e-12);
+  // Full, with its inlet's, line's and outlet's losses: K = 2 under a head of 1 m.
+  EXPECT_NEAR(sources[0].discharge, 2.0 * std::sqrt(2 * g / 2.0), 1e-12);
+  EXPECT_NEAR(sources[0].u, std::sqrt(2 * g / 2.0), 1e-12);
 
   state.flow.zf[6] = 3.1;
   state.flow.h[6] = -0.1;
@@ -160,7 +161,7 @@ TEST_F(Structures, BreachTriggers) {
     return breach(breaches, 1.0, state.flow);
   };
   EXPECT_FALSE(opens("1\n#\n-1\n#\n0\n#\n-1"));
-  EXPECT_FALSE(opens("4\n#\n0\n#\n-1\n#\n1.5"));
+  EXPECT_TRUE(stops_with("UNKNOWN TRIGGER OPTION 4", [&] { opens("4\n#\n0\n#\n-1\n#\n1.5"); }));
   EXPECT_FALSE(opens("2\n#\n0\n#\n-1\n#\n2.5"));
   EXPECT_FALSE(listing.contains("CREATION OF BREACH"));
   EXPECT_TRUE(opens("2\n#\n0\n#\n-1\n#\n1.5"));

@@ -93,15 +93,25 @@ TEST(LargeSteps, TheRiverTakesStepsOfSevenTimesItsOwnAndItsDyeStaysWithinWhatCam
 
 TEST(LargeSteps, TheDyeOfABankThatEvaporatesDryStaysBounded) {
   // 20 m a day of evaporation: the banks dry within the run. Evaporation concentrates the dye where water is left, and
-  // what lay in water that is all gone is lost; nothing may be made.
+  // what lay in water that is all gone is lost; nothing may be made. Water that came from the outfall at 10 g/L and
+  // is h deep at time t had lost at most E t to the air, so that it holds no more than 10 (h + E t) of dye per m².
   const FlowCase reach = straight_river();
   const Outcome outcome = reach.run(river +
                                     "TIME STEP = 20.\nGRAPHIC PERIOD = 15\nMASS BALANCE = YES\nRAIN = YES\n"
                                     "RAIN RATE = -20000.\n");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  double highest = 0;
-  for (const auto& step : read_results().steps) highest = std::max(highest, std::ranges::max(step.at("DYE")));
-  EXPECT_LT(highest, 12);
+  constexpr double evaporation = 20.0 / 86400;  // m/s
+  const Results results = read_results();
+  double lowest = 0, excess = 0;
+  for (std::size_t k = 0; k < results.steps.size(); ++k) {
+    const std::vector<double>& dye = results.steps[k].at("DYE");
+    const std::vector<double>& depth = results.steps[k].at("WATER DEPTH");
+    lowest = std::min(lowest, std::ranges::min(dye));
+    for (std::size_t i = 0; i < dye.size(); ++i)
+      excess = std::max(excess, dye[i] * depth[i] - 10 * (depth[i] + evaporation * results.times[k]));
+  }
+  EXPECT_GE(lowest, 0);
+  EXPECT_LE(excess, 1e-9);
   // The last account is that of the whole run; the source gave 1 m³/s at 10 g/L for 1800 s.
   const double lost = outcome.value_after("TOTAL QUANTITY LOST               :");
   EXPECT_GE(lost, -1e-9 * 18000);

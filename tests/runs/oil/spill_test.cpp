@@ -9,11 +9,11 @@
 namespace quirval::test {
 namespace {
 
-/// Still water over 200 m by 40 m, with the release 50 m from its western end.
+/// Still water over 200 m by 40 m, with the release 50 m from its western end, unless told otherwise.
 struct SpilledPond : FlowCase {
-  SpilledPond(double depth, std::string_view decay_rate, const std::string& steering)
-      : FlowCase(triangulate({.nx = 10, .ny = 4, .dx = 20.0, .dy = 10.0, .x0 = 335950.0, .y0 = 370980.0}),
-                 [depth](double, double) { return -depth; }) {
+  SpilledPond(double depth, std::string_view decay_rate, const std::string& steering,
+              const Rectangle& pond = {.nx = 10, .ny = 4, .dx = 20.0, .dy = 10.0, .x0 = 335950.0, .y0 = 370980.0})
+      : FlowCase(triangulate(pond), [depth](double, double) { return -depth; }) {
     write_file("Q2DMIG",
                compose("-\n1\n-\n0.9 500.\n-\n1\n-\n0.1 400. 0.02 1.E-5 {}\n-\n850.\n-\n1.E-5\n-\n10.\n-\n288.\n-\n1\n",
                        decay_rate));
@@ -27,6 +27,18 @@ struct SpilledPond : FlowCase {
 
   Outcome outcome;
 };
+
+// 10 m³ of oil at 850 kg/m³ released as the 100 particles of the patch that fall in a pond ending 9.5 m east and north
+// of its first point: the listing's initial mass is what was spilt, whatever room the floats leave.
+TEST(OilSpill, TheReleasedParticlesShareTheWholeSpill) {
+  for (const int room : {100, 200}) {
+    const SpilledPond pond(
+        2, "0.", compose("NUMBER OF TIME STEPS = 10001\nGRAPHIC PERIOD = 10001\nMAXIMUM NUMBER OF FLOATS = {}", room),
+        {.nx = 7, .ny = 5, .dx = 8.5, .dy = 5.9, .x0 = 335950.0, .y0 = 370980.0});
+    ASSERT_TRUE(pond.outcome.correct()) << pond.outcome.tail();
+    EXPECT_NEAR(pond.outcome.value_after("INITIAL MASS"), 8500, 1e-9 * 8500) << room;
+  }
+}
 
 TEST(OilSpill, WhatDissolvesReachesTheTracer) {
   const SpilledPond pond(2, "0.", "NUMBER OF TIME STEPS = 10020\nGRAPHIC PERIOD = 10020");

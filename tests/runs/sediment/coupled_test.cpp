@@ -167,6 +167,16 @@ TEST(CoupledSediment, MudAndMixedBedsKeepTheirMass) {
   }
 }
 
+// The inlet's codes, copied from the flow's file, hold its bed: a solid discharge given for it would not enter.
+TEST(CoupledSediment, RefusesASolidDischargeWhereTheBedIsHeld) {
+  const Channel channel(flat);
+  const Outcome outcome = channel.run_coupled("PRESCRIBED SOLID DISCHARGES = 1.E-4;1.E-4");
+  EXPECT_NE(outcome.status, 0);
+  EXPECT_TRUE(outcome.says("SOLID DISCHARGE PRESCRIBED (5 IN COLUMN 2) WHERE THE BED IS HELD (5 IN COLUMN 8)"))
+      << outcome.tail();
+  EXPECT_TRUE(channel.run_coupled("PRESCRIBED SOLID DISCHARGES = 0.;0.").correct());
+}
+
 TEST(CoupledSediment, SectionVolumesDoNotDependOnTheCouplingPeriod) {
   const Channel channel(flat, 0);
   const auto node = [&](double y) {

@@ -16,7 +16,8 @@ using namespace sediment;
 /// A channel 2 m wide whose active layer holds 0.3 and 0.7 of two classes. Its east end is liquid boundary 1 and its
 /// west end 2; each is given by the first nine columns of its lines.
 struct Channel {
-  Channel(const std::string& west, const std::string& east) {
+  Channel(const std::string& west, const std::string& east, std::vector<double> discharges = {}) {
+    settings.bedload.boundary_solid_discharges = std::move(discharges);
     std::string lines;
     for (int k = 0; k < mesh.npbound; ++k) {
       const int point = mesh.boundary.nbor[k];
@@ -72,6 +73,21 @@ TEST(SedimentBoundaries, ASolidDischargeFollowsItsProfile) {
   channel.state.boundary.q2bor.fill(0.0);
   EXPECT_TRUE(stops_with("GIVE A SOLID DISCHARGE PROFILE", [&] { channel.conlit({0.0}); }));
   EXPECT_TRUE(stops_with("ON A WALL", [] { Channel("4 5 5 2. 0 0 0 2 0", free_end); }));
+}
+
+// Column 2 = 5 beside column 8 = 5 is what a copy of the flow's file gives an inlet: the held bed leaves the solid
+// discharge free, and a discharge given for that boundary, which would not enter, stops the run.
+TEST(SedimentBoundaries, AHeldBedTakesNoSolidDischarge) {
+  const ListingCapture listing;
+  const std::string held_and_fed = "4 5 5 2. 0 0 0 5 0.1";
+  for (const std::vector<double>& discharges : {std::vector<double>{}, {3.0}, {3.0, 0.0}}) {
+    Channel channel(held_and_fed, free_end, discharges);
+    channel.conlit({0.0});
+    EXPECT_EQ(channel.state.boundary.liqbor[channel.inlet[1]], BoundaryType::free);
+    EXPECT_EQ(channel.state.boundary.qbor[0][channel.inlet[1]], 0.0);
+    EXPECT_DOUBLE_EQ(channel.state.boundary.ebor[0][channel.inlet[1]], 0.03);
+  }
+  EXPECT_TRUE(stops_with("WHERE THE BED IS HELD", [&] { Channel(held_and_fed, free_end, {0.0, 3.0}); }));
 }
 
 TEST(SedimentBoundaries, TheFileOfConcentrationsReplacesTheKeyword) {

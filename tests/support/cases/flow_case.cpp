@@ -89,13 +89,15 @@ double FlowCase::integral(const std::vector<double>& values) const {
   return sum;
 }
 
-Outcome run_example(const std::string& name, const std::string& steering, const std::string& bed_steering) {
+Outcome run_example(const std::string& name, const std::string& steering, const std::string& bed_steering,
+                    const std::function<void()>& before_run) {
   write_file("CONFIG", "2\n6\n");
   constexpr auto replace = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy(source_directory() / "dictionaries", ".", replace);
   std::filesystem::copy(source_directory() / "examples" / name, ".", replace);
   write_file("Q2DCAS", read_file("Q2DCAS") + "\nRESULTS FILE FORMAT = 'MOREVAND'\n" + steering + "\n");
   if (!bed_steering.empty()) write_file("DNRCAS", read_file("DNRCAS") + "\n" + bed_steering + "\n");
+  if (before_run) before_run();
   return run_program();
 }
 

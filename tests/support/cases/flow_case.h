@@ -69,8 +69,9 @@ class FlowCase {
 Outcome run_program(const std::string& program = "quirval");
 
 /// Copies examples/NAME into the working directory, adds `steering` after its own steering file (a keyword given again
-/// takes the new value), and `bed_steering` after its sediment's, and runs it. Its results are written in double
-/// precision.
-Outcome run_example(const std::string& name, const std::string& steering, const std::string& bed_steering = {});
+/// takes the new value), and `bed_steering` after its sediment's, calls `before_run` (which may change its files), and
+/// runs it. Its results are written in double precision.
+Outcome run_example(const std::string& name, const std::string& steering, const std::string& bed_steering = {},
+                    const std::function<void()>& before_run = {});
 
 }  // namespace quirval::test

@@ -1,10 +1,13 @@
 #include "hydro/setup/keywords/flow_checks.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <variant>
 
 #include "frame/format.h"
 #include "frame/stop.h"
+#include "frame/text/strings.h"
 #include "hydro/setup/keywords/flow_keywords.h"
 #include "hydro/setup/keywords/scheme_checks.h"
 #include "steering/binding.h"
@@ -97,6 +100,13 @@ void check_friction(FlowSettings& settings, const Keywords& keywords) {
          friction.friction_law);
   if (!keywords.given(integer, 8))
     fail({.fr = "AUCUNE LOI DE FROTTEMENT N'EST DONNEE !", .en = "NO FRICTION LAW IS PRESCRIBED!"});
+  // Chézy's and Strickler's coefficients divide the friction: 0 would be an infinite one.
+  const bool divides = friction.friction_law == FrictionLaw::chezy || friction.friction_law == FrictionLaw::strickler;
+  if (divides && friction.friction_coefficient <= 0.0)
+    fail({.fr = "MOT-CLE {} = {} AVEC LA LOI DE FROTTEMENT {} : FROTTEMENT INFINI, DONNER UN COEFFICIENT POSITIF",
+          .en = "KEY-WORD {} = {} WITH THE LAW OF BOTTOM FRICTION {}: AN INFINITE FRICTION, GIVE A POSITIVE "
+                "COEFFICIENT"},
+         keywords.name(real, 4), friction.friction_coefficient, static_cast<int>(friction.friction_law));
 }
 
 void check_estimation(const FlowSettings& settings) {
@@ -264,6 +274,16 @@ void check_unbuilt_combinations(const FlowSettings& settings, const Keywords& ke
          discretisations.name, listed(discretisations), keywords.name(integer, 70), keywords.name(integer, 70));
 }
 
+/// Each word of the coupling list names a module that the flow can run with: a misspelt one would leave the flow alone.
+void check_coupling_list(const CouplingSettings& coupling, const Keywords& keywords) {
+  constexpr std::array<std::string_view, 5> modules = {"DUNARIS", "INTER-DUNARIS", "FILE-DUNARIS", "ONDRAKE", "DELWAQ"};
+  for (const std::string_view word : split_words(coupling.coupling_list, " ,;"))
+    if (std::ranges::find(modules, word) == modules.end())
+      fail({.fr = "MOT-CLE {} : MODULE INCONNU {} (LES MODULES SONT DUNARIS, ONDRAKE ET DELWAQ)",
+            .en = "KEY-WORD {}: UNKNOWN MODULE {} (THE MODULES ARE DUNARIS, ONDRAKE AND DELWAQ)"},
+           keywords.name(text, 40), word);
+}
+
 /// The keywords whose value matters only when their feature is on.
 void check_options_in_use(const FlowSettings& settings, const Keywords& keywords) {
   if (settings.particles.max_floats > 0) require(keywords.at(integer, 29), at_least(1));
@@ -294,6 +314,7 @@ void check_output_files(const FlowSettings& settings, const Keywords& keywords, 
 
 void check_flow_settings(FlowSettings& settings, const Keywords& keywords, const FlowFiles& files) {
   drop_unused_steps(settings);
+  check_coupling_list(settings.coupling, keywords);
   check_finite_volumes(settings);
   check_files_to_compare(settings, files);
   check_source_velocities(settings, keywords);

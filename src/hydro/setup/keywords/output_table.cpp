@@ -1,5 +1,7 @@
 #include "hydro/setup/keywords/output_table.h"
 
+#include <algorithm>
+
 #include "frame/stop.h"
 
 namespace quirval::hydro {
@@ -74,6 +76,15 @@ void name_adjoint_rows(OutputTable& table) {
     table[row++].name = variable_name(name, "");
 }
 
+/// The rows that come and go with the number of tracers and of Fourier periods: T1, AMPL2, PHAS3 and so on.
+bool numbered_row_of_another_run(std::string_view word) {
+  for (const std::string_view stem : {"T", "AMPL", "PHAS"})
+    if (word.size() > stem.size() && word.starts_with(stem) &&
+        std::ranges::all_of(word.substr(stem.size()), [](char c) { return c >= '0' && c <= '9'; }))
+      return true;
+  return false;
+}
+
 void drop_absent_variables(FlowSettings& settings) {
   const auto keep_if = [&](bool computed, std::initializer_list<OutputRow> rows) {
     if (computed) return;
@@ -105,8 +116,10 @@ void select_output_variables(FlowSettings& settings, std::string_view graphic_va
 
   OutputTable& table = settings.output.variables;
   table = nomvar_quirval2d(settings.tracers.list, periods);
-  sortie(graphic_variables, table, &OutputVariable::written);
-  sortie(listing_variables, table, &OutputVariable::listed);
+  sortie(graphic_variables, table, &OutputVariable::written, {.fr = "VARIABLES GRAPHIQUES", .en = "GRAPHIC VARIABLES"},
+         numbered_row_of_another_run);
+  sortie(listing_variables, table, &OutputVariable::listed, {.fr = "VARIABLES DU LISTING", .en = "LISTING VARIABLES"},
+         numbered_row_of_another_run);
   if (settings.estimation.wanted()) name_adjoint_rows(table);
   drop_absent_variables(settings);
   provide_private_arrays(settings.output);

@@ -87,9 +87,22 @@ std::vector<Sounding> read_soundings(TextInput& file) {
   return soundings;
 }
 
+/// A file whose header names its variables, but which ends before their first time record, has been cut: read as it
+/// stands it would give a flat bed at 0.
+void refuse_cut_geometry(MorevanReader& geometry) {
+  const MorevanHeader& header = geometry.header();
+  if (header.variable_count() == 0 || geometry.has_steps()) return;
+  fail({.fr = "FICHIER DE GEOMETRIE {} : SON EN-TETE NOMME {} VARIABLE(S), DONT {}, MAIS IL S'ARRETE AVANT LEUR "
+              "PREMIER ENREGISTREMENT EN TEMPS",
+        .en = "GEOMETRY FILE {}: ITS HEADER NAMES {} VARIABLE(S), {} FIRST, BUT IT ENDS BEFORE THEIR FIRST TIME "
+              "RECORD"},
+       geometry.file().name(), header.variable_count(), trimmed(header.names.front().substr(0, name_length)));
+}
+
 }  // namespace
 
 void fonstr(const BedFields& fields, MorevanReader& geometry, const FeMesh& mesh, const BedOptions& options) {
+  refuse_cut_geometry(geometry);
   if (read_in_either_language(fields.chestr, {.fr = "FROTTEMENT", .en = "BOTTOM FRICTION"}, geometry))
     say({.fr = "FONSTR : COEFFICIENTS DE FROTTEMENT LUS DANS\n         LE FICHIER DE GEOMETRIE",
          .en = "FONSTR : FRICTION COEFFICIENTS READ IN THE\n         GEOMETRY FILE"});

@@ -18,11 +18,25 @@ Vector fixed_vector(std::string name, Discretisation elm, const FeMesh& mesh, in
   return values;
 }
 
-Vector local_coordinates(std::string name, Vector coordinate, const FeMesh& mesh) {
-  if (mesh.spherical) ov<"X=XY">({.x = coordinate, .y = mesh.coslat});
+/// The scale of an element of a mesh on the sphere: an area dX dY of the plane of Mercator's projection covers
+/// cos²φ dX dY of the sphere, and cos²φ of the element is the mean of its first three points' values.
+double element_scale(const FeMesh& mesh, int element) {
+  double sum = 0.0;
+  for (int k = 0; k < 3; ++k) sum += mesh.coslat[mesh.ikle(element, k)] * mesh.coslat[mesh.ikle(element, k)];
+  return std::sqrt(sum / 3.0);
+}
+
+/// The coordinates of each element's points relative to its first one, scaled on a sphere by the element's own cos φ:
+/// scaling the points' coordinates instead would scale their distance from the origin of the projection too.
+Vector local_coordinates(std::string name, const Vector& coordinate, const FeMesh& mesh) {
   Vector local = pttoel(std::move(name), coordinate, mesh);
   for (int k = 1; k < local.columns(); ++k) ov<"X=X-Y">({.x = local.column(k), .y = local.column(0)});
   ov<"X=0">({.x = local.column(0)});
+  if (mesh.spherical)
+    for (int element = 0; element < mesh.nelem; ++element) {
+      const double scale = element_scale(mesh, element);
+      for (int k = 1; k < local.columns(); ++k) local(element, k) *= scale;
+    }
   return local;
 }
 

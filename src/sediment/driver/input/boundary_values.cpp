@@ -37,7 +37,7 @@ void leclis(TextInput& file, FeMesh& mesh, BoundaryValues& boundary) {
     const bool level_prescribed = row.litbor == BoundaryType::prescribed;
     boundary.lihbor[k] = row.lihbor;
     boundary.liebor[k] = boundary.licbor[k] = row.litbor == BoundaryType::adhesion ? BoundaryType::wall : row.litbor;
-    boundary.liqbor[k] = level_prescribed ? BoundaryType::free : row.liubor;
+    boundary.liqbor[k] = row.liubor;
     boundary.q2bor[k] = row.hbor;
     boundary.total_ebor[k] = level_prescribed ? row.tbor : 0.0;
     boundary.afbor[k] = row.atbor;
@@ -59,6 +59,23 @@ void number_liquid_boundaries(BoundaryValues& boundary, const FeMesh& mesh, cons
     boundary.liquid_boundary_count = static_cast<int>(numbering.liquid.size());
   }
   say({.fr = "\nFRONTIERES LIQUIDES : {}", .en = "\nLIQUID BOUNDARIES: {}"}, boundary.liquid_boundary_count);
+
+  // A held bed leaves the solid discharge free: a discharge asked for there would not enter.
+  const std::vector<double>& discharges = settings.bedload.boundary_solid_discharges;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (boundary.liebor[k] != BoundaryType::prescribed) continue;
+    const int liquid = boundary.numliq[k];
+    if (boundary.liqbor[k] == BoundaryType::prescribed && liquid != no_liquid_boundary &&
+        liquid < std::ssize(discharges) && discharges[liquid] != 0.0)
+      fail({.fr = "DNRCLI : DEBIT SOLIDE IMPOSE (5 EN COLONNE 2) OU LE FOND EST TENU (5 EN COLONNE 8)\n"
+                  "         AU POINT DE BORD {}, NOEUD {}, FRONTIERE LIQUIDE {} : DEBITS SOLIDES IMPOSES\n"
+                  "         LUI DONNE {} M3/S. METTRE 4 EN COLONNE 8 POUR L'ALIMENTER, OU 0. COMME DEBIT",
+            .en = "DNRCLI: SOLID DISCHARGE PRESCRIBED (5 IN COLUMN 2) WHERE THE BED IS HELD (5 IN COLUMN 8)\n"
+                  "        AT BOUNDARY POINT {}, NODE {}, LIQUID BOUNDARY {}: PRESCRIBED SOLID DISCHARGES\n"
+                  "        GIVES IT {} M3/S. PUT 4 IN COLUMN 8 TO FEED IT, OR GIVE IT 0."},
+           k + 1, mesh.boundary.nbor[k] + 1, liquid + 1, discharges[liquid]);
+    boundary.liqbor[k] = BoundaryType::free;
+  }
 
   const auto is_wall = [&boundary](int k) { return boundary.liebor[k] == BoundaryType::wall; };
   for (int k = 0; k < mesh.npbound; ++k) {

@@ -10,11 +10,11 @@
 namespace quirval::sediment {
 
 /// Reads a file laid out as the flow's. Column 2 is the type of the solid discharge and column 4 its profile; column 8
-/// is the type of the bed evolution and column 9 its value. Where the evolution is prescribed, the discharge is free.
+/// is the type of the bed evolution and column 9 its value.
 void leclis(TextInput& file, FeMesh& mesh, BoundaryValues& boundary);
 
-/// Numbers the liquid boundaries of a complete mesh from `liebor`, and sets `mask`. Stops if a solid discharge is
-/// prescribed on a wall.
+/// Numbers the liquid boundaries of a complete mesh from `liebor`, and sets `mask`. Where the evolution is prescribed,
+/// the discharge is free. Stops if a solid discharge is prescribed on a wall, or is given where the bed is held.
 void number_liquid_boundaries(BoundaryValues& boundary, const FeMesh& mesh, const SedimentSettings& settings);
 
 /// The share of each point in the solid discharge prescribed on its liquid boundary, m³/s. It follows the profile;

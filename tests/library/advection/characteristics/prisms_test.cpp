@@ -188,12 +188,14 @@ TEST(LayeredPrisms, ParticlesCrossLayersAndStopAtTheBedTheSurfaceAndTheSides) {
 TEST(LayeredPrisms, APlaneMayBeOpenOrLendItsVelocity) {
   Column column;
   column.set_top(0, layer_beyond_with_plane_velocity);
-  // One sub-step: half of it at the 0.2 m/s of the start, half at the 0.4 m/s of the plane.
+  // One sub-step: half of it at the mean of the 0.2 m/s of the start and the 4.7 m/s of its end 2 m higher, half at
+  // the 0.4 m/s of the plane.
   Coordinates end = column.follow(ThirdAxis::sigma, {0.0, 0.4, 9.0, 9.0}, 1.0, 2.0);
-  EXPECT_NEAR(end.x, 20.6, 1e-12);
+  EXPECT_NEAR(end.x, 20.0 + 0.5 * (0.2 + 4.7) + 0.4, 1e-12);
   EXPECT_NEAR(end.z, 3.0, 1e-12);
 
   column.set_top(0, liquid_side);
+  // Its end is beyond the open top: the sub-step takes the velocity of its start alone.
   end = column.follow(ThirdAxis::sigma, {0.0, 0.4, 9.0, 9.0}, 1.0, 2.0);
   EXPECT_NEAR(end.x, 20.2, 1e-12);
   EXPECT_NEAR(end.z, 2.0, 1e-12);

@@ -100,7 +100,8 @@ TEST(Triangles, SolidRotationIsFirstOrder) {
 }
 
 TEST(Triangles, EachKernelReadsThePointsOfItsOwnVelocity) {
-  // The velocity is 0 at the vertices and 1 at the other points, so a linear reading would not move anything.
+  // The velocity is 0 at the vertices and 1 at the other points, so a linear reading would not move anything. Backward,
+  // a trace takes the velocity of its start alone.
   for (const auto& [elm, expected] : {std::pair{quasi_bubble, 3 * 0.2}, {quadratic, 4 * (0.15 + 0.06 + 0.1)}}) {
     TracingBasin basin({.elm = elm});
     Vector u = basin.uniform(1.0, elm);
@@ -112,9 +113,14 @@ TEST(Triangles, EachKernelReadsThePointsOfItsOwnVelocity) {
       point.add(basin.streamline.mesh().position(start), start);
       const double x = point.positions[0].x;
       trace_triangles(basin.streamline.mesh(),
-                      {.u = u, .v = zero, .dt = 0.1, .direction = forward, .stochastic = stochastic, .visc = &zero},
+                      {.u = u,
+                       .v = zero,
+                       .dt = 0.1,
+                       .direction = TracingDirection::backward,
+                       .stochastic = stochastic,
+                       .visc = &zero},
                       elm, basin.context.random, {.points = point});
-      EXPECT_NEAR(point.positions[0].x - x, 0.1 * expected, 1e-12);
+      EXPECT_NEAR(x - point.positions[0].x, 0.1 * expected, 1e-12);
     }
   }
 }

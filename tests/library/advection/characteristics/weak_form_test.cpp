@@ -25,6 +25,13 @@ struct Projector {
 
 double rough(double x, double y) { return std::sin(7 * x + y * y); }
 
+double content(const FeMesh& mesh, const Vector& field) {
+  double sum = 0.0;
+  for (int e = 0; e < mesh.nelem; ++e)
+    for (int k = 0; k < 3; ++k) sum += mesh.surfac[e] / 3 * field[mesh.ikle(e, k)];
+  return sum;
+}
+
 TEST(WeakForm, AtRestTheConsistentProjectionReturnsAnyField) {
   TracingBasin basin({.cells = 10});
   const Vector still = basin.uniform(0.0), field = basin.field(rough);
@@ -44,15 +51,42 @@ TEST(WeakForm, LumpingSmoothsAndKeepsTheContent) {
     Projector projector(basin.mesh, 3, lumping);
     Vector result = still;
     charac(basin.streamline, {.u = still, .v = still, .dt = 1.0}, {spike, result}, projector.projection, false);
-    double content = 0.0;
-    for (int e = 0; e < basin.mesh.nelem; ++e)
-      for (int k = 0; k < 3; ++k) content += basin.mesh.surfac[e] / 3 * result[basin.mesh.ikle(e, k)];
-    EXPECT_NEAR(content, 100.0, 1e-9);
+    EXPECT_NEAR(content(basin.mesh, result), 100.0, 1e-9);
     // The diagonal of the mass matrix is half the sum of its row.
     if (lumping == 1.0) {
       EXPECT_NEAR(*std::ranges::max_element(result), 0.5, 1e-12);
     }
   }
+}
+
+// A step from 0 to 1 moved by a third of a cell: the full mass matrix alone takes it to −0.28 and 1.19. Bounded,
+// it stays within the range of the field, and keeps the content of the values at the feet, which the lumped
+// projection keeps exactly.
+TEST(WeakForm, AStepThatMovesStaysWithinItsRangeAndKeepsItsContent) {
+  TracingBasin basin({.cells = 20});
+  const Vector u = basin.uniform(0.3), v = basin.uniform(0.2);
+  const Vector step = basin.field([](double x, double y) { return x + 0.5 * y > 60.0 ? 1.0 : 0.0; });
+  for (const int ngauss : {3, 6, 12})
+    for (const double lumping : {0.0, 0.5}) {
+      SCOPED_TRACE(testing::Message() << ngauss << " points, lumping " << lumping);
+      Projector lumped(basin.mesh, ngauss, 1.0), projector(basin.mesh, ngauss, lumping);
+      Vector reference = step, result = step;
+      charac(basin.streamline, {.u = u, .v = v, .dt = 5.0}, {step, reference}, lumped.projection, false);
+      charac(basin.streamline, {.u = u, .v = v, .dt = 5.0}, {step, result}, projector.projection, false);
+      EXPECT_GE(*std::ranges::min_element(result), -1e-12);
+      EXPECT_LE(*std::ranges::max_element(result), 1 + 1e-12);
+      EXPECT_NEAR(content(basin.mesh, result), content(basin.mesh, reference), 1e-9 * content(basin.mesh, step));
+      // Less smeared than the lumped projection: more of the points are 0 or 1.
+      // Where the field is uniform, rounding leaves the lumped solution a hair outside its range, with no room there.
+      const Vector one = basin.uniform(1.0);
+      Vector carried = one;
+      charac(basin.streamline, {.u = u, .v = v, .dt = 5.0}, {one, carried}, projector.projection, false);
+      for (const double value : carried) ASSERT_NEAR(value, 1.0, 1e-12);
+      const auto sharp = [](const Vector& f) {
+        return std::ranges::count_if(f, [](double x) { return x < 1e-3 || x > 1 - 1e-3; });
+      };
+      EXPECT_GT(sharp(result), sharp(reference));
+    }
 }
 
 TEST(WeakForm, CarriesRicherFieldsToAllTheirPoints) {

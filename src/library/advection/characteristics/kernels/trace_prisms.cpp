@@ -32,6 +32,8 @@ class PrismWalker {
   static constexpr bool by_elevation = axis == ThirdAxis::elevation;
 
  public:
+  static constexpr bool random_walk = false;
+
   PrismWalker(const TracingMesh& mesh, const PrismTracing& tracing, std::string_view name)
       : mesh_(mesh), tracing_(tracing), name_(name) {}
 

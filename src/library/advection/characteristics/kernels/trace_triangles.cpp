@@ -40,6 +40,8 @@ struct Motion {
 template <Discretisation ielm_vel, bool stochastic>
 class TriangleWalker {
  public:
+  static constexpr bool random_walk = stochastic;
+
   TriangleWalker(const TracingMesh& mesh, const Motion& motion, std::string_view name)
       : mesh_(mesh), motion_(motion), name_(name) {}
 

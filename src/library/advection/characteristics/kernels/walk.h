@@ -123,10 +123,35 @@ inline double horizontal_substeps(const Cell& cell, const Coordinates& velocity,
   return substep_factor * dt * std::sqrt((velocity.x * velocity.x + velocity.y * velocity.y) * cell.surdet);
 }
 
+/// The velocity at the end of a sub-step that starts with `velocity`, or `velocity` itself where that end is not in the
+/// sub-domain. The trace stays where it is.
+template <class Walker>
+Coordinates end_velocity(Walker& walker, const Trace& trace, const Coordinates& velocity) {
+  Trace end = trace;
+  end.step = walker.displacement(end, velocity);
+  Coordinates& p = end.position;
+  p = {p.x + end.step.x, p.y + end.step.y, p.z + end.step.z, p.f + end.step.f};
+  if (!std::isfinite(p.x + p.y + p.z + p.f)) return velocity;
+  walker.place(end);
+  return walker.locate(end) == Outcome::inside ? walker.velocity(end) : velocity;
+}
+
 /// Runs the sub-steps from the current one on. `velocity` is that of the current place.
+///
+/// A forward trace, the path of a float, takes the mean of the velocities at both ends of each sub-step (Heun): with
+/// the velocity of the start alone, a path in a rotation ω spirals out by a factor 1 + (ωh)²/2 each sub-step h, and its
+/// sub-steps follow the elements it crosses, not the turning of the flow. A backward trace, the foot of a
+/// characteristic, and a random walk keep the velocity of the start.
 template <class Walker>
 Outcome advance(Walker& walker, Trace& trace, Coordinates velocity) {
   for (;;) {
+    if constexpr (!Walker::random_walk) {
+      if (trace.h > 0.0) {
+        const Coordinates end = end_velocity(walker, trace, velocity);
+        velocity = {0.5 * (velocity.x + end.x), 0.5 * (velocity.y + end.y), 0.5 * (velocity.z + end.z),
+                    0.5 * (velocity.f + end.f)};
+      }
+    }
     trace.step = walker.displacement(trace, velocity);
     Coordinates& p = trace.position;
     p = {p.x + trace.step.x, p.y + trace.step.y, p.z + trace.step.z, p.f + trace.step.f};

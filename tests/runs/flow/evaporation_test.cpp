@@ -1,0 +1,90 @@
+// Evaporation stronger than the water: it takes what is there and no more, and the balance says how much it was asked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+#include "support/scratch_directory.h"
+
+namespace quirval::test {
+namespace {
+
+constexpr double length = 200, width = 100;   // m
+constexpr double duration = 1800;             // s
+constexpr double evaporation = 20.0 / 86400;  // 20 m a day, m/s: 0.417 m over the run
+
+/// A closed basin, 5 cm deep at its west wall and 60 cm at its east wall, on a mesh as a mesher leaves it.
+FlowCase sloping_basin() {
+  return {
+      triangulate({.nx = 20, .ny = 10, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double) { return -0.05 - 0.55 * x / length; }};
+}
+
+TEST(Evaporation, TakesNoMoreThanTheWaterThereIs) {
+  const FlowCase basin = sloping_basin();
+  const std::vector<double>& x = basin.triangulation().x;
+  std::vector<double> start(x.size()), most(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    start[i] = 0.05 + 0.55 * x[i] / length;
+    most[i] = std::min(start[i], evaporation * duration);
+  }
+  // Each point loses the same depth while it holds water, so the surface stays level and nothing flows: each gives
+  // its depth or the evaporation of the run, whichever is less.
+  const double initial = basin.integral(start), can_take = basin.integral(most);
+  ASSERT_LT(initial, evaporation * duration * length * width);  // more is asked than the basin holds
+  const std::string common = compose(
+      "DURATION = {}\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1000\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+      "INITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nMASS BALANCE = YES\n"
+      "RAIN = YES\nRAIN RATE = -20000.\nGRAPHIC VARIABLES = 'U,V,H'\n",
+      duration);
+  const std::string volumes = "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = ";
+  const std::vector<std::string> treatments{"TIME STEP = 20.\n",
+                                            "TIME STEP = 60.\n",
+                                            "TIME STEP = 20.\nTREATMENT OF THE LINEAR SYSTEM = 2\n",
+                                            "TIME STEP = 20.\nTIDAL FLATS OPTION = 2\n",
+                                            "TIME STEP = 20.\nTIDAL FLATS OPTION = 3\n",
+                                            volumes + "0\n",
+                                            volumes + "1\n",
+                                            volumes + "2\n",
+                                            volumes + "5\n"};
+  for (const std::string& treatment : treatments) {
+    const Outcome outcome = basin.run(common + treatment);
+    ASSERT_TRUE(outcome.correct()) << treatment << outcome.tail();
+    double lowest = 0;
+    for (const auto& step : read_results().steps) lowest = std::min(lowest, std::ranges::min(step.at("WATER DEPTH")));
+    EXPECT_GE(lowest, 0) << treatment;
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12) << treatment;
+
+    const double asked = outcome.value_after("EVAPORATION ASKED FOR       :");
+    const double taken = outcome.value_after("EVAPORATION TAKEN           :");
+    EXPECT_NEAR(asked, evaporation * duration * length * width, 1e-6 * asked) << treatment;
+    // The finite volumes take the rain after the faces, from what each cell then holds, and nothing flows. The finite
+    // elements take it from the depth at the start of the step, and move a little water between the shore and the
+    // deep; what reaches a drying point within a step waits for the next. Listed to 7 digits.
+    const double flows = treatment.starts_with("EQUATIONS") ? 1e-6 : 5e-3;
+    EXPECT_NEAR(taken, can_take, flows * can_take) << treatment;
+    EXPECT_NEAR(outcome.value_after("VOLUME ADDED BY SOURCE TERM   :"), -taken, 1e-6 * taken) << treatment;
+    EXPECT_NEAR(outcome.value_after("FINAL VOLUME                :"), initial - taken, 1e-6 * initial) << treatment;
+  }
+}
+
+TEST(Evaporation, DriesTheBanksOfTheRiverExample) {
+  const ScratchDirectory scratch;
+  const Outcome outcome =
+      run_example("river", "TIME STEP = 20.\nGRAPHIC PERIOD = 1\nRAIN = YES\nRAIN RATE = -20000.\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  double lowest = 0;
+  for (const auto& step : read_results().steps) lowest = std::min(lowest, std::ranges::min(step.at("WATER DEPTH")));
+  EXPECT_GE(lowest, 0);
+  EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
+  // The outfall gives 1 m³/s; the banks and the island cannot give the 0.417 m that is asked of them.
+  const double taken = outcome.value_after("EVAPORATION TAKEN           :");
+  EXPECT_LT(taken, 0.95 * outcome.value_after("EVAPORATION ASKED FOR       :"));
+  EXPECT_NEAR(outcome.value_after("VOLUME ADDED BY SOURCE TERM   :"), duration - taken, 1e-6 * taken);
+}
+
+}  // namespace
+}  // namespace quirval::test
