@@ -10,6 +10,7 @@
 #include "hydro/finite_volumes/boundary_states.h"
 #include "hydro/monitoring/water_balance.h"
 #include "library/elements/vectors/vector.h"
+#include "library/friction_law.h"
 #include "library/objects/sums.h"
 #include "library/objects/vector_ops.h"
 
@@ -637,7 +638,7 @@ void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int bo
     return std::pair(global_sum(area), global_sum(width));
   };
   const auto enough = [&](double width) {
-    return held_share * width * std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+    return held_share * width * critical_depth(discharge / width, settings_.forcing.gravity);
   };
   const auto too_little = [&](double level) {
     const auto [area, width] = held(level);
@@ -652,7 +653,7 @@ void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int bo
   if (lowest >= 1e99 || !too_little(lowest)) return;
   // Above `low` the faces hold too little, at `high` enough: from the lowest bed, the rise that the discharge would
   // need through the narrowest face alone, then twice that until it holds.
-  double low = lowest, rise = std::cbrt(std::pow(discharge / shortest, 2) / settings_.forcing.gravity);
+  double low = lowest, rise = critical_depth(discharge / shortest, settings_.forcing.gravity);
   double high = lowest + rise;
   for (int doubling = 0; doubling < 60 && too_little(high); ++doubling) low = high, rise *= 2, high += rise;
   for (int step = 0; step < 60 && high - low > 1e-9 * rise; ++step) {
@@ -674,7 +675,7 @@ void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int bo
     // governs again as soon as it can: entered at the floor's depth, the inflow held the inlet of a reach below its
     // critical depth for good, where the bore that rose from downstream drowned it otherwise.
     const double shape = std::hypot(values_.ubor[k], values_.vbor[k]);
-    const double carrying = std::max(depth, std::cbrt(std::pow(speed * shape * floor, 2) / settings_.forcing.gravity));
+    const double carrying = std::max(depth, critical_depth(speed * shape * floor, settings_.forcing.gravity));
     values_.ubor[k] *= floor / carrying;
     values_.vbor[k] *= floor / carrying;
     if (depth < carrying) values_.entry_depth[k] = carrying;
@@ -694,7 +695,7 @@ double PrescribedBoundaries::enter_by_faces(double discharge, int boundary) {
   const double width = global_sum(face_width(boundary));
   if (width <= 0.0) return carried;
   entering_widths_[boundary] = width;
-  const double critical = std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+  const double critical = critical_depth(discharge / width, settings_.forcing.gravity);
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
     set_profile(k, 1.0);
@@ -744,7 +745,7 @@ double PrescribedBoundaries::enter_at_critical_depth(double discharge, int bound
   }
   width = global_sum(width);
   wet = global_max(wet);
-  const double critical = width > 0.0 ? std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity) : 0.0;
+  const double critical = width > 0.0 ? critical_depth(discharge / width, settings_.forcing.gravity) : 0.0;
   if (wet == 1) take_in_where_water_flows_on(boundary);
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
@@ -793,7 +794,7 @@ double PrescribedBoundaries::entering_critical_depth(int boundary, double until)
   }
   if (discharge <= no_discharge) return 0.0;
   const double width = entering_widths_[boundary] > 0.0 ? entering_widths_[boundary] : inflow_widths_[boundary];
-  return std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+  return critical_depth(discharge / width, settings_.forcing.gravity);
 }
 
 void PrescribedBoundaries::keep_entry_depths() {

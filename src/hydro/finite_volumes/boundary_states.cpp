@@ -1,5 +1,7 @@
 #include "hydro/finite_volumes/boundary_states.h"
 
+#include "library/friction_law.h"
+
 namespace quirval::hydro {
 
 SideState boundary_state(const FaceCondition& condition, const SideState& inside, const PlaneVector& normal,
@@ -24,7 +26,7 @@ std::optional<SideState> entering_state(const FaceCondition& condition, const Si
   const SideState imposed = CellState{.h = carrying, .u = condition.ubor, .v = condition.vbor}.facing(normal);
   const double discharge = carrying * imposed.un;  // m²/s, outward
   if (!(discharge < 0.0)) return {};
-  const double depth = std::max(condition.entry_depth, std::cbrt(discharge * discharge / gravity));
+  const double depth = std::max(condition.entry_depth, critical_depth(discharge, gravity));
   if (inside.h >= depth) return {};
   return SideState{.h = depth, .un = discharge / depth, .ut = carrying * imposed.ut / depth, .z = inside.z};
 }

@@ -110,17 +110,24 @@ void check_law(const FrictionFields& friction, int node) {
   }
 }
 
-/// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to: CF / (2 g h) with CF that
-/// of the law. Inlined in the loops over the points, which it would otherwise leave at every point.
+/// CF / (2 g h), s²/m², with CF that of the law of the node: 1 / (K² h^(4/3)) for a Strickler coefficient K.
+/// Inlined in the loops over the points, which it would otherwise leave at every point.
 [[gnu::always_inline]] inline double resistance(FrictionFields& friction, int node, double h, double gravity) {
   const FrictionLaw law = friction.nkfrot[node];
-  const double coefficient = friction.chestr[node], square = coefficient * coefficient;
+  const double coefficient = friction.chestr[node];
   if (law == FrictionLaw::none || coefficient <= tiny) return 0.0;
-  if (law == FrictionLaw::strickler) return 1.0 / (square * h * friction.cube_roots.at(node, h));
-  if (law == FrictionLaw::manning) return square / (h * friction.cube_roots.at(node, h));
-  if (law == FrictionLaw::chezy) return 1.0 / (square * h);
-  if (law == FrictionLaw::nikuradse) return nikuradse(coefficient, h) / (2.0 * gravity * h);
-  refuse_law(law, node);
+  double cf = 0.0;
+  if (law == FrictionLaw::strickler)
+    cf = strickler(coefficient, friction.cube_roots.at(node, h), gravity);
+  else if (law == FrictionLaw::manning)
+    cf = manning(coefficient, friction.cube_roots.at(node, h), gravity);
+  else if (law == FrictionLaw::chezy)
+    cf = chezy(coefficient, gravity);
+  else if (law == FrictionLaw::nikuradse)
+    cf = nikuradse(coefficient, h);
+  else
+    refuse_law(law, node);
+  return cf / (2.0 * gravity * h);
 }
 
 /// Hands the flow the depth of point `i` and its velocities, from its discharges.
