@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/cases/flow_case.h"
@@ -27,7 +28,7 @@ struct Slip {
 
 /// Replaces the first `from` in the file by `to`.
 std::function<void()> replace_in(std::string file, std::string from, std::string to) {
-  return [=] {
+  return [file = std::move(file), from = std::move(from), to = std::move(to)] {
     std::string text = read_file(file);
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " is not in " << file;
