@@ -62,11 +62,11 @@ void say_in_box(const Text& title) {
   say("\n{}\n{}\n{}", edge, title.str(), edge);
 }
 
-/// One reading of both files in the language of the run. Gives nothing after an error in the steering file, and the
-/// line of that error in `failed_line`.
+/// One reading of both files with the keywords named in `names`; the messages are in the language of the run. Gives
+/// nothing after an error in the steering file, and the line of that error in `failed_line`.
 std::optional<Keywords> kaldo(TextInput& dictionary, TextInput& steering_file, const ReaderOptions& options,
-                              int& failed_line) {
-  Reading reading = {.options = options};
+                              Language names, int& failed_line) {
+  Reading reading = {.options = options, .names = names};
   try {
     read_dictionary(dictionary, reading);
   } catch (const steering::SyntaxError&) {
@@ -96,25 +96,28 @@ Keywords kaldori(TextInput& dictionary, TextInput& steering, const ReaderOptions
   }
   const Language language = lng();
   int first_failure = 0, second_failure = 0;
-  if (auto keywords = kaldo(dictionary, steering, options, first_failure)) return std::move(*keywords);
+  if (auto keywords = kaldo(dictionary, steering, options, language, first_failure)) return std::move(*keywords);
 
   dictionary.rewind();
   steering.rewind();
   for (int notice = 0; notice < language_notices; ++notice) say("\nKALDORI: TRYING ANOTHER LANGUAGE");
-  set_language(language == Language::french ? Language::english : Language::french);
-  if (auto keywords = kaldo(dictionary, steering, options, second_failure)) return std::move(*keywords);
+  // The listing keeps its language until the other one reads the file; the run then goes on in the file's language.
+  const Language other = language == Language::french ? Language::english : Language::french;
+  if (auto keywords = kaldo(dictionary, steering, options, other, second_failure)) {
+    set_language(other);
+    return std::move(*keywords);
+  }
 
   // A file in one language that holds one wrong keyword stops the other language at its first statement. The
   // language that read it further is the file's, and its error is the one to end on.
   if (first_failure > second_failure) {
-    set_language(language);
     dictionary.rewind();
     steering.rewind();
     say({.fr = "\nLE FICHIER DES PARAMETRES NE CONVIENT DANS AUCUNE LANGUE. LU LE PLUS LOIN EN FRANCAIS, IL S'ARRETE "
                "A LA LIGNE {} :",
          .en = "\nTHE STEERING FILE FITS NEITHER LANGUAGE. READ FURTHEST IN ENGLISH, IT STOPS AT LINE {}:"},
         first_failure);
-    kaldo(dictionary, steering, options, first_failure);
+    kaldo(dictionary, steering, options, language, first_failure);
   }
   stop_reader(NumberedStop::error_in_file);
 }

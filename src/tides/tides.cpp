@@ -77,7 +77,7 @@ const BoundaryTide& Tides::tide_at(double time, double time_step, const Boundary
 
 TextInput& Tides::harmonic_constants() {
   if (!files_.q2dhar.is_named())
-    fail({.fr = "DONNER LE FICHIER DES CONSTANTES HARMONIQUES.", .en = "PLEASE GIVE THE HARMONIC CONTANTS FILE."});
+    fail({.fr = "DONNER LE FICHIER DES CONSTANTES HARMONIQUES.", .en = "PLEASE GIVE THE HARMONIC CONSTANTS FILE."});
   return files_.q2dhar.text_input();
 }
 

@@ -187,7 +187,7 @@ TEST(SteeringReader, SwitchesToTheLanguageOfTheFile) {
 }
 
 // A file written in one language with one keyword wrong further down stops the other language at its first
-// statement. The listing ends on the wrong keyword, in the language of the file, whichever the run's language.
+// statement. The listing ends on the wrong keyword, told in the language of the run.
 TEST(SteeringReader, EndsOnTheWrongKeywordOfAFileThatFitsNeitherLanguage) {
   const struct {
     Language run;
@@ -195,8 +195,8 @@ TEST(SteeringReader, EndsOnTheWrongKeywordOfAFileThatFitsNeitherLanguage) {
     std::string last;
   } cases[] = {
       {Language::english, "STEPS = 4\nPERIOD = 2\nZOOM = 3\n", "AT LINE    3 THE KEY-WORD       : ZOOM IS UNKNOWN"},
-      {Language::french, "STEPS = 4\nPERIOD = 2\nZOOM = 3\n", "AT LINE    3 THE KEY-WORD       : ZOOM IS UNKNOWN"},
-      {Language::english, "PAS = 4\nPERIODE = 2\n\nZOOM = 3\n", "A LA LIGNE 4 LE MOT CLE SUIVANT : ZOOM EST INCONNU"},
+      {Language::french, "STEPS = 4\nPERIOD = 2\nZOOM = 3\n", "A LA LIGNE 3 LE MOT CLE SUIVANT : ZOOM EST INCONNU"},
+      {Language::english, "PAS = 4\nPERIODE = 2\n\nZOOM = 3\n", "AT LINE    4 THE KEY-WORD       : ZOOM IS UNKNOWN"},
       {Language::french, "PAS = 4\nPERIODE = 2\n\nZOOM = 3\n", "A LA LIGNE 4 LE MOT CLE SUIVANT : ZOOM EST INCONNU"},
   };
   for (const auto& [run, steering, last] : cases) {
@@ -240,7 +240,7 @@ TEST(SteeringReader, GivesEachErrorItsStop) {
       {"", "NOM = X TYPE = REAL INDEX = 11 DEFAUT = 1", 6, "INVALID INDEX: 11"},
       {"", "NOM = X TYPE = REAL INDEX = 1", 8, "IS USED TWO TIMES"},
       {"", start + "TAILLE = 2000000000", 9, "STOP AT KEY-WORD OF INDEX: 9"},
-      {"", start + "TAILLE = 2 SUBMIT = 'A;B'", 3, "NOT ENOUGH DATAS"},
+      {"", start + "TAILLE = 2 SUBMIT = 'A;B'", 3, "NOT ENOUGH DATA"},
       {"", start + "SUBMIT = ';REQ'", 3, "NO FIRST FIELD"},
       {"", start + "SUBMIT = 'A'", 3, "NO SECOND FIELD"},
       {"", start + "SUBMIT = 'IN;REQ'", 3, "NO THIRD FIELD"},
@@ -249,10 +249,10 @@ TEST(SteeringReader, GivesEachErrorItsStop) {
   for (const auto& row : cases) {
     const auto action = [&] { read(row.steering, dictionary + row.more_definitions, {.nmax = 10}); };
     EXPECT_TRUE(stops_with(row.message, action));
-    EXPECT_TRUE(stops_with(compose("ERREUR KALDORIS {}", row.stop), action)) << row.message;
+    EXPECT_TRUE(stops_with(compose("KALDORIS ERROR {}", row.stop), action)) << row.message;
   }
   EXPECT_TRUE(stops_with(
-      "ERREUR KALDORIS 1", [] { read(""); }, Language{3}));
+      "KALDORIS ERROR 1", [] { read(""); }, Language{3}));
 }
 
 TEST(SteeringReader, CompletesDefaultsAndAllocations) {
@@ -276,7 +276,7 @@ TEST(SteeringReader, CommandsActAfterTheReading) {
   const ListingCapture listing;
   EXPECT_EQ(read("&IND &ETA &WHAT &LIS\nSTEPS = 42", dictionary + "&FIN\nRUBBISH", {.print_help = true}).integer(1),
             42);
-  for (const char* part : {"Some help", "UNKNOWN COMMAND", "SIZE :   0     ADRESS IN MOTREA :   2",
+  for (const char* part : {"Some help", "UNKNOWN COMMAND", "SIZE :   0     ADDRESS IN MOTREA :   2",
                            "MOTINT(  1)=       42", "MOTCAR(  2) = TEST-READ-2;TSTGEO;REQ;BIN;INP;MESH ; ",
                            "TOTAL NUMBER OF KEY WORDS     =    8", "END OF FILE FOR KALDORIS"})
     EXPECT_TRUE(listing.contains(part)) << part;

@@ -185,7 +185,7 @@ TEST_F(Sea, BadInputIsRefused) {
     int type;
     std::string file, message;
   } cases[] = {
-      {harmonic_constants, 2, "", "PLEASE GIVE THE HARMONIC CONTANTS FILE."},
+      {harmonic_constants, 2, "", "PLEASE GIVE THE HARMONIC CONSTANTS FILE."},
       {not_given, 1, "", "INCORRECT DEFAULT VALUE FOR TIDAL DATA BASE."},
       {TidalDatabase{4}, 1, "", "TIDAL DATA BASE NOT TAKEN INTO ACCOUNT."},
       {tpxo, 1, "", "TPXO FILES NOT AVAILABLE"},

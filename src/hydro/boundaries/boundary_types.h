@@ -29,8 +29,9 @@ void keep_flowing_depths(Vector& flux_depth, const Vector& depth, const Boundary
 
 /// `flux` [boundary point]: what the boundary's segments let in or out at each point, with nothing at a point on a bank
 /// above an inflow (`BoundaryValues::on_bank`) whose velocity is nil. The segment between such a point and its wet
-/// neighbour gives the point's test function a share of the neighbour's inflow: the point took water it could not pass
-/// on, and between steep banks a film stood on it 1.9 m above the river. Left out of what the discharge is scaled to
+/// neighbour gives the point's test function a share of the neighbour's inflow: the point would take water it cannot
+/// pass on, and between steep banks a film would stand on it far above the river. Left out of what the discharge is
+/// scaled to
 /// as well, that share enters at the points that take water, in the profile's proportions.
 void leave_out_banks(Vector& flux, const BoundaryValues& boundary, const FeMesh& mesh);
 

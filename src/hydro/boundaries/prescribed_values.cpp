@@ -10,6 +10,7 @@
 #include "hydro/finite_volumes/boundary_states.h"
 #include "hydro/monitoring/water_balance.h"
 #include "library/elements/vectors/vector.h"
+#include "library/friction_law.h"
 #include "library/objects/sums.h"
 #include "library/objects/vector_ops.h"
 
@@ -343,21 +344,17 @@ void PrescribedBoundaries::find_lowest_levels() {
 ///
 /// Without `dry_below`, a neighbour whose bed stands above the wet surface of the boundary (`find_wet_surfaces`) is on
 /// a bank above the river and lends the river's surface there, not its own: its water is what the inlet let in there,
-/// standing as high as it must to run off. Counted, it held up the level beside the point below it on the bank, whose
-/// water held up its own in turn, so that the bank's points took their shares as if the river stood as high as the
-/// bank's water: with one velocity along the inlet the bank stood 0.27 m above the river after ten minutes, and 1.0 m
-/// where every cell of the bank was cut the same way. Lending nothing instead, a point whose neighbours were both on
-/// the bank took its share by its own depth, however high it stood: between steep banks, where the river held two of
-/// the inlet's points, the bank's water came to stand 2.5 to 4.2 m above the river, against 0.02 to 0.12 m when it
-/// lends the river's surface. That surface lies below the bed of a point on the bank, which so takes nothing; so does
-/// such a point that no neighbour lends a level: at the end of an inlet bulging 15 m upstream across a thalweg, beside
-/// its dry neighbour, the point on the bank took its share by its own depth and held up to 1.5 m of water, 0.08 m
-/// when it takes none. A bank lends that surface whether a film stands on it or not: lent only while one did, the share
-/// of the point beside it jumped as the film dried, and the water's edge beside a corner on the bank stood 0.19 m above
-/// the river instead of 0.16 m. The wet surface falls with a river along an inlet cut across it at a slant: measured
-/// from the inlet's lowest wet point instead, the upper part of such an inlet, whose beds stood above that point's
-/// surface, lent no levels, its points took their shares by their own depths, and the acute corner stood 36 % above the
-/// normal depth instead of 7 %.
+/// standing as high as it must to run off. Counted, it would hold up the level beside the point below it on the bank,
+/// whose water would hold up its own in turn, so that the bank's points would take their shares as if the river stood
+/// as high as the bank's water. Lending nothing instead, a point whose neighbours are both on the bank would take its
+/// share by its own depth, however high it stood, and the bank's water would stand metres above the river. The river's
+/// surface lies below the bed of a point on the bank, which so takes nothing; so does such a point that no neighbour
+/// lends a level, as at the end of an inlet that bulges upstream across a thalweg beside a dry neighbour. A bank lends
+/// that surface whether a film stands on it or not: lent only while one does, the share of the point beside it would
+/// jump as the film dries. The wet surface falls with a river along an inlet cut across it at a slant: measured from
+/// the inlet's lowest wet point instead, the upper part of such an inlet, whose beds stand above that point's surface,
+/// would lend no levels, its points would take their shares by their own depths, and its acute corner would stand far
+/// above the normal depth.
 double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const {
   const MeshBoundary& contour = mesh_.boundary;
   const int boundary = values_.numliq[k], node = contour.nbor[k];
@@ -379,10 +376,9 @@ double PrescribedBoundaries::depth_under_neighbours(int k, bool dry_below) const
 
 /// The finite volumes give each point of an inlet a share of the discharge by its own depth. A point whose bed stands
 /// above the water beside it along the inlet, on a bank that a flood or the first inflow wetted, would keep its film
-/// and go on taking water at the inlet's speed: 0.28 m stood on such a point 0.5 m above the river, running at the
-/// river's speed. It takes nothing, and its water runs down into the river. The bank beside it counts though it has
-/// dried: a corner above a bank that held a millimetre took the inlet's speed whenever that bank dipped below it, and
-/// kept a film of 2–4 mm of its own inflow.
+/// and go on taking water at the inlet's speed, standing high above the river. It takes nothing, and its water runs
+/// down into the river. The bank beside it counts though it has dried: otherwise a corner above a bank that holds a
+/// film would take the inlet's speed whenever that bank dips below it, and keep a film of its own inflow.
 bool PrescribedBoundaries::stands_above_the_water(int k) const {
   return settings_.uses_finite_volumes() && flow_.h[mesh_.boundary.nbor[k]] >= dry_inflow_depth &&
          depth_under_neighbours(k, true) <= 0.0;
@@ -499,8 +495,8 @@ void PrescribedBoundaries::prescribe_tracers(int k) {
 }
 
 /// A discharge that leaves takes the profile by the depth of each point, not by that under the water beside it: there
-/// a point that rose above its neighbours would let less out, and rise further. Along the outlet of a river held at
-/// its normal depth the depth alternated from point to point by 0.7 m within ten hours, with Courant numbers of 1.
+/// a point that rose above its neighbours would let less out, and rise further, so that the depth along the outlet of
+/// a river held at its normal depth would alternate from point to point.
 void PrescribedBoundaries::prescribe_discharges() {
   std::vector<double> discharges(values_.liquid_boundary_count, 0.0);
   values_.start_discharge.assign(values_.liquid_boundary_count, 0.0);
@@ -601,10 +597,10 @@ double PrescribedBoundaries::face_width(int boundary) const {
 
 /// Where the discharge is shared by the depth of each cell, the deepest cell of a shallow inlet draws the most and so
 /// deepens the fastest: its depth grows in proportion to itself, at a rate of the inlet's velocity over the cell's
-/// area per length of face. On a dry bed between banks the first step left one cell of the flat 0.065 m deep against
-/// 0.029-0.046 m, and the inlet's velocity, 38 m/s over those depths, made that cell's share grow from 31 to 46 % of
-/// the discharge in ten steps: 3.7 m²/s at 5.1 m/s, where the critical flow over the flat carries 2. In a thalweg the
-/// first inflow left its banks above the water of its lowest point, which so took the whole discharge alone.
+/// area per length of face. On a dry bed between banks a cell that the first step leaves a little deeper than the
+/// others so draws a growing share of the discharge, soon more than the critical flow over the flat carries. In a
+/// thalweg the first inflow leaves its banks above the water of its lowest point, which so takes the whole discharge
+/// alone.
 ///
 /// While the inlet holds less than four fifths of the critical flow of the discharge over the faces that it would
 /// cover, the discharge is shared as that flow would carry it: each face under a floor level shares it as if its cell
@@ -614,10 +610,10 @@ double PrescribedBoundaries::face_width(int boundary) const {
 /// shares by depth. With a constant velocity the faces under the floor level take their shares whether or not their
 /// points held water or stood above it: the other profiles give such points no shape to share by.
 ///
-/// Up to the whole of the critical flow, the inflow of a thalweg stayed below its critical depth for good by Zokagoa's
-/// scheme (0.53 m at 2.9 m/s after 1200 s, where the other schemes and the shares by depth settle at 0.83 to 0.85 m
-/// and about 1.3 m/s): before the bore from downstream drowns it, that inlet holds about 0.9 of the critical flow. At
-/// half of it, the flat bed ran at up to 4.1 m/s again.
+/// The floor stops short of the whole of the critical flow: before the bore from downstream drowns it, the inlet of a
+/// thalweg holds about nine tenths of the critical flow, and a floor up to that would keep it below its critical depth
+/// for good under Zokagoa's scheme, which the other schemes do not. Far below it, as at one half, the flat bed runs
+/// away again.
 void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int boundary) {
   constexpr double held_share = 0.8;  // of the critical flow's section
   const auto takes = [&](int j) { return values_.ubor[j] != 0.0 || values_.vbor[j] != 0.0; };
@@ -637,7 +633,7 @@ void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int bo
     return std::pair(global_sum(area), global_sum(width));
   };
   const auto enough = [&](double width) {
-    return held_share * width * std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+    return held_share * width * critical_depth(discharge / width, settings_.forcing.gravity);
   };
   const auto too_little = [&](double level) {
     const auto [area, width] = held(level);
@@ -652,7 +648,7 @@ void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int bo
   if (lowest >= 1e99 || !too_little(lowest)) return;
   // Above `low` the faces hold too little, at `high` enough: from the lowest bed, the rise that the discharge would
   // need through the narrowest face alone, then twice that until it holds.
-  double low = lowest, rise = std::cbrt(std::pow(discharge / shortest, 2) / settings_.forcing.gravity);
+  double low = lowest, rise = critical_depth(discharge / shortest, settings_.forcing.gravity);
   double high = lowest + rise;
   for (int doubling = 0; doubling < 60 && too_little(high); ++doubling) low = high, rise *= 2, high += rise;
   for (int step = 0; step < 60 && high - low > 1e-9 * rise; ++step) {
@@ -674,7 +670,7 @@ void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int bo
     // governs again as soon as it can: entered at the floor's depth, the inflow held the inlet of a reach below its
     // critical depth for good, where the bore that rose from downstream drowned it otherwise.
     const double shape = std::hypot(values_.ubor[k], values_.vbor[k]);
-    const double carrying = std::max(depth, std::cbrt(std::pow(speed * shape * floor, 2) / settings_.forcing.gravity));
+    const double carrying = std::max(depth, critical_depth(speed * shape * floor, settings_.forcing.gravity));
     values_.ubor[k] *= floor / carrying;
     values_.vbor[k] *= floor / carrying;
     if (depth < carrying) values_.entry_depth[k] = carrying;
@@ -694,7 +690,7 @@ double PrescribedBoundaries::enter_by_faces(double discharge, int boundary) {
   const double width = global_sum(face_width(boundary));
   if (width <= 0.0) return carried;
   entering_widths_[boundary] = width;
-  const double critical = std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+  const double critical = critical_depth(discharge / width, settings_.forcing.gravity);
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
     set_profile(k, 1.0);
@@ -708,8 +704,8 @@ bool PrescribedBoundaries::has_wet_inner_neighbour(int k) const {
 }
 
 /// A point whose neighbours off the boundary are all dry takes nothing in while others pass water on: the water that
-/// it took would stay on it. Beside a dry bank such a point, its velocity a source within its one triangle, stood up
-/// to 16 m above the river.
+/// it took would stay on it: beside a dry bank such a point, its velocity a source within its one triangle, would pile
+/// its water up far above the river.
 void PrescribedBoundaries::take_in_where_water_flows_on(int boundary) {
   int flows_on = 0;
   for (int k = 0; k < mesh_.npbound; ++k)
@@ -730,8 +726,8 @@ void PrescribedBoundaries::take_in_where_water_flows_on(int boundary) {
 /// point shallower than that takes its share in at that depth, and so at a lower speed; a boundary whose points are all
 /// dry takes the discharge onto the bed that way, normal to it, and passes it on at that depth. A wet point keeps its
 /// own depth in the propagation: taken as the depth that the point passes on into the domain, the critical depth
-/// drained it faster than it filled, down to a dry bed, wherever the inflow ran near the critical depth. Only a film on
-/// a point that takes nothing in drains at that depth. Returns what the velocities then bring in, m³/s.
+/// would drain it faster than it fills, down to a dry bed, wherever the inflow runs near the critical depth. Only a
+/// film on a point that takes nothing in drains at that depth. Returns what the velocities then bring in, m³/s.
 double PrescribedBoundaries::enter_at_critical_depth(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
   const Vector& not_wall = state_.conditions.mask.not_wall;
@@ -744,7 +740,7 @@ double PrescribedBoundaries::enter_at_critical_depth(double discharge, int bound
   }
   width = global_sum(width);
   wet = global_max(wet);
-  const double critical = width > 0.0 ? std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity) : 0.0;
+  const double critical = width > 0.0 ? critical_depth(discharge / width, settings_.forcing.gravity) : 0.0;
   if (wet == 1) take_in_where_water_flows_on(boundary);
   for (int k = 0; k < mesh_.npbound; ++k) {
     if (values_.numliq[k] != boundary || values_.liubor[k] != BoundaryType::prescribed) continue;
@@ -793,7 +789,7 @@ double PrescribedBoundaries::entering_critical_depth(int boundary, double until)
   }
   if (discharge <= no_discharge) return 0.0;
   const double width = entering_widths_[boundary] > 0.0 ? entering_widths_[boundary] : inflow_widths_[boundary];
-  return std::cbrt(std::pow(discharge / width, 2) / settings_.forcing.gravity);
+  return critical_depth(discharge / width, settings_.forcing.gravity);
 }
 
 void PrescribedBoundaries::keep_entry_depths() {

@@ -148,19 +148,18 @@ void ThompsonBoundaries::prepare_fields() {
 }
 
 /// The characteristics carry the flow without its node-to-node part, which no wave of the mesh resolves: a boundary
-/// whose outgoing wave starts two cells inside read it there in phase with its own, and fed it at every step, so that
-/// a level rising through a Thompson boundary at a Courant number of about 2 grew a wiggle of 0.5 m/s beside it. One
+/// whose outgoing wave starts two cells inside reads it there in phase with its own, and feeds it at every step, so
+/// that a level rising through a Thompson boundary at Courant numbers above 1 grows a wiggle beside it. One
 /// pass of the mass matrix over the lumped mass takes it out. It reads a field a little off each point, towards the
 /// mean centroid of the point's triangles, which on an irregular mesh lies a different way at every point; so it is
 /// the surface that is smoothed, over the wet points alone, and the depth carried is that surface over the bottom:
 /// at a dry point beside water it is less than nothing, so that a foot in a triangle with a dry corner reads the
 /// water's surface and not the bank's, and what it multiplies is taken at no less than nothing. Smoothing the depth
-/// itself took the bottom's slope into the surface: where the banks slope down to a river's outlet, the surface that
-/// the outgoing waves brought to its points alternated by 2 to 5 cm, and the outlet by 1 cm from point to point, and
-/// still water behind it moved at 8 cm/s. The dry points, whose surface is their bottom, would raise the surface
-/// beside them: still water behind a Thompson boundary that runs up a dry bank moved at 0.7 m/s where the water meets
-/// the bank; and with no depth at a dry corner the feet read the bank's bed, and still water that met a dry bank
-/// beside the boundary's ends moved at 3 cm/s.
+/// itself would take the bottom's slope into the surface: where the banks slope down to a river's outlet, the surface
+/// that the outgoing waves bring to its points would alternate from point to point, and still water behind it would
+/// move. The dry points, whose surface is their bottom, would raise the surface beside them, and still water behind a
+/// Thompson boundary that runs up a dry bank would move where the water meets the bank; with no depth at a dry corner
+/// the feet would read the bank's bed, with the same effect beside the boundary's ends.
 void ThompsonBoundaries::smooth_carried_fields() {
   for (Vector* field : {&u_, &v_}) {
     vector(*field, '=', "MASVEC", Discretisation::linear, {.f = *field}, mesh_);
@@ -191,8 +190,8 @@ void ThompsonBoundaries::smooth_carried_fields() {
 /// The pass reads a field that varies linearly at the centroid of each point's triangles, weighted by its hat function,
 /// which on an irregular mesh lies off the point: where all of a point's triangles are wet, that shift is taken back
 /// along the surface's own slope, so that a surface sloping evenly, as a uniform flow's does, is carried as it stands.
-/// Without it, the surface of a uniform flow on a slope of 1e-3 came to a Thompson outlet 1.4 to 3 mm off from point to
-/// point on a jittered mesh, and its points let out 0.5 to 1 % more or less than the flow brings.
+/// Without it, on a jittered mesh the surface of a uniform flow would come to a Thompson outlet off by millimetres from
+/// point to point, and its points would let out more or less than the flow brings.
 void ThompsonBoundaries::find_shift_of_smoothing() {
   const Vector& lumped_inverse = state_.masses.unsv2d;
   if (!centroids_found_) {
@@ -237,8 +236,8 @@ void ThompsonBoundaries::follow_mean_velocity() {
 /// A characteristic that enters at a point starts beyond it, and one that leaves starts inside: the point holds the
 /// outside water for the first, and its own for the second, which passes by it and would otherwise read the prescribed
 /// values too. A dry point, which takes no values of its own, keeps the smoothed surface of the water beside it: with
-/// no depth, it put its bed into the surface that the feet of its wet neighbours read, and still water behind a
-/// Thompson boundary that runs up a dry bank stood 6 mm high at the last wet point and moved at 0.17 m/s there.
+/// no depth, it would put its bed into the surface that the feet of its wet neighbours read, and still water behind a
+/// Thompson boundary that runs up a dry bank would rise and move at the last wet point.
 void ThompsonBoundaries::put_outside_values() {
   const MeshBoundary& boundary = mesh_.boundary;
   for (std::size_t i = 0; i < points_.size(); ++i) {
@@ -254,13 +253,13 @@ void ThompsonBoundaries::put_outside_values() {
 
 /// The waves run across the boundary, along the outward normal of the nearest traced point, at that point and inside
 /// alike, whatever the sense of the flow: the families are the same whichever way a point's normal is taken, so only
-/// their agreement matters. Where the nodes took their own flow's sense, at slack water a node whose current had turned
-/// ran a family the other way, and a characteristic that should come from tens of cells inside stopped within a cell of
-/// the boundary, which then took the values beside it, which it drives itself, until the run stopped. Where the traced
-/// points took the sense of their own current, or the nodes inside the direction of theirs, a current that turned at
-/// one point of a mouth before the next, or ran along it, carried the outgoing waves of one point against those of its
-/// neighbour: the surface along an estuary's mouth stood centimetres off from point to point, and which way each point
-/// went hung on the last digits of the solve.
+/// their agreement matters. Were each node to take its own flow's sense, at slack water a node whose current has
+/// turned would run a family the other way, and a characteristic that should come from tens of cells inside would stop
+/// within a cell of the boundary, which would then take the values beside it, which it drives itself. Were the traced
+/// points to take the sense of their own current, or the nodes inside that of theirs, a current that turns at one point
+/// of a mouth before the next, or runs along it, would carry the outgoing waves of one point against those of its
+/// neighbour: the surface along the mouth would stand off from point to point, and which way each point goes would
+/// hang on the last digits of the solve.
 ThompsonBoundaries::Direction ThompsonBoundaries::wave_direction(int node) const {
   const int traced = nearest_[node];
   if (traced < 0) return {};

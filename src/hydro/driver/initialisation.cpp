@@ -1,6 +1,8 @@
 // From the input files to the state at step 0.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "frame/morevan/geometry.h"
 #include "frame/parallel.h"
@@ -46,18 +48,37 @@ void refuse_surplus_values(const BoundarySettings& lists, int boundaries, int tr
                 {.fr = "VALEURS IMPOSEES DES TRACEURS", .en = "PRESCRIBED TRACER VALUES"});
 }
 
-/// A previous computation of another mesh with as many points would be read point by point into this one. Both files
-/// hold the coordinates as the user's files give them; single precision keeps 2.4e-7 of each.
-void refuse_another_mesh(MorevanReader& geometry, MorevanReader& previous) {
+/// Whether a point stands where these coordinates put it, within what single precision keeps of them (2.4e-7).
+class SamePoints {
+ public:
+  SamePoints(std::span<const double> x, std::span<const double> y) : x_(x), y_(y) {
+    const auto [low_x, high_x] = std::ranges::minmax(x);
+    const auto [low_y, high_y] = std::ranges::minmax(y);
+    extent_ = std::max(high_x - low_x, high_y - low_y);
+  }
+  bool operator()(std::size_t point, double x, double y) const {
+    const double scale = std::max({std::abs(x_[point]), std::abs(y_[point]), extent_});
+    return std::abs(x_[point] - x) <= 1e-6 * scale && std::abs(y_[point] - y) <= 1e-6 * scale;
+  }
+
+ private:
+  std::span<const double> x_, y_;
+  double extent_;
+};
+
+/// A previous computation of another mesh with as many points would be read point by point into this one. It holds
+/// the coordinates as the geometry file gives them, or, on the sphere, as this program's results give them, projected.
+void refuse_another_mesh(MorevanReader& geometry, MorevanReader& previous, const FeMesh& projected) {
   if (geometry.header().npoin != previous.header().npoin || previous.header().is_subdomain()) return;
   const FileCoordinates mesh = readgeo3(geometry), other = readgeo3(previous);
-  const auto [low_x, high_x] = std::ranges::minmax(mesh.x);
-  const auto [low_y, high_y] = std::ranges::minmax(mesh.y);
-  const double extent = std::max(high_x - low_x, high_y - low_y);
+  const SamePoints as_given(mesh.x, mesh.y);
+  const std::span<const double> px(projected.x.data(), mesh.x.size()), py(projected.y.data(), mesh.y.size());
+  const std::optional<SamePoints> as_projected = projected.spherical && std::ssize(projected.x) >= std::ssize(mesh.x)
+                                                     ? std::optional(SamePoints(px, py))
+                                                     : std::nullopt;
   for (std::size_t point = 0; point < mesh.x.size(); ++point) {
-    const double scale = std::max({std::abs(mesh.x[point]), std::abs(mesh.y[point]), extent});
-    if (std::abs(mesh.x[point] - other.x[point]) <= 1e-6 * scale &&
-        std::abs(mesh.y[point] - other.y[point]) <= 1e-6 * scale)
+    if (as_given(point, other.x[point], other.y[point]) ||
+        (as_projected && (*as_projected)(point, other.x[point], other.y[point])))
       continue;
     fail({.fr = "LE FICHIER DU CALCUL PRECEDENT {} EST D'UN AUTRE MAILLAGE QUE LE FICHIER DE GEOMETRIE {} : SON "
                 "POINT {} EST EN ({}, {}), CELUI DU MAILLAGE EN ({}, {})",
@@ -197,7 +218,7 @@ void FlowDriver::continue_previous_computation() {
   std::vector<bool> wanted = results_->variables_to_read();
   wanted[row_of(OutputRow::bottom_friction)] = true;
   std::fill_n(wanted.rbegin(), state_.varcl.size(), true);
-  refuse_another_mesh(files_[FlowFile::q2dgeo].morevan(), files_[FlowFile::q2dpre].morevan());
+  refuse_another_mesh(files_[FlowFile::q2dgeo].morevan(), files_[FlowFile::q2dpre].morevan(), mesh_);
   const StepRead read = ixor_suite(files_[FlowFile::q2dpre], field_requests(results_->variables(), wanted),
                                    {.npoin = mesh_.npoin,
                                     .step = start.restart_record - 1,

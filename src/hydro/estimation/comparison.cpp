@@ -85,9 +85,9 @@ void Comparison::mesures(int record) {
   };
   if (!read(measured_.h, OutputRow::depth) || !read(measured_.u, OutputRow::velocity_u) ||
       !read(measured_.v, OutputRow::velocity_v))
-    fail({.fr = "MESURES : PROBLEME DE LECTURE DE HD, UD OU VD", .en = "MESURES : PROBLEM WHEN READIND HD, UD, OR VD"});
+    fail({.fr = "MESURES : PROBLEME DE LECTURE DE HD, UD OU VD", .en = "MESURES : PROBLEM WHEN READING HD, UD, OR VD"});
   if (!(std::abs(file.time(record) - results_.morevan().time(record)) <= 0.001))
-    fail({.fr = "MESURES : PROBLEME DE LECTURE DU TEMPS", .en = "MESURES : PROBLEM WHEN READIND TIME"});
+    fail({.fr = "MESURES : PROBLEME DE LECTURE DU TEMPS", .en = "MESURES : PROBLEM WHEN READING TIME"});
 
   vertex_weights(alpha1_, measured_.h.elm(), masks_.element_mask(), mesh_);
   vertex_weights(alpha2_, measured_.u.elm(), masks_.element_mask(), mesh_);

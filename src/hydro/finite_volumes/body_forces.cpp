@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hydro/forcing/source_terms.h"
+#include "hydro/forcing/water_sources.h"
 
 namespace quirval::hydro {
 
@@ -20,7 +21,8 @@ BodyForces::BodyForces(const FlowSettings& settings, const CellInterfaces& inter
 void BodyForces::gather(const FlowState& state, const std::vector<double>& h) {
   const ForcingSettings& forcing = settings_.forcing;
   pushes_ = forcing.wind || forcing.tide_generating_force || forcing.wave_driven_currents || forcing.air_pressure ||
-            std::ranges::any_of(state.forcing.point_sources, &NodeSource::has_velocity);
+            std::ranges::any_of(state.forcing.point_sources, &NodeSource::has_velocity) ||
+            std::ranges::any_of(state.forcing.structure_sources, &NodeSource::has_velocity);
   if (!pushes_) return;
   const int npoin = interfaces_.mesh.npoin;
   x_.resize(npoin);
@@ -31,6 +33,22 @@ void BodyForces::gather(const FlowState& state, const std::vector<double>& h) {
     y_[i] = h[i] * fv[i];
   }
   if (forcing.air_pressure) add_pressure_gradient(state, h);
+  add_source_momentum(state, h);
+}
+
+/// The accelerations of a source that brings its own velocity, (u_s − u) Q / (h A), hold the momentum u Q / A that its
+/// water takes on as it mixes into water that moves. The cell's water here enters with no momentum of its own, so
+/// that the discharge gains u_s Q / A, what the source brings, when that mixing momentum is given back.
+void BodyForces::add_source_momentum(const FlowState& state, const std::vector<double>& h) {
+  const Vector &un = state.flow.un, &vn = state.flow.vn, &hn = state.flow.hn;
+  for (const auto* list : {&state.forcing.point_sources, &state.forcing.structure_sources})
+    for (const NodeSource& source : *list) {
+      const int i = source.node;
+      if (!source.has_velocity || i < 0 || i >= interfaces_.mesh.npoin || interfaces_.area[i] <= 0.0) continue;
+      const double renewal = h[i] * source.discharge / (std::max(hn[i], least_mixing_depth) * interfaces_.area[i]);
+      x_[i] += renewal * un[i];
+      y_[i] += renewal * vn[i];
+    }
 }
 
 /// On a triangle, ∫ φ ∇p is the same for its three vertices: the area A times ∇p over 3, where ∇p is the cross product

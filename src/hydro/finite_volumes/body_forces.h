@@ -46,6 +46,7 @@ class BodyForces {
 
  private:
   void add_pressure_gradient(const FlowState& state, const std::vector<double>& h);
+  void add_source_momentum(const FlowState& state, const std::vector<double>& h);
 
   const FlowSettings& settings_;
   const CellInterfaces& interfaces_;

@@ -1,5 +1,7 @@
 #include "hydro/finite_volumes/boundary_states.h"
 
+#include "library/friction_law.h"
+
 namespace quirval::hydro {
 
 SideState boundary_state(const FaceCondition& condition, const SideState& inside, const PlaneVector& normal,
@@ -24,7 +26,7 @@ std::optional<SideState> entering_state(const FaceCondition& condition, const Si
   const SideState imposed = CellState{.h = carrying, .u = condition.ubor, .v = condition.vbor}.facing(normal);
   const double discharge = carrying * imposed.un;  // m²/s, outward
   if (!(discharge < 0.0)) return {};
-  const double depth = std::max(condition.entry_depth, std::cbrt(discharge * discharge / gravity));
+  const double depth = std::max(condition.entry_depth, critical_depth(discharge, gravity));
   if (inside.h >= depth) return {};
   return SideState{.h = depth, .un = discharge / depth, .ut = carrying * imposed.ut / depth, .z = inside.z};
 }
@@ -67,8 +69,9 @@ std::optional<BoundaryEnd> boundary_end(const FlowState& state, const MeshBounda
   if (end.liquid.length <= 0.0 || end.wall.length <= 0.0) return {};
   // The contour must turn at `k` more than at its neighbour across the segment whose kind is in doubt: that segment
   // goes on in line with what lies beyond the neighbour. Where the wall goes on in line with the boundary, nothing
-  // tells the kind of that segment, and nothing is split. A bend of any size is a corner: where a wall turns by 3 to
-  // 20° from an inlet, a corner coded as a wall whose whole cell were shut stands 4 to 14 cm below the inlet's surface.
+  // tells the kind of that segment, and nothing is split. A bend of any size is a corner: even where a wall turns by a
+  // few degrees from an inlet, a corner coded as a wall whose whole cell were shut would stand below the inlet's
+  // surface.
   const int across = point_is_wall ? end.conditions_of : (after ? previous : next);
   const BoundaryFace& doubtful = point_is_wall ? end.liquid : end.wall;
   const BoundaryFace& sure = point_is_wall ? end.wall : end.liquid;

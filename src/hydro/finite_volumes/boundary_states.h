@@ -52,8 +52,8 @@ FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour,
 /// to take it in slower than its waves; none where the cell can. The discharge is that of the prescribed velocity with
 /// the depth of the cell, or with the condition's entry depth where the cell holds less. It enters at its critical
 /// depth, or at the entry depth where that is more: every wave then runs inwards, and the flux through the face is that
-/// of this state. With the depth of the cell the velocity that carries the share of a draining cell grew without bound:
-/// 50 m/s through 5 mm of water, and the momentum that it brought drained the cell further.
+/// of this state. With the depth of the cell, the velocity that carries the share of a draining cell would grow without
+/// bound, and the momentum that it brings would drain the cell further.
 std::optional<SideState> entering_state(const FaceCondition& condition, const SideState& inside,
                                         const PlaneVector& normal, double gravity);
 

@@ -110,17 +110,24 @@ void check_law(const FrictionFields& friction, int node) {
   }
 }
 
-/// 1 / (K² h^(4/3)), with K the Strickler coefficient that the law of the node amounts to: CF / (2 g h) with CF that
-/// of the law. Inlined in the loops over the points, which it would otherwise leave at every point.
+/// CF / (2 g h), s²/m², with CF that of the law of the node: 1 / (K² h^(4/3)) for a Strickler coefficient K.
+/// Inlined in the loops over the points, which it would otherwise leave at every point.
 [[gnu::always_inline]] inline double resistance(FrictionFields& friction, int node, double h, double gravity) {
   const FrictionLaw law = friction.nkfrot[node];
-  const double coefficient = friction.chestr[node], square = coefficient * coefficient;
+  const double coefficient = friction.chestr[node];
   if (law == FrictionLaw::none || coefficient <= tiny) return 0.0;
-  if (law == FrictionLaw::strickler) return 1.0 / (square * h * friction.cube_roots.at(node, h));
-  if (law == FrictionLaw::manning) return square / (h * friction.cube_roots.at(node, h));
-  if (law == FrictionLaw::chezy) return 1.0 / (square * h);
-  if (law == FrictionLaw::nikuradse) return nikuradse(coefficient, h) / (2.0 * gravity * h);
-  refuse_law(law, node);
+  double cf = 0.0;
+  if (law == FrictionLaw::strickler)
+    cf = strickler(coefficient, friction.cube_roots.at(node, h), gravity);
+  else if (law == FrictionLaw::manning)
+    cf = manning(coefficient, friction.cube_roots.at(node, h), gravity);
+  else if (law == FrictionLaw::chezy)
+    cf = chezy(coefficient, gravity);
+  else if (law == FrictionLaw::nikuradse)
+    cf = nikuradse(coefficient, h);
+  else
+    refuse_law(law, node);
+  return cf / (2.0 * gravity * h);
 }
 
 /// Hands the flow the depth of point `i` and its velocities, from its discharges.
@@ -171,9 +178,8 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
   const double g_dt = settings.forcing.gravity * state.clock.flow_time_step;
   if (friction) state.friction.cube_roots.fit(next.h.size());
   // Zokagoa's fluxes hold a cell of up to 1 mm at rest and let no water out of it, while the momentum of the faces
-  // still reaches it. A cell that they will hold dry keeps no discharge: on a dry rising bed, the film that a receding
-  // front left at 0.9 mm gained 27 m/s every second, at a depth that could not change, until the time step that its
-  // speed gave was 5e-10 s.
+  // still reaches it. A cell that they will hold dry keeps no discharge: the film that a receding front leaves on a dry
+  // rising bed would otherwise gain speed every step at a depth that cannot change, until its speed stalls the run.
   const bool held_at_rest = settings.finite_volumes.scheme == FiniteVolumeScheme::zokagoa;
 
   // The walls, and the halves of the cells at the ends of liquid boundaries that lie along a wall, in the order of
@@ -208,8 +214,8 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
     qu = clipped(qu);
     qv = clipped(qv);
     const double h0 = from[0];
-    // Water too thin to have a velocity keeps no discharge either. With a Newmark coefficient below 1 the momentum of
-    // the last balance still reached a point that had dried, and showed as a speed that cut the step to a fifteenth.
+    // Water too thin to have a velocity keeps no discharge either: with a Newmark coefficient below 1 the momentum of
+    // the last balance still reaches a point that has dried, and would show as a speed that cuts the time step.
     if (h <= (held_at_rest ? zokagoa_dry_depth : dry_depth)) qu = qv = 0.0;
     if (friction && h0 > tiny && h > tiny) {
       // Without drag, water at rest or a node without friction, the factor is exactly 1.
@@ -270,8 +276,8 @@ void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state
     next.qv[i] = qv;
   }
   if (settings.friction.active()) roe_friction(next, state);
-  // Water too thin to have a velocity keeps no discharge either. Kept, the momentum that the faces brought to a film
-  // below 1e-6 m grew unseen while it stood there, and showed as 16 to 24 m/s the step that its depth passed 1e-6 m.
+  // Water too thin to have a velocity keeps no discharge either: the momentum that the faces bring to a film below
+  // 1e-6 m would grow unseen while it stands there, and show as a burst of speed the step that its depth passes 1e-6 m.
   for (int i = 0; i < interfaces.area.size(); ++i) {
     if (next.h[i] <= dry_depth) next.qu[i] = next.qv[i] = 0.0;
     publish(state.flow, i, next.h[i], next.qu[i], next.qv[i]);

@@ -185,8 +185,7 @@ ViscousTimeStep::ViscousTimeStep(const CellInterfaces& interfaces, double viscos
       viscosity_(viscosity),
       // The update blends this step's fluxes with the last one's, with weights θ and 1 - θ: a decay at the rate λ
       // stays stable while λ Δt < 2, and below θ = 1/2 while λ Δt < 1 / (1 - θ). Half of it is taken: the damping
-      // that the fluxes of the waves add to the diffusion's made a step within each bound alone grow (λ Δt = 1.4 at
-      // a Courant number of 0.9 on a jittered mesh of 1 m cells).
+      // that the fluxes of the waves add to the diffusion's can make a step that is within each bound alone grow.
       explicit_limit_(newmark < 0.5 ? 0.5 / (1.0 - newmark) : 1.0),
       couplings_(interfaces.mesh.nelem),
       rate_(interfaces.mesh.npoin) {

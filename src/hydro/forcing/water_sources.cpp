@@ -12,8 +12,6 @@
 namespace quirval::hydro {
 namespace {
 
-constexpr double least_mixing_depth = 0.1;  // m
-
 void check_counts(int sources, int tracers, bool with_file) {
   if (with_file && sources > most_series_items) fail("DEBSCE NOT PROGRAMMED FOR MORE THAN 99 SOURCES");
   if (sources > 0 && tracers > 0 && (sources > 100 || tracers > 20))

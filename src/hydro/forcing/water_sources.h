@@ -8,6 +8,9 @@
 
 namespace quirval::hydro {
 
+/// The least depth over which a source's water mixes into the flow, m.
+inline constexpr double least_mixing_depth = 0.1;
+
 /// A source whose node is masked all round does nothing.
 class WaterSources {
  public:

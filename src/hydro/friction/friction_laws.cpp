@@ -14,8 +14,6 @@ constexpr double viscous_sublayer = 11.0;  // in wall units
 
 double square(double x) { return x * x; }
 
-double manning(double n, double cube_root_h, double gravity) { return 2.0 * gravity * n * n / cube_root_h; }
-
 double haaland(double ks, double h, double speed) {
   const double smooth = 1.725e-6 / h / std::max(speed, 1e-6);
   const double argument = std::pow(ks / 14.8 / h, double{3.33f}) + smooth * smooth * smooth;
@@ -84,8 +82,8 @@ void friction_law_coefficient(std::span<double> cf, int first, int end, Friction
   switch (law) {
     case FrictionLaw::none: return each([](int) { return 0.0; });
     case FrictionLaw::haaland: return each([&](int i) { return haaland(k[i], h[i], speed[i]); });
-    case FrictionLaw::chezy: return each([&](int i) { return 2.0 * g / square(k[i]); });
-    case FrictionLaw::strickler: return each([&](int i) { return 2.0 * g / (square(k[i]) * cube_root(i)); });
+    case FrictionLaw::chezy: return each([&](int i) { return chezy(k[i], g); });
+    case FrictionLaw::strickler: return each([&](int i) { return strickler(k[i], cube_root(i), g); });
     case FrictionLaw::manning: return each([&](int i) { return manning(k[i], cube_root(i), g); });
     case FrictionLaw::nikuradse: return each([&](int i) { return nikuradse(k[i], h[i]); });
     case FrictionLaw::logarithmic_wall:

@@ -10,18 +10,10 @@
 
 namespace quirval::hydro {
 
-inline constexpr double karman_constant = 0.4;
 inline constexpr double water_viscosity = 1e-6;  ///< m²/s
 
 /// The wall laws hold at this share of the height of the triangle that stands on the wall.
 inline constexpr double wall_distance_share = 0.33;
-
-/// The coefficient of a rough bed of sand roughness `ks`, m, under the depth `h`, m: 2 (κ / ln(11.036 h / ks))², the
-/// depth taken no lower than where the logarithm would vanish.
-inline double nikuradse(double ks, double h) {
-  const double profile = karman_constant / std::log(std::max(1.001, 11.036 * h / ks));
-  return 2.0 * profile * profile;
-}
 
 /// One value for each point. A law reads only those that it needs.
 struct FrictionInputs {

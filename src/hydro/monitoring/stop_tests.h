@@ -23,7 +23,7 @@ struct NegativeDepth {
 std::optional<NegativeDepth> negative_depth_check(const Vector& h);
 
 /// Depths below this are no round-off (m). Without a treatment of tidal flats the lowest depth of a reach that stays
-/// wet stays positive, and where the tide uncovers land it falls from 1.7 mm to -1.5 mm in one step of 30 s.
+/// wet stays positive, and where the tide uncovers land it may fall by millimetres below zero in one step.
 inline constexpr double dry_depth_limit = -1e-6;
 
 /// Stops the run with an error if it has blown up: if a field that it advances (the flow, the tracers, k and ε, the

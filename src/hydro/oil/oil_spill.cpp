@@ -70,6 +70,8 @@ OilSpill::Footing OilSpill::footing(const OilParticle& particle, const FlowState
 
 /// The surface of a logarithmic profile, u (1 + √(cf / 2) / κ), plus 3.6 % of the wind.
 void OilSpill::set_drift_velocity(const FlowState& state) {
+  // The slick's drift takes Kármán's constant as 0.41, the value of its surface-drift model, where the flow's profile
+  // takes 0.4.
   constexpr double karman = 0.41, windage = 0.036;
   for (int i = 0; i < mesh().npoin; ++i) {
     const double surface_ratio = 1.0 + std::sqrt(0.5 * state.friction.cf[i]) / karman;

@@ -105,8 +105,8 @@ bool PropagationStep::find_elements_beside_inflows() {
     if (inflow[a] == 0 && inflow[b] == 0 && inflow[c] == 0) continue;
     const double mean_depth = (depth[a] + depth[b] + depth[c]) / 3.0;
     // The element's side times the celerity, the surface's pull over the time that a wave takes to cross the element;
-    // at Courant numbers above 1 no more than side² / Δt: the increment's share then outweighed the mass of the step,
-    // and examples/dune at steps of 80 s ran away (4 m of water where the flume holds 2 m) at twice that.
+    // at Courant numbers above 1 no more than side² / Δt, beyond which the increment's share outweighs the mass of
+    // the step and the depth runs away.
     const double side = std::sqrt(2.0 * mesh_.surfac[e]);
     if (mean_depth > 1e-6)
       inflow_weight_[e] = std::min(side * std::sqrt(gravity_ * mean_depth), largest_courant * side * side / dt());

@@ -181,8 +181,8 @@ void PropagationStep::add_friction() {
 
 /// The friction is taken at the old speed while it is gentle. Where it is stiff, the old speed makes the speed swing
 /// from step to step: a point that starts from rest, as the flood wets it, takes the whole step's pull with almost no
-/// friction, and the next step's friction, taken at that speed, holds it back many times too hard (on
-/// examples/estuary's flats at steps of 120 s, 1.28 m/s where steps of 10 s give 0.49). There the friction is taken at
+/// friction, and the next step's friction, taken at that speed, holds it back many times too hard, so that long steps
+/// leave tidal flats far faster than short ones. There the friction is taken at
 /// the speed that the point's own row of the momentum equations brings its water to, its neighbours held at their old
 /// velocities, against a friction taken at that speed itself, where that is the larger: in full once the step times the
 /// friction's rate at that speed reaches 2, not at all up to 1, where the old speed leaves no swing. In steady flow the

@@ -179,9 +179,8 @@ void PropagationStep::advect_velocities() {
 
 /// The explicit term of PSI. Its sub-steps keep it stable over the points' own areas, as a lumped mass would hold it.
 /// The coupled system keeps the whole mass of the momentum equations, and through it the term's change from point to
-/// point was amplified: on examples/estuary at steps of 90 and 120 s the speeds burst to 11 and 7 m/s, where the wave
-/// equation, or the velocity's mass lumped, holds them at 1.2 m/s. There the change that the scheme makes is carried
-/// with the velocity instead, as the edge schemes' result is.
+/// point would be amplified at long steps, where the wave equation, or the velocity's mass lumped, holds them. The
+/// change that the scheme makes is therefore carried with the velocity, as the edge schemes' result is.
 void PropagationStep::advect_by_psi(const AdvectionField& field) {
   for (Component& c : components_) {
     c.advection.fill(0.0);
@@ -248,7 +247,7 @@ void PropagationStep::advect_by_edges(AdvectionScheme scheme) {
 /// Where a liquid boundary ends and a wall goes on in line with it, the velocity of the end point runs across the
 /// wall, and the water that the segment between them carries from that point to the wall point would bring it there.
 /// The wall lets none of that water through: the point would drain, and the surface it lowers would draw a jet along
-/// the wall (3.7 m/s at the mouth of examples/estuary, where the characteristics give 1.7). A wall turns the water that
+/// the wall, about twice as fast as the characteristics carry the flow there. A wall turns the water that
 /// reaches it, so only the velocity along the wall is carried there; its component across the wall keeps its old value
 /// and its forces.
 void PropagationStep::turn_at_walls_beside_liquid_ends() {
@@ -263,9 +262,8 @@ void PropagationStep::turn_at_walls_beside_liquid_ends() {
 
 /// Where water enters through the end point of a liquid boundary of free velocity beside a wall, it brings no velocity
 /// along the boundary with it: the point has no upstream inside to carry one from, and it kept its own, to which the
-/// surface's pull towards the wall beside it was added step after step. On a flood basin's mouth in cells of 25 m the
-/// characteristics reached 17 m/s there, against 1.2 m/s in cells of 100 m, and the implicit N scheme 3.3 m/s at the
-/// mouth of examples/estuary, against 1.2. What is carried there now crosses the boundary only; its forces stay whole.
+/// surface's pull towards the wall beside it would be added step after step, faster the finer the cells. What is
+/// carried there crosses the boundary only; its forces stay whole.
 /// Where the wall turns from the boundary, `enter_beside_turning_walls` takes over.
 void PropagationStep::enter_across_liquid_ends() {
   for_free_liquid_ends_beside_walls(state_, mesh_, [&](int i, double nx, double ny, int) {
@@ -280,10 +278,9 @@ void PropagationStep::enter_across_liquid_ends() {
 /// What `enter_across_liquid_ends` leaves of the velocity along the boundary at such an end point is one step's pull of
 /// the surface towards the wall point beside it, and the system adds the rest of that pull: nothing upstream carries
 /// it in. Yet the wall point took that velocity from the end point through the characteristics, ran on along the wall
-/// with it and drew its own surface down, which pulled the end point harder the next step: on a flood basin's mouth in
-/// cells of 12.5 m the speed beside the ends reached 22 m/s at steps of 15 s (6 m/s at 30 s, 19 m/s on cells of 6.25 m
-/// at 7.5 s), against a flood of 1 m/s. While water enters there, the end point's new velocity now crosses the boundary
-/// only. The continuity equation keeps the velocity it solved with, so the water it moved stays where it went.
+/// with it and drew its own surface down, which pulled the end point harder the next step, a feedback that grows to
+/// many times the flood's speed. While water enters there, the end point's new velocity crosses the boundary only. The
+/// continuity equation keeps the velocity it solved with, so the water it moved stays where it went.
 void PropagationStep::turn_end_velocities_across() {
   const MeshBoundary& boundary = mesh_.boundary;
   for_free_liquid_ends_beside_walls(state_, mesh_, [&](int i, double nx, double ny, int wall) {
@@ -301,19 +298,18 @@ void PropagationStep::turn_end_velocities_across() {
 
 /// Where a liquid boundary of free velocity ends and the wall beside turns from it, by more than a few degrees and
 /// less than a right angle, the flow that enters has no upstream at the points beside the wall point, and the velocity
-/// that each kept from the last step ran down the surface towards the wall point step after step, with nothing inside
-/// to carry it on: the water entering there reached 11 to 13 m/s on a flood basin's mouth whose walls turn by 30 and
-/// 45 degrees, against 1.4 m/s where they go on in line, its head four metres above the sea's. While water enters
-/// there it now brings in only the forces of the step, not what the point held before. At right angles or sharper,
+/// that each kept from the last step would run down the surface towards the wall point step after step, with nothing
+/// inside to carry it on. While water enters there it brings in only the forces of the step, not what the point held
+/// before. At right angles or sharper,
 /// the velocity along the wall is the velocity across the boundary, and the water keeps what it carries.
 ///
 /// Where a level is cut at a slant across a channel, the walls turn from it as from that mouth, but the water enters
-/// along them: the wall turns none of it, and the points beside it that brought in only their forces held 0.14 m/s
-/// where the uniform flow runs at 1.2, and drew the depth downstream up to 8.6 % below the normal depth. Where the
-/// water entering at the nearest point of the boundary beside no such wall runs within half the angle between the wall
-/// and the boundary's inward normal of the wall, the points bring in what that point carries, with their own forces.
-/// Keeping their own velocity instead let it run down the surface again where one level stands along such a cut (6 m/s
-/// on cells of 10 m). The flood through the basin's mouth keeps 6 to 17 degrees outside that angle.
+/// along them: the wall turns none of it, and points beside it that brought in only their forces would stand nearly
+/// still in a uniform flow and draw the depth downstream below the normal depth. Where the water entering at the
+/// nearest point of the boundary beside no such wall runs within half the angle between the wall and the boundary's
+/// inward normal of the wall, the points bring in what that point carries, with their own forces: keeping their own
+/// velocity would let it run down the surface again where one level stands along such a cut. A flood through a mouth
+/// whose walls turn from it runs outside that angle.
 void PropagationStep::enter_beside_turning_walls() {
   for_liquid_points_beside_turning_walls(
       state_, mesh_, [&](int i, double nx, double ny, int upstream, const TurningWall& wall) {

@@ -165,8 +165,8 @@ void PropagationStep::set_continuity_velocity(Component& c, const Vector& new_ve
 /// alternation that the nodal gradients round the point cannot see (see `find_points_beside_inflows`): where that
 /// velocity brings water in, and at a Thompson point, whose depth is prescribed as well, whichever way the water goes.
 /// There neither a momentum nor a continuity equation of the point's own holds the surface: on an irregular mesh the
-/// first rows of points inside a Thompson outlet alternated by ±1.5 to ±3.3 cm while a river filled, and the outgoing
-/// waves, which start there, carried it onto the boundary.
+/// first rows of points inside a Thompson outlet would alternate from point to point while a river fills, and the
+/// outgoing waves, which start there, would carry that onto the boundary.
 bool PropagationStep::holds_surface_beside(int k, double u, double v) const {
   const MeshBoundary& boundary = mesh_.boundary;
   if (u * boundary.xnebor(k, PointNormal::unit) + v * boundary.ynebor(k, PointNormal::unit) < 0.0) return true;

@@ -158,7 +158,7 @@ bool PropagationStep::find_points_beside_inflows() {
 /// grows from step to step. So the continuity equation takes the old surface as if the water held back were there,
 /// through the velocities, and the hollow that it leaves element by element, as it takes the increment, at the
 /// increment's implicitation: taken as old surface, below an implicitation of 1 a hollow that the step could fill many
-/// times over would come back as a bump (a river's banks at 10 s steps and a depth implicitation of 0.55 ran away).
+/// times over would come back as a bump, and at long steps and a depth implicitation near 0.5 a river's banks run away.
 bool PropagationStep::find_withheld_water() {
   const Vector& withheld = state_.fluxes.withheld;
   // The adjoint keeps the old surface's pull as the point gradients take it.

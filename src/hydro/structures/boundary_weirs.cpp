@@ -11,8 +11,8 @@ double crossing_speed(double q, double depth) { return depth > 0.001 ? q / depth
 
 /// Gives one side of point `i` the velocity of the unit discharge `q`, from A to B when positive, plus the flow along
 /// the crest.
-void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangential_flow, const FeMesh& mesh,
-                        FlowState& state) {
+void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangential_flow, double gravity,
+                        const FeMesh& mesh, FlowState& state) {
   const FlowFields& flow = state.flow;
   const int last = static_cast<int>(weir.points.size()) - 1;
   const int before = weir.points[std::max(i - 1, 0)].sides[side].node;
@@ -26,7 +26,8 @@ void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangen
   double along = 0.0;
   if (tangential_flow) {
     const double head = std::max(flow.zf[node] + flow.h[node] - weir.points[i].zdig, 0.0);
-    along = tangential_velocity(state.friction.nkfrot[node], state.friction.chestr[node], head, slope, "CLHUVT");
+    along =
+        tangential_velocity(state.friction.nkfrot[node], state.friction.chestr[node], head, slope, gravity, "CLHUVT");
     if (i == 0 || i == last) along = 0.0;
   }
   const double across = crossing_speed(q, flow.h[node]) * weir.crossing[side];
@@ -68,7 +69,8 @@ void clsing(const Weirs& weirs, double gravity, const FeMesh& mesh, FlowState& s
       const int a = point.sides[side_a].node, b = point.sides[side_b].node;
       const double q =
           weir_unit_discharge(level_at(state.flow, a), level_at(state.flow, b), point.zdig, point.phidig, gravity);
-      for (const int side : {side_a, side_b}) prescribe_velocity(weir, i, side, q, weirs.tangential_flow, mesh, state);
+      for (const int side : {side_a, side_b})
+        prescribe_velocity(weir, i, side, q, weirs.tangential_flow, gravity, mesh, state);
       set_flow_types(point, std::abs(crossing_speed(q, value_at(state.flow.h, a))) >= 1e-10, state.boundary);
     }
   }

@@ -36,7 +36,7 @@ Breach read_opening(StructureFile& file, int index, const FeMesh& mesh) {
          time);
     if (time >= 0.0) breach.start_time = time;
   }
-  read(timing_item, {.fr = "LA DUREE DE FORMATION EST ILLISIBLE", .en = "THE OPENNING DURATION CANNOT BE READ"},
+  read(timing_item, {.fr = "LA DUREE DE FORMATION EST ILLISIBLE", .en = "THE OPENING DURATION CANNOT BE READ"},
        breach.duration);
   read(item, {.fr = "LA COTE FINALE EST ILLISIBLE", .en = "THE FINAL LEVEL CANNOT BE READ"}, breach.final_level);
   if (breach.trigger == BreachTrigger::test_point) {

@@ -49,10 +49,10 @@ void add_velocities(const Bank& bank, double q, double crest, bool tangential_fl
   const double head = std::max(bank.level() - crest, 0.0);
   const auto add = [&](WeirFace& face, int node) {
     const FrictionFields& friction = state.friction;
-    const double along =
-        tangential_flow && node != no_point
-            ? tangential_velocity(friction.nkfrot[node], friction.chestr[node], head, fall, "CALCUL_TANG_W2")
-            : 0.0;
+    const double along = tangential_flow && node != no_point
+                             ? tangential_velocity(friction.nkfrot[node], friction.chestr[node], head, fall,
+                                                   weir_gravity, "CALCUL_TANG_W2")
+                             : 0.0;
     if (q == 0.0 || bank.depth <= least_depth) return;
     face.u += along * tangent.x - q / bank.depth * tangent.y;
     face.v += along * tangent.y + q / bank.depth * tangent.x;

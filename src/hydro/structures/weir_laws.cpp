@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "frame/stop.h"
-#include "hydro/friction/friction_laws.h"
 
 namespace quirval::hydro {
 
@@ -46,23 +45,22 @@ double weir_segment_discharge(double upstream, double downstream, const std::arr
   return std::sqrt(2.0 * gravity) * (drowned + mu * free);
 }
 
-double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, std::string_view routine) {
-  constexpr double tiny = 1e-9;
-  const double drive = slope < 0.0 ? -std::sqrt(-slope) : std::sqrt(slope);
+double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, double gravity,
+                           std::string_view routine) {
+  double cf = 0.0;
   switch (law) {
-    case FrictionLaw::chezy: return drive * std::sqrt(head) * coefficient;
-    case FrictionLaw::strickler: return drive * std::cbrt(head * head) * coefficient;
-    case FrictionLaw::manning: return drive * std::cbrt(head * head) / coefficient;
-    case FrictionLaw::nikuradse: {
-      const double depth = std::max(head, tiny);
-      const double profile = std::log(11.0 * depth / std::max(coefficient, tiny)) / karman_constant;
-      return drive * std::sqrt(depth) * std::max(profile, tiny);
-    }
+    case FrictionLaw::chezy: cf = chezy(coefficient, gravity); break;
+    case FrictionLaw::strickler: cf = strickler(coefficient, std::cbrt(head), gravity); break;
+    case FrictionLaw::manning: cf = manning(coefficient, std::cbrt(head), gravity); break;
+    case FrictionLaw::nikuradse: cf = nikuradse(coefficient, head); break;
     default:
       fail({.fr = "{} : OPTION INCONNUE :{I12}\n         POUR LA LOI DE FROTTEMENT",
             .en = "{} : UNKNOWN OPTION:{I12}\n         FOR THE FRICTION LAW"},
            routine, law);
   }
+  // The bed's stress ρ CF u² / 2 balances the weight's pull ρ g h S.
+  const double speed = std::sqrt(2.0 * gravity * head * std::abs(slope) / cf);
+  return slope < 0.0 ? -speed : speed;
 }
 
 }  // namespace quirval::hydro

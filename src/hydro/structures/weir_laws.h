@@ -22,8 +22,10 @@ double weir_unit_discharge(double level_a, double level_b, double crest, double 
 double weir_segment_discharge(double upstream, double downstream, const std::array<double, 2>& crests, double length,
                               double mu, double gravity);
 
-/// The speed of a uniform flow of depth `head` on `slope`, with the sign of the slope, m/s. A law other than those of
-/// Chézy, Strickler, Manning and Nikuradse stops the run in the name of `routine`.
-double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, std::string_view routine);
+/// The speed of a uniform flow of depth `head`, m, on `slope`, with the sign of the slope, m/s: √(2 g h |S| / CF), CF
+/// that of the law. A law other than those of Chézy, Strickler, Manning and Nikuradse stops the run in the name of
+/// `routine`.
+double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, double gravity,
+                           std::string_view routine);
 
 }  // namespace quirval::hydro

@@ -51,7 +51,7 @@ void check_members(const EquationSystem& system, const FeMesh& mesh) {
 [[noreturn]] void mumps_refusal(int block_size) {
   if (nproc() <= 0)
     fail({.fr = "MUMPS NON DISPONIBLE POUR DES TESTS SEQUENTIELS\nUTILISER LE SOLVEUR SEQUENTIEL (SOLVEUR =8)\n\n\n",
-          .en = "MUMPS ARE NOT AVAILABLE FOR SEQUENTIAL RUNS,\nUSE SEQUENITAL DIRECT SOLVER (SOLVER = 8) \n\n\n"});
+          .en = "MUMPS ARE NOT AVAILABLE FOR SEQUENTIAL RUNS,\nUSE SEQUENTIAL DIRECT SOLVER (SOLVER = 8) \n\n\n"});
   if (block_size == plain_matrix)
     fail({.fr = "SOLVE (IXOR) : S={I6} CAS NON ENCORE PREVU POUR MUMPS",
           .en = "SOLVE (IXOR): S={I6} CASE NOT YET MPLEMENTED FOR MUMPS"},

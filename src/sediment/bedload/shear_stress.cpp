@@ -16,7 +16,7 @@ using std::numbers::pi;
 /// The roughness for which cf = 2 (κ / ln(12 h / ks))², but no less than that of the grains.
 void roughness_from_friction(ShearFields& shear, const Vector& depth, double zero) {
   for (int point = 0; point < depth.size(); ++point) {
-    const double log_ratio = von_karman * std::sqrt(2.0 / std::max(shear.cf[point], zero));
+    const double log_ratio = karman_constant * std::sqrt(2.0 / std::max(shear.cf[point], zero));
     shear.ks[point] = std::max(12.0 * depth[point] * std::exp(-log_ratio), shear.ksp[point]);
   }
 }
@@ -94,21 +94,18 @@ void coefro(Vector& cf, const Vector& depth, FrictionLaw law, const Vector& ches
   for (int point = 0; point < cf.size(); ++point)
     if (chestr[point] <= 0.0) fail("FROTTEMENT NON DEFINI DANS COEFRO AU POINT {}", point + 1);
 
-  const double two_g = 2.0 * physics.gravity, floor = physics.depth_threshold;
+  const double g = physics.gravity, floor = physics.depth_threshold;
   const auto apply = [&](auto friction) {
     for (int point = 0; point < cf.size(); ++point) cf[point] = friction(depth[point], chestr[point]);
   };
+  // Strickler and Manning take the depth no lower than the threshold; Nikuradse takes it bare.
   switch (law) {
-    case FrictionLaw::chezy: return apply([=](double, double c) { return two_g / (c * c); });
+    case FrictionLaw::chezy: return apply([=](double, double c) { return chezy(c, g); });
     case FrictionLaw::strickler:
-      return apply([=](double h, double c) { return two_g / (c * c * std::cbrt(std::max(h, floor))); });
+      return apply([=](double h, double c) { return strickler(c, std::cbrt(std::max(h, floor)), g); });
     case FrictionLaw::manning:
-      return apply([=](double h, double c) { return two_g * c * c / std::cbrt(std::max(h, floor)); });
-    case FrictionLaw::nikuradse:
-      return apply([](double h, double c) {
-        const double velocity_ratio = std::log(std::max(1.001, 11.036 * h / c)) / von_karman;
-        return 2.0 / (velocity_ratio * velocity_ratio);
-      });
+      return apply([=](double h, double c) { return manning(c, std::cbrt(std::max(h, floor)), g); });
+    case FrictionLaw::nikuradse: return apply([](double h, double c) { return nikuradse(c, h); });
     default:
       fail({.fr = "COEFRO : LOI DE FROTTEMENT INCONNUE :{I6}", .en = "COEFRO: UNKNOWN LAW OF BOTTOM FRICTION: {I6}"},
            law);
@@ -116,7 +113,8 @@ void coefro(Vector& cf, const Vector& depth, FrictionLaw law, const Vector& ches
 }
 
 double wave_friction_factor(double uw, double period, double depth, double cf) {
-  const double roughness = 30.0 * std::max(depth, 1e-8) * std::exp(-1.0 - 0.4 * std::sqrt(2.0 / std::max(cf, 1e-10)));
+  const double roughness =
+      30.0 * std::max(depth, 1e-8) * std::exp(-1.0 - karman_constant * std::sqrt(2.0 / std::max(cf, 1e-10)));
   const double excursion = uw * period / (2.0 * pi);
   return excursion > 1.59 * roughness ? std::exp(5.2 * std::pow(roughness / excursion, 0.19) - 6.0) : 0.3;
 }

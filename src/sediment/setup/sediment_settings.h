@@ -16,7 +16,6 @@ namespace quirval::sediment {
 
 inline constexpr int max_classes = 10;
 inline constexpr int max_layers = 20;
-inline constexpr double von_karman = 0.4;
 inline constexpr double hiding_exponent = 0.85;
 
 /// The two classes of a mixed bed.

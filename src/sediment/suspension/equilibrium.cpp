@@ -25,7 +25,7 @@ double bijker(double bedload, double shear_velocity, double zref) {
 /// What the waves add to the square of the speed, m²/s², over a roughness length of 6 mm (Soulsby, 1997).
 double wave_stirring(double orbital_velocity, double depth) {
   constexpr double z0 = 0.006;
-  const double inverse_root_drag = (std::log(std::max(depth, z0) / z0) - 1.0) / von_karman;
+  const double inverse_root_drag = (std::log(std::max(depth, z0) / z0) - 1.0) / karman_constant;
   return 0.018 * inverse_root_drag * inverse_root_drag * orbital_velocity * orbital_velocity;
 }
 

@@ -19,7 +19,7 @@ double relative_height(double height, double depth) {
 
 double suspension_rouse(const WaterColumn& column, double settling_velocity, double sed_zero) {
   if (column.zref >= column.depth) return 1.0;
-  const double rouse_number = settling_velocity / (std::max(column.shear_velocity, sed_zero) * von_karman);
+  const double rouse_number = settling_velocity / (std::max(column.shear_velocity, sed_zero) * karman_constant);
   const double exponent = std::min(rouse_number - 1.0, 3.0);
   const double a = column.zref / column.depth;
   const double mean = std::abs(exponent) > 1e-4 ? a * (1.0 - std::pow(a, exponent)) / exponent : -a * std::log(a);
@@ -49,7 +49,7 @@ double suspension_betafactor(const WaterColumn& column, const GrainClass& grain,
 double conv_factor(const WaterColumn& column, double ksr, double settling_velocity) {
   const double a = std::max(relative_height(column.zref, column.depth), relative_height(ksr, column.depth));
   if (a <= 0.0) return 1.0;
-  const double power = 1.0 - std::min(settling_velocity / column.shear_velocity, 1.0) / von_karman;
+  const double power = 1.0 - std::min(settling_velocity / column.shear_velocity, 1.0) / karman_constant;
   const double log_a = std::log(a);
 
   // ∫ z^−P dz and ∫ z^−P ln z dz, from a to 1.

@@ -116,7 +116,7 @@ class DictionaryReader {
     if (reserved == std::end(reserved_words)) reject_unknown_keyword(scanner_, word);
     scanner_.read_separator(word);
     advance_to(reserved->attribute);
-    const bool counts = reserved->language.value_or(lng()) == lng();
+    const bool counts = reserved->language.value_or(reading_.names) == reading_.names;
     switch (reserved->attribute) {
       case Attribute::name: return read_name(counts);
       case Attribute::type: return read_type();
@@ -215,7 +215,7 @@ class DictionaryReader {
     if (definition.size > reading_.options.nmax - used) {
       say({.fr = "ADRESSE SUPERIEURE A NMAX = {}\nTROP DE VALEURS DE TYPE : {} DECLAREES.\n"
                  "ARRET AU MOT CLE D'INDEX : {}",
-           .en = "ADRESS GREATER THAN NMAX = {}\nTOO MANY VALUES OF TYPE : {} DECLARED.\n"
+           .en = "ADDRESS GREATER THAN NMAX = {}\nTOO MANY VALUES OF TYPE : {} DECLARED.\n"
                  "STOP AT KEY-WORD OF INDEX: {}"},
           reading_.options.nmax, definition.type, definition.index);
       stop_reader(NumberedStop::too_many_declared_values);

@@ -44,7 +44,7 @@ void list_keywords(const Reading& reading) {
   for (const KeywordType type : keyword_types)
     for (const auto& [index, keyword] : reading.keywords.of(type))
       say({.fr = "\n{}\nDIMENSION : {I3}     ADRESSE DANS {} : {I3}",
-           .en = "\n{}\nSIZE : {I3}     ADRESS IN {} : {I3}"},
+           .en = "\n{}\nSIZE : {I3}     ADDRESS IN {} : {I3}"},
           keyword.name, ends_empty(keyword, reading) ? 0 : keyword.size(), labels_of(type).table, keyword.address);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/listing.h"
 #include "steering/keywords.h"
 #include "steering/steering_reader.h"
 
@@ -30,6 +31,7 @@ struct EditorKeyword {
 
 struct Reading {
   ReaderOptions options = {};
+  Language names = Language::english;  ///< the language of the keywords' names and defaults; messages keep the run's
   Keywords keywords = {};
   std::vector<EditorKeyword> editor_keywords = {};
   bool dynamic = false;  ///< a list takes the size of what the steering file gives

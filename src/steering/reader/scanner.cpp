@@ -184,7 +184,7 @@ int Scanner::read_integer_value() {
   std::string number = read_number(continues_integer);
   if (number.ends_with('.')) number.pop_back();
   if (const auto value = parse_integer(number)) return *value;
-  reject({.fr = "ERREUR LIGNE {I6}, UN ENTIER EST ATTENDU : \n{}", .en = "ERREUR LINE {I6}, INTEGER EXPECTED : \n{}"},
+  reject({.fr = "ERREUR LIGNE {I6}, UN ENTIER EST ATTENDU : \n{}", .en = "ERROR LINE {I6}, INTEGER EXPECTED : \n{}"},
          line_number(), line_);
 }
 
@@ -192,7 +192,7 @@ double Scanner::read_real_value() {
   std::string number = read_number(continues_real);
   std::ranges::replace(number, ',', '.');
   if (const auto value = parse_real(number)) return *value;
-  reject({.fr = "ERREUR LIGNE {I6}, UN REEL EST ATTENDU : \n{}", .en = "ERREUR LINE {I6}, REAL EXPECTED : \n{}"},
+  reject({.fr = "ERREUR LIGNE {I6}, UN REEL EST ATTENDU : \n{}", .en = "ERROR LINE {I6}, REAL EXPECTED : \n{}"},
          line_number(), line_);
 }
 

@@ -34,7 +34,7 @@ bool execute_command(Scanner& scanner, SourceFile source, Reading& reading) {
 }  // namespace
 
 void stop_reader(NumberedStop stop) {
-  say("ERREUR KALDORIS {}", stop);
+  say({.fr = "ERREUR KALDORIS {}", .en = "KALDORIS ERROR {}"}, stop);
   throw Stop(error_exit_status);
 }
 

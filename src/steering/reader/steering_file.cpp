@@ -35,7 +35,7 @@ void resize_list(Keyword& list, KeywordType type, int size, Reading& reading) {
     const std::string stars(45, '*');
     say({.fr = "{}\nADRESSE SUPERIEURE A NMAX = {}\nTROP DE VALEURS DE TYPE : {} DECLAREES.\n"
                "ARRET DE KALDORIS AU MOT-CLE D'INDEX : {}\n{}",
-         .en = "{}\nADRESS GREATER THAN NMAX = {}\nTOO MANY VALUES OF TYPE : {} DECLARED.\n"
+         .en = "{}\nADDRESS GREATER THAN NMAX = {}\nTOO MANY VALUES OF TYPE : {} DECLARED.\n"
                "STOP OF KALDORIS AT KEY-WORD NUMBER: {}\n{}"},
         stars, reading.options.nmax, type, index, stars);
     stop_reader(NumberedStop::too_many_given_values);
@@ -45,7 +45,7 @@ void resize_list(Keyword& list, KeywordType type, int size, Reading& reading) {
 void assign(Keyword& keyword, KeywordType type, Scanner& scanner, Reading& reading) {
   if (keyword.given())
     say({.fr = "\nLE MOT CLE : {}\nEST CITE AU MOINS 2 FOIS, SEULE LA DERNIERE VALEUR EST CONSERVEE...\n",
-         .en = "\nTHE KEY-WORD: {}\nAPPPEARS AT LEAST TWICE , THE LAST VALUE WILL BE KEPT...\n"},
+         .en = "\nTHE KEY-WORD: {}\nAPPEARS AT LEAST TWICE , THE LAST VALUE WILL BE KEPT...\n"},
         keyword.name);
   scanner.read_separator(keyword.name);
   const std::vector<KeywordValue> values = scanner.read_values(type);

@@ -86,7 +86,7 @@ KeywordStatus check_submit_string(std::string& submit, std::string_view name, bo
 void check_submit_strings(Keyword& keyword, int size, bool submit_override) {
   if (std::ssize(keyword.submit) < size)
     reject({.fr = "POUR LE MOT CLE : {}\nPAS ASSEZ DE VALEURS DEFINIES POUR SUBMIT...\n",
-            .en = "FOR THE KEY-WORD : {}\nNOT ENOUGH DATAS DEFINED FOR SUBMIT...\n"},
+            .en = "FOR THE KEY-WORD : {}\nNOT ENOUGH DATA DEFINED FOR SUBMIT...\n"},
            keyword.name);
   for (std::string& submit : keyword.submit) {
     const KeywordStatus status = check_submit_string(submit, keyword.name, submit_override);

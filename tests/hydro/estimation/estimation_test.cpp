@@ -87,7 +87,7 @@ TEST(Estimation, RefusesWhatItCannotCompareOrReverse) {
   }
 
   ToyFlow toy(SmallChannel::usual_settings(IdentificationMethod::gradient));
-  EXPECT_TRUE(stops_with("PROBLEM WHEN READIND TIME", [&] { toy.estimate(0.01); }));
+  EXPECT_TRUE(stops_with("PROBLEM WHEN READING TIME", [&] { toy.estimate(0.01); }));
   toy.flow.files[FlowFile::q2dref] = {};
   EXPECT_TRUE(stops_with("MEASUREMENTS TO IMPLEMENT", [&] { toy.estimate(); }));
 }

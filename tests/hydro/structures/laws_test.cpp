@@ -54,11 +54,14 @@ TEST(WeirLaws, SegmentDischargeDropsWhereTheCrestDrowns) {
 }
 
 TEST(WeirLaws, FlowAlongTheCrestFollowsTheFrictionLaw) {
-  EXPECT_NEAR(tangential_velocity(FrictionLaw::chezy, 50.0, 4.0, -1e-4, ""), -1.0, 1e-12);
-  EXPECT_NEAR(tangential_velocity(FrictionLaw::strickler, 40.0, 8.0, 1e-4, ""), 1.6, 1e-12);
-  EXPECT_NEAR(tangential_velocity(FrictionLaw::manning, 0.025, 8.0, 1e-4, ""), 1.6, 1e-12);
-  EXPECT_NEAR(tangential_velocity(FrictionLaw::nikuradse, 44.0 / std::exp(2.0), 4.0, 1e-4, ""), 0.1, 1e-12);
-  EXPECT_TRUE(stops_with("FOR THE FRICTION LAW", [] { tangential_velocity(FrictionLaw::none, 1, 1, 1, "CLHUVT"); }));
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::chezy, 50.0, 4.0, -1e-4, g, ""), -1.0, 1e-12);
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::strickler, 40.0, 8.0, 1e-4, g, ""), 1.6, 1e-12);
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::manning, 0.025, 8.0, 1e-4, g, ""), 1.6, 1e-12);
+  // A rough bed: u = √(g h S) ln(11.036 h / ks) / κ, in m/s like the other laws, here with ln = 2 and κ = 0.4.
+  EXPECT_NEAR(tangential_velocity(FrictionLaw::nikuradse, 4.0 * 11.036 / std::exp(2.0), 4.0, 1e-4, g, ""),
+              std::sqrt(g * 4.0 * 1e-4) * 2.0 / 0.4, 1e-12);
+  EXPECT_EQ(tangential_velocity(FrictionLaw::strickler, 40.0, 0.0, 1e-4, g, ""), 0.0);
+  EXPECT_TRUE(stops_with("FOR THE FRICTION LAW", [] { tangential_velocity(FrictionLaw::none, 1, 1, 1, g, "CLHUVT"); }));
 }
 
 constexpr ConduitEnd plain_end{.inlet_loss = 0.5, .outlet_loss = 1.0};

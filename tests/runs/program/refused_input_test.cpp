@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/cases/flow_case.h"
@@ -21,12 +22,13 @@ struct Slip {
   std::string steering;  ///< added after the example's own
   std::string message;   ///< what the listing must say
   const char* example = "river";
-  std::function<void()> damage = {};  ///< what it does to the example's files
+  std::function<void()> damage = {};     ///< what it does to the example's files
+  std::vector<std::string> absent = {};  ///< what the listing must not say
 };
 
 /// Replaces the first `from` in the file by `to`.
 std::function<void()> replace_in(std::string file, std::string from, std::string to) {
-  return [=] {
+  return [file = std::move(file), from = std::move(from), to = std::move(to)] {
     std::string text = read_file(file);
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " is not in " << file;
@@ -64,6 +66,7 @@ TEST_P(RefusedInput, StopsBeforeTheFirstStepNamingWhatIsWrong) {
   EXPECT_EQ(outcome.status, 2) << outcome.tail();
   EXPECT_TRUE(outcome.says(slip.message)) << outcome.tail();
   EXPECT_FALSE(outcome.says("ITERATION        1 ")) << "the run took a step";
+  for (const std::string& text : slip.absent) EXPECT_FALSE(outcome.says(text)) << outcome.tail();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
              "KEY-WORD BOUNDARY PEAK FREQUENCY = 1e+300: THE SPECTRUM HAS NO ENERGY AT ANY OF THE FREQUENCIES COMPUTED",
              "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = 1.E300\n"); }},
         Slip{"NegativePeakFrequency", "", "KEY-WORD BOUNDARY PEAK FREQUENCY = -0.1: THE SPECTRUM HAS NO ENERGY",
-             "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = -0.1\n"); }}),
+             "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = -0.1\n"); }},
+        // An English listing stays English while the reader tries the steering file in French.
+        Slip{.name = "RealForAnInteger",
+             .steering = "GRAPHIC PERIOD = 60.5",
+             .message = "INTEGER EXPECTED : \n GRAPHIC PERIOD = 60.5",
+             .absent = {"ERREUR", "INCONNU", "ARRET", "FICHIER"}},
+        Slip{.name = "MisspeltKeyword",
+             .steering = "GRAPHIC PERIODE = 60",
+             .message = "THE KEY-WORD       : GRAPHIC PERIODE IS UNKNOWN",
+             .absent = {"ERREUR", "INCONNU", "ARRET", "FICHIER"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The same number of points, other coordinates: the fields would be read point by point onto the wrong places.

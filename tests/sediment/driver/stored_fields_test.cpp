@@ -55,7 +55,7 @@ TEST(StartingRecord, RebuildsTheDepthOrTheBottomFromTheOtherTwo) {
   depth_alone.rescue();
   EXPECT_EQ(depth_alone.state.zf[5], 0.0);
   EXPECT_TRUE(listing.contains("BOTTOM TOPOGRAPHY NOT FOUND\n IT IS SET TO ZERO"));
-  EXPECT_TRUE(listing.contains("PREVIOUS CALCULATION WITHOUT NON ERODABLE\n BOTTOM"));
+  EXPECT_TRUE(listing.contains("PREVIOUS CALCULATION WITHOUT NON ERODIBLE\n BOTTOM"));
 
   EXPECT_TRUE(stops_with("WATER DEPTH UNABLE TO BE COMPUTED", [] { StartingRecord({Row::zf}).rescue(); }));
 }

@@ -167,8 +167,8 @@ template <bool nodal, bool marking, bool in_place>
         if (touch) touch_only(nodes, touch);
       continue;
     }
-    // The velocity diffuses only through water: a dry point has no velocity, and its zero in the gradient brought the
-    // wet points' momentum to a point without water, which kept it unseen until it wetted at speeds of up to 4e8 m/s.
+    // The velocity diffuses only through water: a dry point has no velocity, and its zero in the gradient would bring
+    // the wet points' momentum to a point without water, which would keep it unseen until it wetted, at absurd speeds.
     const bool diffuses = std::min({a.h, b.h, c.h}) > dry_depth;
     if constexpr (!nodal) {
       if (!diffuses) continue;
@@ -227,8 +227,8 @@ template <bool nodal, bool marking, bool in_place>
       along_x = basis.x[1] * rise1 + basis.x[2] * rise2;
       along_y = basis.y[1] * rise1 + basis.y[2] * rise2;
     }
-    // The mean depth of the triangle, but no more than three times its least: the stress of a metre of water given
-    // to a film of a few micrometres beside it sped the film up to 60 m/s, and the step with it.
+    // The mean depth of the triangle, but no more than three times its least: the stress of deep water given to a
+    // film of a few micrometres beside it would speed the film up, and cut the time step with it.
     const double depths = std::min(a.h + b.h + c.h, 9.0 * std::min({a.h, b.h, c.h}));
     const double weight = viscosity * (1.0 / 3.0) * surfac[e] * depths;
     for (int k = 0; k < 3; ++k) {

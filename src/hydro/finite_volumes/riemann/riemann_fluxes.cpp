@@ -88,8 +88,8 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
     if (inside.h <= dry.boundary && outside.h <= dry.boundary) return;
     const SideState inner = at_rest_if_dry(inside, dry.boundary);
     // A point that takes no share of the discharge passes none: beyond it stands its own cell's mirror image, as
-    // beyond a wall. Still water of the cell's depth there gave the water that ran in past it a reservoir to draw
-    // from: 9.5 % more than the discharge entered while the first inflow ran off the banks of a thalweg.
+    // beyond a wall. Still water of the cell's depth there would give the water that runs in past it a reservoir to
+    // draw from, and more than the prescribed discharge would enter.
     const bool takes_nothing = condition.velocity_imposed() && !condition.depth_imposed() && outside.un == 0.0;
     if (condition.velocity_imposed() && !condition.depth_imposed() && inside.h > dry.boundary)
       outside = takes_nothing ? SideState{.h = inside.h, .un = -inner.un, .ut = inner.ut, .z = inside.z}

@@ -27,9 +27,8 @@ inline double surface_jump(const SideState& left, const SideState& right) {
 /// The mean of the two advective fluxes, less `dissipation` times the jumps of surface and discharge. The jump of
 /// the discharge, (hR − hL) ū + h̄ (uR − uL), is taken with the jump of the surface in place of that of the depth:
 /// the water that the jump of the surface moves carries the mean velocity. On level ground the two are the same; on a
-/// slope the jump of the depth let the mass and the momentum part, so that the thin water of a front lost its mass
-/// downhill and kept its momentum: on a dry rising bed fronts ran up at 14 m/s (Zokagoa) and 103 m/s (Tchamen) under
-/// 1 cm, where the water that fed them ran at 3.
+/// slope the jump of the depth lets the mass and the momentum part, so that the thin water of a front loses its mass
+/// downhill and keeps its momentum, and runs up a dry bed many times faster than the water that feeds it.
 inline NormalFlux centred_advection(const SideState& left, const SideState& right, double dissipation) {
   const double surface = surface_jump(left, right), depth = 0.5 * (left.h + right.h);
   const NormalFlux jump{surface, surface * 0.5 * (left.un + right.un) + depth * (right.un - left.un),
@@ -50,9 +49,9 @@ inline InterfaceFlux from_wet_sides(InterfaceFlux through, const SideState& left
 /// The dissipation is a quarter of the fastest wave of the mean of the two sides. Where that mean hides how fast the
 /// sides run, at a shore, beside a cell held dry, or where their own waves run more than twice as fast as the mean's,
 /// as where thin water runs apart up and down a slope, it is half the fastest wave of either side, which keeps a face
-/// from bringing in more than its sides hold. On a dry rising bed, a front of 6 to 10 mm that ran up at 25 m/s gained
-/// speed without bound from the half of its own momentum flux that the mean brought in through the face behind it,
-/// while the step in front let none out, until the time step was 1e-9 s.
+/// from bringing in more than its sides hold. With the mean's, a thin front running up a dry bed gains speed without
+/// bound from the half of its own momentum flux that the mean brings in through the face behind it, while the step in
+/// front lets none out, and the time step falls towards zero.
 inline InterfaceFlux zz_segment_flux(const SideState& left_cell, const SideState& right_cell, double gravity) {
   const bool shore = at_shore(left_cell, right_cell);
   const auto [left, right] = shore ? hydrostatic_depths(left_cell, right_cell) : SidePair{left_cell, right_cell};

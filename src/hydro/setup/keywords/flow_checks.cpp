@@ -96,7 +96,7 @@ void check_friction(FlowSettings& settings, const Keywords& keywords) {
   if (friction.friction_data) friction.friction_law = FrictionLaw::none;
   if (friction.friction_law != FrictionLaw::none && !keywords.given(real, 4))
     fail({.fr = "LA LOI DE FROTTEMENT {I2} EST DEMANDEE\nDONNER LE COEFFICIENT DE FROTTEMENT CORRESPONDANT",
-          .en = "THE LAW OF BOTTOM FRICTION {I2} IS ASKED\nGIVE THE CORRESPONDING FRICTION COEFICIENT"},
+          .en = "THE LAW OF BOTTOM FRICTION {I2} IS ASKED\nGIVE THE CORRESPONDING FRICTION COEFFICIENT"},
          friction.friction_law);
   if (!keywords.given(integer, 8))
     fail({.fr = "AUCUNE LOI DE FROTTEMENT N'EST DONNEE !", .en = "NO FRICTION LAW IS PRESCRIBED!"});

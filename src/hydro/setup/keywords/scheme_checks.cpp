@@ -125,10 +125,10 @@ void check_solvers(const FlowSettings& settings) {
   if (settings.schemes.vector_length != 1 && std::ranges::any_of(solvers, gmres_with_crout))
     fail({.fr = "MOT-CLES SOLVEURS ET PRECONDITIONNEMENTS :\nSUR MACHINE VECTORIELLE,\n"
                 "NE PAS UTILISER GMRES + CROUT\n\n\n",
-          .en = "KEY-WORDS SOLVERS AND PRECONDITONING:\nON VECTOR MACHINES,\nDO NOT USE GMRES + CROUT\n\n\n"});
+          .en = "KEY-WORDS SOLVERS AND PRECONDITIONING:\nON VECTOR MACHINES,\nDO NOT USE GMRES + CROUT\n\n\n"});
   if (several_processors() && std::ranges::any_of(solvers, is_crout_type))
     fail({.fr = "AVEC PARALLELISME,\nPAS DE PRECONDITIONNEMENT DE TYPE CROUT\n\n\n",
-          .en = "WITH PARALLELISM,\nNO CROUT-TYPE PRECONDITIONNING\n\n\n"});
+          .en = "WITH PARALLELISM,\nNO CROUT-TYPE PRECONDITIONING\n\n\n"});
   if (!std::ranges::any_of(solvers, is_direct)) return;
   if (several_processors())
     fail({.fr = "AVEC PARALLELISME,\nPAS DE SOLVEUR DIRECT\n\n\n",
@@ -168,7 +168,7 @@ void check_discretisations(FlowSettings& settings) {
   SchemeSettings& schemes = settings.schemes;
   if (schemes.velocity.elm != schemes.depth.elm && is_crout_type(settings.propagation.solver))
     fail({.fr = "AVEC DISCRETISATION DIFFERENTE DE H ET DE U\nPAS DE PRECONDITIONNEMENT DE TYPE CROUT\n\n\n",
-          .en = "WITH A DIFFERENT DISCRETIZATION OF H AND U\nNO CROUT-TYPE PRECONDITIONNING\n\n\n"});
+          .en = "WITH A DIFFERENT DISCRETIZATION OF H AND U\nNO CROUT-TYPE PRECONDITIONING\n\n\n"});
   if (schemes.depth.elm == quasi_bubble)
     fail({.fr = "\nPAS DE DISCRETISATION QUASI-BULLE SUR LA HAUTEUR",
           .en = "\nNO QUASI-BUBBLE DISCRETISATION FOR DEPTH"});

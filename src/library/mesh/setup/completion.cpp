@@ -32,7 +32,7 @@ int announce_vector_length(int lvmac) {
       lvmac);
   if (veclen < lvmac)
     say({.fr = "LONGUEUR LIMITEE A {I4} PAR LA NUMEROTATION DESELEMENTS (VOIR LA DOCUMENTATION DE PRAVOK)",
-         .en = "THIS LENGTH IS REDUCED TO {I4} BY THE NUMBERINGOF THE ELEMENTS (SEE PRAVOK DOCUMENTATION)"},
+         .en = "THIS LENGTH IS REDUCED TO {I4} BY THE NUMBERING OF THE ELEMENTS (SEE PRAVOK DOCUMENTATION)"},
         veclen);
   return veclen;
 }

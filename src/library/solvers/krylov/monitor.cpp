@@ -31,7 +31,7 @@ constexpr ReportTexts squared_success{{.fr = "{} (IXOR) : {I8} ITERATIONS PRECIS
 constexpr ReportTexts usual_failure{{.fr = "{} (IXOR) : MAX D' ITERATIONS ATTEINT:{I8} PRECISION RELATIVE:{G16.7}",
                                      .en = "{} (IXOR) : EXCEEDING MAXIMUM ITERATIONS:{I8} RELATIVE PRECISION:{G16.7}"},
                                     {.fr = "{} (IXOR) : MAX D' ITERATIONS ATTEINT:{I8} PRECISION ABSOLUE :{G16.7}",
-                                     .en = "{} (IXOR) : EXCEEDING MAXIMUM ITERATIONS:{I8} ABSOLUTE PRECISON:{G16.7}"}};
+                                     .en = "{} (IXOR) : EXCEEDING MAXIMUM ITERATIONS:{I8} ABSOLUTE PRECISION:{G16.7}"}};
 
 constexpr ReportTexts gmres_failure{usual_failure.relative,
                                     {.fr = usual_failure.absolute.fr,

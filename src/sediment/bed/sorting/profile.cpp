@@ -166,7 +166,7 @@ ClassValues integrate_vol_er(Profile& profile, double z_high, double z_low, cons
   for (const double volume : volumes) total += volume;
   if (const double error = total - std::abs(z_high - z_low); std::abs(error) > 1e-5) {
     context.snapshot("./", "IV_E");
-    say("INTEGRATE VOLUME ACCURRACY!!! {} {}", error, context.point + 1);
+    say("INTEGRATE VOLUME ACCURACY!!! {} {}", error, context.point + 1);
     for (int level = 0; level < profile.size(); ++level) cvsp_check_fractions(profile, level, " IV_FIX:  ", context);
   }
   if (total > 0.0)

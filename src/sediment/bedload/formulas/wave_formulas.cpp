@@ -70,14 +70,15 @@ Load bijker_formula(const BedPoint& at, const GrainConstants& grain) {
   if (stress * at.mu <= zero) return {};
   const double bed = settings.bedload.bijker_coefficient * grain.diameter * std::sqrt(at.tob / density) *
                      std::exp(-0.27 / (grain.shields_per_stress * stress * at.mu));
-  const double rouse = grain.settling_velocity / (von_karman * std::sqrt(stress / density));
+  const double rouse = grain.settling_velocity / (karman_constant * std::sqrt(stress / density));
   const double relative_roughness = std::max(at.ksr, at.ksp) / std::max(at.depth, zero);
   return {.bed = bed, .suspended = bed * grain.bijker_table->tbijfr(rouse, relative_roughness, at.number)};
 }
 
 Load soulsby_vanrijn_formula(const BedPoint& at, const GrainConstants& grain) {
   constexpr double roughness_length = 0.006;
-  const double over_root_drag = (std::log(std::max(at.depth, roughness_length) / roughness_length) - 1.0) / 0.4;
+  const double over_root_drag =
+      (std::log(std::max(at.depth, roughness_length) / roughness_length) - 1.0) / karman_constant;
   const double stirring = at.uw * over_root_drag;
   const double excess = std::sqrt(at.speed * at.speed + 0.018 * stirring * stirring) -
                         grain.critical_velocity.at(std::max(at.depth, grain.d90));

@@ -85,7 +85,7 @@ void rescue_dunaris(SedimentState& state, const SedimentSettings& settings, cons
   bound_vector(state.water.hn, {.min = 0.0});
   rescue_waves(state.waves, settings, wanted, found);
   if (!found[Row::zr])
-    say({.fr = "CALCUL PRECEDENT SANS FOND NON ERODABLE", .en = "PREVIOUS CALCULATION WITHOUT NON ERODABLE\nBOTTOM"});
+    say({.fr = "CALCUL PRECEDENT SANS FOND NON ERODABLE", .en = "PREVIOUS CALCULATION WITHOUT NON ERODIBLE\nBOTTOM"});
   if (!found[Row::zf]) rescue_bottom(state, found);
   say(rule);
 }
