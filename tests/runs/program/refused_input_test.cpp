@@ -96,6 +96,31 @@ INSTANTIATE_TEST_SUITE_P(
              "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = -0.1\n"); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A count that sizes an allocation beyond what the machine holds is refused before anything is allocated: under a
+// limit of 4 GB of address space, the allocation would have stopped the run with no word of the keyword.
+struct Count {
+  const char* name;
+  std::string steering;
+  std::string message;
+};
+
+class RefusedCount : public testing::TestWithParam<Count> {};
+
+TEST_P(RefusedCount, BeyondThePhysicalMemoryNamingTheKeyword) {
+  const Count& count = GetParam();
+  const ScratchDirectory scratch;
+  const Outcome outcome = run_example("river", count.steering, {}, {}, "ulimit -v 4000000");
+  EXPECT_EQ(outcome.status, 2) << outcome.tail();
+  EXPECT_TRUE(outcome.says(count.message)) << outcome.tail();
+  EXPECT_TRUE(outcome.says("GB OF PHYSICAL MEMORY OF THIS MACHINE")) << outcome.tail();
+  EXPECT_FALSE(outcome.says("NOT ENOUGH MEMORY")) << outcome.tail();
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RefusedCount,
+                         testing::Values(Count{"LagrangianDrifts", "NUMBER OF LAGRANGIAN DRIFTS = 2147483647",
+                                               "KEY-WORD NUMBER OF LAGRANGIAN DRIFTS = 2147483647: THIS WOULD NEED "}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // The same number of points, other coordinates: the fields would be read point by point onto the wrong places.
 TEST(RefusedPreviousComputation, OfAnotherMesh) {
   const std::string steering =
