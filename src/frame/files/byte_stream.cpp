@@ -44,6 +44,9 @@ bool file_exists(const std::string& path) {
 
 ByteStream::ByteStream(std::string path, FileAction action)
     : path_(std::move(path)), action_(action), file_(std::make_unique<std::filebuf>()) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path_, error))
+    fail({.fr = "LE FICHIER {} EST UN REPERTOIRE", .en = "FILE {} IS A DIRECTORY"}, path_);
   const bool missing = action == FileAction::read && !file_exists(path_);
   if (missing || file_->open(path_, open_mode(path_, action)) == nullptr)
     fail({.fr = "IMPOSSIBLE D'OUVRIR LE FICHIER {}", .en = "CANNOT OPEN FILE {}"}, path_);

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/cases/flow_case.h"
+#include "support/project_paths.h"
 #include "support/scratch_directory.h"
 
 namespace quirval::test {
@@ -55,6 +57,35 @@ void cut_before_first_step(const std::string& file) {
   std::filesystem::resize_file(file, at);
 }
 
+/// Makes the value of the last record of a MOREVAN file at `point` (1-based) not a number: in a geometry, the bottom.
+void poison_last_record(const std::string& file, int point) {
+  std::string bytes = read_file(file);
+  std::size_t at = 0, last = 0, before = 0;
+  while (at < bytes.size()) {
+    before = last;
+    last = at;
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + at, 4);
+    at += length + 8;
+  }
+  std::uint32_t time_length = 0;  // the time record before it gives the precision
+  std::memcpy(&time_length, bytes.data() + before, 4);
+  char* value = bytes.data() + last + 4 + time_length * static_cast<std::size_t>(point - 1);
+  if (time_length == 4) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(value, &nan, 4);
+  } else {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(value, &nan, 8);
+  }
+  write_file(file, bytes);
+}
+
+/// Puts the river's geometry in place of the example's file.
+std::function<void()> river_mesh_as(std::string file) {
+  return [=] { write_file(file, read_file((source_directory() / "examples" / "river" / "Q2DGEO").string())); };
+}
+
 class RefusedInput : public testing::TestWithParam<Slip> {};
 
 TEST_P(RefusedInput, StopsBeforeTheFirstStepNamingWhatIsWrong) {
@@ -93,8 +124,37 @@ INSTANTIATE_TEST_SUITE_P(
              "KEY-WORD BOUNDARY PEAK FREQUENCY = 1e+300: THE SPECTRUM HAS NO ENERGY AT ANY OF THE FREQUENCIES COMPUTED",
              "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = 1.E300\n"); }},
         Slip{"NegativePeakFrequency", "", "KEY-WORD BOUNDARY PEAK FREQUENCY = -0.1: THE SPECTRUM HAS NO ENERGY",
-             "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = -0.1\n"); }}),
+             "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = -0.1\n"); }},
+        Slip{"EmptySteeringFile", "", "THE STEERING FILE Q2DCAS IS EMPTY", "river",
+             [] { write_file("Q2DCAS", "\n  \n"); }},
+        Slip{"DirectoryForTheResults", "",
+             "FILE Q2DRES (NAMED IN THE STEERING FILE: Q2DRES) IS A DIRECTORY, NOT A FILE", "river",
+             [] { std::filesystem::create_directory("Q2DRES"); }},
+        Slip{"BottomNotANumber", "", "GEOMETRY FILE Q2DGEO: VARIABLE BOTTOM IS NaN AT POINT 10", "river",
+             [] { poison_last_record("Q2DGEO", 10); }},
+        Slip{"SedimentOnAnotherMesh", "",
+             "THE MESH OF DUNARIS, FILE DNRGEO (3025 POINTS, 288 ON THE BOUNDARY)\n IS NOT THAT OF THE FLOW, FILE "
+             "Q2DGEO (1089 POINTS, 256 ON THE BOUNDARY)",
+             "dune", river_mesh_as("DNRGEO")},
+        Slip{"WavesOnAnotherMesh", "",
+             "THE WAVE MESH (FILE ODKGEO) HAS 3025 POINTS AND THE FLOW MESH (FILE Q2DGEO) 806", "beach",
+             river_mesh_as("ODKGEO")}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A liquid-boundaries series that ends before the run does stops the run at the step that needs what it lacks,
+// naming the time and the column, and the steps before stay in the results.
+TEST(RefusedSeries, ThatEndsBeforeTheRunStopsAtTheStepItEnds) {
+  const ScratchDirectory scratch;
+  const Outcome outcome = run_example("river", "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nGRAPHIC PERIOD = 1\n", {}, [] {
+    write_file("Q2DIMP", "T Q(2) SL(1)\ns m3/s m\n0. 200. 2.4\n30. 200. 2.4\n");
+  });
+  EXPECT_EQ(outcome.status, 2) << outcome.tail();
+  EXPECT_TRUE(outcome.says("T=33 OUT OF RANGE\n OF THE FILE OF LIQUID BOUNDARIES\n ITS COLUMN ")) << outcome.tail();
+  EXPECT_TRUE(outcome.says(" IS GIVEN FROM T=0 TO T=30 S")) << outcome.tail();
+  const std::vector<double> times = read_results("Q2DRES", "MOREVAND").times;
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.back(), 30.0);
+}
 
 // A count that sizes an allocation beyond what the machine holds is refused before anything is allocated: under a
 // limit of 4 GB of address space, the allocation would have stopped the run with no word of the keyword.
