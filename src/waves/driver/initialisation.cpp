@@ -70,6 +70,11 @@ std::vector<BoundaryRow> WaveDriver::prepare_meshes(const FlowInput& flow) {
                                     .en = "KEY-WORDS NPLAN = {} AND FREQUENCY COUNT = {} ON THE {} POINTS OF THE MESH"}
                                    .str(),
                                grid.nplan, grid.nf, mesh_.npoin));
+  refuse_beyond_memory(static_cast<double>(mesh_.npoin) * settings_.private_array_count, sizeof(double),
+                       compose(Text{.fr = "MOT-CLE NOMBRE DE TABLEAUX PRIVES = {} SUR LES {} POINTS DU MAILLAGE",
+                                    .en = "KEY-WORD PRIVATE ARRAY COUNT = {} ON THE {} POINTS OF THE MESH"}
+                                   .str(),
+                               settings_.private_array_count, mesh_.npoin));
   const auto trace = [&](std::string_view line) {
     if (settings_.debug_level > 0) say(line);
   };

@@ -162,6 +162,8 @@ struct Count {
   const char* name;
   std::string steering;
   std::string message;
+  const char* example = "river";
+  const char* steering_file = "Q2DCAS";  ///< where `steering` goes
 };
 
 class RefusedCount : public testing::TestWithParam<Count> {};
@@ -169,17 +171,24 @@ class RefusedCount : public testing::TestWithParam<Count> {};
 TEST_P(RefusedCount, BeyondThePhysicalMemoryNamingTheKeyword) {
   const Count& count = GetParam();
   const ScratchDirectory scratch;
-  const Outcome outcome = run_example("river", count.steering, {}, {}, "ulimit -v 4000000");
+  const Outcome outcome = run_example(
+      count.example, "", {},
+      [&] { write_file(count.steering_file, read_file(count.steering_file) + "\n" + count.steering); },
+      "ulimit -v 4000000");
   EXPECT_EQ(outcome.status, 2) << outcome.tail();
   EXPECT_TRUE(outcome.says(count.message)) << outcome.tail();
   EXPECT_TRUE(outcome.says("GB OF PHYSICAL MEMORY OF THIS MACHINE")) << outcome.tail();
   EXPECT_FALSE(outcome.says("NOT ENOUGH MEMORY")) << outcome.tail();
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, RefusedCount,
-                         testing::Values(Count{"LagrangianDrifts", "NUMBER OF LAGRANGIAN DRIFTS = 2147483647",
-                                               "KEY-WORD NUMBER OF LAGRANGIAN DRIFTS = 2147483647: THIS WOULD NEED "}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Examples, RefusedCount,
+    testing::Values(Count{"LagrangianDrifts", "NUMBER OF LAGRANGIAN DRIFTS = 2147483647",
+                          "KEY-WORD NUMBER OF LAGRANGIAN DRIFTS = 2147483647: THIS WOULD NEED "},
+                    Count{"WavePrivateArrays", "PRIVATE ARRAY COUNT = 2147483647",
+                          "KEY-WORD PRIVATE ARRAY COUNT = 2147483647 ON THE 806 POINTS OF THE MESH: THIS WOULD NEED ",
+                          "beach", "ODKCAS"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The same number of points, other coordinates: the fields would be read point by point onto the wrong places.
 TEST(RefusedPreviousComputation, OfAnotherMesh) {
