@@ -187,7 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "KEY-WORD NUMBER OF LAGRANGIAN DRIFTS = 2147483647: THIS WOULD NEED "},
                     Count{"WavePrivateArrays", "PRIVATE ARRAY COUNT = 2147483647",
                           "KEY-WORD PRIVATE ARRAY COUNT = 2147483647 ON THE 806 POINTS OF THE MESH: THIS WOULD NEED ",
-                          "beach", "ODKCAS"}),
+                          "beach", "ODKCAS"},
+                    Count{
+                        "SortingProfilePoints",
+                        "NUMBER OF CLASSES = 2\nGRAIN DIAMETERS = 5.E-4 ; 1.E-3\nINITIAL FRACTIONS = 0.5 ; 0.5\n"
+                        "VERTICAL SORTING MODEL = 1\nSORTING PROFILE POINTS = 2147483647",
+                        "KEY-WORD SORTING PROFILE POINTS = 2147483647 ON THE 1089 POINTS OF THE MESH: THIS WOULD NEED ",
+                        "dune", "DNRCAS"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The same number of points, other coordinates: the fields would be read point by point onto the wrong places.
