@@ -122,9 +122,6 @@ Keywords kaldori(TextInput& dictionary, TextInput& steering, const ReaderOptions
 Keywords kaldori(const std::string& dictionary, const std::string& steering, const ReaderOptions& options) {
   TextInput dictionary_input = TextInput::load(dictionary);
   TextInput steering_input = TextInput::load(steering);
-  // Every keyword would take its default, and the run would stop on the first that cannot, far from the cause.
-  if (steering_input.holds_nothing())
-    fail({.fr = "LE FICHIER DES PARAMETRES {} EST VIDE", .en = "THE STEERING FILE {} IS EMPTY"}, steering);
   return kaldori(dictionary_input, steering_input, options);
 }
 

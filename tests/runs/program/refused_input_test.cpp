@@ -27,7 +27,7 @@ struct Slip {
 };
 
 /// Replaces the first `from` in the file by `to`.
-std::function<void()> replace_in(std::string file, std::string from, std::string to) {
+std::function<void()> replace_in(const std::string& file, const std::string& from, const std::string& to) {
   return [=] {
     std::string text = read_file(file);
     const std::size_t at = text.find(from);
@@ -82,7 +82,7 @@ void poison_last_record(const std::string& file, int point) {
 }
 
 /// Puts the river's geometry in place of the example's file.
-std::function<void()> river_mesh_as(std::string file) {
+std::function<void()> river_mesh_as(const std::string& file) {
   return [=] { write_file(file, read_file((source_directory() / "examples" / "river" / "Q2DGEO").string())); };
 }
 
