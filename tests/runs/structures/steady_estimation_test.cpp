@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "run/run.h"
@@ -113,11 +112,12 @@ TEST(SteadyEstimation, StopsOnARisingCostWithTheBestSetAndSaysWhatItReached) {
 
     const std::vector<double> costs = values_after(found.listing, "COST FUNCTION =");
     EXPECT_EQ(costs.back(), *std::ranges::min_element(costs));
-    std::smatch box;
-    ASSERT_TRUE(std::regex_search(found.listing, box, std::regex("PRECISION  : *(\\S+) JCOUTN/JCOUT1 : *(\\S+)")));
-    EXPECT_EQ(std::stod(box[1]), 1e-3);
-    EXPECT_NEAR(std::stod(box[2]), costs.back() / costs.front(), 1e-6 * costs.back() / costs.front());
-    EXPECT_GT(std::stod(box[2]), 1e-3);
+    const std::vector<double> tolerance = values_after(found.listing, "PRECISION  :");
+    const std::vector<double> reached = values_after(found.listing, "JCOUTN/JCOUT1 :");
+    ASSERT_FALSE(tolerance.empty() || reached.empty());
+    EXPECT_EQ(tolerance.back(), 1e-3);
+    EXPECT_NEAR(reached.back(), costs.back() / costs.front(), 1e-6 * costs.back() / costs.front());
+    EXPECT_GT(reached.back(), 1e-3);
   }
 }
 
