@@ -43,6 +43,7 @@ struct Row {
   double time_step = 30;
   double duration = 10800;  ///< s: the coupled system's rows run the flood's first hour, by which it ran away
   double cell = 25;         ///< m
+  bool thompson = false;    ///< the mouth's values from its characteristics
 };
 
 struct Flood {
@@ -74,11 +75,11 @@ Flood flood(const Row& row) {
   const FlowCase basin(
       std::move(mesh), [](double, double) { return -depth; },
       [&](double x, double y) { return mouth.is_level(x, y) ? level_codes : wall_codes; });
-  const Outcome outcome =
-      basin.run(compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 1000000\n{}"
-                        "TYPE OF ADVECTION = {};5;1;1\nTREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\n",
-                        row.time_step, static_cast<int>(300 / row.time_step), basin_flood_keywords(row.duration),
-                        row.advection, row.treatment, row.treatment == 1 ? 7 : 1));
+  const Outcome outcome = basin.run(
+      compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nLISTING PERIOD = 1000000\n{}"
+              "TYPE OF ADVECTION = {};5;1;1\nTREATMENT OF THE LINEAR SYSTEM = {}\nSOLVER = {}\n{}",
+              row.time_step, static_cast<int>(300 / row.time_step), basin_flood_keywords(row.duration), row.advection,
+              row.treatment, row.treatment == 1 ? 7 : 1, row.thompson ? "LIQUID BOUNDARY OPTIONS = 2\n" : ""));
   if (!outcome.correct()) throw std::runtime_error(outcome.tail());
   const Results results = read_results();
 
@@ -110,7 +111,8 @@ class CornerTurns : public testing::TestWithParam<Row> {};
 // characteristics and drew its own surface down, and the end ran away: 22 m/s at steps of 15 s on the 12.5 m cells,
 // 6.1 at 30 s (2.4 coupled within 45 minutes), and 11 m/s within half an hour at 7.5 s on the 6.25 m cells, the run
 // ending correctly. The rows hold the 12.5 m cells by the wave equation; the coupled system and the 6.25 m cells take
-// minutes to show it, and docs/validation.md gives their figures.
+// minutes to show it, and docs/validation.md gives their figures. With the walls turned 45° on the 12.5 m cells the
+// level held as read still lets the ends run to 19 to 28 m/s; the characteristics of a Thompson boundary hold them.
 TEST_P(CornerTurns, KeepTheFloodsSpeedNearTheMouthsCorners) {
   const Flood result = flood(GetParam());
   EXPECT_LT(result.largest_speed, 2 * result.mean_speed) << "mean speed through the mouth " << result.mean_speed;
@@ -128,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"Turn45Supg", {Mouth::turned, 45}, 2, 1, 30, 3600}, Row{"RightAngles", {Mouth::whole_side}},
                     Row{"InLineFineCells", {Mouth::turned, 0}, 1, 2, 15, 10800, 12.5},
                     Row{"InLineFineCellsLongSteps", {Mouth::turned, 0}, 1, 2, 30, 10800, 12.5},
+                    Row{"Turn45FineCellsThompson", {Mouth::turned, 45}, 1, 2, 15, 10800, 12.5, true},
                     Row{"TwoLiquidBoundaries", {Mouth::two_sides}}),
     [](const auto& row) { return row.param.name; });
 

@@ -86,5 +86,39 @@ TEST(Evaporation, DriesTheBanksOfTheRiverExample) {
   EXPECT_NEAR(outcome.value_after("VOLUME ADDED BY SOURCE TERM   :"), duration - taken, 1e-6 * taken);
 }
 
+// A flat basin 10 cm deep that evaporates 20 m a day, with a dye of 10 g/L: nothing flows, so each point keeps its dye
+// while its water leaves, h T = 10 g/L × 0.1 m, up to the last film. The solves leave the depths level to some 5e-4 of
+// themselves, and as much water moves between the points.
+TEST(Evaporation, LeavesTheDyeBehindAsThePointsDry) {
+  const double start = 0.1, dye = 10;
+  const FlowCase basin(
+      triangulate({.nx = 10, .ny = 5, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [start](double, double) { return -start; });
+  const std::string common = compose(
+      "DURATION = 480\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1000\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+      "INITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nRAIN = YES\n"
+      "RAIN RATE = -20000.\nGRAPHIC VARIABLES = 'U,V,H,T1'\nNUMBER OF TRACERS = 1\n"
+      "NAMES OF THE TRACERS = 'DYE             G/L'\nINITIAL VALUES OF THE TRACERS = {}\n",
+      dye);
+  for (const std::string treatment :
+       {"TIME STEP = 20.\n", "TIME STEP = 60.\n", "TIME STEP = 20.\nIMPLICITATION FOR TRACERS = 1.\n",
+        "TIME STEP = 20.\nTYPE OF ADVECTION = 1;5;2\n", "TIME STEP = 20.\nTYPE OF ADVECTION = 1;5;14\n",
+        "TIME STEP = 20.\nTIDAL FLATS OPTION = 2\n"}) {
+    SCOPED_TRACE(treatment);
+    const Outcome outcome = basin.run(common + treatment);
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    int compared = 0;
+    for (const auto& step : read_results().steps) {
+      const std::vector<double>&h = step.at("WATER DEPTH"), &t = step.at("DYE");
+      for (std::size_t i = 0; i < h.size(); ++i) {
+        if (h[i] < 1e-3) continue;
+        EXPECT_NEAR(h[i] * t[i], start * dye, 1e-3 * start * dye) << "depth " << h[i];
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 300);
+  }
+}
+
 }  // namespace
 }  // namespace quirval::test

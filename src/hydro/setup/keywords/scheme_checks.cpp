@@ -234,9 +234,6 @@ void check_negative_depths(const FlowSettings& settings) {
         {.fr = "MASS-LUMPING SUR H DOIT ETRE EGAL A 1.", .en = "MASS-LUMPING ON H MUST BE EQUAL TO 1."});
     require_flux_control(settings.propagation.continuity_correction, {.fr = "CORRECTION DE CONTINUITE=OUI OBLIGATOIRE",
                                                                       .en = "CONTINUITY CORRECTION=YES MANDATORY"});
-    require_flux_control(schemes.depth.supg_option == SupgOption::none,
-                         {.fr = "PAS DE DECENTREMENT SUPG SUR LA HAUTEUR\nMETTRE OPTION DE SUPG=..;0;...",
-                          .en = "NO SUPG UPWINDING ON DEPTH\nCHOOSE SUPG OPTION=...;0;..."});
   } else if (option == TidalFlatsOption::corrected_gradient &&
              std::ranges::any_of(std::array{schemes.velocity, schemes.tracers, schemes.k_epsilon},
                                  is_positive_edge_based, &VariableScheme::advection_type)) {

@@ -333,13 +333,25 @@ void TracerStep::add_water_beside_inlets(const TracerProblem& tracer, const Carr
   om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
 }
 
-/// Rain brings its own value; evaporation takes nothing away.
+/// Rain brings its own value; evaporation takes nothing away. Evaporation follows the rest of the step: the water
+/// that it takes leaves the tracer in what the point then holds, which a point that nothing flows through keeps as
+/// h T. Weighted by the new time, it would take from the point's own weight in its row and leave none where the step
+/// empties the point.
 void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow) {
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
-  add_dilution(per_depth(rain, true, flow));
-  for (int i = 0; i < field_.size(); ++i)
-    field_[i] = (theta_ - 1.0) * rain[i] * (*explicit_start_)[i] + std::max(rain[i], 0.0) * tracer.rain_value;
+  for (int i = 0; i < field_.size(); ++i) field_[i] = std::max(rain[i], 0.0);
+  add_dilution(per_depth(field_, true, flow));
+  for (int i = 0; i < field_.size(); ++i) {
+    const double falling = std::max(rain[i], 0.0);
+    field_[i] = (theta_ - 1.0) * falling * (*explicit_start_)[i] + falling * tracer.rain_value;
+  }
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
+
+  const Vector& h = at_own_points(flow.h, quotient_);
+  for (int i = 0; i < field_.size(); ++i)
+    field_[i] = rain[i] < 0.0 && h[i] > 1e-3 ? -rain[i] * (*explicit_start_)[i] / h[i] : 0.0;
+  vector(quotient_, '=', "MASVEC", elm_, {.f = field_, .maskel = flow.maskel}, mesh_);
+  os<"X=X+Y">({.x = right_side_, .y = quotient_});
 }
 
 void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFlow& flow) {

@@ -1,0 +1,146 @@
+// Torrents by finite elements: a uniform one that must stay as it enters, and the oblique jump that a wall turned
+// into it raises.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+using std::numbers::pi;
+constexpr double g = 9.81, speed = 8.57, depth = 1.0;  // Froude number 2.74
+constexpr double disturbance = 1e-4;                   ///< m, a ripple on the start that the torrent must carry away
+
+struct Treatment {
+  std::string label;
+  std::string steering;
+  double time_step = 0.02;
+};
+
+void PrintTo(const Treatment& row, std::ostream* os) { *os << row.label; }
+
+/// A channel 40 m by 20 m of irregular 0.4 m cells, flat and without friction, whose inlet x = 0 holds the depth and
+/// the velocity of the torrent, with a free outlet at x = 40. `floor` lifts the south wall.
+Results torrent(const Treatment& row, double duration, const std::function<double(double)>& floor, double ripple) {
+  Triangulation mesh =
+      triangulate({.nx = 100, .ny = 50, .dx = 0.4, .dy = 0.4, .jitter = 0.2, .random_diagonals = true});
+  for (std::size_t p = 0; p < mesh.x.size(); ++p)
+    mesh.y[p] = floor(mesh.x[p]) + mesh.y[p] * (20 - floor(mesh.x[p])) / 20;
+  const FlowCase channel(
+      std::move(mesh), [](double, double) { return 0.0; },
+      [](double x, double) {
+        return x == 0 ? BoundaryCodes{5, 6, 6, 5} : x == 40 ? BoundaryCodes{4, 4, 4, 4} : wall_codes;
+      });
+  // Without a ripple a step whose increment starts at zero may leave the depth as it is, whatever the scheme.
+  channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return speed; }},
+                                  {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                                  {"WATER DEPTH     M",
+                                   [&](double x, double y) {
+                                     const bool inside = x > 0 && x < 40 && y > floor(x) && y < 20;
+                                     return depth + (inside ? ripple * std::sin(7.3 * x + 3.1 * y * y) : 0.0);
+                                   }},
+                                  {"BOTTOM          M", [](double, double) { return 0.0; }}});
+  const int steps = static_cast<int>(std::lround(duration / row.time_step));
+  const Outcome outcome = channel.run(compose(
+      "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nLAW OF BOTTOM FRICTION = 0\n"
+      "PRESCRIBED ELEVATIONS = 1.;1.\nPRESCRIBED VELOCITIES = {};{}\nTIME STEP = {F8.4}\nNUMBER OF TIME STEPS = {}\n"
+      "GRAPHIC PERIOD = {}\nLISTING PERIOD = 100000\n{}",
+      speed, speed, row.time_step, steps, std::max(1, steps / 30), row.steering));
+  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+  return read_results();
+}
+
+/// The largest departure of the depth from the uniform one over 30 s.
+double largest_departure(const Treatment& row) {
+  const Results results = torrent(
+      row, 30, [](double) { return 0.0; }, disturbance);
+  double departure = 0;
+  for (std::size_t step = 1; step < results.steps.size(); ++step)
+    for (const double h : results.steps[step].at("WATER DEPTH")) departure = std::max(departure, std::abs(h - depth));
+  return departure;
+}
+
+/// The angle of the oblique jump that a wall turned by `turn` raises in a torrent of Froude number `froude`, from
+/// tan θ = tan β (√(1 + 8 F² sin² β) − 3) / (2 tan² β + √(1 + 8 F² sin² β) − 1), its weak branch.
+double jump_angle(double froude, double turn) {
+  const auto gap = [&](double beta) {
+    const double root = std::sqrt(1 + 8 * std::pow(froude * std::sin(beta), 2));
+    return std::tan(beta) * (root - 3) / (2 * std::pow(std::tan(beta), 2) + root - 1) - std::tan(turn);
+  };
+  double low = std::asin(1 / froude), high = pi / 3;
+  for (int k = 0; k < 60; ++k) (gap(0.5 * (low + high)) < 0 ? low : high) = 0.5 * (low + high);
+  return 0.5 * (low + high);
+}
+
+/// The angle of the jump that the run leaves, from the wall's corner at (10, 0): at each station across the channel
+/// the first point above the wall whose depth is below halfway up the jump, fitted by a line through the corner.
+double measured_jump_angle(const Treatment& row, double turn) {
+  const auto floor = [turn](double x) { return x > 10 ? std::tan(turn) * (x - 10) : 0.0; };
+  const Results results = torrent(row, 15, floor, 0.0);
+  const std::vector<double>& h = results.last("WATER DEPTH");
+  const double halfway =
+      0.5 * (depth + depth * 0.5 *
+                         (std::sqrt(1 + 8 * std::pow(speed / std::sqrt(g * depth) *
+                                                         std::sin(jump_angle(speed / std::sqrt(g * depth), turn)),
+                                                     2)) -
+                          1));
+  double along = 0, across = 0;
+  for (double station = 16; station <= 34; station += 2) {
+    double front = 20;
+    for (std::size_t p = 0; p < h.size(); ++p)
+      if (std::abs(results.x[p] - station) < 0.25 && h[p] < halfway && results.y[p] > floor(results.x[p]) + 0.5)
+        front = std::min(front, results.y[p]);
+    along += (station - 10) * (station - 10);
+    across += (station - 10) * front;
+  }
+  return std::atan(across / along);
+}
+
+class UniformTorrent : public testing::TestWithParam<Treatment> {};
+class ObliqueJump : public testing::TestWithParam<Treatment> {};
+
+TEST_P(UniformTorrent, StaysAsItEntersForThirtySeconds) { EXPECT_LT(largest_departure(GetParam()), 1e-3); }
+
+TEST_P(ObliqueJump, StandsAtItsAngle) {
+  const double turn = 8.95 * pi / 180;
+  const double expected = jump_angle(speed / std::sqrt(g * depth), turn);
+  EXPECT_NEAR(expected * 180 / pi, 30.02, 0.01);
+  EXPECT_NEAR(measured_jump_angle(GetParam(), turn) * 180 / pi, expected * 180 / pi, 1.0);
+}
+
+const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+// The continuity equation carries the depth of the start of the step; along the streamlines, its upwinding holds it.
+const std::string upwound_depth = "TREATMENT OF THE LINEAR SYSTEM = 2\nSUPG OPTION = 2;1\n";
+const std::string upwound_depth_smoothed = upwound_depth + "TREATMENT OF NEGATIVE DEPTHS = 1\n";
+
+INSTANTIATE_TEST_SUITE_P(Treatments, UniformTorrent,
+                         testing::Values(Treatment{"coupled_002", coupled, 0.02},
+                                         Treatment{"coupled_001", coupled, 0.01},
+                                         Treatment{"wave_equation_upwound_depth_002", upwound_depth, 0.02},
+                                         Treatment{"wave_equation_upwound_depth_001", upwound_depth, 0.01},
+                                         Treatment{"wave_equation_upwound_smoothed_002", upwound_depth_smoothed, 0.02},
+                                         Treatment{"wave_equation_001", "TREATMENT OF THE LINEAR SYSTEM = 2\n", 0.01}),
+                         [](const testing::TestParamInfo<Treatment>& row) { return row.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(Treatments, ObliqueJump,
+                         testing::Values(Treatment{"coupled_002", coupled, 0.02},
+                                         Treatment{"wave_equation_upwound_depth_002", upwound_depth, 0.02}),
+                         [](const testing::TestParamInfo<Treatment>& row) { return row.param.label; });
+
+// Open: without the upwinding of the depth, the wave equation's momentum diagonal leaves the depth that the
+// continuity equation carries at its old value, centred, growing by 1.033 a step at 0.02 s.
+TEST(UniformTorrentOpen, DISABLED_StaysAsItEntersByTheDefaultsAtTwoHundredthsOfASecond) {
+  EXPECT_LT(largest_departure({"wave_equation_002", "TREATMENT OF THE LINEAR SYSTEM = 2\n", 0.02}), 1e-3);
+}
+
+}  // namespace
+}  // namespace quirval::test

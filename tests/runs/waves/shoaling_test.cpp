@@ -1,0 +1,150 @@
+// Waves onto a plane beach of 1:50, from 10 m of water, with nothing but their propagation: each component keeps its
+// flux of energy towards the shore and turns by Snell's law.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "frame/format.h"
+#include "support/cases/flow_case.h"
+
+namespace quirval::test {
+namespace {
+
+constexpr double gravity = 9.81, pi = std::numbers::pi;
+constexpr double fp = 0.1, ratio = 1.1;
+
+double wave_number(double f, double h) {
+  const double omega = 2.0 * pi * f;
+  double k = omega * omega / gravity;
+  for (int i = 0; i < 200; ++i) k = 0.5 * (k + omega * omega / (gravity * std::tanh(k * h)));
+  return k;
+}
+
+double group_velocity(double f, double h) {
+  const double k = wave_number(f, h), kh = k * h;
+  return 0.5 * (1.0 + 2.0 * kh / std::sinh(2.0 * kh)) * 2.0 * pi * f / k;
+}
+
+/// JONSWAP of γ 3.3 at 0.1 Hz, without its constant.
+double jonswap(double f) {
+  const double sigma = f < fp ? 0.07 : 0.09;
+  return std::pow(f, -5) * std::exp(-1.25 * std::pow(fp / f, 4)) *
+         std::pow(3.3, std::exp(-0.5 * std::pow((f - fp) / (sigma * fp), 2)));
+}
+
+struct Theory {
+  double height_ratio;  ///< Hm0 at the depth over Hm0 at 10 m
+  double direction;     ///< mean direction, degrees from the normal
+};
+
+/// Each component of the frequencies of the run, spread as cos²ˢ about `incidence` (degrees from the normal), keeps
+/// E Cg cos α from 10 m to `depth`, with sin α / c the same.
+Theory energy_flux(double depth, double incidence, int nf, double fmin, double spread) {
+  double before = 0.0, after = 0.0, along = 0.0, across = 0.0;
+  constexpr int steps = 3600;
+  for (int jf = 0; jf < nf; ++jf) {
+    const double f = fmin * std::pow(ratio, jf), df = f * (ratio - 1.0);
+    const double k0 = wave_number(f, 10.0), k = wave_number(f, depth);
+    const double cg0 = group_velocity(f, 10.0), cg = group_velocity(f, depth);
+    for (int step = 0; step < steps; ++step) {
+      const double alpha0 = -pi / 2 + (step + 0.5) * pi / steps;
+      const double lobe = std::pow(std::max(std::cos(alpha0 - incidence * pi / 180.0), 0.0), 2.0 * spread);
+      const double energy = jonswap(f) * df * lobe, sine = std::sin(alpha0) * k0 / k;
+      const double shoaled = energy * cg0 * std::cos(alpha0) / (cg * std::sqrt(1.0 - sine * sine));
+      before += energy;
+      after += shoaled;
+      along += shoaled * sine;
+      across += shoaled * std::sqrt(1.0 - sine * sine);
+    }
+  }
+  return {std::sqrt(after / before), std::atan2(along, across) * 180.0 / pi};
+}
+
+struct Beach {
+  const char* name;
+  int nplan;         ///< 0 for the default
+  double incidence;  ///< degrees from the normal
+  double cell = 5.0, step = 2.0;
+  double jitter = 0.0;
+  int nf = 16;
+  double fmin = 0.05;
+  double width = 100.0, duration = 1200.0;
+  double spread = 10.0;  ///< s of cos²ˢ
+};
+
+class Shoaling : public testing::TestWithParam<Beach> {};
+
+TEST_P(Shoaling, KeepsTheFluxOfEachComponentAndTurnsBySnellsLaw) {
+  const Beach& beach = GetParam();
+  const int nx = static_cast<int>(std::lround(550.0 / beach.cell)),
+            ny = static_cast<int>(std::lround(beach.width / beach.cell));
+  const FlowCase flow(triangulate({.nx = nx,
+                                   .ny = ny,
+                                   .dx = beach.cell,
+                                   .dy = beach.cell,
+                                   .jitter = beach.jitter,
+                                   .random_diagonals = beach.jitter > 0.0}),
+                      [](double x, double) { return -10.0 + x / 50.0; });
+  std::filesystem::copy("Q2DGEO", "ODKGEO");
+  std::string lines;
+  const Triangulation& points = flow.triangulation();
+  for (int number = 0; const int point : boundary_points(points))
+    lines += compose("{} 4 4 0 0 0 0 4 0 0 0 {} {}\n", points.x[point] == 0.0 ? 5 : 4, point + 1, ++number);
+  write_file("ODKCLI", lines);
+  const int steps = static_cast<int>(std::lround(beach.duration / beach.step));
+  write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+                               "WAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = {}\nGRAPHIC PRINTOUT PERIOD = {}\n"
+                               "GRAPHIC VARIABLES = 'HM0,DMOY,FX,FY'\n{}FREQUENCY COUNT = {}\n"
+                               "MIN FREQUENCY = {}\nFREQUENCY RATIO = {}\nBOUNDARY SPECTRUM TYPE = 6\n"
+                               "BOUNDARY HM0 = 1.\nBOUNDARY PEAK FREQUENCY = {}\nBOUNDARY MAIN DIRECTION 1 = {}\n"
+                               "BOUNDARY SPREAD 1 = {}\n",
+                               beach.step, steps, steps, beach.nplan > 0 ? compose("NPLAN = {}\n", beach.nplan) : "",
+                               beach.nf, beach.fmin, ratio, fp, 90.0 - beach.incidence, beach.spread));
+  const Outcome outcome = flow.run(
+      compose("TIME STEP = {}\nNUMBER OF TIME STEPS = {}\nINITIAL CONDITIONS = 'ZERO ELEVATION'\nPROPAGATION = NO\n"
+              "ADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\nCOUPLING WITH = 'ONDRAKE'\nWAVE COUPLING PERIOD = 1\n",
+              beach.step, steps));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results waves = read_results("ODKRES");
+  const std::vector<double>& height = waves.last("WAVE HEIGHT HM0");
+  const std::vector<double>& direction = waves.last("MEAN DIRECTION");
+  // Means over the points of the middle of the beach that stand within half a cell of a depth.
+  const auto mean_at = [&](const std::vector<double>& field, double depth) {
+    const double x = 50.0 * (10.0 - depth);
+    double sum = 0.0;
+    int count = 0;
+    for (std::size_t k = 0; k < field.size(); ++k)
+      if (std::abs(waves.x[k] - x) <= 0.5 * beach.cell &&
+          std::abs(waves.y[k] - 0.5 * beach.width) <= 0.25 * beach.width) {
+        sum += field[k];
+        ++count;
+      }
+    return sum / count;
+  };
+  const double start = mean_at(height, 10.0);
+  for (const double depth : {8.0, 4.0, 2.0}) {
+    SCOPED_TRACE(compose("at {} m", depth));
+    const Theory theory = energy_flux(depth, beach.incidence, beach.nf, beach.fmin, beach.spread);
+    const double turned = 90.0 - mean_at(direction, depth);
+    EXPECT_NEAR(mean_at(height, depth) / (start * theory.height_ratio), 1.0, 0.05);
+    if (beach.incidence != 0.0) {
+      EXPECT_NEAR(turned, theory.direction, 2.0);
+    }
+    // Nothing dissipates, so the flux of along-shore momentum stays what it was and drives nothing.
+    EXPECT_LE(std::abs(mean_at(waves.last("FORCE FY"), depth)),
+              0.02 * std::abs(mean_at(waves.last("FORCE FX"), depth)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Beaches, Shoaling,
+                         testing::Values(Beach{"Normal", 0, 0.0, 5.0, 2.0, 0.0, 16, 0.05, 20.0, 400.0},
+                                         Beach{"Oblique", 0, 30.0, 5.0, 2.0, 0.0, 16, 0.05, 20.0, 400.0},
+                                         Beach{"ObliqueJittered", 0, 30.0, 5.0, 2.0, 0.2, 2, 0.1, 40.0, 400.0},
+                                         Beach{"BroadNormal", 0, 0.0, 5.0, 2.0, 0.0, 2, 0.1, 20.0, 400.0, 2.0}),
+                         [](const auto& beach) { return std::string(beach.param.name); });
+
+}  // namespace
+}  // namespace quirval::test
