@@ -208,6 +208,35 @@ INSTANTIATE_TEST_SUITE_P(
                         "dune", "DNRCAS"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct Meant {
+  const char* name;
+  std::string steering;  ///< added after the example's own
+  const char* example;
+  std::function<void()> change = {};  ///< what it does to the example's files
+};
+
+class MeantInput : public testing::TestWithParam<Meant> {};
+
+// Lists that name, or select by pattern, rows that only other runs have (tracers, classes, layers) are taken; so
+// are separators and blanks in the coupling list, and a zone file that leaves its point numbers at 0.
+TEST_P(MeantInput, RunsToItsEnd) {
+  const Meant& meant = GetParam();
+  const ScratchDirectory scratch;
+  const Outcome outcome = run_example(meant.example, meant.steering + "\nDURATION = 2.\n", {}, meant.change);
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, MeantInput,
+    testing::Values(Meant{"TracerPatternWithoutTracers", "GRAPHIC VARIABLES = 'U,V,MAX*,T*,T2'", "dune"},
+                    Meant{"ClassAndLayerRowsOfAnotherRun", "", "dune",
+                          [] {
+                            write_file("DNRCAS",
+                                       read_file("DNRCAS") + "\nGRAPHIC VARIABLES = 'U,QS2,CS*,QSBL3,2ES,1A2,*A*'\n");
+                          }},
+                    Meant{"CouplingListWithSeparators", "COUPLING WITH = ' DUNARIS ; '", "dune"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 // The same number of points, other coordinates: the fields would be read point by point onto the wrong places.
 TEST(RefusedPreviousComputation, OfAnotherMesh) {
   const std::string steering =
