@@ -80,8 +80,10 @@ TEST(TimeSeries, InterpolatesTheLastColumnOfAName) {
   const int discharge = table.find_column("Q(1)").value();
   const std::pair<double, double> rows[] = {{150.0, 30.0}, {100.0, 20.0}, {40.0, 4.0}, {100.0, 10.0}, {-0.0005, -5e-5}};
   for (const auto& [time, value] : rows) EXPECT_NEAR(table.value(discharge, time), value, 1e-12) << time;
-  EXPECT_TRUE(stops_with("T=200.002 OUT OF RANGE\n OF THE FILE OF LIQUID BOUNDARIES\n NUMBER OF LINES : 4",
-                         [&] { table.value(discharge, 200.002); }));
+  EXPECT_TRUE(
+      stops_with("T=200.002 OUT OF RANGE\n OF THE FILE OF LIQUID BOUNDARIES\n"
+                 " ITS COLUMN Q(1) IS GIVEN FROM T=0 TO T=200 S\n NUMBER OF LINES : 4",
+                 [&] { table.value(discharge, 200.002); }));
 }
 
 TEST(TimeSeries, EchoesEachNewRequestOnce) {

@@ -1,7 +1,9 @@
 #include "frame/files/byte_stream.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <utility>
 
 #include "frame/stop.h"
@@ -19,6 +21,16 @@ std::ios::openmode open_mode(const std::string& path, FileAction action) {
   fail({.fr = "ERREUR D'ECRITURE DANS LE FICHIER {}", .en = "WRITE ERROR IN FILE {}"}, path);
 }
 
+/// What the system said of a write that failed, read from `errno` before anything else can change it.
+Text cause_of(int error_number) {
+  const std::error_code error(error_number, std::generic_category());
+  if (error == std::errc::no_space_on_device) return {.fr = "LE DISQUE EST PLEIN", .en = "THE DISK IS FULL"};
+  if (error == std::errc::file_too_large)
+    return {.fr = "LE FICHIER A ATTEINT LA TAILLE LA PLUS GRANDE PERMISE",
+            .en = "THE FILE HAS REACHED THE LARGEST SIZE ALLOWED"};
+  return {.fr = "LE SYSTEME N'A PAS PU ECRIRE", .en = "THE SYSTEM COULD NOT WRITE"};
+}
+
 }  // namespace
 
 void fail_read_only(const std::string& path) {
@@ -32,6 +44,9 @@ bool file_exists(const std::string& path) {
 
 ByteStream::ByteStream(std::string path, FileAction action)
     : path_(std::move(path)), action_(action), file_(std::make_unique<std::filebuf>()) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path_, error))
+    fail({.fr = "LE FICHIER {} EST UN REPERTOIRE", .en = "FILE {} IS A DIRECTORY"}, path_);
   const bool missing = action == FileAction::read && !file_exists(path_);
   if (missing || file_->open(path_, open_mode(path_, action)) == nullptr)
     fail({.fr = "IMPOSSIBLE D'OUVRIR LE FICHIER {}", .en = "CANNOT OPEN FILE {}"}, path_);
@@ -62,15 +77,29 @@ void ByteStream::write_pieces_at(std::int64_t offset, std::span<const std::span<
   // A device, such as one that discards what it is given, has no end to move.
   std::error_code error;
   if (offset < size_ && file_exists(path_)) std::filesystem::resize_file(path_, offset, error);
+  if (error) fail_write(path_);
   file_->pubseekpos(offset);
+  errno = 0;
   std::streamsize written = 0;
+  bool whole = true;
   for (const std::span<const std::byte> bytes : pieces) {
     const auto count = static_cast<std::streamsize>(bytes.size());
-    if (error || file_->sputn(reinterpret_cast<const char*>(bytes.data()), count) != count) fail_write(path_);
+    whole = whole && file_->sputn(reinterpret_cast<const char*>(bytes.data()), count) == count;
     written += count;
   }
-  if (file_->pubsync() != 0) fail_write(path_);
-  size_ = offset + written;
+  if (whole && file_->pubsync() == 0) {
+    size_ = offset + written;
+    return;
+  }
+  // The disk is full, or the file as large as it may be: what had been written before stays whole, for the torn
+  // piece is cut off once the buffer, which would try again on closing, is gone.
+  const Text cause = cause_of(errno);
+  file_->close();
+  if (file_exists(path_)) std::filesystem::resize_file(path_, offset, error);
+  say({.fr = "ERREUR D'ECRITURE DANS LE FICHIER {} : {}\nCE QUI A ETE ECRIT AVANT RESTE LISIBLE : {} OCTETS",
+       .en = "WRITE ERROR IN FILE {}: {}\nWHAT WAS WRITTEN BEFORE STAYS READABLE: {} BYTES"},
+      path_, cause.str(), offset);
+  plante();
 }
 
 void ByteStream::close() {

@@ -1,7 +1,9 @@
 #include "frame/files/file_table.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "frame/files/record_file.h"
 #include "frame/morevan/med.h"
@@ -30,6 +32,11 @@ FileDescriptor::~FileDescriptor() = default;
 
 void FileDescriptor::open(const std::string& path) {
   if (is_med_format(file_format)) refuse_med();
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    fail({.fr = "LE FICHIER {} (NOM DONNE DANS LE FICHIER DES PARAMETRES : {}) EST UN REPERTOIRE, PAS UN FICHIER",
+          .en = "FILE {} (NAMED IN THE STEERING FILE: {}) IS A DIRECTORY, NOT A FILE"},
+         path, trimmed(file_path));
   if (file_action == FileAction::read && !file_exists(path))
     fail({.fr = "FICHIER INTROUVABLE : {} (NOM DONNE DANS LE FICHIER DES PARAMETRES : {})",
           .en = "FILE NOT FOUND: {} (NAMED IN THE STEERING FILE: {})"},

@@ -50,6 +50,8 @@ class TextInput {
   const std::string& name() const { return name_; }
   /// In bytes: an upper bound for any count that the file announces.
   std::size_t size() const { return content_.size(); }
+  /// Whether the file holds nothing but blanks and line ends.
+  bool holds_nothing() const { return content_.find_first_not_of(" \t\r\n") == std::string::npos; }
 
   /// The next line without its end, or nothing at the end of the file. It stays valid while the file lives.
   std::optional<std::string_view> try_line();

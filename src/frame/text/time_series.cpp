@@ -130,7 +130,7 @@ bool TimeSeriesTable::interval_holds(int interval, double time) const {
   return start < end && time >= start - time_tolerance && time <= end + time_tolerance;
 }
 
-void TimeSeriesTable::move_to(double time) {
+void TimeSeriesTable::move_to(double time, int column) {
   if (interval_holds(interval_, time)) return;
   for (int interval = 0; interval + 1 < line_count(); ++interval) {
     if (interval_holds(interval, time)) {
@@ -139,12 +139,15 @@ void TimeSeriesTable::move_to(double time) {
     }
   }
   say(kind_.out_of_range, time);
+  if (!times_.empty())
+    say({.fr = "LA COLONNE {} Y EST DONNEE DE T={} A T={} S", .en = "ITS COLUMN {} IS GIVEN FROM T={} TO T={} S"},
+        trimmed(names_[column]), times_.front(), times_.back());
   if (is_given(kind_.range_advice)) say(kind_.range_advice, line_count());
   plante();
 }
 
 double TimeSeriesTable::value(int column, double time, bool listing_due) {
-  move_to(time);
+  move_to(time, column);
   const double theta = (time - times_[interval_]) / (times_[interval_ + 1] - times_[interval_]);
   const std::size_t first = interval_ * names_.size() + column;
   const double interpolated = (1.0 - theta) * values_[first] + theta * values_[first + names_.size()];

@@ -49,7 +49,7 @@ class TimeSeriesTable {
   void read_names(TextInput& file);
   void read_data(TextInput& file);
   bool interval_holds(int interval, double time) const;
-  void move_to(double time);
+  void move_to(double time, int column);
 
   TimeSeriesKind kind_;
   std::vector<std::string> names_;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "frame/memory.h"
 #include "frame/morevan/geometry.h"
 #include "frame/parallel.h"
 #include "frame/stop.h"
@@ -346,8 +347,14 @@ void FlowDriver::start_steps() {
         WeakForm{schemes.weak_characteristics_points, schemes.characteristics_lumping, settings_.propagation.solver},
         state_.masses.unsv2d, solver_workspace_);
 
-  if (particles.lagrangian_drifts > 0)
+  if (particles.lagrangian_drifts > 0) {
+    refuse_beyond_memory(particles.lagrangian_drifts, Drifts::bytes_each,
+                         compose(Text{.fr = "MOT-CLE NOMBRE DE DERIVES LAGRANGIENNES = {}",
+                                      .en = "KEY-WORD NUMBER OF LAGRANGIAN DRIFTS = {}"}
+                                     .str(),
+                                 particles.lagrangian_drifts));
     drifts_.emplace(*streamline_, particles.lagrangian_drifts, module_.hooks.particles);
+  }
   if (particles.max_floats > 0 && !particles.oil_spill) {
     DrogueSettings drogues{particles.max_floats, particles.float_printout_period, particles.stochastic_diffusion};
     if (particles.algae)

@@ -19,7 +19,9 @@ double root(double depth) { return std::sqrt(std::max(depth, 0.0)); }
 
 void check_point_count(MorevanReader& file, const FeMesh& mesh) {
   if (file.header().npoin != mesh.npoin)
-    fail("ERROR: NPOINRES DIFFERENT FROM NPOIN\nNPOINRES = {}\nNPOIN    = {}", file.header().npoin, mesh.npoin);
+    fail({.fr = "ERREUR : LE FICHIER {} A {} POINTS, LE MAILLAGE DU FICHIER DE GEOMETRIE {}",
+          .en = "ERROR: FILE {} HAS {} POINTS, THE MESH OF THE GEOMETRY FILE {}"},
+         file.file().name(), file.header().npoin, mesh.npoin);
 }
 
 }  // namespace

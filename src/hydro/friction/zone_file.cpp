@@ -177,7 +177,13 @@ void friction_user(std::span<int> kfropt, FileDescriptor& file, const FeMesh& me
     fail({.fr = "LE MAILLAGE N'A QUE {} POINTS", .en = "THE MESH HAS ONLY {} POINTS"}, mesh.npoin);
   }
   // Each line names its point: the zone goes there, in whatever order the lines come. A number outside the mesh, or
-  // one that two lines name, cannot say where a zone lies.
+  // one that two lines name, cannot say where a zone lies. Files that leave the first column at 0 on every line
+  // give the points in their order, as the format long allowed.
+  if (std::ranges::all_of(labels, [](int label) { return label == 0; })) {
+    say({.fr = "FRICTION_USER : PREMIERE COLONNE NULLE, LES LIGNES SUIVENT L'ORDRE DES POINTS",
+         .en = "FRICTION_USER: FIRST COLUMN 0, THE LINES FOLLOW THE ORDER OF THE POINTS"});
+    for (std::size_t line = 0; line < labels.size(); ++line) labels[line] = static_cast<int>(line) + 1;
+  }
   int points = mesh.npoin;  // with several processors the file numbers the points of the whole mesh
   if (mesh.parallel)
     for (const int label : labels) points = std::max(points, label);

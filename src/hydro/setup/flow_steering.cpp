@@ -1,5 +1,7 @@
 #include "hydro/setup/flow_steering.h"
 
+#include "frame/stop.h"
+#include "frame/text/text_input.h"
 #include "hydro/setup/keywords/flow_checks.h"
 #include "hydro/setup/keywords/flow_keywords.h"
 #include "steering/steering_reader.h"
@@ -25,6 +27,10 @@ void say_checks_begin() {
 }  // namespace
 
 FlowSettings lecdon_quirval2d(FlowFiles& files) {
+  // The flow has no run in which every keyword takes its default: it would stop on the friction law, far from the
+  // cause. A coupled module's empty file is its defaults.
+  if (TextInput::load("Q2DCAS").holds_nothing())
+    fail({.fr = "LE FICHIER DES PARAMETRES {} EST VIDE", .en = "THE STEERING FILE {} IS EMPTY"}, "Q2DCAS");
   const Keywords keywords = kaldori("Q2DDICO", "Q2DCAS", {.nmax = flow_nmax});
   bind_flow_files(keywords, files);
   FlowSettings settings = flow_settings_from(keywords);

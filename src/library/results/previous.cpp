@@ -23,9 +23,12 @@ bool planes_differ(MorevanReader& reader, const StepRequest& request) {
   if (header.npoin == request.npoin) return false;
   const long long plane_points = header.nplan > 0 ? header.npoin / header.nplan : 0;
   if (plane_points * header.nplan == header.npoin && plane_points * request.nplan == request.npoin) return true;
-  fail({.fr = "SUITE_MOREVAN : MAILLAGE (OU STANDARD FAUX), ARRET\nLE FICHIER {} A {} POINTS, LE MAILLAGE {}",
-        .en = "SUITE_MOREVAN : DIFFERENT MESH (OR WRONG STANDARD)\nFILE {} HAS {} POINTS, THE MESH {}"},
-       reader.file().name(), header.npoin, request.npoin);
+  fail(
+      {.fr =
+           "SUITE_MOREVAN : MAILLAGE (OU STANDARD FAUX), ARRET\nLE FICHIER {} A {} POINTS, LE MAILLAGE DU FICHIER DE GEOMETRIE {}",
+       .en =
+           "SUITE_MOREVAN : DIFFERENT MESH (OR WRONG STANDARD)\nFILE {} HAS {} POINTS, THE MESH OF THE GEOMETRY FILE {}"},
+      reader.file().name(), header.npoin, request.npoin);
 }
 
 /// Linear in the plane number, with the lowest and the highest planes kept. A single target plane takes the highest.

@@ -70,11 +70,11 @@ void SedimentModule::initialise(const FlowFields& flow, const CoupledStep& call)
 
 void SedimentModule::check_coupling(const CoupledStep& call) const {
   if (flow_.npoin != mesh_.npoin || flow_.npbound != mesh_.npbound)
-    fail({.fr =
-              "LE MAILLAGE DE DUNARIS ({} POINTS, {} AU BORD)\nN'EST PAS CELUI DE L'ECOULEMENT ({} POINTS, {} AU BORD)",
-          .en = "THE MESH OF DUNARIS ({} POINTS, {} ON THE BOUNDARY)\n"
-                "IS NOT THAT OF THE FLOW ({} POINTS, {} ON THE BOUNDARY)"},
-         mesh_.npoin, mesh_.npbound, flow_.npoin, flow_.npbound);
+    fail({.fr = "LE MAILLAGE DE DUNARIS, FICHIER {} ({} POINTS, {} AU BORD)\n"
+                "N'EST PAS CELUI DE L'ECOULEMENT, FICHIER Q2DGEO ({} POINTS, {} AU BORD)",
+          .en = "THE MESH OF DUNARIS, FILE {} ({} POINTS, {} ON THE BOUNDARY)\n"
+                "IS NOT THAT OF THE FLOW, FILE Q2DGEO ({} POINTS, {} ON THE BOUNDARY)"},
+         files_[SedimentFile::dnrgeo].logical_name, mesh_.npoin, mesh_.npbound, flow_.npoin, flow_.npbound);
   if (settings_.suspension.on && settings_.suspension.icq == ReferenceConcentration::bijker && call.percou > 1)
     fail({.fr = "LA CONCENTRATION DE REFERENCE DE BIJKER DEMANDE UNE PERIODE DE COUPLAGE DE 1, ET NON {}",
           .en = "THE BIJKER REFERENCE CONCENTRATION NEEDS A COUPLING PERIOD OF 1, NOT {}"},

@@ -1,6 +1,7 @@
 // The start of a wave computation.
 #include <cmath>
 
+#include "frame/memory.h"
 #include "frame/stop.h"
 #include "library/mesh/bed/bottom.h"
 #include "library/mesh/point_location.h"
@@ -60,6 +61,20 @@ WaveDriver::WaveDriver(WaveModule& module, TracingContext& tracing, const FlowIn
 
 std::vector<BoundaryRow> WaveDriver::prepare_meshes(const FlowInput& flow) {
   check_coupling(flow);
+  // The spectra are made next: the one that the current carries and the one at rest, each a real at every point,
+  // direction and frequency.
+  const GridSettings& grid = settings_.grid;
+  refuse_beyond_memory(static_cast<double>(mesh_.npoin) * grid.nplan * grid.nf, 2.0 * sizeof(double),
+                       compose(Text{.fr = "MOTS-CLES NOMBRE DE DIRECTIONS = {} ET NOMBRE DE FREQUENCES = {} SUR LES {} "
+                                          "POINTS DU MAILLAGE",
+                                    .en = "KEY-WORDS NPLAN = {} AND FREQUENCY COUNT = {} ON THE {} POINTS OF THE MESH"}
+                                   .str(),
+                               grid.nplan, grid.nf, mesh_.npoin));
+  refuse_beyond_memory(static_cast<double>(mesh_.npoin) * settings_.private_array_count, sizeof(double),
+                       compose(Text{.fr = "MOT-CLE NOMBRE DE TABLEAUX PRIVES = {} SUR LES {} POINTS DU MAILLAGE",
+                                    .en = "KEY-WORD PRIVATE ARRAY COUNT = {} ON THE {} POINTS OF THE MESH"}
+                                   .str(),
+                               settings_.private_array_count, mesh_.npoin));
   const auto trace = [&](std::string_view line) {
     if (settings_.debug_level > 0) say(line);
   };

@@ -70,9 +70,10 @@ void WaveDriver::check_coupling(const FlowInput& flow) const {
     plante();
   }
   if (std::ssize(flow.h) != mesh_.npoin)
-    fail({.fr = "ODK : LE MAILLAGE DE LA HOULE A {} POINTS ET CELUI DE L'ECOULEMENT {} : ILS DOIVENT ETRE IDENTIQUES",
-          .en = "ODK: THE WAVE MESH HAS {} POINTS AND THE FLOW MESH {}: THEY MUST BE THE SAME"},
-         mesh_.npoin, flow.h.size());
+    fail({.fr = "ODK : LE MAILLAGE DE LA HOULE (FICHIER {}) A {} POINTS ET CELUI DE L'ECOULEMENT (FICHIER Q2DGEO) {} "
+                ": ILS DOIVENT ETRE IDENTIQUES",
+          .en = "ODK: THE WAVE MESH (FILE {}) HAS {} POINTS AND THE FLOW MESH (FILE Q2DGEO) {}: THEY MUST BE THE SAME"},
+         module_.files[WaveFile::odkgeo].logical_name, mesh_.npoin, flow.h.size());
 }
 
 void WaveDriver::begin_step() {

@@ -98,8 +98,12 @@ void ForcingSeries::lecdon(const ForcingFields& fields) {
          .en = "{}\nLECDON : READING OF QUIRVAL DATA FILE\n         NUMBER OF POINTS   : {}"},
         std::string(53, '-'), header.npoin);
     if (header.npoin != mesh_.npoin)
-      fail({.fr = "\nLECDON : LE MAILLAGE DU\nFICHIER DES COURANTS EST\nDIFFERENT DE CELUI DU FICHIER DE GEOMETRIE\n",
-            .en = "\nLECDON: THE MESH OF THE CURRENTS FILE\nIS DIFFERENT FROM THE GEOMETRY FILE\n"});
+      fail(
+          {.fr = "\nLECDON : LE MAILLAGE DU\nFICHIER DES COURANTS {} ({} POINTS) EST\nDIFFERENT DE CELUI DU FICHIER DE "
+                 "GEOMETRIE ({} POINTS)\n",
+           .en =
+               "\nLECDON: THE MESH OF THE CURRENTS FILE {} ({} POINTS)\nIS DIFFERENT FROM THE GEOMETRY FILE ({} POINTS)\n"},
+          reader_->file().name(), header.npoin, mesh_.npoin);
     const int step = std::max(settings_.forcing.stationary_record, 1) - 1;
     const double time = reader_->time(step);
     say({.fr = "         TITRE DU CAS QUIRVAL :\n           {}\n         TEMPS DE QUIRVAL : {}",
@@ -131,8 +135,12 @@ void ForcingSeries::lecdoi(double time, const ForcingFields& fields) {
                "         NUMBER OF POINTS   : {}\n{}"},
         rule, header.title, header.npoin, rule);
     if (header.npoin != mesh_.npoin)
-      fail({.fr = "\nLE MAILLAGE DU FICHIER DES COURANTS EST\nDIFFERENT DE CELUI DU FICHIER DE GEOMETRIE\n",
-            .en = "\nTHE MESH OF THE CURRENTS FILE\nIS DIFFERENT FROM THE GEOMETRY FILE\n"});
+      fail(
+          {.fr =
+               "\nLE MAILLAGE DU FICHIER DES COURANTS {} ({} POINTS) EST\nDIFFERENT DE CELUI DU FICHIER DE GEOMETRIE ({} "
+               "POINTS)\n",
+           .en = "\nTHE MESH OF THE CURRENTS FILE {} ({} POINTS)\nIS DIFFERENT FROM THE GEOMETRY FILE ({} POINTS)\n"},
+          reader_->file().name(), header.npoin, mesh_.npoin);
     later_step_ = 0;
     records_.t2 = record_time(0);
     if (records_.t2 > time)

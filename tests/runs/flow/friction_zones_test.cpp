@@ -45,7 +45,7 @@ TEST(FrictionZones, GoToThePointsThatTheirLinesNameInAnyOrder) {
     std::string message;
   };
   for (const auto& [line, message] :
-       {Fault{[&](int point) { return compose("0 {}\n", x[point - 1] < 5.0 ? 1 : 2); },
+       {Fault{[&](int point) { return point == 1 ? zone_line(point) : compose("0 {}\n", x[point - 1] < 5.0 ? 1 : 2); },
               "LINE 1: POINT 0 IS NOT A POINT OF THE MESH"},
         Fault{[&](int point) { return point == points - 1 ? compose("{} 1\n", points) : zone_line(point); },
               compose("LINE 2: POINT {} IS ALREADY GIVEN BY AN EARLIER LINE", points)}}) {
@@ -53,6 +53,20 @@ TEST(FrictionZones, GoToThePointsThatTheirLinesNameInAnyOrder) {
     EXPECT_EQ(refused.status, 2) << message;
     EXPECT_TRUE(refused.says(message)) << refused.tail();
   }
+}
+
+TEST(FrictionZones, AFirstColumnOfZerosGivesThePointsInTheirOrder) {
+  const FlowCase basin(triangulate({.nx = 10, .ny = 4, .jitter = 0.2, .shuffle = true}), flat);
+  const std::vector<double>& x = basin.triangulation().x;
+  const int points = static_cast<int>(x.size());
+  std::vector<int> in_order;
+  for (int point = 1; point <= points; ++point) in_order.push_back(point);
+  const Outcome outcome =
+      run_with_zones(basin, in_order, [&](int point) { return compose("0 {}\n", x[point - 1] < 5.0 ? 1 : 2); });
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  const std::vector<double>& friction = results.last("BOTTOM FRICTION");
+  for (int point = 0; point < points; ++point) EXPECT_EQ(friction[point], x[point] < 5.0 ? 30.0 : 60.0) << point + 1;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_P(MaskedSheet, DrainsUnlessItsElementsAreMasked) {
   const FlowCase basin(triangulate({.nx = 80, .ny = 20, .dx = 2.5, .dy = 2.5, .jitter = 0.2, .random_diagonals = true}),
                        hump);
   const Field zero = [](double, double) { return 0.0; };
-  const Field depth = [&](double x, double y) {
+  const Field depth = [&, sheet = sheet](double x, double y) {
     const double z = hump(x, y);
     return z < 1.0 ? 1.0 - z : sheet;
   };

@@ -178,6 +178,33 @@ TEST(BadEnd, AFullDiskIsAnError) {
   EXPECT_EQ(run_in_shell(still_water, "", "/dev/full"), 2);
 }
 
+// A file-size limit of 8 KB stands for a disk that fills: the write past it fails, and the file keeps its mesh and
+// the whole steps written before, for the scripts that read results as much as for a continued computation.
+TEST(BadEnd, AFileThatCanGrowNoMoreKeepsTheStepsWrittenBefore) {
+  const FlowCase flow(basin(), flat);
+  const int status = run_in_shell(still_water + "NUMBER OF TIME STEPS = 100\nGRAPHIC PERIOD = 1\n",
+                                  "trap '' XFSZ; ulimit -f 16;", "listing");
+  const std::string listing = read_file("listing");
+  EXPECT_EQ(status, 2) << listing;
+  EXPECT_NE(listing.find("WRITE ERROR IN FILE Q2DRES: THE FILE HAS REACHED THE LARGEST SIZE ALLOWED"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(listing.find("CORRECT END OF RUN"), std::string::npos);
+  EXPECT_LE(std::filesystem::file_size("Q2DRES"), 16u * 512u);
+
+  const Results results = read_results();
+  ASSERT_GE(results.times.size(), 2u);
+  EXPECT_LT(results.times.size(), 101u);
+  for (const auto& step : results.steps)
+    for (const double h : step.at("WATER DEPTH")) ASSERT_NEAR(h, 2.0, 1e-9);
+  const std::string script = (source_directory() / "scripts").string();
+  EXPECT_EQ(std::system(compose("python3 -c \"import sys; sys.path.insert(0, '{}'); import morevan; "
+                                "sys.exit(len(morevan.read('Q2DRES').steps) != {})\"",
+                                script, results.times.size())
+                            .c_str()),
+            0);
+}
+
 TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
   const FlowCase flow(basin(), flat);
   ASSERT_TRUE(flow.run(still_water).correct());

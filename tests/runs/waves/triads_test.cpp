@@ -14,12 +14,14 @@ namespace {
 struct TriadSea {
   const char* name;
   std::string keywords;
+  double depth = 3.0;  ///< m
 };
 
 class Triads : public testing::TestWithParam<TriadSea> {};
 
 TEST_P(Triads, KeepTheEnergyOfTheSea) {
-  const FlowCase flow(triangulate({.nx = 1, .ny = 1, .dx = 100, .dy = 100}), [](double, double) { return -3.0; });
+  const FlowCase flow(triangulate({.nx = 1, .ny = 1, .dx = 100, .dy = 100}),
+                      [](double, double) { return -GetParam().depth; });
   std::filesystem::copy("Q2DGEO", "ODKGEO");
   std::string lines;
   for (int number = 0; const int point : boundary_points(flow.triangulation()))
@@ -51,7 +53,9 @@ TEST_P(Triads, KeepTheEnergyOfTheSea) {
 
 INSTANTIATE_TEST_SUITE_P(Options, Triads,
                          testing::Values(TriadSea{"Lumped", "TRIAD OPTION = 1\n"},
-                                         TriadSea{"Pairs", "TRIAD OPTION = 2\nNPLAN = 12\n"}),
+                                         TriadSea{"Pairs", "TRIAD OPTION = 2\nNPLAN = 12\n"},
+                                         TriadSea{"PairsShallower", "TRIAD OPTION = 2\nNPLAN = 12\n", 1.5},
+                                         TriadSea{"PairsDeeper", "TRIAD OPTION = 2\nNPLAN = 12\n", 6.0}),
                          [](const auto& sea) { return std::string(sea.param.name); });
 
 }  // namespace

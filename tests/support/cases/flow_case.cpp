@@ -90,7 +90,7 @@ double FlowCase::integral(const std::vector<double>& values) const {
 }
 
 Outcome run_example(const std::string& name, const std::string& steering, const std::string& bed_steering,
-                    const std::function<void()>& before_run) {
+                    const std::function<void()>& before_run, const std::string& limits) {
   write_file("CONFIG", "2\n6\n");
   constexpr auto replace = std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy(source_directory() / "dictionaries", ".", replace);
@@ -98,11 +98,13 @@ Outcome run_example(const std::string& name, const std::string& steering, const 
   write_file("Q2DCAS", read_file("Q2DCAS") + "\nRESULTS FILE FORMAT = 'MOREVAND'\n" + steering + "\n");
   if (!bed_steering.empty()) write_file("DNRCAS", read_file("DNRCAS") + "\n" + bed_steering + "\n");
   if (before_run) before_run();
-  return run_program();
+  return run_program("quirval", limits);
 }
 
-Outcome run_program(const std::string& program) {
-  const int ending = std::system(compose("'{}' > listing 2>&1", (program_directory() / program).string()).c_str());
+Outcome run_program(const std::string& program, const std::string& limits) {
+  const int ending = std::system(
+      compose("{}{}'{}' > listing 2>&1", limits, limits.empty() ? "" : "; ", (program_directory() / program).string())
+          .c_str());
   return {WIFEXITED(ending) ? WEXITSTATUS(ending) : 128 + WTERMSIG(ending), read_file("listing")};
 }
 

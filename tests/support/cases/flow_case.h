@@ -65,13 +65,13 @@ class FlowCase {
   std::vector<int> boundary_;
 };
 
-/// Runs a program in the working directory as it stands.
-Outcome run_program(const std::string& program = "quirval");
+/// Runs a program in the working directory as it stands, after the shell commands `limits` (such as ulimit).
+Outcome run_program(const std::string& program = "quirval", const std::string& limits = {});
 
 /// Copies examples/NAME into the working directory, adds `steering` after its own steering file (a keyword given again
 /// takes the new value), and `bed_steering` after its sediment's, calls `before_run` (which may change its files), and
-/// runs it. Its results are written in double precision.
+/// runs it after the shell commands `limits`. Its results are written in double precision.
 Outcome run_example(const std::string& name, const std::string& steering, const std::string& bed_steering = {},
-                    const std::function<void()>& before_run = {});
+                    const std::function<void()>& before_run = {}, const std::string& limits = {});
 
 }  // namespace quirval::test

@@ -279,7 +279,8 @@ TEST_F(WaveRun, Refusals) {
   h[3] = 0.0;
   EXPECT_TRUE(stops_with("NEGATIVE WATER DEPTH", [&] { driver.advance(flow(0.0), output); }));
   h.push_back(1.0);
-  EXPECT_TRUE(stops_with("12 POINTS AND THE FLOW MESH 13", [&] { driver.advance(flow(0.0), output); }));
+  EXPECT_TRUE(
+      stops_with("HAS 12 POINTS AND THE FLOW MESH (FILE Q2DGEO) 13", [&] { driver.advance(flow(0.0), output); }));
 }
 
 }  // namespace

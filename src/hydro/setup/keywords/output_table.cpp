@@ -76,11 +76,12 @@ void name_adjoint_rows(OutputTable& table) {
     table[row++].name = variable_name(name, "");
 }
 
-/// The rows that come and go with the number of tracers and of Fourier periods: T1, AMPL2, PHAS3 and so on.
+/// The rows that come and go with the number of tracers and of Fourier periods: T1, AMPL2, PHAS3 and so on, and
+/// the patterns that select only such rows (T*, AMPL**).
 bool numbered_row_of_another_run(std::string_view word) {
   for (const std::string_view stem : {"T", "AMPL", "PHAS"})
     if (word.size() > stem.size() && word.starts_with(stem) &&
-        std::ranges::all_of(word.substr(stem.size()), [](char c) { return c >= '0' && c <= '9'; }))
+        std::ranges::all_of(word.substr(stem.size()), [](char c) { return (c >= '0' && c <= '9') || c == '*'; }))
       return true;
   return false;
 }

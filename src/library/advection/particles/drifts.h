@@ -14,6 +14,9 @@ class Drifts {
   /// Asks `lagran` for the periods, unless there is no drift. Stops unless 1 ≤ start ≤ end in each.
   Drifts(Streamline& streamline, int drift_count, const ParticleHooks& hooks);
 
+  /// What each drift takes as soon as the drifts are made, before any starts.
+  static constexpr double bytes_each = sizeof(DriftPeriod) + sizeof(TracedPoints);
+
   /// Starts, moves and ends the drifts at this step. A drift whose start step was never computed is ignored.
   void derlag(const Vector& u, const Vector& v, double dt, int step);
 

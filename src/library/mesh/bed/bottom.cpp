@@ -1,6 +1,7 @@
 #include "library/mesh/bed/bottom.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "frame/files/file_table.h"
 #include "frame/morevan/reader.h"
@@ -99,17 +100,31 @@ void refuse_cut_geometry(MorevanReader& geometry) {
        geometry.file().name(), header.variable_count(), trimmed(header.names.front().substr(0, name_length)));
 }
 
+/// A value that is not a number, or infinite, would spread through the first step and be reported as a divergence
+/// of the flow, far from its cause.
+void refuse_not_finite(std::span<const double> values, const Text& variable, MorevanReader& geometry) {
+  const auto bad = std::ranges::find_if(values, [](double value) { return !std::isfinite(value); });
+  if (bad == values.end()) return;
+  fail({.fr = "FICHIER DE GEOMETRIE {} : LA VARIABLE {} VAUT {} AU POINT {}",
+        .en = "GEOMETRY FILE {}: VARIABLE {} IS {} AT POINT {}"},
+       geometry.file().name(), variable.str(), *bad, bad - values.begin() + 1);
+}
+
 }  // namespace
 
 void fonstr(const BedFields& fields, MorevanReader& geometry, const FeMesh& mesh, const BedOptions& options) {
   refuse_cut_geometry(geometry);
-  if (read_in_either_language(fields.chestr, {.fr = "FROTTEMENT", .en = "BOTTOM FRICTION"}, geometry))
+  const Text friction = {.fr = "FROTTEMENT", .en = "BOTTOM FRICTION"};
+  if (read_in_either_language(fields.chestr, friction, geometry)) {
+    refuse_not_finite(fields.chestr, friction, geometry);
     say({.fr = "FONSTR : COEFFICIENTS DE FROTTEMENT LUS DANS\n         LE FICHIER DE GEOMETRIE",
          .en = "FONSTR : FRICTION COEFFICIENTS READ IN THE\n         GEOMETRY FILE"});
-  else
+  } else {
     std::ranges::fill(fields.chestr, options.default_friction);
+  }
 
   const bool found = read_bottom(fields.zf, geometry) || derive_bottom(fields, geometry, mesh.base.npoin);
+  if (found) refuse_not_finite(fields.zf, {.fr = "FOND", .en = "BOTTOM"}, geometry);
   if (options.bottom_file && options.bottom_file->is_named()) {
     if (options.listing) announce_bottom_file(options.bottom_file->file_path, found);
     fond(fields.zf, options.bottom_file->text_input(), mesh);

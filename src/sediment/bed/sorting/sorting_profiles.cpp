@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/memory.h"
 #include "frame/parallel.h"
 #include "frame/stop.h"
 #include "sediment/bed/sorting/active_thickness.h"
@@ -58,6 +59,13 @@ SortingProfiles::SortingProfiles(const SedimentState& state, const SedimentSetti
             .en = "SORTING PROFILE WANTED AT POINT {}: THE MESH HAS {} POINTS"},
            point + 1, point_count);
 
+  // Each point's profile keeps room for its levels, an elevation and a fraction of each class at each.
+  refuse_beyond_memory(static_cast<double>(mesh.npoin) * settings.sorting.pro_max_max,
+                       sizeof(double) * (1.0 + static_cast<double>(settings.classes.size())),
+                       compose(Text{.fr = "MOT-CLE POINTS DES PROFILS DE TRI = {} SUR LES {} POINTS DU MAILLAGE",
+                                    .en = "KEY-WORD SORTING PROFILE POINTS = {} ON THE {} POINTS OF THE MESH"}
+                                   .str(),
+                               settings.sorting.pro_max_max, mesh.npoin));
   profiles_.reserve(mesh.npoin);
   for (int point = 0; point < mesh.npoin; ++point)
     profiles_.push_back(profile_from_layers(state, point, settings.sorting.pro_max_max));
