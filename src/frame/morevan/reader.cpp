@@ -93,6 +93,11 @@ bool MorevanReader::has_steps() {
   return step_offsets_.front() < file_.bytes().size();
 }
 
+bool MorevanReader::ends_in_a_cut_step() {
+  count_steps();
+  return step_offsets_.back() < file_.bytes().size();
+}
+
 void MorevanReader::seek_step(int step) {
   if (step < 0 || step >= step_count()) {
     say({.fr = "LE FICHIER {} N'A PAS DE PAS DE TEMPS {} : IL EN CONTIENT {}",

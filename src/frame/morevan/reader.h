@@ -31,6 +31,8 @@ class MorevanReader {
   int step_count();
   /// Whether anything at all follows the geometry.
   bool has_steps();
+  /// Whether bytes follow the last complete step: a step cut short, as a run that was killed leaves it.
+  bool ends_in_a_cut_step();
 
   /// The time of a step, s. `history` receives the values that follow it in its record. A step that the file does not
   /// hold stops the run, here and in `read_field`.

@@ -174,6 +174,10 @@ StepRead ixor_suite(FileDescriptor& file, std::span<const FieldRequest> requests
          reader.file().name());
 
   const int step = chosen_step(reader, request);
+  if (request.last_step && reader.ends_in_a_cut_step())
+    say({.fr = "\nSUITE_MOREVAN : LE DERNIER ENREGISTREMENT DE {} EST COUPE : LECTURE DU DERNIER ENTIER, LE {I5}E",
+         .en = "\nSUITE_MOREVAN : THE LAST RECORD OF {} IS CUT SHORT: READING THE LAST WHOLE ONE, NUMBER {I5}"},
+        reader.file().name(), step + 1LL);
   if (request.listing)
     say({.fr = "\nSUITE_MOREVAN : LECTURE A L'ENREGISTREMENT {I5}", .en = "\nSUITE_MOREVAN : READ OF RECORD {I5}"},
         step + 1LL);

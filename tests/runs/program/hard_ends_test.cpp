@@ -212,6 +212,8 @@ TEST(BadEnd, ARunContinuesFromTheLastWholeStepOfACutFile) {
   std::filesystem::resize_file("Q2DPRE", std::filesystem::file_size("Q2DPRE") - 101);
   const Outcome outcome = flow.run(still_water + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'cut'");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_TRUE(outcome.says("THE LAST RECORD OF Q2DPRE IS CUT SHORT: READING THE LAST WHOLE ONE, NUMBER     3"))
+      << outcome.tail();
   EXPECT_EQ(read_results().times.back(), 2.0 + 3.0);
 }
 

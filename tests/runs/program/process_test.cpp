@@ -15,7 +15,7 @@ TEST(Process, ReadsTheSteeringFileWithoutAConfiguration) {
   std::filesystem::remove("CONFIG");
   const Outcome outcome = flow.run("NO SUCH KEYWORD = 1");
   EXPECT_EQ(outcome.status, 2);
-  EXPECT_TRUE(outcome.says("UNKNOWN KEY-WORD") || outcome.says("INCONNU")) << outcome.tail();
+  EXPECT_TRUE(outcome.says("THE KEY-WORD       : NO SUCH KEYWORD IS UNKNOWN")) << outcome.tail();
   EXPECT_FALSE(std::filesystem::exists("CONFIG"));
 }
 
