@@ -178,6 +178,14 @@ struct Count {
   const char* steering_file = "Q2DCAS";  ///< where `steering` goes
 };
 
+// The address sanitizer reserves terabytes of shadow memory, which a limit of address space forbids: under it, its
+// own largest allocation stands for the limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* memory_limit = "export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}max_allocation_size_mb=4000";
+#else
+constexpr const char* memory_limit = "ulimit -v 4000000";
+#endif
+
 class RefusedCount : public testing::TestWithParam<Count> {};
 
 TEST_P(RefusedCount, BeyondThePhysicalMemoryNamingTheKeyword) {
@@ -185,8 +193,7 @@ TEST_P(RefusedCount, BeyondThePhysicalMemoryNamingTheKeyword) {
   const ScratchDirectory scratch;
   const Outcome outcome = run_example(
       count.example, "", {},
-      [&] { write_file(count.steering_file, read_file(count.steering_file) + "\n" + count.steering); },
-      "ulimit -v 4000000");
+      [&] { write_file(count.steering_file, read_file(count.steering_file) + "\n" + count.steering); }, memory_limit);
   EXPECT_EQ(outcome.status, 2) << outcome.tail();
   EXPECT_TRUE(outcome.says(count.message)) << outcome.tail();
   EXPECT_TRUE(outcome.says("GB OF PHYSICAL MEMORY OF THIS MACHINE")) << outcome.tail();
