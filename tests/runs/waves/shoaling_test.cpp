@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
 
 #include "frame/format.h"
@@ -87,12 +86,7 @@ TEST_P(Shoaling, KeepsTheFluxOfEachComponentAndTurnsBySnellsLaw) {
                                    .jitter = beach.jitter,
                                    .random_diagonals = beach.jitter > 0.0}),
                       [](double x, double) { return -10.0 + x / 50.0; });
-  std::filesystem::copy("Q2DGEO", "ODKGEO");
-  std::string lines;
-  const Triangulation& points = flow.triangulation();
-  for (int number = 0; const int point : boundary_points(points))
-    lines += compose("{} 4 4 0 0 0 0 4 0 0 0 {} {}\n", points.x[point] == 0.0 ? 5 : 4, point + 1, ++number);
-  write_file("ODKCLI", lines);
+  flow.write_waves_entering_from_the_west();
   const int steps = static_cast<int>(std::lround(beach.duration / beach.step));
   write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
                                "WAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = {}\nGRAPHIC PRINTOUT PERIOD = {}\n"
