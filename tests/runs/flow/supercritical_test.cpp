@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Treatments, ObliqueJump,
                          [](const testing::TestParamInfo<Treatment>& row) { return row.param.label; });
 
 // Open: without the upwinding of the depth the continuity equation moves the depth of the start of the step along the
-// current explicitly and centred, which alone grows by √(1 + C²) a step at a Courant number C; the wave equation's
-// diagonal momentum damps too little of it, and the ripple grows fivefold a second at 0.02 s (C = 0.43).
+// current explicitly and centred, which alone grows by √(1 + C²) a step at a Courant number C; at C = 0.43 the wave
+// equation's diagonal momentum damps too little of it.
 TEST(UniformTorrentOpen, DISABLED_StaysAsItEntersByTheDefaultsAtTwoHundredthsOfASecond) {
   EXPECT_LT(largest_departure({"wave_equation_002", wave_equation, 0.02}), 1e-3);
 }
