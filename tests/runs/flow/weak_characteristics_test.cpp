@@ -221,8 +221,9 @@ class FinerRiver {
 // The two forms part on the example's mesh, where the strong form's interpolation at the feet smooths the velocity
 // along the current as a diffusivity of u Δx (1 − C) / 2 would. That takes momentum out of the river, most of it
 // around the island, whose wake it holds still where the weak form, and the strong form on fine cells, shed eddies;
-// the level upstream rises to drive the flow through. On finer cells both forms fall to one level. The reference is
-// the strong form on cells half the size, nearer that level than either form on the example's own.
+// the level upstream rises to drive the flow through. On finer cells both forms fall to one level, and the weak form
+// on the example's cells stands where the strong form stands on cells half the size. The strong form on the
+// example's cells stands well above both.
 class WeakCharacteristicsInTheRiverAgainstFinerCells : public testing::TestWithParam<double> {
  protected:
   static double reference() {
