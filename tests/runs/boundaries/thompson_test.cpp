@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -50,6 +51,18 @@ double wave_energy(const FlowCase& channel, const std::map<std::string, std::vec
   return channel.integral(density);
 }
 
+constexpr double pulse_length = 100;  // m, to exp(−1) of its height
+
+/// A pulse of 0.1 m in the middle of the channel, running east at the speed of long waves, as the previous computation.
+void write_leaving_pulse(const FlowCase& channel) {
+  const auto pulse = [](double x) { return 0.1 * std::exp(-std::pow((x - 1000) / pulse_length, 2)); };
+  channel.write_fields(
+      "Q2DPRE", {{"VELOCITY U      M/S", [&](double x, double) { return pulse(x) * std::sqrt(g / still_depth); }},
+                 {"VELOCITY V      M/S", flat(0)},
+                 {"WATER DEPTH     M", [&](double x, double) { return still_depth + pulse(x); }},
+                 {"BOTTOM          M", flat(-still_depth)}});
+}
+
 struct Exit {
   BoundaryCodes codes;
   std::string values;
@@ -59,18 +72,12 @@ struct Exit {
 // A 0.1 m pulse runs east at the speed of long waves, and leaves by 300 s. Held at the level of the moment, a
 // prescribed level alone threw 70 % of its energy back, upside down.
 TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
-  const Field pulse = [](double x, double) { return 0.1 * std::exp(-std::pow((x - 1000) / 100, 2)); };
   for (const auto& [codes, values, treatment] :
        {Exit{level_codes, "", 1}, Exit{level_codes, "", 2}, Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 1},
         Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 2}}) {
     const std::string row = compose("codes {} {} {}, treatment {}", codes[0], codes[1], codes[2], treatment);
     const FlowCase channel = thompson_channel(codes);
-    channel.write_fields(
-        "Q2DPRE",
-        {{"VELOCITY U      M/S", [&](double x, double y) { return pulse(x, y) * std::sqrt(g / still_depth); }},
-         {"VELOCITY V      M/S", flat(0)},
-         {"WATER DEPTH     M", [&](double x, double y) { return still_depth + pulse(x, y); }},
-         {"BOTTOM          M", flat(-still_depth)}});
+    write_leaving_pulse(channel);
     const Results results = run_thompson(
         channel, treatment, 300,
         "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nPRESCRIBED ELEVATIONS = 0.\n" + values);
@@ -82,6 +89,97 @@ TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
                 0.01)
           << row << " at " << results.times[step];
     }
+  }
+}
+
+struct Reflection {
+  int option;   // of the east boundary, whose level is held at 0
+  double step;  // s
+};
+
+// A level held at a boundary sends back, upside down, every wave that reaches it: what the water beyond a Thompson
+// level lets through is only what its velocity, the boundary's own averaged over five minutes, does not follow. In the
+// linear waves of a channel, the water beyond moving at F (ω) times the boundary's velocity sends back R = F / (2 − F)
+// of a wave: all of it where F = 1, as for a level held outright; for the pulse here, of e-folding length σ, the share
+// of its energy ∫ |R|² |P|² / ∫ |P|², |P (ω)|² = exp(−ω² σ² / 2c²), about 0.63 σ / (c × 300 s) for the mean. Neither
+// the time step nor the mesh enters. The weights of the new time are ½, so that the channel itself keeps the energy.
+TEST(ThompsonBoundary, SendsBackOfALeavingPulseWhatItsMeanFlowFollows) {
+  constexpr double averaging = 300, end = 600;
+  const double c = std::sqrt(g * still_depth);
+  for (const Reflection& reflection : {Reflection{2, 2}, Reflection{2, 0.5}, Reflection{1, 2}}) {
+    const auto [option, step] = reflection;
+    const std::string row = compose("option {}, time step {} s", option, step);
+    // The mean, brought forward at the start of each step by step / averaging of the way, is what the next step's
+    // water beyond moves with: F = a / (z − 1 + a), z = exp(i ω step), a = step / averaging.
+    const auto sent_back = [option = option, step = step](double omega) {
+      if (option == 1) return 1.0;
+      const double a = step / averaging;
+      const std::complex<double> f = a / (std::polar(1.0, omega * step) - 1.0 + a);
+      return std::norm(f / (2.0 - f));
+    };
+    double share = 0, total = 0;
+    for (double omega = 0, d = 1e-5; omega < 20 * c / pulse_length; omega += d) {
+      const double spectrum = std::exp(-std::pow(omega * pulse_length / c, 2) / 2);
+      share += sent_back(omega) * spectrum * d;
+      total += spectrum * d;
+    }
+    const double expected = share / total;
+
+    const FlowCase channel = thompson_channel(level_codes);
+    write_leaving_pulse(channel);
+    const Results results = run_thompson(
+        channel, 2, static_cast<int>(end / step),
+        compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nPRESCRIBED ELEVATIONS = 0.\n"
+                "TIME STEP = {}\nGRAPHIC PERIOD = {}\nLIQUID BOUNDARY OPTIONS = {}\n"
+                "IMPLICITATION FOR DEPTH = 0.5\nIMPLICITATION FOR VELOCITY = 0.5",
+                step, static_cast<int>(end / step), option));
+    ASSERT_EQ(results.times.back(), end) << row;
+    const double left = wave_energy(channel, results.steps.back()) / wave_energy(channel, results.steps.front());
+    EXPECT_NEAR(left, expected, 0.25 * expected) << row;
+  }
+}
+
+struct TideStep {
+  double step;  // s
+  int treatment;
+};
+
+// An M2 tide of 1 m held at the mouth of a basin 20 km long, 2 km wide and 5 m deep, under friction, for three tides.
+// The current through the mouth, some 0.6 m/s, changes over the five minutes whose mean the water beyond moves with,
+// or over a step where that is longer, and the level at the mouth strays from the one held by √(h / g) times that
+// change: the level could be held closer only by sending back more of the waves that leave (the test above).
+TEST(ThompsonBoundary, HoldsAnM2TideWithinWhatItsMeanFlowLags) {
+  constexpr double period = 44712, length = 20000, averaging = 300;
+  const double omega = 2 * std::numbers::pi / period, k = omega / std::sqrt(g * still_depth);
+  // The current at the mouth of a basin that fills as a quarter of a standing wave, without friction.
+  const double current = length * omega / still_depth * std::tan(k * length) / (k * length);
+  for (const auto& [step, treatment] : {TideStep{60, 2}, TideStep{60, 1}, TideStep{300, 2}, TideStep{300, 1}}) {
+    const std::string row = compose("time step {} s, treatment {}", step, treatment);
+    const double lag = std::max(averaging, step);
+    const double bound = 2 * std::sqrt(still_depth / g) * current * omega * lag / std::hypot(1.0, omega * lag);
+    const FlowCase basin(
+        triangulate(
+            {.nx = 80, .ny = 8, .dx = 250, .dy = 250, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+        flat(-still_depth), [](double x, double) { return x == 0 ? level_codes : wall_codes; });
+    std::string series = "T SL(1)\ns m\n";
+    for (int j = 0; j <= 1400; ++j) series += compose("{} {}\n", 100 * j, std::sin(omega * 100 * j));
+    write_file("Q2DIMP", series);
+    const Outcome outcome = basin.run(
+        compose("TREATMENT OF THE LINEAR SYSTEM = {}\nTIME STEP = {}\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\n"
+                "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
+                "FRICTION COEFFICIENT = 40.\nVELOCITY DIFFUSIVITY = 1.\nLIQUID BOUNDARY OPTIONS = 2\n"
+                "PRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+                treatment, step, static_cast<int>(3 * period / step), static_cast<int>(600 / step)));
+    ASSERT_TRUE(outcome.correct()) << row << "\n" << outcome.tail();
+    const Results results = read_results();
+    double off = 0;
+    for (std::size_t s = 0; s < results.steps.size(); ++s) {
+      if (results.times[s] < period) continue;  // the start from rest at mid-tide sets the basin swinging for a tide
+      for (std::size_t p = 0; p < results.x.size(); ++p)
+        if (results.x[p] == 0)
+          off = std::max(off, std::abs(results.steps[s].at("FREE SURFACE")[p] - std::sin(omega * results.times[s])));
+    }
+    EXPECT_LT(off, bound) << row;
   }
 }
 
