@@ -144,42 +144,92 @@ struct TideStep {
   int treatment;
 };
 
-// An M2 tide of 1 m held at the mouth of a basin 20 km long, 2 km wide and 5 m deep, under friction, for three tides.
-// The current through the mouth, some 0.6 m/s, changes over the five minutes whose mean the water beyond moves with,
-// or over a step where that is longer, and the level at the mouth strays from the one held by √(h / g) times that
-// change: the level could be held closer only by sending back more of the waves that leave (the test above).
+constexpr double m2_period = 44712;  // s
+const double m2_omega = 2 * std::numbers::pi / m2_period;
+
+/// A basin 20 km long, 2 km wide and 5 m deep in cells of 250 m, walled but at its mouth in the west, where `mouth`
+/// holds.
+FlowCase m2_basin(const BoundaryCodes& mouth) {
+  return {
+      triangulate({.nx = 80, .ny = 8, .dx = 250, .dy = 250, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      flat(-still_depth), [mouth](double x, double) { return x == 0 ? mouth : wall_codes; }};
+}
+
+/// Three tides from rest at mid-tide, under friction, the mouth's values from the liquid-boundaries file.
+Results run_m2_tide(const FlowCase& basin, const TideStep& tide, int option, int graphic_period) {
+  const Outcome outcome = basin.run(
+      compose("TREATMENT OF THE LINEAR SYSTEM = {}\nTIME STEP = {}\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\n"
+              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
+              "FRICTION COEFFICIENT = 40.\nVELOCITY DIFFUSIVITY = 1.\nLIQUID BOUNDARY OPTIONS = {}\n"
+              "PRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+              tide.treatment, tide.step, static_cast<int>(3 * m2_period / tide.step), graphic_period, option));
+  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+  return read_results();
+}
+
+/// The mouth's largest departure from the tide held there, from the second tide on: the start from rest at mid-tide
+/// sets the basin swinging for a tide.
+double m2_mouth_departure(const Results& results) {
+  double off = 0;
+  for (std::size_t s = 0; s < results.steps.size(); ++s) {
+    if (results.times[s] < m2_period) continue;
+    for (std::size_t p = 0; p < results.x.size(); ++p)
+      if (results.x[p] == 0)
+        off = std::max(off, std::abs(results.steps[s].at("FREE SURFACE")[p] - std::sin(m2_omega * results.times[s])));
+  }
+  return off;
+}
+
+std::string m2_levels() {
+  std::string series = "T SL(1)\ns m\n";
+  for (int j = 0; j <= 1400; ++j) series += compose("{} {}\n", 100 * j, std::sin(m2_omega * 100 * j));
+  return series;
+}
+
+// An M2 tide of 1 m held at the mouth of the basin above, for three tides. The current through the mouth, some 0.6
+// m/s, changes over the five minutes whose mean the water beyond moves with, or over a step where that is longer, and
+// the level at the mouth strays from the one held by √(h / g) times that change: the level could be held closer only
+// by sending back more of the waves that leave (the test above).
 TEST(ThompsonBoundary, HoldsAnM2TideWithinWhatItsMeanFlowLags) {
-  constexpr double period = 44712, length = 20000, averaging = 300;
-  const double omega = 2 * std::numbers::pi / period, k = omega / std::sqrt(g * still_depth);
+  constexpr double length = 20000, averaging = 300;
+  const double k = m2_omega / std::sqrt(g * still_depth);
   // The current at the mouth of a basin that fills as a quarter of a standing wave, without friction.
-  const double current = length * omega / still_depth * std::tan(k * length) / (k * length);
-  for (const auto& [step, treatment] : {TideStep{60, 2}, TideStep{60, 1}, TideStep{300, 2}, TideStep{300, 1}}) {
-    const std::string row = compose("time step {} s, treatment {}", step, treatment);
-    const double lag = std::max(averaging, step);
-    const double bound = 2 * std::sqrt(still_depth / g) * current * omega * lag / std::hypot(1.0, omega * lag);
-    const FlowCase basin(
-        triangulate(
-            {.nx = 80, .ny = 8, .dx = 250, .dy = 250, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-        flat(-still_depth), [](double x, double) { return x == 0 ? level_codes : wall_codes; });
-    std::string series = "T SL(1)\ns m\n";
-    for (int j = 0; j <= 1400; ++j) series += compose("{} {}\n", 100 * j, std::sin(omega * 100 * j));
-    write_file("Q2DIMP", series);
-    const Outcome outcome = basin.run(
-        compose("TREATMENT OF THE LINEAR SYSTEM = {}\nTIME STEP = {}\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\n"
-                "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
-                "FRICTION COEFFICIENT = 40.\nVELOCITY DIFFUSIVITY = 1.\nLIQUID BOUNDARY OPTIONS = 2\n"
-                "PRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
-                treatment, step, static_cast<int>(3 * period / step), static_cast<int>(600 / step)));
-    ASSERT_TRUE(outcome.correct()) << row << "\n" << outcome.tail();
-    const Results results = read_results();
-    double off = 0;
-    for (std::size_t s = 0; s < results.steps.size(); ++s) {
-      if (results.times[s] < period) continue;  // the start from rest at mid-tide sets the basin swinging for a tide
-      for (std::size_t p = 0; p < results.x.size(); ++p)
-        if (results.x[p] == 0)
-          off = std::max(off, std::abs(results.steps[s].at("FREE SURFACE")[p] - std::sin(omega * results.times[s])));
+  const double current = length * m2_omega / still_depth * std::tan(k * length) / (k * length);
+  for (const TideStep& tide : {TideStep{60, 2}, TideStep{60, 1}, TideStep{300, 2}, TideStep{300, 1}}) {
+    const std::string row = compose("time step {} s, treatment {}", tide.step, tide.treatment);
+    const double lag = std::max(averaging, tide.step);
+    const double bound = 2 * std::sqrt(still_depth / g) * current * m2_omega * lag / std::hypot(1.0, m2_omega * lag);
+    const FlowCase basin = m2_basin(level_codes);
+    write_file("Q2DIMP", m2_levels());
+    EXPECT_LT(m2_mouth_departure(run_m2_tide(basin, tide, 2, static_cast<int>(600 / tide.step))), bound) << row;
+  }
+}
+
+// The same tide given with its current, as a larger model or a survey gives it, here the current of the level held
+// outright: through codes 5 6 6 the water beyond moves with the tide's own current, the level holds within 6 mm at
+// steps of one and five minutes, and a leaving wave finds nothing that sends it back (the pulse above, 5 6 6).
+TEST(ThompsonBoundary, HoldsAnM2TideGivenWithItsCurrent) {
+  for (const TideStep& tide : {TideStep{60, 2}, TideStep{60, 1}, TideStep{300, 2}}) {
+    const std::string row = compose("time step {} s, treatment {}", tide.step, tide.treatment);
+    std::string series = "T SL(1) VIT(1)\ns m m/s\n";
+    {
+      const FlowCase held = m2_basin(level_codes);
+      write_file("Q2DIMP", m2_levels());
+      const Results results = run_m2_tide(held, tide, 1, 1);
+      for (std::size_t s = 0; s < results.steps.size(); ++s) {
+        double inflow = 0;
+        int points = 0;
+        for (std::size_t p = 0; p < results.x.size(); ++p)
+          if (results.x[p] == 0) {
+            inflow += results.steps[s].at("VELOCITY U")[p];
+            ++points;
+          }
+        series += compose("{} {} {}\n", results.times[s], std::sin(m2_omega * results.times[s]), inflow / points);
+      }
     }
-    EXPECT_LT(off, bound) << row;
+    const FlowCase basin = m2_basin({5, 6, 6, 4});
+    write_file("Q2DIMP", series);
+    EXPECT_LT(m2_mouth_departure(run_m2_tide(basin, tide, 2, 1)), 0.006) << row;
   }
 }
 
