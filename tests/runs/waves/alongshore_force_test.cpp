@@ -58,7 +58,7 @@ TEST_P(AlongShoreForce, IsTheFluxOfMomentumThatBreakingTakesAndNothingSeawardOfI
           {.nx = nx, .ny = ny, .dx = cell, .dy = cell, .jitter = beach.jitter, .random_diagonals = beach.jitter > 0.0}),
       [](double x, double) { return -sea_depth + slope * x; });
   // The sides let the waves out, as a beach that goes on beyond them would.
-  lay_waves_entering_along_x0(flow);
+  lay_waves(flow, along_x0);
   write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
                                "WAVE TIME STEP = 2.\nNUMBER OF WAVE STEPS = 100\nGRAPHIC PRINTOUT PERIOD = 100\n"
                                "GRAPHIC VARIABLES = 'HM0,FX,FY'\nFREQUENCY COUNT = {}\nMIN FREQUENCY = {}\n"

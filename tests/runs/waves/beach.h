@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -33,14 +34,18 @@ inline double jonswap(double f, double fp) {
          std::pow(3.3, std::exp(-0.5 * std::pow((f - fp) / (sigma * fp), 2)));
 }
 
-/// The waves' mesh and boundary file for the flow's mesh: they enter along x = 0, and the other sides let them out.
-inline void lay_waves_entering_along_x0(const FlowCase& flow) {
+/// The waves' mesh and boundary file for the flow's mesh: they enter where `enter(x, y)` holds, and the other sides
+/// let them out.
+inline void lay_waves(const FlowCase& flow, const std::function<bool(double x, double y)>& enter) {
   std::filesystem::copy("Q2DGEO", "ODKGEO");
   std::string lines;
   const Triangulation& points = flow.triangulation();
   for (int number = 0; const int point : boundary_points(points))
-    lines += compose("{} 4 4 0 0 0 0 4 0 0 0 {} {}\n", points.x[point] == 0.0 ? 5 : 4, point + 1, ++number);
+    lines +=
+        compose("{} 4 4 0 0 0 0 4 0 0 0 {} {}\n", enter(points.x[point], points.y[point]) ? 5 : 4, point + 1, ++number);
   write_file("ODKCLI", lines);
 }
+
+inline bool along_x0(double x, double) { return x == 0.0; }
 
 }  // namespace quirval::test

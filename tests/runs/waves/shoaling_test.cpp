@@ -64,7 +64,7 @@ TEST_P(Shoaling, KeepsTheFluxOfEachComponentAndTurnsBySnellsLaw) {
                                    .jitter = beach.jitter,
                                    .random_diagonals = beach.jitter > 0.0}),
                       [](double x, double) { return -10.0 + x / 50.0; });
-  lay_waves_entering_along_x0(flow);
+  lay_waves(flow, along_x0);
   const int steps = static_cast<int>(std::lround(beach.duration / beach.step));
   write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
                                "WAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = {}\nGRAPHIC PRINTOUT PERIOD = {}\n"
