@@ -93,11 +93,12 @@ TEST(ExampleRiver, KeepsItsFreeSurfaceFromAlternatingAlongItsInlet) {
 
 struct CoupledRiver {
   const char* name;
-  double time_step;      ///< s
-  int graphic_period;    ///< in steps
-  double settled_gap;    ///< m, at the inlet's inner points from 600 s on
-  double any_gap;        ///< m, at any written step
-  double largest_speed;  ///< m/s, anywhere at any written step
+  double time_step;         ///< s
+  int graphic_period;       ///< in steps
+  double settled_gap;       ///< m, at the inlet's inner points from 600 s on
+  double any_gap;           ///< m, at any written step
+  double largest_speed;     ///< m/s, anywhere at any written step
+  double depth_weight = 0;  ///< `IMPLICITATION FOR DEPTH`, 0 for the default
 };
 
 class CoupledRiverInlet : public testing::TestWithParam<CoupledRiver> {};
@@ -118,6 +119,7 @@ TEST_P(CoupledRiverInlet, KeepsItsSurfaceFromAlternatingAlongItsInlet) {
   std::ostringstream changes;
   changes << "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\nTIME STEP = " << row.time_step
           << "\nGRAPHIC PERIOD = " << row.graphic_period << "\n";
+  if (row.depth_weight > 0) changes << "IMPLICITATION FOR DEPTH = " << row.depth_weight << "\n";
   ASSERT_NO_FATAL_FAILURE(run_example("river", changes.str()));
   const Results results = read_results("Q2DRES", "MOREVAN");
   ASSERT_NEAR(results.times.back(), 1800, 1e-6);
@@ -146,12 +148,13 @@ TEST_P(CoupledRiverInlet, KeepsItsSurfaceFromAlternatingAlongItsInlet) {
 }
 
 // Measured: settled 1.25, 1.59, 4.47 and 28.5 mm; at any written step 1.3, 22.7, 83.4 and 123 mm; speeds 2.18, 2.17,
-// 2.55 and 3.35 m/s.
+// 2.55 and 3.35 m/s. At 30 and 60 s, ten and twenty times the example's step, the inflow's arrival rings on past
+// 600 s under the default depth weight, which damps less than 1, before it settles: those rows take the weight of 1.
 INSTANTIATE_TEST_SUITE_P(Steps, CoupledRiverInlet,
                          testing::Values(CoupledRiver{"Step3", 3, 100, 0.003, 0.005, 2.5},
                                          CoupledRiver{"Step10", 10, 1, 0.003, 0.04, 2.5},
-                                         CoupledRiver{"Step30", 30, 1, 0.006, 0.1, 3.0},
-                                         CoupledRiver{"Step60", 60, 1, 0.04, 0.15, 3.6}),
+                                         CoupledRiver{"Step30", 30, 1, 0.006, 0.1, 3.0, 1.0},
+                                         CoupledRiver{"Step60", 60, 1, 0.04, 0.15, 3.6, 1.0}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -50,6 +51,18 @@ double wave_energy(const FlowCase& channel, const std::map<std::string, std::vec
   return channel.integral(density);
 }
 
+constexpr double pulse_length = 100;  // m, to exp(−1) of its height
+
+/// A pulse of 0.1 m in the middle of the channel, running east at the speed of long waves, as the previous computation.
+void write_leaving_pulse(const FlowCase& channel) {
+  const auto pulse = [](double x) { return 0.1 * std::exp(-std::pow((x - 1000) / pulse_length, 2)); };
+  channel.write_fields(
+      "Q2DPRE", {{"VELOCITY U      M/S", [&](double x, double) { return pulse(x) * std::sqrt(g / still_depth); }},
+                 {"VELOCITY V      M/S", flat(0)},
+                 {"WATER DEPTH     M", [&](double x, double) { return still_depth + pulse(x); }},
+                 {"BOTTOM          M", flat(-still_depth)}});
+}
+
 struct Exit {
   BoundaryCodes codes;
   std::string values;
@@ -59,18 +72,12 @@ struct Exit {
 // A 0.1 m pulse runs east at the speed of long waves, and leaves by 300 s. Held at the level of the moment, a
 // prescribed level alone threw 70 % of its energy back, upside down.
 TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
-  const Field pulse = [](double x, double) { return 0.1 * std::exp(-std::pow((x - 1000) / 100, 2)); };
   for (const auto& [codes, values, treatment] :
        {Exit{level_codes, "", 1}, Exit{level_codes, "", 2}, Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 1},
         Exit{{5, 6, 6, 4}, "PRESCRIBED VELOCITIES = 0.", 2}}) {
     const std::string row = compose("codes {} {} {}, treatment {}", codes[0], codes[1], codes[2], treatment);
     const FlowCase channel = thompson_channel(codes);
-    channel.write_fields(
-        "Q2DPRE",
-        {{"VELOCITY U      M/S", [&](double x, double y) { return pulse(x, y) * std::sqrt(g / still_depth); }},
-         {"VELOCITY V      M/S", flat(0)},
-         {"WATER DEPTH     M", [&](double x, double y) { return still_depth + pulse(x, y); }},
-         {"BOTTOM          M", flat(-still_depth)}});
+    write_leaving_pulse(channel);
     const Results results = run_thompson(
         channel, treatment, 300,
         "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nPRESCRIBED ELEVATIONS = 0.\n" + values);
@@ -82,6 +89,147 @@ TEST(ThompsonBoundary, LetsAPulseOutWithALevelOrWithALevelAndAVelocity) {
                 0.01)
           << row << " at " << results.times[step];
     }
+  }
+}
+
+struct Reflection {
+  int option;   // of the east boundary, whose level is held at 0
+  double step;  // s
+};
+
+// A level held at a boundary sends back, upside down, every wave that reaches it: what the water beyond a Thompson
+// level lets through is only what its velocity, the boundary's own averaged over five minutes, does not follow. In the
+// linear waves of a channel, the water beyond moving at F (ω) times the boundary's velocity sends back R = F / (2 − F)
+// of a wave: all of it where F = 1, as for a level held outright; for the pulse here, of e-folding length σ, the share
+// of its energy ∫ |R|² |P|² / ∫ |P|², |P (ω)|² = exp(−ω² σ² / 2c²), about 0.63 σ / (c × 300 s) for the mean. Neither
+// the time step nor the mesh enters. The weights of the new time are ½, so that the channel itself keeps the energy.
+TEST(ThompsonBoundary, SendsBackOfALeavingPulseWhatItsMeanFlowFollows) {
+  constexpr double averaging = 300, end = 600;
+  const double c = std::sqrt(g * still_depth);
+  for (const Reflection& reflection : {Reflection{2, 2}, Reflection{2, 0.5}, Reflection{1, 2}}) {
+    const auto [option, step] = reflection;
+    const std::string row = compose("option {}, time step {} s", option, step);
+    // The mean, brought forward at the start of each step by step / averaging of the way, is what the next step's
+    // water beyond moves with: F = a / (z − 1 + a), z = exp(i ω step), a = step / averaging.
+    const auto sent_back = [option = option, step = step](double omega) {
+      if (option == 1) return 1.0;
+      const double a = step / averaging;
+      const std::complex<double> f = a / (std::polar(1.0, omega * step) - 1.0 + a);
+      return std::norm(f / (2.0 - f));
+    };
+    double share = 0, total = 0;
+    for (double omega = 0, d = 1e-5; omega < 20 * c / pulse_length; omega += d) {
+      const double spectrum = std::exp(-std::pow(omega * pulse_length / c, 2) / 2);
+      share += sent_back(omega) * spectrum * d;
+      total += spectrum * d;
+    }
+    const double expected = share / total;
+
+    const FlowCase channel = thompson_channel(level_codes);
+    write_leaving_pulse(channel);
+    const Results results = run_thompson(
+        channel, 2, static_cast<int>(end / step),
+        compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nPRESCRIBED ELEVATIONS = 0.\n"
+                "TIME STEP = {}\nGRAPHIC PERIOD = {}\nLIQUID BOUNDARY OPTIONS = {}\n"
+                "IMPLICITATION FOR DEPTH = 0.5\nIMPLICITATION FOR VELOCITY = 0.5",
+                step, static_cast<int>(end / step), option));
+    ASSERT_EQ(results.times.back(), end) << row;
+    const double left = wave_energy(channel, results.steps.back()) / wave_energy(channel, results.steps.front());
+    EXPECT_NEAR(left, expected, 0.25 * expected) << row;
+  }
+}
+
+struct TideStep {
+  double step;  // s
+  int treatment;
+};
+
+constexpr double m2_period = 44712;  // s
+const double m2_omega = 2 * std::numbers::pi / m2_period;
+
+/// A basin 20 km long, 2 km wide and 5 m deep in cells of 250 m, walled but at its mouth in the west, where `mouth`
+/// holds.
+FlowCase m2_basin(const BoundaryCodes& mouth) {
+  return {
+      triangulate({.nx = 80, .ny = 8, .dx = 250, .dy = 250, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      flat(-still_depth), [mouth](double x, double) { return x == 0 ? mouth : wall_codes; }};
+}
+
+/// Three tides from rest at mid-tide, under friction, the mouth's values from the liquid-boundaries file.
+Results run_m2_tide(const FlowCase& basin, const TideStep& tide, int option, int graphic_period) {
+  const Outcome outcome = basin.run(
+      compose("TREATMENT OF THE LINEAR SYSTEM = {}\nTIME STEP = {}\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\n"
+              "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
+              "FRICTION COEFFICIENT = 40.\nVELOCITY DIFFUSIVITY = 1.\nLIQUID BOUNDARY OPTIONS = {}\n"
+              "PRESCRIBED ELEVATIONS = 0.\nLIQUID BOUNDARIES FILE = 'Q2DIMP'",
+              tide.treatment, tide.step, static_cast<int>(3 * m2_period / tide.step), graphic_period, option));
+  if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+  return read_results();
+}
+
+/// The mouth's largest departure from the tide held there, from the second tide on: the start from rest at mid-tide
+/// sets the basin swinging for a tide.
+double m2_mouth_departure(const Results& results) {
+  double off = 0;
+  for (std::size_t s = 0; s < results.steps.size(); ++s) {
+    if (results.times[s] < m2_period) continue;
+    for (std::size_t p = 0; p < results.x.size(); ++p)
+      if (results.x[p] == 0)
+        off = std::max(off, std::abs(results.steps[s].at("FREE SURFACE")[p] - std::sin(m2_omega * results.times[s])));
+  }
+  return off;
+}
+
+std::string m2_levels() {
+  std::string series = "T SL(1)\ns m\n";
+  for (int j = 0; j <= 1400; ++j) series += compose("{} {}\n", 100 * j, std::sin(m2_omega * 100 * j));
+  return series;
+}
+
+// An M2 tide of 1 m held at the mouth of the basin above, for three tides. The current through the mouth, some 0.6
+// m/s, changes over the five minutes whose mean the water beyond moves with, or over a step where that is longer, and
+// the level at the mouth strays from the one held by √(h / g) times that change: the level could be held closer only
+// by sending back more of the waves that leave (the test above).
+TEST(ThompsonBoundary, HoldsAnM2TideWithinWhatItsMeanFlowLags) {
+  constexpr double length = 20000, averaging = 300;
+  const double k = m2_omega / std::sqrt(g * still_depth);
+  // The current at the mouth of a basin that fills as a quarter of a standing wave, without friction.
+  const double current = length * m2_omega / still_depth * std::tan(k * length) / (k * length);
+  for (const TideStep& tide : {TideStep{60, 2}, TideStep{60, 1}, TideStep{300, 2}, TideStep{300, 1}}) {
+    const std::string row = compose("time step {} s, treatment {}", tide.step, tide.treatment);
+    const double lag = std::max(averaging, tide.step);
+    const double bound = 2 * std::sqrt(still_depth / g) * current * m2_omega * lag / std::hypot(1.0, m2_omega * lag);
+    const FlowCase basin = m2_basin(level_codes);
+    write_file("Q2DIMP", m2_levels());
+    EXPECT_LT(m2_mouth_departure(run_m2_tide(basin, tide, 2, static_cast<int>(600 / tide.step))), bound) << row;
+  }
+}
+
+// The same tide given with its current, as a larger model or a survey gives it, here the current of the level held
+// outright: through codes 5 6 6 the water beyond moves with the tide's own current, the level holds within 6 mm at
+// steps of one and five minutes, and a leaving wave finds nothing that sends it back (the pulse above, 5 6 6).
+TEST(ThompsonBoundary, HoldsAnM2TideGivenWithItsCurrent) {
+  for (const TideStep& tide : {TideStep{60, 2}, TideStep{60, 1}, TideStep{300, 2}}) {
+    const std::string row = compose("time step {} s, treatment {}", tide.step, tide.treatment);
+    std::string series = "T SL(1) VIT(1)\ns m m/s\n";
+    {
+      const FlowCase held = m2_basin(level_codes);
+      write_file("Q2DIMP", m2_levels());
+      const Results results = run_m2_tide(held, tide, 1, 1);
+      for (std::size_t s = 0; s < results.steps.size(); ++s) {
+        double inflow = 0;
+        int points = 0;
+        for (std::size_t p = 0; p < results.x.size(); ++p)
+          if (results.x[p] == 0) {
+            inflow += results.steps[s].at("VELOCITY U")[p];
+            ++points;
+          }
+        series += compose("{} {} {}\n", results.times[s], std::sin(m2_omega * results.times[s]), inflow / points);
+      }
+    }
+    const FlowCase basin = m2_basin({5, 6, 6, 4});
+    write_file("Q2DIMP", series);
+    EXPECT_LT(m2_mouth_departure(run_m2_tide(basin, tide, 2, 1)), 0.006) << row;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "frame/format.h"
@@ -54,6 +55,31 @@ TEST(River, ItsSettledFlowHardlyDependsOnTheTimeStep) {
   for (std::size_t i = 0; i < speeds[0].size(); ++i)
     if (depths[1][i] > 0.3) worst = std::max(worst, std::abs(speeds[0][i] - speeds[1][i]));
   EXPECT_LT(worst, 0.1);
+}
+
+// At steps of 10 and 20 s, three and seven times its own, the river holds the water and the speeds of steps of 1 s.
+// The feet of the characteristics and the depth that carries the discharge are those of the step's start; beside its
+// banks, where the speed falls from 1.3 m/s to nothing within a few cells, they feed an oscillation of three steps
+// that a depth weight of 0.55 does not damp: the reach then held 30 % more water and ran at 3.8 m/s.
+TEST(River, AtLongStepsByDefaultItHoldsTheWaterAndSpeedsOfShortSteps) {
+  const auto run = [](double step) {
+    const ScratchDirectory scratch;
+    const Outcome outcome = run_example(
+        "river", compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nMASS BALANCE = YES", step, std::lround(1800 / step)));
+    EXPECT_TRUE(outcome.correct()) << outcome.tail();
+    const Results results = read_results();
+    const auto& u = results.last("VELOCITY U");
+    const auto& v = results.last("VELOCITY V");
+    double fastest = 0;
+    for (std::size_t i = 0; i < u.size(); ++i) fastest = std::max(fastest, std::hypot(u[i], v[i]));
+    return std::pair{outcome.value_after("FINAL VOLUME                :"), fastest};
+  };
+  const auto [volume, speed] = run(1);
+  for (const double step : {10.0, 20.0}) {
+    const auto [long_volume, long_speed] = run(step);
+    EXPECT_NEAR(long_volume, volume, 0.02 * volume) << step << " s";
+    EXPECT_NEAR(long_speed, speed, 0.1 * speed) << step << " s";
+  }
 }
 
 // A dye that enters with the river, under the default diffusion of tracers, whose matrix is then all but its mass:

@@ -24,17 +24,24 @@ struct Treatment {
   std::string label;
   std::string steering;
   double time_step = 0.02;
+  double width = 20;     ///< m
+  double duration = 30;  ///< s, of the uniform torrent
 };
 
 void PrintTo(const Treatment& row, std::ostream* os) { *os << row.label; }
 
-/// A channel 40 m by 20 m of irregular 0.4 m cells, flat and without friction, whose inlet x = 0 holds the depth and
-/// the velocity of the torrent, with a free outlet at x = 40. `floor` lifts the south wall.
+/// A channel 40 m long and `row.width` wide of irregular 0.4 m cells, flat and without friction, whose inlet x = 0
+/// holds the depth and the velocity of the torrent, with a free outlet at x = 40. `floor` lifts the south wall.
 Results torrent(const Treatment& row, double duration, const std::function<double(double)>& floor, double ripple) {
-  Triangulation mesh =
-      triangulate({.nx = 100, .ny = 50, .dx = 0.4, .dy = 0.4, .jitter = 0.2, .random_diagonals = true});
+  const double width = row.width;
+  Triangulation mesh = triangulate({.nx = 100,
+                                    .ny = static_cast<int>(std::lround(width / 0.4)),
+                                    .dx = 0.4,
+                                    .dy = 0.4,
+                                    .jitter = 0.2,
+                                    .random_diagonals = true});
   for (std::size_t p = 0; p < mesh.x.size(); ++p)
-    mesh.y[p] = floor(mesh.x[p]) + mesh.y[p] * (20 - floor(mesh.x[p])) / 20;
+    mesh.y[p] = floor(mesh.x[p]) + mesh.y[p] * (width - floor(mesh.x[p])) / width;
   const FlowCase channel(
       std::move(mesh), [](double, double) { return 0.0; },
       [](double x, double) {
@@ -45,7 +52,7 @@ Results torrent(const Treatment& row, double duration, const std::function<doubl
                                   {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                                   {"WATER DEPTH     M",
                                    [&](double x, double y) {
-                                     const bool inside = x > 0 && x < 40 && y > floor(x) && y < 20;
+                                     const bool inside = x > 0 && x < 40 && y > floor(x) && y < width;
                                      return depth + (inside ? ripple * std::sin(7.3 * x + 3.1 * y * y) : 0.0);
                                    }},
                                   {"BOTTOM          M", [](double, double) { return 0.0; }}});
@@ -59,10 +66,10 @@ Results torrent(const Treatment& row, double duration, const std::function<doubl
   return read_results();
 }
 
-/// The largest departure of the depth from the uniform one over 30 s.
+/// The largest departure of the depth from the uniform one over the row's duration.
 double largest_departure(const Treatment& row) {
   const Results results = torrent(
-      row, 30, [](double) { return 0.0; }, disturbance);
+      row, row.duration, [](double) { return 0.0; }, disturbance);
   double departure = 0;
   for (std::size_t step = 1; step < results.steps.size(); ++step)
     for (const double h : results.steps[step].at("WATER DEPTH")) departure = std::max(departure, std::abs(h - depth));
@@ -108,7 +115,7 @@ double measured_jump_angle(const Treatment& row, double turn) {
 class UniformTorrent : public testing::TestWithParam<Treatment> {};
 class ObliqueJump : public testing::TestWithParam<Treatment> {};
 
-TEST_P(UniformTorrent, StaysAsItEntersForThirtySeconds) { EXPECT_LT(largest_departure(GetParam()), 1e-3); }
+TEST_P(UniformTorrent, StaysAsItEnters) { EXPECT_LT(largest_departure(GetParam()), 1e-3); }
 
 TEST_P(ObliqueJump, StandsAtItsAngle) {
   const double turn = 8.95 * pi / 180;
@@ -118,28 +125,36 @@ TEST_P(ObliqueJump, StandsAtItsAngle) {
 }
 
 const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
-// The continuity equation carries the depth of the start of the step; along the streamlines, its upwinding holds it.
-const std::string upwound_depth = "TREATMENT OF THE LINEAR SYSTEM = 2\nSUPG OPTION = 2;1\n";
+const std::string wave_equation = "TREATMENT OF THE LINEAR SYSTEM = 2\n";
+// The continuity equation carries the depth of the start of the step, centred: upwound along the streamlines, by half
+// an element or by half the path of a step, it holds.
+const std::string upwound_depth = wave_equation + "SUPG OPTION = 2;1\n";
 const std::string upwound_depth_smoothed = upwound_depth + "TREATMENT OF NEGATIVE DEPTHS = 1\n";
+const std::string half_path_depth = wave_equation + "SUPG OPTION = 2;2\n";
 
 INSTANTIATE_TEST_SUITE_P(Treatments, UniformTorrent,
                          testing::Values(Treatment{"coupled_002", coupled, 0.02},
                                          Treatment{"coupled_001", coupled, 0.01},
+                                         Treatment{"wave_equation_001", wave_equation, 0.01},
                                          Treatment{"wave_equation_upwound_depth_002", upwound_depth, 0.02},
                                          Treatment{"wave_equation_upwound_depth_001", upwound_depth, 0.01},
                                          Treatment{"wave_equation_upwound_smoothed_002", upwound_depth_smoothed, 0.02},
-                                         Treatment{"wave_equation_001", "TREATMENT OF THE LINEAR SYSTEM = 2\n", 0.01}),
+                                         Treatment{"wave_equation_half_path_002", half_path_depth, 0.02},
+                                         Treatment{"wave_equation_half_path_001", half_path_depth, 0.01},
+                                         Treatment{"narrow_wave_equation_half_path_002", half_path_depth, 0.02, 4, 5}),
                          [](const testing::TestParamInfo<Treatment>& row) { return row.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(Treatments, ObliqueJump,
                          testing::Values(Treatment{"coupled_002", coupled, 0.02},
-                                         Treatment{"wave_equation_upwound_depth_002", upwound_depth, 0.02}),
+                                         Treatment{"wave_equation_upwound_depth_002", upwound_depth, 0.02},
+                                         Treatment{"wave_equation_half_path_002", half_path_depth, 0.02}),
                          [](const testing::TestParamInfo<Treatment>& row) { return row.param.label; });
 
-// Open: without the upwinding of the depth, the wave equation's momentum diagonal leaves the depth that the
-// continuity equation carries at its old value, centred, growing by 1.033 a step at 0.02 s.
+// Open: without the upwinding of the depth the continuity equation moves the depth of the start of the step along the
+// current explicitly and centred, which alone grows by √(1 + C²) a step at a Courant number C; at C = 0.43 the wave
+// equation's diagonal momentum damps too little of it.
 TEST(UniformTorrentOpen, DISABLED_StaysAsItEntersByTheDefaultsAtTwoHundredthsOfASecond) {
-  EXPECT_LT(largest_departure({"wave_equation_002", "TREATMENT OF THE LINEAR SYSTEM = 2\n", 0.02}), 1e-3);
+  EXPECT_LT(largest_departure({"wave_equation_002", wave_equation, 0.02}), 1e-3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
+#include "support/project_paths.h"
 
 namespace quirval::test {
 namespace {
@@ -140,8 +141,7 @@ std::pair<double, double> upstream_level_and_volume(double dt, const std::string
 }
 
 // Lumped, the river's level upstream stood 0.12 m above the strong form's at 3 s steps and 0.36 m at 1 s, with 4.3 %
-// and 13.3 % more water. The strong form's level is the same at both steps within 0.2 mm; the weak form's stands
-// 1.5 cm below it, as much with 12 Gauss points or without the bounds of the projection.
+// and 13.3 % more water. Each form's level hardly moves with the step; they part with the cells (see below).
 TEST(WeakCharacteristicsInTheRiver, HoldTheStrongFormsVolumeAndTheSameLevelAtAnyStep) {
   std::vector<double> weak_levels;
   for (const double dt : {3.0, 1.0}) {
@@ -153,6 +153,95 @@ TEST(WeakCharacteristicsInTheRiver, HoldTheStrongFormsVolumeAndTheSameLevelAtAny
   }
   EXPECT_NEAR(weak_levels[1], weak_levels[0], 0.002);
 }
+
+/// examples/river on cells `fineness` times smaller each way, the same bed, banks and boundaries, the same keywords.
+class FinerRiver {
+ public:
+  explicit FinerRiver(int fineness)
+      : flow_(
+            bent(triangulate({.nx = 120 * fineness,
+                              .ny = 24 * fineness,
+                              .dx = 10.0 / fineness,
+                              .dy = 5.0 / fineness,
+                              .alternate = true})),
+            [](double x, double y) { return bed(straight(x, y)); },
+            [](double x, double y) { return codes(straight(x, y)); }) {}
+
+  /// The plain mean of the free surface over the points of the example's own mesh upstream of x = 100 m.
+  double upstream_level(double dt) const {
+    const Outcome outcome =
+        flow_.run(read_file(source_directory() / "examples" / "river" / "Q2DCAS") +
+                  compose("\nTIME STEP = {F6.2}\nGRAPHIC PERIOD = {}\n", dt, std::lround(1800 / dt)));
+    if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+    const Results results = read_results();
+    double sum = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < results.x.size(); ++i) {
+      const auto [x, y] = straight(results.x[i], results.y[i]);
+      const bool on_example_mesh =
+          std::abs(x / 10 - std::round(x / 10)) < 1e-6 && std::abs(y / 5 - std::round(y / 5)) < 1e-6;
+      if (on_example_mesh && results.x[i] < 100) {
+        sum += results.last("FREE SURFACE")[i];
+        ++count;
+      }
+    }
+    return sum / count;
+  }
+
+ private:
+  static constexpr double length = 1200, width = 120, radius = 900;
+
+  /// The reach is a straight channel bent round a centre `radius` from its middle line.
+  static Triangulation bent(Triangulation plain) {
+    for (std::size_t i = 0; i < plain.x.size(); ++i) {
+      const double angle = plain.x[i] / radius, arm = radius + width / 2 - plain.y[i];
+      plain.x[i] = arm * std::sin(angle);
+      plain.y[i] = radius - arm * std::cos(angle);
+    }
+    return plain;
+  }
+  static std::pair<double, double> straight(double x, double y) {
+    return {radius * std::atan2(x, radius - y), radius + width / 2 - std::hypot(x, radius - y)};
+  }
+  static double bump(double distance, double breadth) { return std::exp(-std::pow(distance / breadth, 2)); }
+  static double bed(std::pair<double, double> at) {
+    const auto [x, y] = at;
+    return 4e-4 * (length - x) + 4.5 * std::pow((y - width / 2) / (width / 2), 4) +
+           4 * bump(x - 600, 70) * bump(y - 70, 14);
+  }
+  static BoundaryCodes codes(std::pair<double, double> at) {
+    const auto [x, y] = at;
+    if (std::abs(y - width / 2) > 41 + 1e-6 || (x > 1e-6 && x < length - 1e-6)) return wall_codes;
+    return x < 1e-6 ? discharge_codes : level_codes;
+  }
+
+  FlowCase flow_;
+};
+
+// The two forms part on the example's mesh, where the strong form's interpolation at the feet smooths the velocity
+// along the current as a diffusivity of u Δx (1 − C) / 2 would. That takes momentum out of the river, most of it
+// around the island, whose wake it holds still where the weak form, and the strong form on fine cells, shed eddies;
+// the level upstream rises to drive the flow through. On finer cells both forms fall to one level, and the weak form
+// on the example's cells stands where the strong form stands on cells half the size. The strong form on the
+// example's cells stands well above both.
+class WeakCharacteristicsInTheRiverAgainstFinerCells : public testing::TestWithParam<double> {
+ protected:
+  static double reference() {
+    static const double level = FinerRiver(2).upstream_level(1.5);
+    return level;
+  }
+};
+
+TEST_P(WeakCharacteristicsInTheRiverAgainstFinerCells, StandWhereTheStrongFormDoesOnCellsHalfTheSize) {
+  const double dt = GetParam();
+  const double weak = upstream_level_and_volume(dt, "CHARACTERISTICS OPTION = 2\n").first;
+  const double strong = upstream_level_and_volume(dt, "").first;
+  EXPECT_NEAR(weak, reference(), 0.01);
+  EXPECT_LT(std::abs(weak - reference()), std::abs(strong - reference()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WeakCharacteristicsInTheRiverAgainstFinerCells, testing::Values(3.0, 1.0),
+                         [](const auto& row) { return compose("Step{}s", std::lround(row.param)); });
 
 }  // namespace
 }  // namespace quirval::test

@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "frame/files/file_table.h"
 #include "frame/format.h"
@@ -80,14 +79,6 @@ Outcome FlowCase::run(const std::string& steering, const std::string& program) c
              "PREVIOUS COMPUTATION FILE FORMAT = 'MOREVAND'\n" +
                  steering + "\n");
   return run_program(program);
-}
-
-void FlowCase::write_waves_entering_from_the_west() const {
-  std::filesystem::copy("Q2DGEO", "ODKGEO");
-  std::string lines;
-  for (int number = 0; const int point : boundary_points(triangulation_))
-    lines += compose("{} 4 4 0 0 0 0 4 0 0 0 {} {}\n", triangulation_.x[point] == 0.0 ? 5 : 4, point + 1, ++number);
-  write_file("ODKCLI", lines);
 }
 
 double FlowCase::integral(const std::vector<double>& values) const {

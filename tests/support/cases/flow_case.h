@@ -56,10 +56,6 @@ class FlowCase {
 
   const Triangulation& triangulation() const { return triangulation_; }
 
-  /// The waves' mesh, ODKGEO, is the flow's, and their ODKCLI prescribes the boundary spectrum on the side x = 0 and
-  /// leaves the other sides free.
-  void write_waves_entering_from_the_west() const;
-
   /// ∫ f over the mesh, for a linear f.
   double integral(const std::vector<double>& values) const;
 
