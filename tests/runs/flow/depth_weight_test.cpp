@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "frame/format.h"
+#include "reach.h"
 #include "support/cases/flow_case.h"
 
 namespace quirval::test {
@@ -36,12 +37,7 @@ TEST(DepthWeight, AReachWithDryingBanksHoldsTheWaterAndSpeedsOfShortStepsByDefau
                 "VELOCITY DIFFUSIVITY = 0.1\nSOLVER ACCURACY = 1.E-10\nMAXIMUM ITERATIONS = 1000\n",
                 step, std::lround(1800 / step)));
     EXPECT_TRUE(outcome.correct()) << outcome.tail();
-    const Results results = read_results();
-    const auto& u = results.last("VELOCITY U");
-    const auto& v = results.last("VELOCITY V");
-    double fastest = 0;
-    for (std::size_t i = 0; i < u.size(); ++i) fastest = std::max(fastest, std::hypot(u[i], v[i]));
-    return std::pair{outcome.value_after("FINAL VOLUME                :"), fastest};
+    return final_volume_and_speed(outcome);
   };
   const auto [volume, speed] = run(1);
   for (const double step : {10.0, 20.0, 30.0}) {
