@@ -2,8 +2,12 @@
 
 namespace quirval {
 
-CoupledWaves::CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, TracingContext& tracing, int flow_points)
-    : module_(waves::open_wave_module(hooks, &units)), tracing_(tracing), flow_points_(flow_points) {}
+CoupledWaves::CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, TracingContext& tracing, int flow_points,
+                           int coupling_period)
+    : module_(waves::open_wave_module(hooks, &units)),
+      tracing_(tracing),
+      flow_points_(flow_points),
+      coupling_period_(coupling_period) {}
 
 void CoupledWaves::initialise(hydro::FlowState& flow) {
   driver_.emplace(module_, tracing_, input_from(flow), output_to(flow));
@@ -26,7 +30,8 @@ waves::FlowInput CoupledWaves::input_from(hydro::FlowState& state) const {
           .v = at_vertices(state.flow.v),
           .h = at_vertices(state.flow.h),
           .flow_time = state.clock.flow_time,
-          .flow_time_step = state.clock.flow_time_step};
+          .flow_time_step = state.clock.flow_time_step,
+          .coupling_period = coupling_period_};
 }
 
 /// The flow keeps its own wind.

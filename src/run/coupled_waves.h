@@ -10,8 +10,10 @@ namespace quirval {
 
 class CoupledWaves : public hydro::WaveCoupling {
  public:
-  /// Sets the module up from its steering file. `flow_points` counts the vertices of the flow's mesh.
-  CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, TracingContext& tracing, int flow_points);
+  /// Sets the module up from its steering file. `flow_points` counts the vertices of the flow's mesh; the flow calls
+  /// the waves every `coupling_period` steps.
+  CoupledWaves(const waves::WaveHooks& hooks, UnitCounter& units, TracingContext& tracing, int flow_points,
+               int coupling_period);
 
   /// Starts a new computation, each time that it is called.
   void initialise(hydro::FlowState& flow) override;
@@ -28,6 +30,7 @@ class CoupledWaves : public hydro::WaveCoupling {
   TracingContext& tracing_;
   std::optional<waves::WaveDriver> driver_;
   int flow_points_;
+  int coupling_period_;
 };
 
 }  // namespace quirval

@@ -54,7 +54,7 @@ void run(const Study& study) {
   std::optional<CoupledWaves> waves;
   if (coupling.with_waves()) {
     print_wave_banner();
-    coupled.waves = &waves.emplace(study.waves, units, tracing, flow.mesh.npoin);
+    coupled.waves = &waves.emplace(study.waves, units, tracing, flow.mesh.npoin, coupling.wave_coupling_period);
   }
 
   if (flow.settings.estimation.wanted())

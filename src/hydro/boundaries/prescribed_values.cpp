@@ -610,10 +610,13 @@ double PrescribedBoundaries::face_width(int boundary) const {
 /// shares by depth. With a constant velocity the faces under the floor level take their shares whether or not their
 /// points held water or stood above it: the other profiles give such points no shape to share by.
 ///
-/// The floor stops short of the whole of the critical flow: before the bore from downstream drowns it, the inlet of a
-/// thalweg holds about nine tenths of the critical flow, and a floor up to that would keep it below its critical depth
-/// for good under Zokagoa's scheme, which the other schemes do not. Far below it, as at one half, the flat bed runs
-/// away again.
+/// The fraction at which the floor lets go is chosen, not derived. Shares by depth feed a deeper cell the more: below
+/// two thirds of the critical section they run faster than one and a half times the critical flow, and the cell that
+/// the first step left deepest runs away again under the centred schemes. Held by the floor, a supercritical inflow
+/// enters each face at the critical depth of a share that the cell's own depth does not move, and under the centred
+/// schemes the first cell can then hold the jump to the slower river behind it for good; shared by depth, the depth
+/// at which a share enters rises with its cell's, and the bore comes in. So the floor lets go while the inflow is
+/// still supercritical, which neither the regime of the inlet's cells nor that of the water behind them tells.
 void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int boundary) {
   constexpr double held_share = 0.8;  // of the critical flow's section
   const auto takes = [&](int j) { return values_.ubor[j] != 0.0 || values_.vbor[j] != 0.0; };

@@ -32,8 +32,11 @@ void give(const Vector& field, std::span<double> wanted) {
 
 void WaveDriver::advance(const FlowInput& flow, const WaveOutput& output) {
   check_coupling(flow);
+  if (covered_by_last_step(flow.flow_time)) return;
   state_.wave_time = flow.flow_time;
-  const int steps = std::max(steps_in(flow.flow_time_step, settings_.wave_time_step), 1);
+  last_call_time_ = flow.flow_time;
+  const double until_next_call = flow.coupling_period * flow.flow_time_step;
+  const int steps = std::max(steps_in(until_next_call, settings_.wave_time_step), 1);
   for (int k = 0; k < steps; ++k) {
     begin_step();
     if (k == 0) follow_flow(flow);
@@ -47,10 +50,18 @@ void WaveDriver::advance(const FlowInput& flow, const WaveOutput& output) {
     }
   }
 
+  covered_until_ = state_.wave_time;
   if (!output_due()) transf(state_.spectrum, state_.grid, state_.medium, absolute_);
   give_forces(output);
   give_sea_state(absolute_, output);
   finish_if_due();
+}
+
+/// A wave step longer than the time between two calls reaches past the calls that follow it, which leave the waves
+/// and their forces as they are.
+bool WaveDriver::covered_by_last_step(double flow_time) const {
+  const double margin = 1e-6 * settings_.wave_time_step;
+  return flow_time > last_call_time_ + margin && flow_time < covered_until_ - margin;
 }
 
 void WaveDriver::check_coupling(const FlowInput& flow) const {
@@ -69,6 +80,15 @@ void WaveDriver::check_coupling(const FlowInput& flow) const {
                       " OF EACH OTHER.\n         END OF THE COMPUTATION"});
     plante();
   }
+  // Each call covers the flow's steps up to the next one: so too must the wave steps.
+  const double until_next_call = flow.coupling_period * flow.flow_time_step;
+  const auto [step, interval] = std::minmax(settings_.wave_time_step, until_next_call);
+  if (const double ratio = interval / step; !(std::abs(std::round(ratio) - ratio) <= 1e-6))
+    fail({.fr = "ODK : LE PAS DE TEMPS DE LA HOULE ({} S) ET LE TEMPS ENTRE DEUX APPELS DE LA HOULE (PERIODE DE "
+                "COUPLAGE {} x {} S) NE SONT PAS MULTIPLES L'UN DE L'AUTRE",
+          .en = "ODK: THE WAVE TIME STEP ({} S) AND THE TIME BETWEEN TWO CALLS OF THE WAVES (WAVE COUPLING PERIOD {} x "
+                "{} S) ARE NOT MULTIPLES OF EACH OTHER"},
+         settings_.wave_time_step, flow.coupling_period, flow.flow_time_step);
   if (std::ssize(flow.h) != mesh_.npoin)
     fail({.fr = "ODK : LE MAILLAGE DE LA HOULE (FICHIER {}) A {} POINTS ET CELUI DE L'ECOULEMENT (FICHIER Q2DGEO) {} "
                 ": ILS DOIVENT ETRE IDENTIQUES",

@@ -1,6 +1,7 @@
 // One computation of the waves, advanced by the flow.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +26,7 @@ struct FlowInput {
   std::span<const double> h;     ///< m
   double flow_time = 0.0;        ///< s, at the start of the flow's step
   double flow_time_step = 0.0;   ///< s
+  int coupling_period = 1;       ///< flow steps from this call to the next
 };
 
 /// What the waves give back. An empty field is not wanted.
@@ -46,7 +48,8 @@ class WaveDriver {
   WaveDriver(WaveModule& module, TracingContext& tracing, const FlowInput& flow, const WaveOutput& output);
   WaveDriver(const WaveDriver&) = delete;
 
-  /// From the time of the flow, makes one wave step, or as many as fit in the flow's step.
+  /// From the time of the flow, makes the wave steps that fit before the next call, or one step that goes beyond it.
+  /// The calls that such a step covers make none.
   void advance(const FlowInput& flow, const WaveOutput& output);
 
   /// Warns if the run ends before the step of the restart file or of the validation.
@@ -65,6 +68,7 @@ class WaveDriver {
   void locate_spectrum_points();
 
   // wave_driver.cpp
+  bool covered_by_last_step(double flow_time) const;
   void check_coupling(const FlowInput& flow) const;
   void begin_step();
   void impose_boundary_spectra();
@@ -103,9 +107,11 @@ class WaveDriver {
   std::optional<DiffractionCorrection> diffraction_;
   std::optional<SourceIntegrator> sources_;
   std::optional<PointSpectra> point_spectra_;
-  double wave_start_time_ = 0.0;  ///< s
-  int wave_step_number_ = 0;      ///< counted from the start time, even where two calls do not join up
-  bool finished_ = false;         ///< the restart file and the validation have had their turn
+  double wave_start_time_ = 0.0;                                      ///< s
+  double last_call_time_ = -std::numeric_limits<double>::infinity();  ///< s, of the last call that made steps
+  double covered_until_ = -std::numeric_limits<double>::infinity();   ///< s, the end of its last step
+  int wave_step_number_ = 0;  ///< counted from the start time, even where two calls do not join up
+  bool finished_ = false;     ///< the restart file and the validation have had their turn
 };
 
 }  // namespace quirval::waves

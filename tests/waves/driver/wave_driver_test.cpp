@@ -134,10 +134,10 @@ TEST_F(WaveRun, EachCallStartsFromTheFlowTimeAndCountsItsStepsFromTheStart) {
     std::vector<double> records;
     std::string last_header;  ///< the time and the number of the last step
   };
-  // 300 s is 1.25 steps of 240 s, and 150 s is 2.5 steps of 60 s.
+  // A step of 240 s reaches past the three calls at 60 s after it; 150 s is 2.5 steps of 60 s.
   const Case cases[] = {
       {60.0, 60.0, 0.0, 2, {60.0, 120.0}, "     120.0000 SECONDES                            2IEME"},
-      {240.0, 60.0, 0.0, 2, {240.0, 300.0}, "     300.0000 SECONDES                            1IEME"},
+      {240.0, 60.0, 0.0, 5, {240.0, 480.0}, "     480.0000 SECONDES                            2IEME"},
       {60.0,
        180.0,
        0.0,
