@@ -13,6 +13,7 @@
 #include "library/mesh/bed/slopes.h"
 #include "library/mesh/field_ops.h"
 #include "library/mesh/interfaces.h"
+#include "library/objects/discretisation.h"
 
 namespace quirval::hydro {
 
@@ -225,14 +226,40 @@ void PropagationStep::take_speed_of_friction() {
   }
 }
 
-/// Without friction nothing else would hold the velocity of a point that has no water.
+/// Without friction nothing else would hold the velocity of a point that has no water. It is held at the mean velocity
+/// that its wet neighbours had at the start of the step, or at rest where it has none. Held at rest beside water, the
+/// brake would take ten elevenths of the speed of the water that reaches it each step, and a frictionless flood would
+/// stall at its edge: the characteristics, traced from a point at rest, give it back its own speed.
 void PropagationStep::brake_dry_points() {
   constexpr double dry_depth = 1e-3, braking = 10.0;
   os<"X=Y">({.x = pointwise_, .y = flow_.hprop});
   if (ielmh_ != ielmu_) chgdis(pointwise_, ielmh_, ielmu_, mesh_);
-  for (Component& c : components_)
-    for (int i = 0; i < basis_.size(); ++i)
-      if (pointwise_[i] < dry_depth) c.momentum.diag[i] += braking * basis_[i] / dt();
+  const auto dry = [&](int i) { return pointwise_[i] < dry_depth; };
+  wet_neighbours_.fill(0.0);
+  for (Vector& held : held_velocity_) held.fill(0.0);
+  const int nodes = ixor_nbpel(ielmu_, mesh_.disc_table);
+  for (int e = 0; e < mesh_.nelem; ++e)
+    for (int a = 0; a < nodes; ++a) {
+      const int i = mesh_.ikle(e, a);
+      if (!dry(i)) continue;
+      for (int b = 0; b < nodes; ++b) {
+        const int j = mesh_.ikle(e, b);
+        if (dry(j)) continue;
+        wet_neighbours_[i] += 1.0;
+        for (int k = 0; k < 2; ++k) held_velocity_[k][i] += components_[k].old_velocity[j];
+      }
+    }
+  parcom(wet_neighbours_, InterfaceMode::sum, mesh_);
+  for (Vector& held : held_velocity_) parcom(held, InterfaceMode::sum, mesh_);
+  for (int k = 0; k < 2; ++k) {
+    Component& c = components_[k];
+    for (int i = 0; i < basis_.size(); ++i) {
+      if (!dry(i)) continue;
+      const double brake = braking * basis_[i] / dt();
+      c.momentum.diag[i] += brake;
+      if (wet_neighbours_[i] > 0.0) c.rhs[i] += brake * held_velocity_[k][i] / wet_neighbours_[i];
+    }
+  }
 }
 
 }  // namespace quirval::hydro

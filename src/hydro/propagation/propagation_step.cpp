@@ -94,6 +94,7 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     upwind_x_ = upwind_y_ = wet_;
   basis_ = bed_area_ = friction_ = friction_u_ = friction_v_ = pull_[0] = pull_[1] = row_diagonal_ = row_bed_area_ =
       field("MASBAS", ielmu_);
+  wet_neighbours_ = held_velocity_[0] = held_velocity_[1] = field("T", ielmu_);
   pointwise_ = field("T", mesh.richest);
 
   const AdvectionScheme scheme = settings.schemes.velocity.advection_type;

@@ -212,7 +212,9 @@ class PropagationStep {
   std::array<Vector, 2> pull_;  ///< each component's row without friction, its neighbours at their old velocities
   Vector row_diagonal_;         ///< the momentum's diagonal without friction, assembled over the domain
   Vector row_bed_area_;         ///< `bed_area_` assembled over the domain
-  Vector upwind_x_, upwind_y_;  ///< [element]; only for SUPG
+  Vector wet_neighbours_;       ///< a dry point's wet neighbours, once for each element they share
+  std::array<Vector, 2> held_velocity_;  ///< the sum of their old velocities; it is held at their mean
+  Vector upwind_x_, upwind_y_;           ///< [element]; only for SUPG
   Vector weighted_viscosity_, celerity_, boundary_celerity_, wave_source_;
   Matrix diffusion_;
   Matrix assembled_diffusion_;  ///< its terms gathered by segment, when it is stored by element

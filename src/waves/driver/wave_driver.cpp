@@ -173,7 +173,7 @@ void WaveDriver::write_outputs(const Spectrum& spectrum) {
 }
 
 void WaveDriver::give_forces(const WaveOutput& output) {
-  if (!output.fxwave.empty()) sea_.radiation.radiation_forces(absolute_, state_.medium);
+  if (!output.fxwave.empty()) sea_.radiation.radiation_forces(state_.spectrum, state_.medium);
   give(sea_.radiation.fx, output.fxwave);
   give(sea_.radiation.fy, output.fywave);
   if (!settings_.forcing.wind) return;

@@ -165,7 +165,9 @@ WaveResults::WaveResults(const OutputTable& table, int npoin) : table_(table) {
 void WaveResults::dump2d(const Spectrum& spectrum, SeaAnalysis& sea) {
   sea.energy.direction_integral(spectrum);
   if (writes_from(table_, directions)) sea.directions.integrate(spectrum, sea.state.grid);
-  if (writes_from(table_, radiation)) sea.radiation.radiation_forces(spectrum, sea.state.medium);
+  // The stresses are the waves' own: each bin of the spectrum in relative frequencies has the wave number and the
+  // group velocity that the stresses weigh it with, which the bins of absolute frequency have not on a current.
+  if (writes_from(table_, radiation)) sea.radiation.radiation_forces(sea.state.spectrum, sea.state.medium);
   for (std::size_t row = 0; row < table_.size(); ++row) {
     if (!table_[row].written) continue;
     for (int node = 0; node < spectrum.npoin(); ++node) fields_[row][node] = rows[row].value(sea, node);

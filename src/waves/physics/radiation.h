@@ -13,7 +13,8 @@ class Radiation {
   Radiation(int npoin, const SpectralGrid& grid, const NodalGradient& gradient, bool spherical);
 
   /// S = g ∫∫ (n e⊗e + (n − ½) I) F df dθ of Longuet-Higgins and Stewart (1964), where e is the direction and
-  /// n = cg / c, without the tail; then the force −div S / d. The depths must be positive.
+  /// n = cg / c, without the tail; then the force −div S / d. The depths must be positive. The spectrum is in relative
+  /// frequencies, those of the medium's k and cg.
   void radiation_forces(const Spectrum& spectrum, const WaveMedium& medium);
 
   Vector sxx, sxy, syy;  ///< over the density of the water, m³/s²

@@ -74,9 +74,14 @@ double error_after_one_period(const Basin& row) {
 
 class PlanarBasin : public testing::TestWithParam<Basin> {};
 
-// With the velocity advected by characteristics, the default, the depth is 0.32, 0.27 and 0.27 off on cells of 0.08,
-// 0.04 and 0.02 m and does not converge; the edge schemes carry the velocity with the water.
+// The shoreline moves over dry points that the flats hold at the velocity of the water beside them: held at rest, the
+// flood would stall at its edge whatever the cells.
 TEST_P(PlanarBasin, FollowsTheTiltingPlaneForAPeriod) { EXPECT_LT(error_after_one_period(GetParam()), 0.12); }
+
+INSTANTIATE_TEST_SUITE_P(Defaults, PlanarBasin,
+                         testing::Values(Basin{"cells004", 0.04, ""}, Basin{"cells002", 0.02, ""},
+                                         Basin{"cells004_coupled", 0.04, "TREATMENT OF THE LINEAR SYSTEM = 1\n"}),
+                         [](const testing::TestParamInfo<Basin>& row) { return row.param.label; });
 
 const std::string edges = "TYPE OF ADVECTION = 14;5;1;1\n";
 

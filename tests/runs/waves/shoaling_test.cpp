@@ -3,36 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <numbers>
 
-#include "frame/format.h"
-#include "support/cases/flow_case.h"
+#include "beach.h"
 
 namespace quirval::test {
 namespace {
 
-constexpr double gravity = 9.81, pi = std::numbers::pi;
 constexpr double fp = 0.1, ratio = 1.1;
-
-double wave_number(double f, double h) {
-  const double omega = 2.0 * pi * f;
-  double k = omega * omega / gravity;
-  for (int i = 0; i < 200; ++i) k = 0.5 * (k + omega * omega / (gravity * std::tanh(k * h)));
-  return k;
-}
-
-double group_velocity(double f, double h) {
-  const double k = wave_number(f, h), kh = k * h;
-  return 0.5 * (1.0 + 2.0 * kh / std::sinh(2.0 * kh)) * 2.0 * pi * f / k;
-}
-
-/// JONSWAP of γ 3.3 at 0.1 Hz, without its constant.
-double jonswap(double f) {
-  const double sigma = f < fp ? 0.07 : 0.09;
-  return std::pow(f, -5) * std::exp(-1.25 * std::pow(fp / f, 4)) *
-         std::pow(3.3, std::exp(-0.5 * std::pow((f - fp) / (sigma * fp), 2)));
-}
 
 struct Theory {
   double height_ratio;  ///< Hm0 at the depth over Hm0 at 10 m
@@ -51,7 +28,7 @@ Theory energy_flux(double depth, double incidence, int nf, double fmin, double s
     for (int step = 0; step < steps; ++step) {
       const double alpha0 = -pi / 2 + (step + 0.5) * pi / steps;
       const double lobe = std::pow(std::max(std::cos(alpha0 - incidence * pi / 180.0), 0.0), 2.0 * spread);
-      const double energy = jonswap(f) * df * lobe, sine = std::sin(alpha0) * k0 / k;
+      const double energy = jonswap(f, fp) * df * lobe, sine = std::sin(alpha0) * k0 / k;
       const double shoaled = energy * cg0 * std::cos(alpha0) / (cg * std::sqrt(1.0 - sine * sine));
       before += energy;
       after += shoaled;
@@ -87,12 +64,7 @@ TEST_P(Shoaling, KeepsTheFluxOfEachComponentAndTurnsBySnellsLaw) {
                                    .jitter = beach.jitter,
                                    .random_diagonals = beach.jitter > 0.0}),
                       [](double x, double) { return -10.0 + x / 50.0; });
-  std::filesystem::copy("Q2DGEO", "ODKGEO");
-  std::string lines;
-  const Triangulation& points = flow.triangulation();
-  for (int number = 0; const int point : boundary_points(points))
-    lines += compose("{} 4 4 0 0 0 0 4 0 0 0 {} {}\n", points.x[point] == 0.0 ? 5 : 4, point + 1, ++number);
-  write_file("ODKCLI", lines);
+  lay_waves(flow, along_x0);
   const int steps = static_cast<int>(std::lround(beach.duration / beach.step));
   write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
                                "WAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = {}\nGRAPHIC PRINTOUT PERIOD = {}\n"

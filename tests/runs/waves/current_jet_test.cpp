@@ -1,0 +1,124 @@
+// Oblique waves across a current jet U(y) along x, over water of one depth, with nothing but their propagation. Each
+// component keeps its absolute frequency and its wave number along the jet, kx, and its flux of action across it, so
+// Sxy, which is kx times that flux, stays what it was: the waves give the jet no momentum along it. Syy and the height
+// change as the relative frequency does: on the axis of the opposing jet Syy is 8.3 % higher.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "beach.h"
+
+namespace quirval::test {
+namespace {
+
+// Frequencies 3 % apart: the interpolation in frequency creates action where the relative frequency shifts, the more
+// the coarser the frequencies.
+constexpr double fp = 0.125, fmin = 0.08, ratio = 1.03, spread = 6.0, depth = 5.0;
+constexpr int nf = 46;
+constexpr double jet_axis = 150.0, jet_width = 50.0;
+
+struct Stresses {
+  double sxy = 0.0, syy = 0.0, variance = 0.0;
+};
+
+/// The stresses and the variance of the waves that cross a current `u` along x, having entered `incidence` degrees
+/// off the y axis where there was none, for the frequencies of the run. Each has its own constant.
+Stresses across_the_current(double u, double incidence) {
+  Stresses sum;
+  constexpr int steps = 1440;
+  for (int jf = 0; jf < nf; ++jf) {
+    const double f = fmin * std::pow(ratio, jf);
+    const double df = 0.5 * (ratio - 1.0) * ((jf > 0 ? f / ratio : 0.0) + (jf + 1 < nf ? f : 0.0));
+    const double omega = 2.0 * pi * f, k0 = wave_number(f, depth), cg0 = group_velocity(f, depth);
+    for (int step = 0; step < steps; ++step) {
+      const double alpha = -pi / 2 + (step + 0.5) * pi / steps;
+      const double lobe = std::pow(std::max(std::cos(alpha - incidence * pi / 180.0), 0.0), 2.0 * spread);
+      const double kx = k0 * std::sin(alpha), sigma = omega - kx * u;
+      const double k = wave_number(sigma / (2.0 * pi), depth);
+      if (k <= std::abs(kx)) continue;  // it runs along the jet, or turns back before: it does not cross
+      const double ky = std::sqrt(k * k - kx * kx), cg = group_velocity(sigma / (2.0 * pi), depth);
+      const double entering = jonswap(f, fp) * df * lobe;
+      const double energy = entering / omega * cg0 * std::cos(alpha) / (cg * ky / k) * sigma;
+      const double n = cg * k / sigma;
+      sum.sxy += n * energy * kx * ky / (k * k);
+      sum.syy += energy * (n * (1.0 + ky * ky / (k * k)) - 0.5);
+      sum.variance += energy;
+    }
+  }
+  return sum;
+}
+
+struct Jet {
+  const char* name;
+  double speed;      ///< on the axis, m/s along x
+  double incidence;  ///< degrees from the y axis, towards x
+};
+
+class CurrentJet : public testing::TestWithParam<Jet> {};
+
+TEST_P(CurrentJet, TakesNoMomentumAlongItFromTheWavesThatCrossIt) {
+  const Jet& jet = GetParam();
+  constexpr double cell = 10.0, length = 60.0, width = 340.0;
+  const FlowCase flow(triangulate({.nx = static_cast<int>(length / cell),
+                                   .ny = static_cast<int>(width / cell),
+                                   .dx = cell,
+                                   .dy = cell,
+                                   .jitter = 0.2,
+                                   .random_diagonals = true}),
+                      [](double, double) { return -depth; });
+  const auto current = [&](double, double y) { return jet.speed * std::exp(-std::pow((y - jet_axis) / jet_width, 2)); };
+  flow.write_fields("Q2DPRE", {{"VELOCITY U      M/S", current},
+                               {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                               {"WATER DEPTH     M", [](double, double) { return depth; }},
+                               {"BOTTOM          M", [](double, double) { return -depth; }}});
+  // The ends x = 0 and x = 60 m let the waves out and take the sea beyond to be the sea beside, as along a jet that
+  // goes on.
+  lay_waves(flow, [](double, double y) { return y == 0.0; });
+  write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+                               "WAVE TIME STEP = 4.\nNUMBER OF WAVE STEPS = 30\nGRAPHIC PRINTOUT PERIOD = 30\n"
+                               "GRAPHIC VARIABLES = 'HM0,FX,SXY,SYY'\nFREQUENCY COUNT = {}\nMIN FREQUENCY = {}\n"
+                               "FREQUENCY RATIO = {}\nBOUNDARY SPECTRUM TYPE = 6\nBOUNDARY HM0 = 1.\n"
+                               "BOUNDARY PEAK FREQUENCY = {}\nBOUNDARY MAIN DIRECTION 1 = {}\nBOUNDARY SPREAD 1 = {}\n",
+                               nf, fmin, ratio, fp, jet.incidence, spread));
+  const Outcome outcome = flow.run(
+      "TIME STEP = 4.\nNUMBER OF TIME STEPS = 30\nPROPAGATION = NO\nADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\n"
+      "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nCOUPLING WITH = 'ONDRAKE'\n"
+      "WAVE COUPLING PERIOD = 1\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results waves = read_results("ODKRES");
+  // Means over the points within half a cell of a line across the jet.
+  const auto mean_at = [&](const std::string& name, double y) {
+    const std::vector<double>& field = waves.last(name);
+    double sum = 0.0;
+    int count = 0;
+    for (std::size_t k = 0; k < field.size(); ++k)
+      if (std::abs(waves.y[k] - y) <= 0.5 * cell) {
+        sum += field[k];
+        ++count;
+      }
+    return sum / count;
+  };
+  constexpr double before = 40.0;  // where the current is 0.8 % of the axis's
+  const Stresses still = across_the_current(0.0, jet.incidence);
+  const double sxy = mean_at("STRESS SXY", before);
+  for (const double y : {jet_axis - jet_width, jet_axis, jet_axis + jet_width}) {
+    SCOPED_TRACE(compose("at y = {}", y));
+    const Stresses theory = across_the_current(current(0.0, y), jet.incidence);
+    EXPECT_NEAR(mean_at("STRESS SXY", y) / sxy, theory.sxy / still.sxy, 0.02);
+    EXPECT_NEAR(mean_at("STRESS SYY", y) / mean_at("STRESS SYY", before), theory.syy / still.syy, 0.02);
+    EXPECT_NEAR(mean_at("WAVE HEIGHT HM0", y) / mean_at("WAVE HEIGHT HM0", before),
+                std::sqrt(theory.variance / still.variance), 0.02);
+  }
+  // The force along the jet, times the depth, across the jet's four widths: the Sxy that it takes from the waves.
+  std::vector<double> momentum = waves.last("FORCE FX");
+  for (std::size_t k = 0; k < momentum.size(); ++k)
+    if (std::abs(waves.y[k] - jet_axis) > 2.0 * jet_width) momentum[k] = 0.0;
+  EXPECT_LE(std::abs(depth * flow.integral(momentum) / length) / sxy, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jets, CurrentJet, testing::Values(Jet{"Opposing", -1.0, 45.0}),
+                         [](const auto& jet) { return std::string(jet.param.name); });
+
+}  // namespace
+}  // namespace quirval::test
