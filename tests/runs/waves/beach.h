@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
@@ -47,5 +48,30 @@ inline void lay_waves(const FlowCase& flow, const std::function<bool(double x, d
 }
 
 inline bool along_x0(double x, double) { return x == 0.0; }
+
+/// A rectangle from the origin in square cells, as a mesher leaves them: inner points moved by up to a fifth of a cell,
+/// diagonals at random.
+inline Triangulation irregular_cells(double length, double width, double cell) {
+  return triangulate({.nx = static_cast<int>(std::lround(length / cell)),
+                      .ny = static_cast<int>(std::lround(width / cell)),
+                      .dx = cell,
+                      .dy = cell,
+                      .jitter = 0.2,
+                      .random_diagonals = true});
+}
+
+/// The mean of a field of the last record over the points where `near(x, y)` holds.
+inline double mean_where(const Results& results, const std::string& name,
+                         const std::function<bool(double x, double y)>& near) {
+  const std::vector<double>& field = results.last(name);
+  double sum = 0.0;
+  int count = 0;
+  for (std::size_t k = 0; k < field.size(); ++k)
+    if (near(results.x[k], results.y[k])) {
+      sum += field[k];
+      ++count;
+    }
+  return sum / count;
+}
 
 }  // namespace quirval::test

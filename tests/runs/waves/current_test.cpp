@@ -101,13 +101,7 @@ class WavesOnACurrent : public testing::TestWithParam<Stream> {};
 // lies below, makes Hm0 5.2 % high on the following current and 16.6 % on the opposing one (CONTRIBUTING.md).
 TEST_P(WavesOnACurrent, DISABLED_KeepTheirActionAndTheirAbsoluteFrequency) {
   const double peak = GetParam().current, cell = 100.0, width = 200.0, step = 20.0, spread = 10.0;
-  const FlowCase flow(triangulate({.nx = static_cast<int>(length / cell),
-                                   .ny = static_cast<int>(width / cell),
-                                   .dx = cell,
-                                   .dy = cell,
-                                   .jitter = 0.2,
-                                   .random_diagonals = true}),
-                      [](double, double) { return -depth; });
+  const FlowCase flow(irregular_cells(length, width, cell), [](double, double) { return -depth; });
   flow.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [&](double x, double) { return current_at(x, peak); }},
                                {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                                {"WATER DEPTH     M", [](double, double) { return depth; }},
@@ -130,15 +124,8 @@ TEST_P(WavesOnACurrent, DISABLED_KeepTheirActionAndTheirAbsoluteFrequency) {
   const Results waves = read_results("ODKRES");
   // Means over the points that stand within half a cell of x, away from the sides.
   const auto mean_at = [&](const std::string& name, double x) {
-    const std::vector<double>& field = waves.last(name);
-    double sum = 0.0;
-    int count = 0;
-    for (std::size_t k = 0; k < field.size(); ++k)
-      if (std::abs(waves.x[k] - x) <= 0.5 * cell && waves.y[k] > 0.0 && waves.y[k] < width) {
-        sum += field[k];
-        ++count;
-      }
-    return sum / count;
+    return mean_where(waves, name,
+                      [&](double px, double py) { return std::abs(px - x) <= 0.5 * cell && py > 0.0 && py < width; });
   };
   const double height = mean_at("WAVE HEIGHT HM0", 1000.0), frequency = mean_at("MEAN FREQ FM01", 1000.0);
   for (const double x : {8000.0, 8500.0, 9000.0, 9500.0}) {
