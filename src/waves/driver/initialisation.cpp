@@ -130,8 +130,9 @@ void WaveDriver::set_initial_state(const FlowInput& flow) {
     follow_flow_clock(flow.flow_time);
     forcing_.resume(state_);
   } else {
+    // A cold start under a flow continued from its results starts at the flow's time, as a restored state does.
     const FlowFields fields{flow.u, flow.v, flow.h};
-    step("CONDIW", [&] { forcing_.condiw(&fields, state_); });
+    step("CONDIW", [&] { forcing_.condiw(&fields, state_, flow.flow_time); });
     raise_dry_depths();
   }
   wave_start_time_ = state_.wave_time;

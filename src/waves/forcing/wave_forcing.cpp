@@ -20,16 +20,16 @@ void take_over(const FlowFields& flow, WaveMedium& medium) {
 
 }  // namespace
 
-void WaveForcing::condiw(const FlowFields* flow, WaveState& state) {
+void WaveForcing::condiw(const FlowFields* flow, WaveState& state, double start_time) {
   const ForcingSettings& forcing = settings_.forcing;
-  state.wave_time = 0.0;
+  state.wave_time = start_time;
   if (forcing.tide) {
-    start_tidal_current(0.0, state.medium);
-    start_tidal_depth(0.0, state.medium);
+    start_tidal_current(start_time, state.medium);
+    start_tidal_depth(start_time, state.medium);
   }
   if (forcing.stationary_current) start_constant_current(state.medium);
   if (flow) take_over(*flow, state.medium);
-  if (forcing.wind) start_wind(0.0, state.wind);
+  if (forcing.wind) start_wind(start_time, state.wind);
   state.spectrum.fill(0.0);
   speini(settings_.initial_spectrum, state.grid, {state.wind.u, state.wind.v, state.medium.depth}, state.spectrum);
 }

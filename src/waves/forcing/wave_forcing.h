@@ -23,8 +23,8 @@ class WaveForcing {
               const NodalGradient& gradient)
       : settings_(settings), files_(files), hooks_(hooks), mesh_(mesh), gradient_(gradient) {}
 
-  /// A cold start at time 0: the forcing, then the initial spectrum.
-  void condiw(const FlowFields* flow, WaveState& state);
+  /// A cold start at `start_time`, s: the forcing, then the initial spectrum.
+  void condiw(const FlowFields* flow, WaveState& state, double start_time = 0.0);
 
   /// A start from a restored state: brackets its time in the forcing that varies.
   void resume(WaveState& state);

@@ -93,12 +93,13 @@ TEST(ExampleRiver, KeepsItsFreeSurfaceFromAlternatingAlongItsInlet) {
 
 struct CoupledRiver {
   const char* name;
-  double time_step;         ///< s
-  int graphic_period;       ///< in steps
-  double settled_gap;       ///< m, at the inlet's inner points from 600 s on
-  double any_gap;           ///< m, at any written step
-  double largest_speed;     ///< m/s, anywhere at any written step
-  double depth_weight = 0;  ///< `IMPLICITATION FOR DEPTH`, 0 for the default
+  double time_step;           ///< s
+  int graphic_period;         ///< in steps
+  double settled_gap;         ///< m, at the inlet's inner points from 600 s on
+  double any_gap;             ///< m, at any written step
+  double largest_speed;       ///< m/s, anywhere at any written step
+  double depth_weight = 0;    ///< `IMPLICITATION FOR DEPTH`, 0 for the default
+  double settled_from = 600;  ///< s
 };
 
 class CoupledRiverInlet : public testing::TestWithParam<CoupledRiver> {};
@@ -137,7 +138,7 @@ TEST_P(CoupledRiverInlet, KeepsItsSurfaceFromAlternatingAlongItsInlet) {
       const auto at = [&](std::size_t j) { return surface[(*inlet)[j]]; };
       const double gap = std::abs(at(k) - 0.5 * (at(k - 1) + at(k + 1)));
       any = std::max(any, gap);
-      if (results.times[step] >= 600) settled = std::max(settled, gap);
+      if (results.times[step] >= row.settled_from) settled = std::max(settled, gap);
     }
     for (std::size_t point = 0; point < surface.size(); ++point)
       speed = std::max(speed, std::hypot(fields.at("VELOCITY U")[point], fields.at("VELOCITY V")[point]));
@@ -149,12 +150,15 @@ TEST_P(CoupledRiverInlet, KeepsItsSurfaceFromAlternatingAlongItsInlet) {
 
 // Measured: settled 1.25, 1.59, 4.47 and 28.5 mm; at any written step 1.3, 22.7, 83.4 and 123 mm; speeds 2.18, 2.17,
 // 2.55 and 3.35 m/s. At 30 and 60 s, ten and twenty times the example's step, the inflow's arrival rings on past
-// 600 s under the default depth weight, which damps less than 1, before it settles: those rows take the weight of 1.
+// 600 s under the default depth weight, which damps less than 1: there the weight of 1 settles by 600 s, and the
+// default only over the run's last 600 s.
 INSTANTIATE_TEST_SUITE_P(Steps, CoupledRiverInlet,
                          testing::Values(CoupledRiver{"Step3", 3, 100, 0.003, 0.005, 2.5},
                                          CoupledRiver{"Step10", 10, 1, 0.003, 0.04, 2.5},
                                          CoupledRiver{"Step30", 30, 1, 0.006, 0.1, 3.0, 1.0},
-                                         CoupledRiver{"Step60", 60, 1, 0.04, 0.15, 3.6, 1.0}),
+                                         CoupledRiver{"Step60", 60, 1, 0.04, 0.15, 3.6, 1.0},
+                                         CoupledRiver{"Step30ByDefault", 30, 1, 0.006, 0.1, 3.0, 0, 1200},
+                                         CoupledRiver{"Step60ByDefault", 60, 1, 0.04, 0.15, 3.6, 0, 1200}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

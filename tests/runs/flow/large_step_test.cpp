@@ -189,6 +189,8 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
            {steps(120), nullptr},
            {psi + steps(240), nullptr},
            {coupled + psi + steps(240), &jittered},
+           {steps(120), &jittered},
+           {steps(240), &jittered},
        }) {
     const Flats flats = tide_over_flats(steering, mesh);
     EXPECT_LT(flats.speed, 1.2 * reference.speed) << steering << flats.speed << " m/s against " << reference.speed;

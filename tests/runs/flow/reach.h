@@ -1,7 +1,9 @@
 // A small case that has some of everything: a discharge in, a level out, an uneven bed and a bank that is dry.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "support/cases/flow_case.h"
 
@@ -21,5 +23,15 @@ inline const std::string small_reach_steering =
     "TIME STEP = 1.\nNUMBER OF TIME STEPS = 12\nPRESCRIBED FLOWRATES = 20.;20.\nPRESCRIBED ELEVATIONS = 0.;0.\n"
     "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 30.\nVELOCITY DIFFUSIVITY = 0.1\nSOLVER ACCURACY = 1.E-12\n"
     "MAXIMUM ITERATIONS = 2000\n";
+
+/// The volume that the balance of a run with `MASS BALANCE = YES` ends with, and the largest speed of its last record.
+inline std::pair<double, double> final_volume_and_speed(const Outcome& outcome) {
+  const Results results = read_results();
+  const auto& u = results.last("VELOCITY U");
+  const auto& v = results.last("VELOCITY V");
+  double fastest = 0;
+  for (std::size_t i = 0; i < u.size(); ++i) fastest = std::max(fastest, std::hypot(u[i], v[i]));
+  return {outcome.value_after("FINAL VOLUME                :"), fastest};
+}
 
 }  // namespace quirval::test

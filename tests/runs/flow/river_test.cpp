@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/format.h"
+#include "reach.h"
 #include "support/cases/flow_case.h"
 
 namespace quirval::test {
@@ -67,12 +68,7 @@ TEST(River, AtLongStepsByDefaultItHoldsTheWaterAndSpeedsOfShortSteps) {
     const Outcome outcome = run_example(
         "river", compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nMASS BALANCE = YES", step, std::lround(1800 / step)));
     EXPECT_TRUE(outcome.correct()) << outcome.tail();
-    const Results results = read_results();
-    const auto& u = results.last("VELOCITY U");
-    const auto& v = results.last("VELOCITY V");
-    double fastest = 0;
-    for (std::size_t i = 0; i < u.size(); ++i) fastest = std::max(fastest, std::hypot(u[i], v[i]));
-    return std::pair{outcome.value_after("FINAL VOLUME                :"), fastest};
+    return final_volume_and_speed(outcome);
   };
   const auto [volume, speed] = run(1);
   for (const double step : {10.0, 20.0}) {

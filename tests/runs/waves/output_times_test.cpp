@@ -2,9 +2,11 @@
 // and write their results every graphic period counted in those steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "frame/format.h"
@@ -92,6 +94,107 @@ TEST(CoupledWaveSteps, RefuseAWaveStepThatDoesNotDivideTheTimeBetweenTwoCalls) {
       outcome.says("THE WAVE TIME STEP (20 S) AND THE TIME BETWEEN TWO CALLS OF THE WAVES (WAVE COUPLING PERIOD "
                    "3 x 10 S) ARE NOT MULTIPLES OF EACH OTHER"))
       << outcome.tail();
+}
+
+// A wave step longer than the flow's, with the waves called at every flow step: the calls that the step covers leave
+// the waves, their forces and the sea state that the sediment reads as they are, and a restart takes the steps up
+// where they stopped.
+
+constexpr const char* waves_only = "COUPLING WITH = 'ONDRAKE'\n";
+
+/// The beach, cut to 60 s and 24 directions, with waves of `wave_step` s called every `period` flow steps of 1 s.
+/// `flow` and `waves` are added to the steering files.
+Outcome run_beach(double wave_step, int period, const std::string& flow = {}, const std::string& waves = {}) {
+  return run_example("beach",
+                     compose("DURATION = 60.\nGRAPHIC PERIOD = 10\nWAVE COUPLING PERIOD = {}\n{}", period, flow),
+                     "GRAPHIC VARIABLES = 'U,V,H,B,E,M,W,X,THETAW'\nRESULTS FILE FORMAT = 'MOREVAND'", [&] {
+                       write_file("ODKCAS", read_file("ODKCAS") +
+                                                compose("\nNPLAN = 24\nWAVE TIME STEP = {}\nNUMBER OF WAVE STEPS = {}\n"
+                                                        "GRAPHIC PRINTOUT PERIOD = 2\nLISTING PRINTOUT PERIOD = 1\n"
+                                                        "RESULTS FILE FORMAT = 'MOREVAND'\n{}\n",
+                                                        wave_step, std::lround(60.0 / wave_step), waves));
+                     });
+}
+
+/// The beach with waves alone, continued for 60 s more from Q2DPRE, waves of 5 s called every flow step.
+Outcome continue_beach(const std::string& waves) {
+  return run_beach(5.0, 1,
+                   std::string(waves_only) +
+                       "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\n"
+                       "PREVIOUS COMPUTATION FILE FORMAT = 'MOREVAND'\n",
+                   waves);
+}
+
+struct Files {
+  std::string flow, bed, waves;
+};
+
+Files run_and_keep(double wave_step, int period) {
+  const ScratchDirectory scratch;
+  const Outcome outcome = run_beach(wave_step, period);
+  EXPECT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_EQ(wave_step_times(outcome.listing), every(wave_step, 0.0, 60.0));
+  return {read_file("Q2DRES"), read_file("DNRRES"), read_file("ODKRES")};
+}
+
+TEST(CoveredWaveCalls, LeaveTheForcesAndTheSeaStateOfTheLastWaveStep) {
+  // Called every flow step, a wave step of 5 s makes its step at 0, 5, 10, ... s and leaves the four calls between
+  // as they are: the run is then the one that calls the waves only every fifth step.
+  const Files every_step = run_and_keep(5.0, 1);
+  const Files every_fifth = run_and_keep(5.0, 5);
+  EXPECT_TRUE(every_step.flow == every_fifth.flow) << "the flow differs";
+  EXPECT_TRUE(every_step.bed == every_fifth.bed) << "the bed or the wave fields that the sediment writes differ";
+  EXPECT_TRUE(every_step.waves == every_fifth.waves) << "the waves differ";
+}
+
+TEST(CoveredWaveCalls, TheSedimentWritesTheWaveHeightOfTheWavesAtItsOwnTimes) {
+  const ScratchDirectory scratch;
+  ASSERT_TRUE(run_beach(5.0, 1).correct());
+  const Results bed = read_results("DNRRES");
+  const Results waves = read_results("ODKRES");
+  ASSERT_EQ(bed.times, every(10.0, 0.0, 60.0));
+  ASSERT_EQ(waves.times, bed.times);
+  for (std::size_t k = 0; k < bed.times.size(); ++k) {
+    const std::vector<double>& height = bed.steps[k].at("WAVE HEIGHT HM0");
+    ASSERT_GT(std::ranges::max(height), 0.9) << "at " << bed.times[k] << " s";
+    EXPECT_EQ(height, waves.steps[k].at("WAVE HEIGHT HM0")) << "at " << bed.times[k] << " s";
+  }
+}
+
+TEST(CoveredWaveCalls, ARestartTakesTheWaveStepsUpAtTheTimeOfTheFlow) {
+  const ScratchDirectory scratch;
+  ASSERT_TRUE(run_beach(5.0, 1, std::string(waves_only) + "DURATION = 120.\n", "NUMBER OF WAVE STEPS = 24").correct());
+  const Results straight = read_results("ODKRES");
+
+  const Outcome first = run_beach(5.0, 1, waves_only, "WRITE GLOBAL RESULT = YES\nGLOBAL RESULT FILE = 'ODKRBI'");
+  ASSERT_TRUE(first.correct()) << first.tail();
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+  std::filesystem::rename("ODKRBI", "ODKPRE");
+  const Outcome second = continue_beach("NEXT COMPUTATION = YES\nPREVIOUS COMPUTATION FILE = 'ODKPRE'");
+  ASSERT_TRUE(second.correct()) << second.tail();
+
+  // From the stored state at 60 s, one step every 5 s and one record every 10 s, as in the run that did not stop.
+  EXPECT_EQ(wave_step_times(second.listing), every(5.0, 60.0, 120.0));
+  const Results continued = read_results("ODKRES");
+  ASSERT_EQ(continued.times, every(10.0, 60.0, 120.0));
+  ASSERT_EQ(straight.times.back(), 120.0);
+  const std::vector<double>& height = continued.last("WAVE HEIGHT HM0");
+  const std::vector<double>& reference = straight.last("WAVE HEIGHT HM0");
+  for (std::size_t node = 0; node < height.size(); ++node)
+    ASSERT_NEAR(height[node], reference[node], 1e-6) << "at point " << node + 1;
+}
+
+TEST(CoveredWaveCalls, FreshWavesUnderAContinuedFlowStartAtTheTimeOfTheFlow) {
+  const ScratchDirectory scratch;
+  ASSERT_TRUE(run_beach(5.0, 1, waves_only).correct());
+  std::filesystem::rename("Q2DRES", "Q2DPRE");
+  const Outcome continued = continue_beach("WRITE GLOBAL RESULT = YES\nGLOBAL RESULT FILE = 'ODKRBI'");
+  ASSERT_TRUE(continued.correct()) << continued.tail();
+
+  // The initial state is the flow's at 60 s, and the 12 wave steps asked for end with the flow at 120 s.
+  EXPECT_EQ(wave_step_times(continued.listing), every(5.0, 60.0, 120.0));
+  EXPECT_EQ(read_results("ODKRES").times, every(10.0, 60.0, 120.0));
+  EXPECT_EQ(read_results("ODKRBI").times, std::vector<double>{120.0});
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST_F(WaveRun, EachCallStartsFromTheFlowTimeAndCountsItsStepsFromTheStart) {
     std::vector<double> records;
     std::string last_header;  ///< the time and the number of the last step
   };
-  // A step of 240 s reaches past the three calls at 60 s after it; 150 s is 2.5 steps of 60 s.
+  // A step of 240 s reaches past the three calls at 60 s after it. Waves started cold under a flow at 90 s count
+  // their steps from 90 s, not from a time that the flow never reaches.
   const Case cases[] = {
       {60.0, 60.0, 0.0, 2, {60.0, 120.0}, "     120.0000 SECONDES                            2IEME"},
       {240.0, 60.0, 0.0, 5, {240.0, 480.0}, "     480.0000 SECONDES                            2IEME"},
@@ -144,7 +145,7 @@ TEST_F(WaveRun, EachCallStartsFromTheFlowTimeAndCountsItsStepsFromTheStart) {
        2,
        {60.0, 120.0, 180.0, 240.0, 300.0, 360.0},
        "     360.0000 SECONDES                            6IEME"},
-      {60.0, 60.0, 90.0, 1, {150.0}, "     150.0000 SECONDES                            3IEME"},
+      {60.0, 60.0, 90.0, 1, {150.0}, "     150.0000 SECONDES                            1IEME"},
   };
   for (const Case& given : cases) {
     run(wind_sea + "FIRST GRAPHIC PRINTOUT STEP = 1\nWAVE TIME STEP = " + std::to_string(given.wave_time_step),
