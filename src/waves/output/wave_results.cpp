@@ -36,7 +36,7 @@ double spread(Sea sea, int node) { return sea.directions.directional_spread(node
 
 double bottom_velocity(Sea sea, int node) {
   const WaveMedium& medium = sea.state.medium;
-  return sea.settings.infinite_depth ? 0.0 : sea.energy.bottom_orbital_velocity(node, medium.k, medium.depth[node]);
+  return sea.settings.infinite_depth ? 0.0 : sea.own_energy.bottom_orbital_velocity(node, medium.k, medium.depth[node]);
 }
 
 double drag_coefficient(Sea sea, int node) {
@@ -46,11 +46,11 @@ double drag_coefficient(Sea sea, int node) {
 }
 
 double wave_power(Sea sea, int node) {
-  return sea.energy.wave_power(node, sea.state.medium.cg, sea.settings.water_density);
+  return sea.own_energy.wave_power(node, sea.state.medium.cg, sea.settings.water_density);
 }
 
-/// What a variable is taken from.
-enum class Source { state, wind, energy, directions, radiation };
+/// What a variable is taken from: `own` and `radiation` from the spectrum in relative frequencies.
+enum class Source { state, wind, energy, own, directions, radiation };
 using enum Source;
 
 struct Row {
@@ -77,7 +77,7 @@ constexpr Row rows[] = {
     {"SXX", {"CONTRAINTE SXX", "STRESS SXX"}, "M3/S2", radiation, [](Sea s, int i) { return s.radiation.sxx[i]; }},
     {"SXY", {"CONTRAINTE SXY", "STRESS SXY"}, "M3/S2", radiation, [](Sea s, int i) { return s.radiation.sxy[i]; }},
     {"SYY", {"CONTRAINTE SYY", "STRESS SYY"}, "M3/S2", radiation, [](Sea s, int i) { return s.radiation.syy[i]; }},
-    {"UWB", {"VITESSE FOND", "BOTTOM VELOCITY"}, "M/S", energy, bottom_velocity},
+    {"UWB", {"VITESSE FOND", "BOTTOM VELOCITY"}, "M/S", own, bottom_velocity},
     {"PRI", {"PRIVE 1", "PRIVATE 1"}, "UNIT   ??", state, [](Sea s, int i) { return s.state.sprive[i]; }},
     {"FMOY", {"FREQ MOY FMOY", "MEAN FREQ FMOY"}, "HZ", energy, fmoy},
     {"FM01", {"FREQ MOY FM01", "MEAN FREQ FM01"}, "HZ", energy, fm01},
@@ -99,7 +99,7 @@ constexpr Row rows[] = {
     {"TPD", {"PERIODE PIC TPD", "PEAK PERIOD TPD"}, "S", energy, period_of<fpd>},
     {"TPR5", {"PERIODE PIC TPR5", "PEAK PERIOD TPR5"}, "S", energy, period_of<fpr<5>>},
     {"TPR8", {"PERIODE PIC TPR8", "PEAK PERIOD TPR8"}, "S", energy, period_of<fpr<8>>},
-    {"POW", {"PUISSANCE HOULE", "WAVE POWER"}, "KW/M", energy, wave_power},
+    {"POW", {"PUISSANCE HOULE", "WAVE POWER"}, "KW/M", own, wave_power},
     {"BETA", {"BETA", "BETA"}, "", state, [](Sea s, int i) { return s.state.sbeta[i]; }},
 };
 
@@ -120,6 +120,7 @@ SeaAnalysis::SeaAnalysis(const WaveSettings& wave_settings, const WaveState& wav
     : settings(wave_settings),
       state(wave_state),
       energy(state.grid),
+      own_energy(state.grid),
       radiation(state.spectrum.npoin(), state.grid, gradient, settings.spherical_coordinates) {}
 
 double SeaAnalysis::hm0(int node) const { return 4.0 * std::sqrt(energy.spectrum_variance(node)); }
@@ -165,8 +166,10 @@ WaveResults::WaveResults(const OutputTable& table, int npoin) : table_(table) {
 void WaveResults::dump2d(const Spectrum& spectrum, SeaAnalysis& sea) {
   sea.energy.direction_integral(spectrum);
   if (writes_from(table_, directions)) sea.directions.integrate(spectrum, sea.state.grid);
-  // The stresses are the waves' own: each bin of the spectrum in relative frequencies has the wave number and the
-  // group velocity that the stresses weigh it with, which the bins of absolute frequency have not on a current.
+  // The stresses, the bottom velocity and the power are the waves' own: each bin of the spectrum in relative
+  // frequencies has the wave number and the group velocity that they weigh it with, which the bins of absolute
+  // frequency have not on a current.
+  if (writes_from(table_, own)) sea.own_energy.direction_integral(sea.state.spectrum);
   if (writes_from(table_, radiation)) sea.radiation.radiation_forces(sea.state.spectrum, sea.state.medium);
   for (std::size_t row = 0; row < table_.size(); ++row) {
     if (!table_[row].written) continue;

@@ -21,7 +21,8 @@ struct SeaAnalysis {
 
   const WaveSettings& settings;
   const WaveState& state;
-  FrequencySpectrum energy;
+  FrequencySpectrum energy;      ///< of the spectrum written, in absolute frequencies on a current
+  FrequencySpectrum own_energy;  ///< of the spectrum in relative frequencies, those of the medium's k and cg
   DirectionalMoments directions;
   Radiation radiation;
 };

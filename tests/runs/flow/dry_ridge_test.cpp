@@ -17,18 +17,21 @@ bool on_ridge(double x) { return std::abs(x - ridge_line) < 0.5 * cell; }
 // A channel of 200 m by 40 m, with water 5 m deep up to the ridge, whose points stand 10 m high. The far side is
 // either as deep, or dry land 6 m high. For 20 s a source of 6 m³/s flows beside the ridge or 50 m from it. The
 // points of the ridge belong to triangles of both sides: no water may reach them, nor pass them, whether the system is
-// coupled or a wave equation, and with the corrected gradient or porosity on the flats.
+// coupled or a wave equation, with the corrected gradient or porosity on the flats, and without friction, where the
+// dry points are held at the velocity of the water beside them.
 TEST(DryRidge, ASourceBesideARidgeOnePointWideFillsItsOwnSideOnly) {
   struct Case {
     bool irregular;
     double far_bottom, source_x;
     std::string more;
   };
-  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n", porous = "TIDAL FLATS OPTION = 3\n";
+  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n", porous = "TIDAL FLATS OPTION = 3\n",
+                    frictionless = "LAW OF BOTTOM FRICTION = 0\n";
   for (const auto& [irregular, far_bottom, source_x, more] :
        {Case{true, 6, 90, ""}, Case{true, 0, 90, ""}, Case{true, 6, 50, ""}, Case{false, 0, 90, ""},
         Case{false, 6, 90, ""}, Case{true, 6, 90, coupled}, Case{false, 0, 90, coupled}, Case{true, 0, 90, porous},
-        Case{false, 6, 90, porous + coupled}}) {
+        Case{false, 6, 90, porous + coupled}, Case{true, 6, 90, frictionless},
+        Case{true, 0, 90, frictionless + coupled}}) {
     SCOPED_TRACE(testing::Message() << irregular << " " << far_bottom << " " << source_x << " " << more);
     const Rectangle grid{.nx = 20,
                          .ny = 4,
@@ -41,12 +44,12 @@ TEST(DryRidge, ASourceBesideARidgeOnePointWideFillsItsOwnSideOnly) {
       return on_ridge(x) ? 10.0 : x > ridge_line ? far : 0.0;
     });
     const Outcome outcome = channel.run(
-        more +
         "TIME STEP = 1.\nNUMBER OF TIME STEPS = 20\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 5.\n"
         "DISCHARGES OF THE SOURCES = 6.\nABSCISSAE OF THE SOURCES = " +
         std::to_string(source_x) +
         "\nORDINATES OF THE SOURCES = 20.\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
-        "GRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H'\nSOLVER ACCURACY = 1.E-12\nMAXIMUM ITERATIONS = 1000\n");
+        "GRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H'\nSOLVER ACCURACY = 1.E-12\nMAXIMUM ITERATIONS = 1000\n" +
+        more);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
 
     const Results results = read_results();

@@ -1,10 +1,12 @@
 // Oblique waves across a current jet U(y) along x, over water of one depth, with nothing but their propagation. Each
 // component keeps its absolute frequency and its wave number along the jet, kx, and its flux of action across it, so
 // Sxy, which is kx times that flux, stays what it was: the waves give the jet no momentum along it. Syy and the height
-// change as the relative frequency does: on the axis of the opposing jet Syy is 8.3 % higher.
+// change as the relative frequency does: on the axis of the opposing jet Syy is 8.3 % higher. On a uniform current
+// the waves' own quantities are those of still water.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "beach.h"
 
@@ -54,60 +56,79 @@ struct Jet {
   double incidence;  ///< degrees from the y axis, towards x
 };
 
-class CurrentJet : public testing::TestWithParam<Jet> {};
-
-TEST_P(CurrentJet, TakesNoMomentumAlongItFromTheWavesThatCrossIt) {
-  const Jet& jet = GetParam();
-  constexpr double cell = 10.0, length = 60.0, width = 340.0;
-  const FlowCase flow(triangulate({.nx = static_cast<int>(length / cell),
-                                   .ny = static_cast<int>(width / cell),
-                                   .dx = cell,
-                                   .dy = cell,
-                                   .jitter = 0.2,
-                                   .random_diagonals = true}),
-                      [](double, double) { return -depth; });
-  const auto current = [&](double, double y) { return jet.speed * std::exp(-std::pow((y - jet_axis) / jet_width, 2)); };
-  flow.write_fields("Q2DPRE", {{"VELOCITY U      M/S", current},
-                               {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+/// The waves that cross the current (`u`, `v`) on the mesh of `flow`, having entered along y = 0 `incidence` degrees
+/// off the y axis; their results, none if the run failed.
+Results run_across(const FlowCase& flow, const Field& u, const Field& v, double incidence) {
+  flow.write_fields("Q2DPRE", {{"VELOCITY U      M/S", u},
+                               {"VELOCITY V      M/S", v},
                                {"WATER DEPTH     M", [](double, double) { return depth; }},
                                {"BOTTOM          M", [](double, double) { return -depth; }}});
   // The ends x = 0 and x = 60 m let the waves out and take the sea beyond to be the sea beside, as along a jet that
   // goes on.
+  std::filesystem::remove("ODKGEO");
   lay_waves(flow, [](double, double y) { return y == 0.0; });
-  write_file("ODKCAS", compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                               "WAVE TIME STEP = 4.\nNUMBER OF WAVE STEPS = 30\nGRAPHIC PRINTOUT PERIOD = 30\n"
-                               "GRAPHIC VARIABLES = 'HM0,FX,SXY,SYY'\nFREQUENCY COUNT = {}\nMIN FREQUENCY = {}\n"
-                               "FREQUENCY RATIO = {}\nBOUNDARY SPECTRUM TYPE = 6\nBOUNDARY HM0 = 1.\n"
-                               "BOUNDARY PEAK FREQUENCY = {}\nBOUNDARY MAIN DIRECTION 1 = {}\nBOUNDARY SPREAD 1 = {}\n",
-                               nf, fmin, ratio, fp, jet.incidence, spread));
+  write_file("ODKCAS",
+             compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+                     "WAVE TIME STEP = 4.\nNUMBER OF WAVE STEPS = 30\nGRAPHIC PRINTOUT PERIOD = 30\n"
+                     "GRAPHIC VARIABLES = 'HM0,FX,SXX,SXY,SYY,UWB,POW'\nFREQUENCY COUNT = {}\nMIN FREQUENCY = {}\n"
+                     "FREQUENCY RATIO = {}\nBOUNDARY SPECTRUM TYPE = 6\nBOUNDARY HM0 = 1.\n"
+                     "BOUNDARY PEAK FREQUENCY = {}\nBOUNDARY MAIN DIRECTION 1 = {}\nBOUNDARY SPREAD 1 = {}\n",
+                     nf, fmin, ratio, fp, incidence, spread));
   const Outcome outcome = flow.run(
       "TIME STEP = 4.\nNUMBER OF TIME STEPS = 30\nPROPAGATION = NO\nADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\n"
       "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nCOUPLING WITH = 'ONDRAKE'\n"
       "WAVE COUPLING PERIOD = 1\n");
-  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  if (!outcome.correct()) {
+    ADD_FAILURE() << outcome.tail();
+    return {};
+  }
+  return read_results("ODKRES");
+}
 
-  const Results waves = read_results("ODKRES");
-  // Means over the points within half a cell of a line across the jet.
-  const auto mean_at = [&](const std::string& name, double y) {
-    const std::vector<double>& field = waves.last(name);
-    double sum = 0.0;
-    int count = 0;
-    for (std::size_t k = 0; k < field.size(); ++k)
-      if (std::abs(waves.y[k] - y) <= 0.5 * cell) {
-        sum += field[k];
-        ++count;
-      }
-    return sum / count;
-  };
+constexpr double cell = 10.0, length = 60.0, width = 340.0;
+
+FlowCase flat_water() {
+  return FlowCase(triangulate({.nx = static_cast<int>(length / cell),
+                               .ny = static_cast<int>(width / cell),
+                               .dx = cell,
+                               .dy = cell,
+                               .jitter = 0.2,
+                               .random_diagonals = true}),
+                  [](double, double) { return -depth; });
+}
+
+/// The mean of a field over the points within half a cell of the line y.
+double mean_at(const Results& results, const std::string& name, double y) {
+  const std::vector<double>& field = results.last(name);
+  double sum = 0.0;
+  int count = 0;
+  for (std::size_t k = 0; k < field.size(); ++k)
+    if (std::abs(results.y[k] - y) <= 0.5 * cell) {
+      sum += field[k];
+      ++count;
+    }
+  return sum / count;
+}
+
+class CurrentJet : public testing::TestWithParam<Jet> {};
+
+TEST_P(CurrentJet, TakesNoMomentumAlongItFromTheWavesThatCrossIt) {
+  const Jet& jet = GetParam();
+  const FlowCase flow = flat_water();
+  const auto current = [&](double, double y) { return jet.speed * std::exp(-std::pow((y - jet_axis) / jet_width, 2)); };
+  const Results waves = run_across(
+      flow, current, [](double, double) { return 0.0; }, jet.incidence);
+  if (HasFailure()) return;
+  const auto mean_of = [&](const std::string& name, double y) { return mean_at(waves, name, y); };
   constexpr double before = 40.0;  // where the current is 0.8 % of the axis's
   const Stresses still = across_the_current(0.0, jet.incidence);
-  const double sxy = mean_at("STRESS SXY", before);
+  const double sxy = mean_of("STRESS SXY", before);
   for (const double y : {jet_axis - jet_width, jet_axis, jet_axis + jet_width}) {
     SCOPED_TRACE(compose("at y = {}", y));
     const Stresses theory = across_the_current(current(0.0, y), jet.incidence);
-    EXPECT_NEAR(mean_at("STRESS SXY", y) / sxy, theory.sxy / still.sxy, 0.02);
-    EXPECT_NEAR(mean_at("STRESS SYY", y) / mean_at("STRESS SYY", before), theory.syy / still.syy, 0.02);
-    EXPECT_NEAR(mean_at("WAVE HEIGHT HM0", y) / mean_at("WAVE HEIGHT HM0", before),
+    EXPECT_NEAR(mean_of("STRESS SXY", y) / sxy, theory.sxy / still.sxy, 0.02);
+    EXPECT_NEAR(mean_of("STRESS SYY", y) / mean_of("STRESS SYY", before), theory.syy / still.syy, 0.02);
+    EXPECT_NEAR(mean_of("WAVE HEIGHT HM0", y) / mean_of("WAVE HEIGHT HM0", before),
                 std::sqrt(theory.variance / still.variance), 0.02);
   }
   // The force along the jet, times the depth, across the jet's four widths: the Sxy that it takes from the waves.
@@ -119,6 +140,38 @@ TEST_P(CurrentJet, TakesNoMomentumAlongItFromTheWavesThatCrossIt) {
 
 INSTANTIATE_TEST_SUITE_P(Jets, CurrentJet, testing::Values(Jet{"Opposing", -1.0, 45.0}),
                          [](const auto& jet) { return std::string(jet.param.name); });
+
+// The same waves on a uniform current: in the frame that moves with it they are the waves of still water, and the
+// stresses are theirs (the bins weighed with the wave number and group velocity of the frequency they do not have
+// on the current are not). Along x the current leaves each component its relative frequency and its speed across.
+struct Drift {
+  const char* name;
+  double u, v;  ///< m/s
+};
+
+class UniformCurrent : public testing::TestWithParam<Drift> {};
+
+TEST_P(UniformCurrent, CarriesTheStressesOfTheSameWavesInStillWater) {
+  const Drift& drift = GetParam();
+  constexpr double incidence = 45.0;
+  const FlowCase flow = flat_water();
+  const Results still = run_across(
+      flow, [](double, double) { return 0.0; }, [](double, double) { return 0.0; }, incidence);
+  const Results moving = run_across(
+      flow, [&](double, double) { return drift.u; }, [&](double, double) { return drift.v; }, incidence);
+  if (HasFailure()) return;
+  for (const double y : {100.0, 200.0}) {
+    SCOPED_TRACE(compose("at y = {}", y));
+    for (const char* name : {"STRESS SXX", "STRESS SXY", "STRESS SYY", "BOTTOM VELOCITY", "WAVE POWER"}) {
+      SCOPED_TRACE(name);
+      EXPECT_NEAR(mean_at(moving, name, y) / mean_at(still, name, y), 1.0, 0.01);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drifts, UniformCurrent,
+                         testing::Values(Drift{"AcrossOpposing", -1.0, 0.0}, Drift{"AcrossFollowing", 0.5, 0.0}),
+                         [](const auto& drift) { return std::string(drift.param.name); });
 
 }  // namespace
 }  // namespace quirval::test
