@@ -13,8 +13,8 @@
 namespace quirval::test {
 namespace {
 
-// Frequencies 3 % apart: the interpolation in frequency creates action where the relative frequency shifts, the more
-// the coarser the frequencies.
+// Frequencies 3 % apart: the interpolation in frequency alters the action where the relative frequency shifts, the
+// more the coarser the frequencies.
 constexpr double fp = 0.125, fmin = 0.08, ratio = 1.03, spread = 6.0, depth = 5.0;
 constexpr int nf = 46;
 constexpr double jet_axis = 150.0, jet_width = 50.0;
@@ -56,9 +56,15 @@ struct Jet {
   double incidence;  ///< degrees from the y axis, towards x
 };
 
+/// How finely and how long the waves are followed.
+struct Resolution {
+  int directions = 120;
+  int steps = 30;  ///< of 4 s
+};
+
 /// The waves that cross the current (`u`, `v`) on the mesh of `flow`, having entered along y = 0 `incidence` degrees
 /// off the y axis; their results, none if the run failed.
-Results run_across(const FlowCase& flow, const Field& u, const Field& v, double incidence) {
+Results run_across(const FlowCase& flow, const Field& u, const Field& v, double incidence, Resolution resolution = {}) {
   flow.write_fields("Q2DPRE", {{"VELOCITY U      M/S", u},
                                {"VELOCITY V      M/S", v},
                                {"WATER DEPTH     M", [](double, double) { return depth; }},
@@ -67,17 +73,19 @@ Results run_across(const FlowCase& flow, const Field& u, const Field& v, double 
   // goes on.
   std::filesystem::remove("ODKGEO");
   lay_waves(flow, [](double, double y) { return y == 0.0; });
-  write_file("ODKCAS",
-             compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                     "WAVE TIME STEP = 4.\nNUMBER OF WAVE STEPS = 30\nGRAPHIC PRINTOUT PERIOD = 30\n"
-                     "GRAPHIC VARIABLES = 'HM0,FX,SXX,SXY,SYY,UWB,POW'\nFREQUENCY COUNT = {}\nMIN FREQUENCY = {}\n"
-                     "FREQUENCY RATIO = {}\nBOUNDARY SPECTRUM TYPE = 6\nBOUNDARY HM0 = 1.\n"
-                     "BOUNDARY PEAK FREQUENCY = {}\nBOUNDARY MAIN DIRECTION 1 = {}\nBOUNDARY SPREAD 1 = {}\n",
-                     nf, fmin, ratio, fp, incidence, spread));
-  const Outcome outcome = flow.run(
-      "TIME STEP = 4.\nNUMBER OF TIME STEPS = 30\nPROPAGATION = NO\nADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\n"
+  write_file(
+      "ODKCAS",
+      compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
+              "WAVE TIME STEP = 4.\nNUMBER OF WAVE STEPS = {}\nGRAPHIC PRINTOUT PERIOD = {}\nNPLAN = {}\n"
+              "GRAPHIC VARIABLES = 'HM0,FX,SXX,SXY,SYY,UWB,POW'\nFREQUENCY COUNT = {}\nMIN FREQUENCY = {}\n"
+              "FREQUENCY RATIO = {}\nBOUNDARY SPECTRUM TYPE = 6\nBOUNDARY HM0 = 1.\n"
+              "BOUNDARY PEAK FREQUENCY = {}\nBOUNDARY MAIN DIRECTION 1 = {}\nBOUNDARY SPREAD 1 = {}\n",
+              resolution.steps, resolution.steps, resolution.directions, nf, fmin, ratio, fp, incidence, spread));
+  const Outcome outcome = flow.run(compose(
+      "TIME STEP = 4.\nNUMBER OF TIME STEPS = {}\nPROPAGATION = NO\nADVECTION = NO\nLAW OF BOTTOM FRICTION = 0\n"
       "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nCOUPLING WITH = 'ONDRAKE'\n"
-      "WAVE COUPLING PERIOD = 1\n");
+      "WAVE COUPLING PERIOD = 1\n",
+      resolution.steps));
   if (!outcome.correct()) {
     ADD_FAILURE() << outcome.tail();
     return {};
@@ -116,8 +124,11 @@ TEST_P(CurrentJet, TakesNoMomentumAlongItFromTheWavesThatCrossIt) {
   const Jet& jet = GetParam();
   const FlowCase flow = flat_water();
   const auto current = [&](double, double y) { return jet.speed * std::exp(-std::pow((y - jet_axis) / jet_width, 2)); };
-  const Results waves = run_across(
-      flow, current, [](double, double) { return 0.0; }, jet.incidence);
+  // The shortest waves take 130 s to the far side of the jet: 240 s see them steady. Past the jet the error in Sxy is
+  // first order in the direction step and reaches the bars at 120 directions; by ratios of 1.03 that of the frequency
+  // step is spent (docs/validation.md).
+  const Results waves =
+      run_across(flow, current, [](double, double) { return 0.0; }, jet.incidence, {.directions = 180, .steps = 60});
   if (HasFailure()) return;
   const auto mean_of = [&](const std::string& name, double y) { return mean_at(waves, name, y); };
   constexpr double before = 40.0;  // where the current is 0.8 % of the axis's
@@ -138,7 +149,7 @@ TEST_P(CurrentJet, TakesNoMomentumAlongItFromTheWavesThatCrossIt) {
   EXPECT_LE(std::abs(depth * flow.integral(momentum) / length) / sxy, 0.02);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jets, CurrentJet, testing::Values(Jet{"Opposing", -1.0, 45.0}),
+INSTANTIATE_TEST_SUITE_P(Jets, CurrentJet, testing::Values(Jet{"Opposing", -1.0, 45.0}, Jet{"Following", 0.5, 20.0}),
                          [](const auto& jet) { return std::string(jet.param.name); });
 
 // The same waves on a uniform current: in the frame that moves with it they are the waves of still water, and the

@@ -97,9 +97,7 @@ struct Stream {
 class WavesOnACurrent : public testing::TestWithParam<Stream> {};
 
 // At the default directions and frequencies (0.04 Hz by ratios of 1.1, 30 of them), 100 m cells and 20 s steps.
-// Left out of the suite while it fails: the straight line between frequency planes, which the action's convex tail
-// lies below, makes Hm0 5.2 % high on the following current and 16.6 % on the opposing one (CONTRIBUTING.md).
-TEST_P(WavesOnACurrent, DISABLED_KeepTheirActionAndTheirAbsoluteFrequency) {
+TEST_P(WavesOnACurrent, KeepTheirActionAndTheirAbsoluteFrequency) {
   const double peak = GetParam().current, cell = 100.0, width = 200.0, step = 20.0, spread = 10.0;
   const FlowCase flow(irregular_cells(length, width, cell), [](double, double) { return -depth; });
   flow.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [&](double x, double) { return current_at(x, peak); }},

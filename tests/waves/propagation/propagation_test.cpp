@@ -182,6 +182,44 @@ TEST(AdvectionField, DryPointsRestAndARisingTideRaisesTheFrequency) {
   EXPECT_EQ(closed, 2 * 5);
 }
 
+/// The action of a sea the same everywhere, JONSWAP at 0.1 Hz, at the frequency f in 20 m of water.
+double jonswap_action(double f) {
+  const double width = f < 0.1 ? 0.07 : 0.09, k = dispersion_wavenumber(f, 20.0);
+  const double cg = group_velocity_ratio(k * 20.0) * two_pi * f / k;
+  return std::pow(f, -5) * std::exp(-1.25 * std::pow(0.1 / f, 4)) *
+         std::pow(3.3, std::exp(-0.5 * std::pow((f - 0.1) / (width * 0.1), 2))) * cg / (k * two_pi * two_pi * f);
+}
+
+// A current that grows along the waves lowers their relative frequency: over one step each bin takes the action that
+// was at the relative frequency which, where its ray comes from, has the same absolute frequency. On the tail, where
+// the action falls as a power of the frequency, a straight line between frequencies would give 0.5 % more.
+TEST(Propagation, ACurrentThatGrowsLowersTheFrequencyAsTheDispersionRelationDoes) {
+  WaveSettings settings{.wave_time_step = 20.0, .grid = {.nplan = 12, .nf = 30}};
+  const auto u = [](double x, double) { return x / 6000.0; };
+  Sea sea(settings, {.nx = 10, .ny = 4, .dx = 100, .dy = 100}, uniform(20.0), u);
+  const SpectralGrid& grid = sea.state.grid;
+  for (int jf = 0; jf < grid.nf; ++jf) {
+    const double density = jonswap_action(grid.freq[jf]) / sea.state.medium.propfac(0, jf);
+    for (int plane = 0; plane < grid.nplan; ++plane)
+      for (int node = 0; node < sea.mesh.npoin; ++node) sea.state.spectrum(node, plane, jf) = density;
+  }
+  Propagator rays = sea.propagator(RayAxes::four_d);
+  rays.prepro(sea.state.medium);
+  rays.propa(sea.state.medium, sea.state.spectrum);
+
+  const int node = 2 * sea.row + 5, east = 3;  // 500 m from the west side; the plane that points along x
+  const double x = sea.mesh.x[node];
+  for (int jf = 13; jf < grid.nf - 1; ++jf) {  // from 0.14 Hz
+    const double f = grid.freq[jf], k = sea.state.medium.k(node, jf);
+    const double absolute = f + k * u(x, 0.0) / two_pi;
+    const double from = x - (sea.state.medium.cg(node, jf) + u(x, 0.0)) * settings.wave_time_step;
+    double foot = f;
+    for (int pass = 0; pass < 50; ++pass) foot = absolute - dispersion_wavenumber(foot, 20.0) * u(from, 0.0) / two_pi;
+    const double action = sea.state.spectrum(node, east, jf) * sea.state.medium.propfac(node, jf);
+    EXPECT_NEAR(action / jonswap_action(foot), 1.0, 3e-4) << f << " Hz, from " << foot;
+  }
+}
+
 TEST(FreeMesh, DifferentiatesAParaboloid) {
   for (const double jitter : {0.0, 0.15}) {
     const FeMesh mesh = rectangle_mesh({.nx = 14, .ny = 14, .x0 = -7, .y0 = -7, .jitter = jitter});

@@ -1,6 +1,8 @@
 #include "library/advection/characteristics/interpolate.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
@@ -23,6 +25,44 @@ double prism_value(const TracingMesh& mesh, const PrismGrid& grid, std::span<con
     sum += weight * linear_value(values, vertices, foot.shp, offset);
   });
   return sum;
+}
+
+/// On one frequency plane: between the two direction planes of the foot's layer.
+double frequency_plane_value(const TracingMesh& mesh, const PrismGrid& grid, std::span<const double> values,
+                             const Foot& foot, int frequency) {
+  const Vertices& vertices = mesh.vertices(foot.elt);
+  const double lower = linear_value(values, vertices, foot.shp, mesh.plane_offset(grid, foot.eta, frequency));
+  const double upper =
+      linear_value(values, vertices, foot.shp, mesh.plane_offset(grid, grid.plane_above(foot.eta), frequency));
+  return (1.0 - foot.shz) * lower + foot.shz * upper;
+}
+
+/// Along the frequencies, the logarithm of the field is a parabola in the logarithm of the frequency through the plane
+/// nearest to the foot and the two beside it, and the value stays within theirs. A power of the frequency, as a
+/// spectrum's tail is, comes out exact. A straight line between two planes overstates a field that curves upwards, as
+/// a spectrum does on its tail and its flanks, and a ray that crosses the frequencies a little at each step takes that
+/// excess again at every step. Where one of the three values is not positive, the straight line serves.
+double spectral_value(const TracingMesh& mesh, const PrismGrid& grid, std::span<const double> values,
+                      const Foot& foot) {
+  const std::span<const double> frequencies = grid.frequencies;
+  if (foot.shf == 0.0 || foot.shf == 1.0 || frequencies.size() < 3) return prism_value<true>(mesh, grid, values, foot);
+  const int first = std::clamp(foot.fre + int{foot.shf > 0.5}, 1, static_cast<int>(frequencies.size()) - 2) - 1;
+  std::array<double, 3> value{};
+  for (int k = 0; k < 3; ++k) value[k] = frequency_plane_value(mesh, grid, values, foot, first + k);
+  const auto [least, most] = std::ranges::minmax(value);
+  if (!(least > 0.0)) return prism_value<true>(mesh, grid, values, foot);
+  const double at = std::log(std::lerp(frequencies[foot.fre], frequencies[foot.fre + 1], foot.shf));
+  double sum = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    double weight = std::log(value[k]);
+    for (int other = 0; other < 3; ++other) {
+      if (other == k) continue;
+      const double node = std::log(frequencies[first + other]);
+      weight *= (at - node) / (std::log(frequencies[first + k]) - node);
+    }
+    sum += weight;
+  }
+  return std::clamp(std::exp(sum), least, most);
 }
 
 }  // namespace
@@ -53,7 +93,7 @@ void ixor_interp(const TracingMesh& mesh, const CarriedField& field, std::span<c
   };
 
   if (grid && grid->ya4d())
-    write([&](const Foot& foot, int) { return prism_value<true>(mesh, *grid, values, foot); });
+    write([&](const Foot& foot, int) { return spectral_value(mesh, *grid, values, foot); });
   else if (grid)
     write([&](const Foot& foot, int) { return prism_value<false>(mesh, *grid, values, foot); });
   else if (field.elm == Discretisation::linear)

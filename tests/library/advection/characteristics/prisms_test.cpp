@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -90,6 +91,39 @@ TEST(PeriodicPrisms, StoredFeetInterpolateAcrossTheSeamAndAWallGivesZero) {
     const double from_planes = 0.75 * plane + 0.25 * ((plane + 11) % 12);
     ASSERT_NEAR(result[i], x < 17.0 ? 0.0 : x - 17.0 + from_planes + 18.3, 1e-9) << i;
   }
+}
+
+// Between frequency planes a field is read through the three nearest: a power of the frequency, as a spectrum's tail
+// is, comes out exact where a straight line between two planes overstates it; a peak between planes rises no higher
+// than the largest of the three, and next to an empty plane the straight line holds.
+TEST(PeriodicPrisms, FeetBetweenFrequenciesReadATailExactlyAndAPeakWithinItsPlanes) {
+  std::vector<double> geometric(6);
+  for (int k = 0; k < 6; ++k) geometric[k] = 0.1 * std::pow(1.1, k);
+  Spectrum spectrum(false, {0.0, 0.0, 0.0, -0.0004}, geometric);
+  const int frequency = 2, npoin3 = spectrum.npoin3();
+  const std::vector<Foot> feet = spectrum.trace(17.0, frequency);
+  const double foot = geometric[frequency] + 0.0004 * 17.0;
+  const double share = (foot - geometric[2]) / (geometric[3] - geometric[2]);
+  struct Shape {
+    const char* name;
+    std::vector<double> by_frequency;
+    double expected;
+  };
+  const auto tail = [](double f) { return 3.0 * std::pow(f, -9); };
+  std::vector<double> tails(geometric.size());
+  std::ranges::transform(geometric, tails.begin(), tail);
+  const Shape shapes[] = {{"tail", tails, tail(foot)},
+                          {"peak", {1.0, 2.0, 5.0, 4.6, 2.0, 1.0}, 5.0},
+                          {"empty plane beside", {1.0, 2.0, 5.0, 4.0, 0.0, 1.0}, 5.0 - share}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<double> field, result(npoin3);
+    for (const double value : shape.by_frequency) field.insert(field.end(), npoin3, value);
+    const PrismGrid grid = spectrum.grid();
+    spectrum.streamline.post_interp(CarriedField{field, result}, feet, &grid);
+    for (int i = 0; i < npoin3; ++i) ASSERT_NEAR(result[i] / shape.expected, 1.0, 1e-9) << i;
+  }
+  EXPECT_GT((1.0 - share) * tails[2] + share * tails[3], 1.01 * tail(foot));
 }
 
 TEST(PeriodicPrisms, TheFastestAxisSetsTheSubSteps) {

@@ -156,14 +156,15 @@ TEST(Exchange, PeriodicTracesKeepTheirDirectionAndFrequency) {
     std::vector<double> field, result(npoin3);
     for (int i = 0; i < 3 * npoin3; ++i) {
       const int plane = i % npoin3 / mesh.npoin;
-      field.push_back(10 * frequencies[i / npoin3] + plane % 2);
+      field.push_back(std::pow(frequencies[i / npoin3], 2) * (1 + plane % 2));
     }
     const PrismTracing tracing{{.nplan = 4, .levels = levels, .frequencies = frequencies}, u, v, rate, rate, 13.0};
     streamline.scaract(tracing, PrismPoints(streamline.mesh(), tracing, 2), CarriedField{field, result});
     for (int i = 0; i < npoin3; ++i) {
       const double shift = 0.1 * std::min(13.0, mesh.x[i % mesh.npoin]);
       const int plane = i / mesh.npoin;
-      EXPECT_NEAR(result[i], 10 * (3 - shift) + std::abs(std::remainder(plane - shift, 2.0)), 1e-9);
+      // A power of the frequency is read exactly between frequency planes, a linear field between direction planes.
+      EXPECT_NEAR(result[i], std::pow(3 - shift, 2) * (1 + std::abs(std::remainder(plane - shift, 2.0))), 1e-9);
     }
   });
   EXPECT_NE(listing.find("NUMBER OF SUB-ITERATIONS"), std::string::npos);
