@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,25 @@ struct Steps {
 };
 
 /// The times, s, of the wave steps that the listing heads.
+/// A header reads "TEMPS : <t> SECONDES <n>IEME  ITERATION", with any number of blanks after the colon and the word.
 std::vector<double> wave_step_times(const std::string& listing) {
-  static const std::regex header(R"(TEMPS : *([0-9.]+) SECONDES *[0-9]+IEME  ITERATION)");
+  const auto skip_blanks = [&listing](std::size_t at) { return listing.find_first_not_of(' ', at); };
+  const auto skip_digits = [&listing](std::size_t at) { return listing.find_first_not_of("0123456789", at); };
+  const std::string opening = "TEMPS :", word = " SECONDES", closing = "IEME  ITERATION";
   std::vector<double> times;
-  for (std::sregex_iterator match(listing.begin(), listing.end(), header), end; match != end; ++match)
-    times.push_back(std::stod((*match)[1]));
+  for (std::size_t at = listing.find(opening); at != std::string::npos; at = listing.find(opening, at + 1)) {
+    const std::size_t number = skip_blanks(at + opening.size());
+    if (number == std::string::npos) break;
+    const std::size_t number_end = listing.find_first_not_of("0123456789.", number);
+    if (number_end == number || number_end == std::string::npos || listing.compare(number_end, word.size(), word) != 0)
+      continue;
+    const std::size_t count = skip_blanks(number_end + word.size());
+    const std::size_t count_end = count == std::string::npos ? count : skip_digits(count);
+    if (count_end == count || count_end == std::string::npos ||
+        listing.compare(count_end, closing.size(), closing) != 0)
+      continue;
+    times.push_back(std::stod(listing.substr(number, number_end - number)));
+  }
   return times;
 }
 
