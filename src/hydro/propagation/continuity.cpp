@@ -53,7 +53,10 @@ void PropagationStep::build_divergence() {
           .s = 1.0, .wx = &fluxes.depth_upwind_x, .wy = &fluxes.depth_upwind_y, .per_element = true};
       break;
     case SupgOption::modified:
-      fluxes.depth_upwinding = {.s = 0.5 * dt(), .wx = &flow_.uconv, .wy = &flow_.vconv};
+      // The advection field is taken again after the propagation: the discharges of the step keep the one it took.
+      os<"X=Y">({.x = fluxes.depth_upwind_x, .y = flow_.uconv});
+      os<"X=Y">({.x = fluxes.depth_upwind_y, .y = flow_.vconv});
+      fluxes.depth_upwinding = {.s = 0.5 * dt(), .wx = &fluxes.depth_upwind_x, .wy = &fluxes.depth_upwind_y};
       break;
     default: fluxes.depth_upwinding = {}; return;
   }

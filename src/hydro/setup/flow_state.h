@@ -48,7 +48,8 @@ struct WaterFluxes {
   bool holds_inflows = false;              ///< coupled system: so does it, beside the inflows
   Vector zconv;                            ///< (element, k): a free surface, m
   DepthUpwinding depth_upwinding;          ///< what the continuity equation's divergence carried of it
-  Vector depth_upwind_x, depth_upwind_y;   ///< [element]: the depth's upwinding by half an element, m
+  Vector depth_upwind_x, depth_upwind_y;   ///< the depth's upwinding: per element by half an element, m; else the
+                                           ///< advection field that the continuity equation took, m/s
   Vector withheld;                         ///< wave equation: the depth that the positive depths held back, m
   Vector flbor;                            ///< [boundary point]: discharge that leaves, m³/s
   Vector flodel;                           ///< [segment]: discharge from its first point to its second, m³/s

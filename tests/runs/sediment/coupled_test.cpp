@@ -131,14 +131,16 @@ TEST(CoupledSediment, WhatTheBedLosesIsInTheWaterOrHasLeft) {
 // with the velocity of the continuity equation the sediment's own (an implicitation of 1), a load that neither settles
 // nor erodes keeps its balance to round-off. Without that flux it lost 1e-6 to 1e-4 of what entered. The wave
 // equation's continuity carries the depth upwound along the streamlines, and so must the suspension's water: without
-// it the edges emptied points that the propagation had kept wet, and the run stopped.
+// it the edges emptied points that the propagation had kept wet, and the run stopped. Upwound by half the path of a
+// step, the depth moves along the advection field that the propagation took, not the one taken again after it.
 TEST(CoupledSediment, KeepsTheLoadThatEntersWhereTheSurfaceIsHeldBesideTheInlet) {
   const Channel channel(flat, 0.2);
   channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", flat},
                                   {"VELOCITY V      M/S", flat},
                                   {"WATER DEPTH     M", [](double, double) { return depth; }},
                                   {"BOTTOM          M", bottom(flat)}});
-  for (const std::string& treatment : {primitive_equations, std::string()})
+  const std::string half_path_depth = "SUPG OPTION = 2;2\n";
+  for (const std::string& treatment : {primitive_equations, std::string(), half_path_depth})
     for (const int scheme : {5, 13})
       for (const int time_step : {5, 20}) {
         SCOPED_TRACE(compose("{}scheme {}, step {} s", treatment, scheme, time_step));
