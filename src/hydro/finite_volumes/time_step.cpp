@@ -246,6 +246,18 @@ bool is_kinetic(FiniteVolumeScheme scheme) {
   return scheme == FiniteVolumeScheme::kinetic || scheme == FiniteVolumeScheme::kinetic_second_order;
 }
 
+std::pair<int, double> largest_courant_number(double dt, std::span<const double> h, const FlowState& state,
+                                              const FlowSettings& settings, const Vector& dthaut) {
+  const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
+  std::pair<int, double> largest{-1, 0.0};
+  for (int i = 0; i < dthaut.size(); ++i) {
+    if (!(h[i] > dry_depth)) continue;
+    const double number = dt / courant_step_at(i, h, state.flow, gravity, 1.0, dthaut);
+    if (number > largest.second) largest = {i, number};
+  }
+  return largest;
+}
+
 double caldt(double fixed_step, std::span<const double> h, const FlowState& state, const FlowSettings& settings,
              const CellInterfaces& interfaces, const EnteringWater* entering, const ViscousTimeStep* viscous) {
   const bool variable = settings.time.variable_time_step;
