@@ -39,8 +39,14 @@ void stop_runaway_cells(ConservedState& water, const FlowFields& flow, double gr
 }
 
 /// A fixed step that the explicit scheme cannot hold: its update, which keeps every depth at or above zero within the
-/// Courant condition, has taken one below.
-[[noreturn]] void refuse_fixed_step(const FlowClock& clock, std::pair<int, double> courant, Undershoot undershoot) {
+/// Courant condition, has taken one below, and the step is beyond that condition. The start of the step is `hn`, `un`
+/// and `vn`.
+void refuse_fixed_step(const FlowState& state, const FlowSettings& settings, const Vector& dthaut,
+                       Undershoot undershoot) {
+  const FlowClock& clock = state.clock;
+  const FlowFields& flow = state.flow;
+  const auto courant = largest_courant_number(clock.flow_time_step, flow.hn, flow.un, flow.vn, settings, dthaut);
+  if (!(courant.second > 1.0)) return;
   fail({.fr = "VOLFIN : LE PAS DE TEMPS FIXE {} S EST TROP LONG POUR LE SCHEMA EXPLICITE :\nAU TEMPS {} S SON NOMBRE "
               "DE COURANT ATTEINT {} AU POINT {} ET LA HAUTEUR D'EAU DU POINT {} TOMBE A {} M.\nDONNER PAS DE TEMPS "
               "VARIABLE = OUI OU UN PAS DE TEMPS PLUS COURT",
@@ -135,20 +141,15 @@ void FiniteVolumeSolver::update_water() {
   forces_.gather(state_, water_.h);
   // The explicit schemes keep every depth at or above zero within the Courant condition, which a variable step keeps.
   // A fixed step beyond it may still hold; the run stops at the first depth that it takes below zero.
-  const FlowClock& clock = state_.clock;
-  const std::pair<int, double> courant =
-      settings_.time.variable_time_step
-          ? std::pair{-1, 0.0}
-          : largest_courant_number(clock.flow_time_step, water_.h, state_, settings_, interfaces_.dthaut);
   Undershoot undershoot;
   const UpdateTerms terms{.start = water_,
                           .balance = balance_,
                           .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_,
                           .spent = fluold_ ? nullptr : &balance_,
                           .forces = &forces_,
-                          .undershoot = courant.second > 1.0 ? &undershoot : nullptr};
+                          .undershoot = settings_.time.variable_time_step ? nullptr : &undershoot};
   (roe ? roe_update : majzz)(water_, terms, state_, settings_, interfaces_);
-  if (undershoot.node >= 0) refuse_fixed_step(clock, courant, undershoot);
+  if (undershoot.node >= 0) refuse_fixed_step(state_, settings_, interfaces_.dthaut, undershoot);
   publish_fluxes();
   if (fluold_) std::swap(balance_, *fluold_);
   if (roe) stop_runaway_cells(water_, state_.flow, settings_.forcing.gravity);
