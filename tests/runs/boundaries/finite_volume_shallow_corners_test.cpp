@@ -97,8 +97,7 @@ TEST_P(ShallowCorners, AreHalfWallAndHalfInletUnderEitherCoding) {
     EXPECT_NEAR(run->outflow, discharge, 0.005 * discharge);
     EXPECT_GT(run->lowest, 1.5);
   }
-  // The schemes give the same flow to 1e-9 m under both codings, but WAF parts them by up to 1.1 mm, as it does by 0.6
-  // and 0.8 mm where the walls turn by 30 and 45°.
+  // The schemes give the same flow to 1e-9 m under both codings, but WAF parts them by up to 1.4 mm.
   EXPECT_LT(largest_difference(walled.depth, open.depth), 5e-3) << "between the two codings of the ends";
 }
 

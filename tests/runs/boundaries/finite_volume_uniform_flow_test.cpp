@@ -131,7 +131,7 @@ TEST_P(UniformFlow, SitsNearTheNormalDepthOfARoughBed) {
 INSTANTIATE_TEST_SUITE_P(Schemes, UniformFlow,
                          testing::Values(Scheme{0, 0.023, true}, Scheme{1, 0.01, true}, Scheme{2, 0.004, false},
                                          Scheme{3, 0.015, true}, Scheme{4, 0.029, true}, Scheme{5, 0.025, true},
-                                         Scheme{6, 0.012, true}),
+                                         Scheme{6, 0.004, false}),
                          [](const testing::TestParamInfo<Scheme>& row) {
                            return compose("Scheme{}", row.param.option);
                          });

@@ -186,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(EveryScheme, InertialCurrent, testing::ValuesIn(turns()
 // A Kelvin wave 1 mm high and 50 km long runs east along the south wall of a basin 1000 km by 250 km, 10 m deep, with
 // f = 1.2e-4 1/s, in jittered cells of 5 km: η = A exp(−y / R) exp(−((x − x0 − c t) / L)²), u = η √(g / h), v = 0,
 // with c = √(g h) and R = c / f = 82.5 km. Its crest starts 250 km from the west wall and is taken after 12 hours, 320
-// km short of the east wall. The schemes of the first order spread it along the coast as it goes (see the known
-// limits of the guide); its decay away from the coast, which only the rotation of the Earth holds, they all keep.
+// km short of the east wall. The schemes of the first order spread it along the coast as it goes, as a diffusivity of
+// nearly c Δx / 2 would, and their error only halves with the cells (docs/validation.md has the table); its decay away
+// from the coast, which only the rotation of the Earth holds, they all keep.
 
 struct Coast {
   Method method;
@@ -240,8 +241,8 @@ TEST_P(KelvinWave, RunsAlongTheCoastAsItStarted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScheme, KelvinWave,
-                         testing::Values(Coast{wave_equation, 0.15}, Coast{volumes(2), 0.15}, Coast{volumes(5)},
-                                         Coast{volumes(1)}),
+                         testing::Values(Coast{wave_equation, 0.15}, Coast{volumes(2), 0.15}, Coast{volumes(6), 0.15},
+                                         Coast{volumes(5)}, Coast{volumes(1)}),
                          [](const testing::TestParamInfo<Coast>& row) { return row.param.method.name; });
 
 // A lake at rest over a shoal, under the rotation of the Earth and an air pressure that is the same everywhere.

@@ -160,7 +160,7 @@ void RiemannFluxes::hyd_waf(FluxBalance& balance, const ConservedState& water, c
     };
     const WafStencil stencil{raised(cells_[far_nodes_[s][0]].facing(face.normal)),
                              raised(cells_[far_nodes_[s][1]].facing(face.normal)),
-                             2.0 * dt / (dthaut[face.node[0]] + dthaut[face.node[1]])};
+                             dt / face_width(interfaces_.mesh, face)};
     return hydrostatic_flux(left, right, g,
                             [&](const SideState& a, const SideState& b) { return waf_flux(a, b, stencil, g); });
   };

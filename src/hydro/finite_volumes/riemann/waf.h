@@ -1,6 +1,7 @@
 // The weighted average flux (Toro, 2001): the mean over the Riemann fan, limited by the jumps further upwind.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -28,7 +29,7 @@ inline double waf_limiter(WafLimiter limiter, double ratio, double courant) {
 /// What the flux needs besides the two sides.
 struct WafStencil {
   SideState far_left, far_right;
-  double dt_over_dx = 0.0;  ///< s/m
+  double dt_over_dx = 0.0;  ///< s/m, over the width of the cells that the waves cross
 };
 
 inline NormalFlux waf_flux(const SideState& left, const SideState& right, const WafStencil& stencil, double gravity) {
@@ -40,7 +41,8 @@ inline NormalFlux waf_flux(const SideState& left, const SideState& right, const 
   const auto left_share = [&](double speed, double SideState::*value) {
     const double upwind = speed > 0.0 ? left.*value - stencil.far_left.*value : stencil.far_right.*value - right.*value;
     const double ratio = upwind / (right.*value - left.*value + single_dry_depth);
-    const double weight = waf_limiter(WafLimiter::minmod, ratio, stencil.dt_over_dx * speed);
+    // A wave never crosses more than the cell in a step: the limiter's weights hold for Courant numbers up to 1.
+    const double weight = waf_limiter(WafLimiter::minmod, ratio, std::clamp(stencil.dt_over_dx * speed, -1.0, 1.0));
     return 0.5 * (1.0 + (speed < 0.0 ? -weight : weight));
   };
   const double first = left_share(speeds.left, &SideState::h), last = left_share(speeds.right, &SideState::h);
@@ -53,5 +55,15 @@ inline NormalFlux waf_flux(const SideState& left, const SideState& right, const 
 
 /// For each segment, the neighbour of each end that best prolongs it; the other end if there is none.
 std::vector<std::array<int, 2>> seg_neighbors(const CellInterfaces& interfaces);
+
+/// The distance from the face's left point to its right one along its normal, m: the width of the cells that a wave
+/// crosses from one point to the other, over which the Courant numbers of the weights are taken. The cells'
+/// characteristic lengths, their areas over their perimeters, are about a quarter of it on a mesh of squares cut in
+/// two: over them every wave would seem four times as fast as it is, the weights would stay near those of the upwind
+/// flux, and the flux would spread a long wave as a scheme of the first order does.
+inline double face_width(const FeMesh& mesh, const Interface& face) {
+  const auto [left, right] = face.node;
+  return (mesh.x[right] - mesh.x[left]) * face.normal.x + (mesh.y[right] - mesh.y[left]) * face.normal.y;
+}
 
 }  // namespace quirval::hydro
