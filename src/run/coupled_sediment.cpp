@@ -75,6 +75,7 @@ sediment::FlowFields CoupledSediment::fields_of(hydro::FlowState& state) const {
           .vconv = wave_equation ? &fluxes.vdel : &flow.vconv,
           .dm1 = &fluxes.dm1,
           .zconv = &fluxes.zconv,
+          .depth_upwinding = &fluxes.depth_upwinding,
           .holds_inflows = &fluxes.holds_inflows,
           .dirmoy = waves ? &state.waves.dirmoy : nullptr,
           .hm0 = waves ? &state.waves.hm0 : nullptr,

@@ -45,19 +45,21 @@ void PropagationStep::build_divergence() {
   FormulaInputs inputs{.xmul = theta_u_, .f = flow_.hprop, .maskel = water_share_};
   for (Component& c : components_) matrix<"M=N">(c.divergence, c.along("MATFGR"), ielmh_, ielmu_, inputs, mesh_);
 
+  WaterFluxes& fluxes = state_.fluxes;
   switch (settings_.schemes.depth.supg_option) {
     case SupgOption::classical:
-      ksupg(upwind_x_, upwind_y_, 1.0, flow_.uconv, flow_.vconv, mesh_);
-      inputs.u = upwind_x_;
-      inputs.v = upwind_y_;
+      ksupg(fluxes.depth_upwind_x, fluxes.depth_upwind_y, 1.0, flow_.uconv, flow_.vconv, mesh_);
+      fluxes.depth_upwinding = {
+          .s = 1.0, .wx = &fluxes.depth_upwind_x, .wy = &fluxes.depth_upwind_y, .per_element = true};
       break;
     case SupgOption::modified:
-      inputs.xmul *= 0.5 * dt();
-      inputs.u = flow_.uconv;
-      inputs.v = flow_.vconv;
+      fluxes.depth_upwinding = {.s = 0.5 * dt(), .wx = &flow_.uconv, .wy = &flow_.vconv};
       break;
-    default: return;
+    default: fluxes.depth_upwinding = {}; return;
   }
+  inputs.xmul *= fluxes.depth_upwinding.s;
+  inputs.u = *fluxes.depth_upwinding.wx;
+  inputs.v = *fluxes.depth_upwinding.wy;
   for (Component& c : components_) matrix<"M=M+N">(c.divergence, c.along("MATUGH"), ielmh_, ielmu_, inputs, mesh_);
 }
 

@@ -90,8 +90,9 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     dry_storage_ = field("T", ielmh_);
   }
   const SchemeSettings& schemes = settings.schemes;
-  if (schemes.depth.supg_option == SupgOption::classical || schemes.velocity.advected_by(AdvectionScheme::supg))
-    upwind_x_ = upwind_y_ = wet_;
+  if (schemes.velocity.advected_by(AdvectionScheme::supg)) upwind_x_ = upwind_y_ = wet_;
+  if (schemes.depth.supg_option == SupgOption::classical)
+    state.fluxes.depth_upwind_x = state.fluxes.depth_upwind_y = wet_;
   basis_ = bed_area_ = friction_ = friction_u_ = friction_v_ = pull_[0] = pull_[1] = row_diagonal_ = row_bed_area_ =
       field("MASBAS", ielmu_);
   wet_neighbours_ = held_velocity_[0] = held_velocity_[1] = field("T", ielmu_);

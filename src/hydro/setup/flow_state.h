@@ -9,6 +9,7 @@
 #include "hydro/setup/cube_roots.h"
 #include "hydro/setup/flow_settings.h"
 #include "library/advection/tracers/tracer_conditions.h"
+#include "library/advection/tracers/transport_fields.h"
 #include "library/mesh/mesh.h"
 
 namespace quirval::hydro {
@@ -46,6 +47,8 @@ struct WaterFluxes {
   Vector dm1;                              ///< wave equation: the velocity lacks dm1 · grad(zconv)
   bool holds_inflows = false;              ///< coupled system: so does it, beside the inflows
   Vector zconv;                            ///< (element, k): a free surface, m
+  DepthUpwinding depth_upwinding;          ///< what the continuity equation's divergence carried of it
+  Vector depth_upwind_x, depth_upwind_y;   ///< [element]: the depth's upwinding by half an element, m
   Vector withheld;                         ///< wave equation: the depth that the positive depths held back, m
   Vector flbor;                            ///< [boundary point]: discharge that leaves, m³/s
   Vector flodel;                           ///< [segment]: discharge from its first point to its second, m³/s

@@ -1,12 +1,10 @@
 #include "hydro/tidal_flats/depth_treatment.h"
 
 #include <algorithm>
-#include <array>
 
 #include "frame/stop.h"
 #include "hydro/tidal_flats/dry_elements.h"
 #include "library/advection/edges/edge_fluxes.h"
-#include "library/advection/tracers/upwinding.h"
 #include "library/elements/core/cells.h"
 #include "library/elements/vectors/vector.h"
 #include "library/mesh/interfaces.h"
@@ -46,42 +44,6 @@ void add_bubble_fluxes(Vector& w, const Vector& depth, const Vector& u, const Ve
   }
 }
 
-/// What the upwinding of the depth adds to the divergence of the continuity equation, s ∫ (w · ∇φk) (u · ∇h), as
-/// what leaves local point k: the discharges then move the water that the propagation moved. The length s w, m, is
-/// the advection field at the points times half the step, or one per element (`per_element`) with s = 1.
-void add_depth_upwinding(Vector& w, double s, const Vector& wx, const Vector& wy, bool per_element, const Vector& depth,
-                         const Vector& u, const Vector& v, const FeMesh& mesh) {
-  for (int e = 0; e < mesh.nelem; ++e) {
-    const forms::Triangle cell(mesh, e);
-    const auto value = [&](const Vector& f, int k) { return f[cell.point(k)]; };
-    double hx = 0.0, hy = 0.0;  // ∇h · det
-    for (int k = 0; k < 3; ++k) {
-      hx += cell.gx[k] * value(depth, k);
-      hy += cell.gy[k] * value(depth, k);
-    }
-    std::array<double, 3> slope{};  // u · ∇h at the vertices
-    for (int k = 0; k < 3; ++k) slope[k] = (value(u, k) * hx + value(v, k) * hy) / cell.det;
-    const double slope_sum = slope[0] + slope[1] + slope[2];
-    for (int i = 0; i < 3; ++i) {
-      const auto along = [&](double x, double y) { return (x * cell.gx[i] + y * cell.gy[i]) / cell.det; };
-      double integral = 0.0;
-      if (per_element) {
-        integral = along(wx[e], wy[e]) * cell.area() * slope_sum / 3.0;
-      } else {
-        // ∫ ψa ψb = area (1 + δab) / 12 over a triangle.
-        double sum = 0.0, diagonal = 0.0;
-        for (int a = 0; a < 3; ++a) {
-          const double wa = along(value(wx, a), value(wy, a));
-          sum += wa;
-          diagonal += wa * slope[a];
-        }
-        integral = cell.area() / 12.0 * (sum * slope_sum + diagonal);
-      }
-      w(e, i) += s * integral;
-    }
-  }
-}
-
 /// Calls `visit(element, from, to)` with the local numbers of each film and each wet point that lies well below it.
 template <class Visit>
 void for_each_drain(const FlowFields& flow, double threshold, const FeMesh& mesh, Visit visit) {
@@ -102,8 +64,6 @@ DepthTreatment::DepthTreatment(const FlowSettings& settings, const FeMesh& mesh,
     : settings_(settings), mesh_(mesh), state_(state), positive_depths_(mesh) {
   discharges_ = zero_vector("W1", Discretisation::per_triangle, mesh.disc_table, 3);
   deficit_ = targets_ = change_ = zero_vector("T1", state.flow.h.elm(), mesh.disc_table);
-  if (settings.schemes.depth.supg_option == SupgOption::classical)
-    upwind_x_ = upwind_y_ = zero_vector("TE1", Discretisation::per_triangle, mesh.disc_table);
   if (!state.fluxes.withheld.empty()) withheld_ = allvec("WITHHELD", mesh.nsegment);
 }
 
@@ -141,8 +101,10 @@ void DepthTreatment::compute_segment_fluxes() {
     water.dm1 = &fluxes.dm1;
     water.zconv = &fluxes.zconv;
   }
+  // The propagation's divergence carries the upwinding of the depth that `SUPG OPTION` asks for: so must the
+  // discharges.
+  if (settings_.propagation.propagation_step) water.depth_upwinding = fluxes.depth_upwinding;
   element_water_fluxes(discharges_, water, flow.hprop, mesh_);
-  if (settings_.propagation.propagation_step) add_depth_upwinding_fluxes();
   if (fluxes.udel.elm() == Discretisation::quasi_bubble)
     add_bubble_fluxes(discharges_, flow.hprop, fluxes.udel, fluxes.vdel, mesh_);
   // A masked element moved no water in the propagation, whose matrices leave it out.
@@ -152,23 +114,6 @@ void DepthTreatment::compute_segment_fluxes() {
         for (int k = 0; k < 3; ++k) discharges_(e, k) = 0.0;
   flux_ef_vf(state_.fluxes.flodel, discharges_, mesh_, true, EdgeFluxOption::to_dominant);
   state_.fluxes.flodel_done = true;
-}
-
-/// The propagation's divergence carries the upwinding of the depth that `SUPG OPTION` asks for: so must the discharges.
-void DepthTreatment::add_depth_upwinding_fluxes() {
-  const FlowFields& flow = state_.flow;
-  const WaterFluxes& fluxes = state_.fluxes;
-  switch (settings_.schemes.depth.supg_option) {
-    case SupgOption::classical:
-      ksupg(upwind_x_, upwind_y_, 1.0, flow.uconv, flow.vconv, mesh_);
-      add_depth_upwinding(discharges_, 1.0, upwind_x_, upwind_y_, true, flow.hprop, fluxes.udel, fluxes.vdel, mesh_);
-      return;
-    case SupgOption::modified:
-      add_depth_upwinding(discharges_, 0.5 * state_.clock.flow_time_step, flow.uconv, flow.vconv, false, flow.hprop,
-                          fluxes.udel, fluxes.vdel, mesh_);
-      return;
-    default: return;
-  }
 }
 
 /// No water runs onto the dry point of a ridge between two waters: it would pass it on to the other side.

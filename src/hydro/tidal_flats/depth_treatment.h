@@ -26,7 +26,6 @@ class DepthTreatment {
 
  private:
   void compute_segment_fluxes();
-  void add_depth_upwinding_fluxes();
   void control_fluxes();
   void keep_withheld_depths();
   void stop_flows_onto_dry_bridges();
@@ -38,12 +37,11 @@ class DepthTreatment {
   PositiveDepths positive_depths_;
   std::vector<char> bridges_;  ///< [point]: see find_dry_bridges
   SmoothingWorkspace porous_smoothing_;
-  Vector discharges_;           ///< (element, k): what leaves local point k, m³/s
-  Vector deficit_;              ///< the negative part of the depth
-  Vector targets_;              ///< the number of ways out of a thin layer
-  Vector change_;               ///< of the depth, by drainage
-  Vector withheld_;             ///< [segment]: the discharge that the positive depths held back, m³/s
-  Vector upwind_x_, upwind_y_;  ///< [element]: the upwinding of the depth along the flow, m; only for classical SUPG
+  Vector discharges_;  ///< (element, k): what leaves local point k, m³/s
+  Vector deficit_;     ///< the negative part of the depth
+  Vector targets_;     ///< the number of ways out of a thin layer
+  Vector change_;      ///< of the depth, by drainage
+  Vector withheld_;    ///< [segment]: the discharge that the positive depths held back, m³/s
 };
 
 }  // namespace quirval::hydro

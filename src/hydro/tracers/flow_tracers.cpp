@@ -84,6 +84,7 @@ CarryingFlow FlowTracers::carrying_flow() const {
           .zconv = wave_equation ? &fluxes.zconv : nullptr,
           .flodel = wave_equation && fluxes.flodel_done ? &fluxes.flodel : nullptr,
           .flulim = fluxes.flux_limits_done ? &fluxes.flulim : nullptr,
+          .depth_upwinding = fluxes.depth_upwinding,
           .supply = {.smh = forcing.point_sources_on ? &forcing.smh : nullptr,
                      .source_option = settings_.schemes.source_option,
                      .pluie = settings_.forcing.rain ? &forcing.pluie : nullptr},

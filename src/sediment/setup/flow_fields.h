@@ -2,6 +2,7 @@
 #pragma once
 
 #include "library/advection/options.h"
+#include "library/advection/tracers/transport_fields.h"
 #include "library/friction_law.h"
 #include "library/objects/vector.h"
 
@@ -29,6 +30,7 @@ struct FlowFields {
   const Vector* vconv = nullptr;
   const Vector* dm1 = nullptr;  ///< wave equation: that velocity lacks dm1 · grad(zconv)
   const Vector* zconv = nullptr;
+  const DepthUpwinding* depth_upwinding = nullptr;  ///< what the continuity equation's divergence carried of it
   const bool* holds_inflows = nullptr;  ///< coupled system: so does the water, beside the inflows, when this is true
   const Vector* dirmoy = nullptr;       ///< mean wave direction, degrees clockwise from y; null without a wave module
   const Vector* hm0 = nullptr;          ///< significant wave height, m

@@ -149,6 +149,9 @@ void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
   std::optional<TracerStep>& step = water_.corrected ? corrected_step_ : plain_step_;
   if (!step) step.emplace(tracer_options(settings_, water_.corrected), mesh_, workspace_);
   const bool surface_flux = water_.takes_surface_flux;
+  // The water that the continuity equation moved, with the upwinding of its depth.
+  const DepthUpwinding upwinding =
+      surface_flux && flow.depth_upwinding != nullptr ? *flow.depth_upwinding : DepthUpwinding{};
   step->cvdftr({.value = cst_,
                 .old_value = state_.cs[grain],
                 .advected = ctild_,
@@ -173,6 +176,7 @@ void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
                 .dm1 = surface_flux ? flow.dm1 : nullptr,
                 .zconv = surface_flux ? flow.zconv : nullptr,
                 .flulim = water_.flux_limiter_in_use ? &water_.flulim : nullptr,
+                .depth_upwinding = upwinding,
                 .maskel = state_.masks.element_mask(),
                 .maskpt = state_.masks.point_mask()});
 }

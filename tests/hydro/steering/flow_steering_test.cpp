@@ -176,6 +176,12 @@ TEST_F(FlowSteering, CorrectsWhatFollowsFromOtherChoices) {
        [](S s) { return s.schemes.velocity.elm == Discretisation::linear; }},
       {one_tracer + "TYPE OF ADVECTION = 1;5;14  SUPG OPTION = 1;1",
        [](S s) { return s.tracers.tracer_implicitation == 0.0 && s.schemes.depth.supg_option == SupgOption::none; }},
+      // The depth is upwound by half an element under the wave equation unless the keyword says otherwise; the coupled
+      // system takes it centred.
+      {"", [](S s) { return s.schemes.depth.supg_option == SupgOption::classical; }},
+      {"SUPG OPTION = 2", [](S s) { return s.schemes.depth.supg_option == SupgOption::modified; }},
+      {coupled_system, [](S s) { return s.schemes.depth.supg_option == SupgOption::none; }},
+      {coupled_system + "SUPG OPTION = 2;1", [](S s) { return s.schemes.depth.supg_option == SupgOption::classical; }},
       {one_tracer + "DENSITY EFFECTS = YES",
        [](S s) { return std::abs(s.forcing.water_density - 999.972 * (1 - 0.001792)) < 1e-10; }},
       {"TIDE-GENERATING FORCE = 1  SPHERICAL COORDINATES = 1\nSPATIAL PROJECTION TYPE = 2",

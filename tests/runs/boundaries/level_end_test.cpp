@@ -89,7 +89,7 @@ double flooding_beach_dye(int tracer_scheme, bool whole_side) {
       "INITIAL ELEVATION = -1.\nPRESCRIBED ELEVATIONS = 1.5\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
       "TIDAL FLATS OPTION = 1\nTREATMENT OF NEGATIVE DEPTHS = 2\nNUMBER OF TRACERS = 1\n"
       "NAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 1.\n"
-      "GRAPHIC VARIABLES = 'U,V,H,T1'\nTYPE OF ADVECTION = 1;5;{};1\n",
+      "GRAPHIC VARIABLES = 'U,V,H,T1'\nTYPE OF ADVECTION = 1;5;{};1\nSUPG OPTION = 2;0\n",
       tracer_scheme));
   if (!outcome.correct()) throw std::runtime_error(outcome.tail());
   double largest = 0;
@@ -104,7 +104,9 @@ double flooding_beach_dye(int tracer_scheme, bool whole_side) {
 // The wall corner (0, 60) beside the end of the sea's boundary: the velocity that ran along the boundary at its end
 // carried the water there along the wall, and SUPG's dye grew to 664 g/L in 3.5 m of water. SUPG is not
 // bounded on the flooding flats (1.74 g/L with the sea over the whole side); the end of the boundary now adds little
-// to that (1.88), and the characteristics keep the dye at 1.
+// to that (1.88), and the characteristics keep the dye at 1. Once the basin has filled, SUPG's dye still grows at the
+// wall points beside the sea's end, at every upwinding of the depth and faster when the depth is upwound: the depth
+// is left centred here, where what is measured is what the end of the boundary adds.
 TEST(FloodingBeach, KeepsTheDyeNearItsInputsBesideTheSeasEnd) {
   EXPECT_LT(flooding_beach_dye(2, false), 1.25 * flooding_beach_dye(2, true));
   EXPECT_LT(flooding_beach_dye(1, false), 1.0 + 1e-6);

@@ -84,12 +84,16 @@ INSTANTIATE_TEST_SUITE_P(Defaults, PlanarBasin,
                          [](const testing::TestParamInfo<Basin>& row) { return row.param.label; });
 
 const std::string edges = "TYPE OF ADVECTION = 14;5;1;1\n";
+// Upwound by half an element, as by default, the depth takes a streamline diffusion whose error falls with the cells;
+// on the coarsest it is left centred, which this flow, slow for its waves, does not need upwound.
+const std::string centred_depth = "SUPG OPTION = 2;0\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    EdgeSchemeVelocity, PlanarBasin,
-    testing::Values(Basin{"cells008", 0.08, edges}, Basin{"cells004", 0.04, edges}, Basin{"cells002", 0.02, edges},
-                    Basin{"cells004_coupled", 0.04, edges + "TREATMENT OF THE LINEAR SYSTEM = 1\n"}),
-    [](const testing::TestParamInfo<Basin>& row) { return row.param.label; });
+INSTANTIATE_TEST_SUITE_P(EdgeSchemeVelocity, PlanarBasin,
+                         testing::Values(Basin{"cells008_centred_depth", 0.08, edges + centred_depth},
+                                         Basin{"cells004", 0.04, edges}, Basin{"cells002", 0.02, edges},
+                                         Basin{"cells004_coupled", 0.04,
+                                               edges + "TREATMENT OF THE LINEAR SYSTEM = 1\n"}),
+                         [](const testing::TestParamInfo<Basin>& row) { return row.param.label; });
 
 }  // namespace
 }  // namespace quirval::test

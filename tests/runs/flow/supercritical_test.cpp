@@ -19,6 +19,7 @@ namespace {
 using std::numbers::pi;
 constexpr double g = 9.81, speed = 8.57, depth = 1.0;  // Froude number 2.74
 constexpr double disturbance = 1e-4;                   ///< m, a ripple on the start that the torrent must carry away
+const std::string defaults;
 
 struct Treatment {
   std::string label;
@@ -125,37 +126,31 @@ TEST_P(ObliqueJump, StandsAtItsAngle) {
 }
 
 const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
-const std::string wave_equation = "TREATMENT OF THE LINEAR SYSTEM = 2\n";
-// The continuity equation carries the depth of the start of the step, centred: upwound along the streamlines, by half
-// an element or by half the path of a step, it holds.
-const std::string upwound_depth = wave_equation + "SUPG OPTION = 2;1\n";
-const std::string upwound_depth_smoothed = upwound_depth + "TREATMENT OF NEGATIVE DEPTHS = 1\n";
-const std::string half_path_depth = wave_equation + "SUPG OPTION = 2;2\n";
+// The continuity equation carries the depth of the start of the step, explicitly and centred. Under the wave equation,
+// by default, it is upwound along the streamlines by half an element; by half the path of a step it holds too. The
+// coupled system's momentum holds the torrent without it, but not once its mass is lumped.
+const std::string half_path_depth = "SUPG OPTION = 2;2\n";
+const std::string coupled_lumped_upwound = coupled + "MASS-LUMPING ON VELOCITY = 1.\nSUPG OPTION = 2;1\n";
 
 INSTANTIATE_TEST_SUITE_P(Treatments, UniformTorrent,
                          testing::Values(Treatment{"coupled_002", coupled, 0.02},
                                          Treatment{"coupled_001", coupled, 0.01},
-                                         Treatment{"wave_equation_001", wave_equation, 0.01},
-                                         Treatment{"wave_equation_upwound_depth_002", upwound_depth, 0.02},
-                                         Treatment{"wave_equation_upwound_depth_001", upwound_depth, 0.01},
-                                         Treatment{"wave_equation_upwound_smoothed_002", upwound_depth_smoothed, 0.02},
-                                         Treatment{"wave_equation_half_path_002", half_path_depth, 0.02},
-                                         Treatment{"wave_equation_half_path_001", half_path_depth, 0.01},
-                                         Treatment{"narrow_wave_equation_half_path_002", half_path_depth, 0.02, 4, 5}),
+                                         Treatment{"coupled_lumped_upwound_depth_002", coupled_lumped_upwound, 0.02},
+                                         Treatment{"defaults_002", defaults, 0.02},
+                                         Treatment{"defaults_001", defaults, 0.01},
+                                         Treatment{"centred_001", "SUPG OPTION = 2;0\n", 0.01},
+                                         Treatment{"smoothed_002", "TREATMENT OF NEGATIVE DEPTHS = 1\n", 0.02},
+                                         Treatment{"half_path_002", half_path_depth, 0.02},
+                                         Treatment{"half_path_001", half_path_depth, 0.01},
+                                         Treatment{"narrow_defaults_002", defaults, 0.02, 4, 5},
+                                         Treatment{"narrow_half_path_002", half_path_depth, 0.02, 4, 5}),
                          [](const testing::TestParamInfo<Treatment>& row) { return row.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(Treatments, ObliqueJump,
                          testing::Values(Treatment{"coupled_002", coupled, 0.02},
-                                         Treatment{"wave_equation_upwound_depth_002", upwound_depth, 0.02},
-                                         Treatment{"wave_equation_half_path_002", half_path_depth, 0.02}),
+                                         Treatment{"defaults_002", defaults, 0.02},
+                                         Treatment{"half_path_002", half_path_depth, 0.02}),
                          [](const testing::TestParamInfo<Treatment>& row) { return row.param.label; });
-
-// Open: without the upwinding of the depth the continuity equation moves the depth of the start of the step along the
-// current explicitly and centred, which alone grows by √(1 + C²) a step at a Courant number C; at C = 0.43 the wave
-// equation's diagonal momentum damps too little of it.
-TEST(UniformTorrentOpen, DISABLED_StaysAsItEntersByTheDefaultsAtTwoHundredthsOfASecond) {
-  EXPECT_LT(largest_departure({"wave_equation_002", wave_equation, 0.02}), 1e-3);
-}
 
 }  // namespace
 }  // namespace quirval::test

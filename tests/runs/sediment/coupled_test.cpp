@@ -129,29 +129,33 @@ TEST(CoupledSediment, WhatTheBedLosesIsInTheWaterOrHasLeft) {
 // The inflow arrives at once on the water at rest, and the coupled system's continuity equation takes, on the elements
 // of the inlet's points, a flux that keeps the surface there from alternating. The suspension moves the same water:
 // with the velocity of the continuity equation the sediment's own (an implicitation of 1), a load that neither settles
-// nor erodes keeps its balance to round-off. Without that flux it lost 1e-6 to 1e-4 of what entered.
+// nor erodes keeps its balance to round-off. Without that flux it lost 1e-6 to 1e-4 of what entered. The wave
+// equation's continuity carries the depth upwound along the streamlines, and so must the suspension's water: without
+// it the edges emptied points that the propagation had kept wet, and the run stopped.
 TEST(CoupledSediment, KeepsTheLoadThatEntersWhereTheSurfaceIsHeldBesideTheInlet) {
   const Channel channel(flat, 0.2);
   channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", flat},
                                   {"VELOCITY V      M/S", flat},
                                   {"WATER DEPTH     M", [](double, double) { return depth; }},
                                   {"BOTTOM          M", bottom(flat)}});
-  for (const int scheme : {5, 13})
-    for (const int time_step : {5, 20}) {
-      SCOPED_TRACE(compose("scheme {}, step {} s", scheme, time_step));
-      const Outcome outcome = channel.run_coupled(
-          compose(
-              "SUSPENSION = YES\nBEDLOAD = NO\nINITIAL CONCENTRATIONS = 0.\nPRESCRIBED CONCENTRATIONS = 1.E-3;1.E-3\n"
-              "SETTLING VELOCITIES = 0.\nCRITICAL SHIELDS PARAMETERS = 100.\nDIFFUSION = NO\nADVECTION SCHEME = {}",
-              scheme),
-          compose("{}IMPLICITATION FOR VELOCITY = 1.\nTIME STEP = {}.\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\n"
-                  "LISTING PERIOD = {}\n",
-                  primitive_equations, time_step, 400 / time_step, 400 / time_step, 400 / time_step));
-      ASSERT_TRUE(outcome.correct()) << outcome.tail();
-      const double entered = outcome.value_after("ENTERED THROUGH LIQ. BND. :");
-      EXPECT_GT(entered, 0.25 * 40 * 400 * 1e-3);  // net of what has reached the outlet
-      EXPECT_LT(std::abs(outcome.value_after("TOTAL QUANTITY LOST                :")), 1e-9 * entered);
-    }
+  for (const std::string& treatment : {primitive_equations, std::string()})
+    for (const int scheme : {5, 13})
+      for (const int time_step : {5, 20}) {
+        SCOPED_TRACE(compose("{}scheme {}, step {} s", treatment, scheme, time_step));
+        const Outcome outcome = channel.run_coupled(
+            compose(
+                "SUSPENSION = YES\nBEDLOAD = NO\nINITIAL CONCENTRATIONS = 0.\nPRESCRIBED CONCENTRATIONS = 1.E-3;1.E-3\n"
+                "SETTLING VELOCITIES = 0.\nCRITICAL SHIELDS PARAMETERS = 100.\nDIFFUSION = NO\nADVECTION SCHEME = {}",
+                scheme),
+            compose(
+                "{}IMPLICITATION FOR VELOCITY = 1.\nTIME STEP = {}.\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = {}\n"
+                "LISTING PERIOD = {}\n",
+                treatment, time_step, 400 / time_step, 400 / time_step, 400 / time_step));
+        ASSERT_TRUE(outcome.correct()) << outcome.tail();
+        const double entered = outcome.value_after("ENTERED THROUGH LIQ. BND. :");
+        EXPECT_GT(entered, 0.25 * 40 * 400 * 1e-3);  // net of what has reached the outlet
+        EXPECT_LT(std::abs(outcome.value_after("TOTAL QUANTITY LOST                :")), 1e-9 * entered);
+      }
 }
 
 TEST(CoupledSediment, MudAndMixedBedsKeepTheirMass) {

@@ -242,8 +242,8 @@ SolverOptions solver_from(const Keywords& keywords, const SolverKeywords& index)
   return solver;
 }
 
-void bind_schemes(const Keywords& keywords, SchemeSettings& schemes) {
-  // What a short list leaves out is not the dictionary's default, which asks for no upwinding of the depth.
+void bind_schemes(const Keywords& keywords, const FlowSettings& settings, SchemeSettings& schemes) {
+  // What a short list leaves out is 2, not the dictionary's default, which upwinds the depth by half an element.
   schemes.depth.supg_option = SupgOption::modified;
   for (int k = 0; VariableScheme * scheme : {&schemes.velocity, &schemes.depth, &schemes.tracers, &schemes.k_epsilon}) {
     bind_integers(keywords, {{if_present(5, k), scheme->advection_type},
@@ -251,6 +251,13 @@ void bind_schemes(const Keywords& keywords, SchemeSettings& schemes) {
                              {if_present(37, k), scheme->supg_option, between(0, 2)}});
     ++k;
   }
+  if (keywords.given(KeywordType::integer, 37)) return;
+  // The continuity equation moves the depth of the start of the step explicitly. Under the wave equation a torrent
+  // then grows from step to step unless the depth is upwound; the coupled system's momentum holds it, and there the
+  // upwinding, an explicit streamline diffusion, fails once a step carries the water about two cells. The segment
+  // fluxes written for DELWAQ are refused an upwound depth.
+  if (settings.propagation.solsys == LinearSystem::coupled || settings.coupling.with_delwaq())
+    schemes.depth.supg_option = SupgOption::none;
 }
 
 Equations equations_from(const Keywords& keywords) {
@@ -327,7 +334,7 @@ FlowSettings flow_settings_from(const Keywords& keywords) {
   bind_real_keywords(keywords, settings);
   bind_logical_keywords(keywords, settings);
   bind_text_keywords(keywords, settings);
-  bind_schemes(keywords, settings.schemes);
+  bind_schemes(keywords, settings, settings.schemes);
   settings.propagation.solver = solver_from(keywords, {19, 10, 14, 33, 14});
   settings.turbulence.k_solver = solver_from(keywords, {25, 13, 26, 34, 24});
   settings.turbulence.epsilon_solver = solver_from(keywords, {25, 13, 26, 34, 25});

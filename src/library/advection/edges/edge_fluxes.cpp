@@ -1,9 +1,11 @@
 #include "library/advection/edges/edge_fluxes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "frame/stop.h"
+#include "library/elements/core/cells.h"
 #include "library/elements/vectors/vector.h"
 #include "library/mesh/interfaces.h"
 
@@ -58,6 +60,42 @@ void add_sides(std::span<double> flux, const Vector& w, const FeMesh& mesh, cons
   }
 }
 
+/// What the upwinding of the depth adds to the divergence of the continuity equation, s ∫ (w · ∇φk) (u · ∇h), as
+/// what leaves local point k.
+void add_depth_upwinding(Vector& w, const DepthUpwinding& upwinding, const Vector& depth, const Vector& u,
+                         const Vector& v, const FeMesh& mesh) {
+  const Vector &wx = *upwinding.wx, &wy = *upwinding.wy;
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const forms::Triangle cell(mesh, e);
+    const auto value = [&](const Vector& f, int k) { return f[cell.point(k)]; };
+    double hx = 0.0, hy = 0.0;  // ∇h · det
+    for (int k = 0; k < 3; ++k) {
+      hx += cell.gx[k] * value(depth, k);
+      hy += cell.gy[k] * value(depth, k);
+    }
+    std::array<double, 3> slope{};  // u · ∇h at the vertices
+    for (int k = 0; k < 3; ++k) slope[k] = (value(u, k) * hx + value(v, k) * hy) / cell.det;
+    const double slope_sum = slope[0] + slope[1] + slope[2];
+    for (int i = 0; i < 3; ++i) {
+      const auto along = [&](double x, double y) { return (x * cell.gx[i] + y * cell.gy[i]) / cell.det; };
+      double integral = 0.0;
+      if (upwinding.per_element) {
+        integral = along(wx[e], wy[e]) * cell.area() * slope_sum / 3.0;
+      } else {
+        // ∫ ψa ψb = area (1 + δab) / 12 over a triangle.
+        double sum = 0.0, diagonal = 0.0;
+        for (int a = 0; a < 3; ++a) {
+          const double wa = along(value(wx, a), value(wy, a));
+          sum += wa;
+          diagonal += wa * slope[a];
+        }
+        integral = cell.area() / 12.0 * (sum * slope_sum + diagonal);
+      }
+      w(e, i) += upwinding.s * integral;
+    }
+  }
+}
+
 }  // namespace
 
 void flux_ef_vf(std::span<double> flux, const Vector& w, const FeMesh& mesh, bool zero_first, EdgeFluxOption option,
@@ -97,6 +135,8 @@ void share_interface_fluxes(std::span<double> flux, const FeMesh& mesh) {
 void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh) {
   vectos(flow.dm1 != nullptr ? "HUGRADP2" : "HUGRADP", Discretisation::linear,
          {.xmul = -1.0, .f = flux_depth, .g = flow.dm1, .h = flow.zconv, .u = flow.u, .v = flow.v}, mesh, w);
+  if (flow.depth_upwinding.wx != nullptr)
+    add_depth_upwinding(w, flow.depth_upwinding, flux_depth, flow.u, flow.v, mesh);
   // A masked element takes no part in the continuity equation, and so moves no water.
   if (flow.maskel != nullptr)
     for (int e = 0; e < mesh.nelem; ++e)

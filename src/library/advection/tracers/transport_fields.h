@@ -23,6 +23,16 @@ struct WaterSupply {
   double rain_rate(int point) const { return pluie != nullptr ? (*pluie)[point] : 0.0; }
 };
 
+/// The upwinding of the depth that the continuity equation's divergence carries, s ∫ (w · ∇φ) (u · ∇h): discharges
+/// that carry it too move the water that the propagation moved. The length s w, m, is given at the points, or per
+/// element (`per_element`). Without `wx` there is none.
+struct DepthUpwinding {
+  double s = 0.0;
+  const Vector* wx = nullptr;
+  const Vector* wy = nullptr;
+  bool per_element = false;
+};
+
 /// The flow over one time step. Discharges at the boundary are positive when they leave.
 struct CarryingFlow {
   const Vector& h;  ///< depth at the end of the step, m
@@ -37,8 +47,9 @@ struct CarryingFlow {
   const Vector* not_wall = nullptr;  ///< [boundary segment]
   const Vector* dm1 = nullptr;       ///< if given, the advection field lacks dm1 · grad(zconv)
   const Vector* zconv = nullptr;
-  const Vector* flodel = nullptr;  ///< [segment]: if given, the positive schemes take these discharges
-  const Vector* flulim = nullptr;  ///< [segment]: if given, the share that passes of those which they compute
+  const Vector* flodel = nullptr;       ///< [segment]: if given, the positive schemes take these discharges
+  const Vector* flulim = nullptr;       ///< [segment]: if given, the share that passes of those which they compute
+  DepthUpwinding depth_upwinding = {};  ///< what the discharges that the schemes compute carry of it
   WaterSupply supply = {};
   const Vector* maskel = nullptr;  ///< both or neither
   const Vector* maskpt = nullptr;
