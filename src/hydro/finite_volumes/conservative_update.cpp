@@ -1,6 +1,7 @@
 #include "hydro/finite_volumes/conservative_update.h"
 
 #include <cmath>
+#include <limits>
 
 #include "frame/stop.h"
 #include "hydro/finite_volumes/boundary_states.h"
@@ -14,6 +15,14 @@ namespace {
 constexpr double tiny = 1e-12;
 
 double clipped(double value) { return std::abs(value) <= tiny ? 0.0 : value; }
+
+/// Tells `undershoot` of a depth `h` that the update took below zero from `h0` by more than it can round: a few units
+/// in the last place of the depth it starts from and of the change, beyond the 1e-12 m that it counts as none.
+void note_undershoot(Undershoot* undershoot, int node, double h0, double h) {
+  constexpr double rounding = 16.0 * std::numeric_limits<double>::epsilon();
+  if (undershoot == nullptr || !(h < -(tiny + rounding * (std::abs(h0) + std::abs(h - h0))))) return;
+  if (undershoot->node < 0 || h < undershoot->depth) *undershoot = {node, h};
+}
 
 void check_step(double dt, double newmark) {
   constexpr std::string_view stars = "*********************************************";
@@ -210,6 +219,7 @@ void majzz(ConservedState& next, const UpdateTerms& terms, FlowState& state, con
 
   const auto finish = [&](int i, const std::array<double, 3>& from, std::array<double, 3> to) {
     auto& [h, qu, qv] = to;
+    note_undershoot(terms.undershoot, i, from[0], h);
     h = h <= tiny ? 0.0 : h;
     qu = clipped(qu);
     qv = clipped(qv);
@@ -271,6 +281,7 @@ void roe_update(ConservedState& next, const UpdateTerms& terms, FlowState& state
   for (int i = 0; i < interfaces.area.size(); ++i) {
     const std::array<double, 3> from{start.h[i], start.qu[i], start.qv[i]};
     const auto [h, qu, qv] = advance.turned(i, from, advance(i, from[0], from[1], from[2], interfaces.area[i]));
+    note_undershoot(terms.undershoot, i, from[0], h);
     next.h[i] = h;
     next.qu[i] = qu;
     next.qv[i] = qv;

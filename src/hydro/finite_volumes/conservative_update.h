@@ -7,6 +7,12 @@
 
 namespace quirval::hydro {
 
+/// The point whose depth an update took furthest below zero beyond its rounding, before it makes it 0.
+struct Undershoot {
+  int node = -1;       ///< none if -1
+  double depth = 0.0;  ///< m
+};
+
 struct UpdateTerms {
   const ConservedState& start;
   const FluxBalance& balance;
@@ -14,6 +20,7 @@ struct UpdateTerms {
   /// `balance` itself, if nothing reads it after the update: the update then leaves it zero for the next step.
   FluxBalance* spent = nullptr;
   const BodyForces* forces = nullptr;  ///< null if nothing acts on the water but its faces
+  Undershoot* undershoot = nullptr;    ///< told of depths below zero, if not null
 };
 
 /// Advances by the time step of the clock. The discharge then runs along the walls, negative depths become 0, and the

@@ -38,6 +38,25 @@ void stop_runaway_cells(ConservedState& water, const FlowFields& flow, double gr
       water.qu[i] = water.qv[i] = 0.0;
 }
 
+/// A fixed step that the explicit scheme cannot hold: its update, which keeps every depth at or above zero within the
+/// Courant condition, has taken one below, and the step is beyond that condition. The start of the step is `hn`, `un`
+/// and `vn`.
+void refuse_fixed_step(const FlowState& state, const FlowSettings& settings, const Vector& dthaut,
+                       Undershoot undershoot) {
+  const FlowClock& clock = state.clock;
+  const FlowFields& flow = state.flow;
+  const auto courant = largest_courant_number(clock.flow_time_step, flow.hn, flow.un, flow.vn, settings, dthaut);
+  if (!(courant.second > 1.0)) return;
+  fail({.fr = "VOLFIN : LE PAS DE TEMPS FIXE {} S EST TROP LONG POUR LE SCHEMA EXPLICITE :\nAU TEMPS {} S SON NOMBRE "
+              "DE COURANT ATTEINT {} AU POINT {} ET LA HAUTEUR D'EAU DU POINT {} TOMBE A {} M.\nDONNER PAS DE TEMPS "
+              "VARIABLE = OUI OU UN PAS DE TEMPS PLUS COURT",
+        .en =
+            "VOLFIN: THE FIXED TIME-STEP {} S IS TOO LONG FOR THE EXPLICIT SCHEME:\nAT {} S ITS COURANT NUMBER REACHES "
+            "{} AT NODE {} AND THE WATER DEPTH OF NODE {} FALLS TO {} M.\nSET VARIABLE TIME STEP = YES OR A SHORTER "
+            "TIME STEP"},
+       clock.flow_time_step, clock.flow_time, courant.second, courant.first + 1, undershoot.node + 1, undershoot.depth);
+}
+
 }  // namespace
 
 FiniteVolumeSolver::FiniteVolumeSolver(const FlowSettings& settings, const FeMesh& mesh, FlowState& state)
@@ -120,12 +139,17 @@ void FiniteVolumeSolver::update_water() {
   const bool roe = settings_.finite_volumes.scheme == FiniteVolumeScheme::roe;
   // The balance is zeroed as the update reads it, unless it is kept as the last one.
   forces_.gather(state_, water_.h);
+  // The explicit schemes keep every depth at or above zero within the Courant condition, which a variable step keeps.
+  // A fixed step beyond it may still hold; the run stops at the first depth that it takes below zero.
+  Undershoot undershoot;
   const UpdateTerms terms{.start = water_,
                           .balance = balance_,
                           .fluold = first_step_ || !fluold_ ? nullptr : &*fluold_,
                           .spent = fluold_ ? nullptr : &balance_,
-                          .forces = &forces_};
+                          .forces = &forces_,
+                          .undershoot = settings_.time.variable_time_step ? nullptr : &undershoot};
   (roe ? roe_update : majzz)(water_, terms, state_, settings_, interfaces_);
+  if (undershoot.node >= 0) refuse_fixed_step(state_, settings_, interfaces_.dthaut, undershoot);
   publish_fluxes();
   if (fluold_) std::swap(balance_, *fluold_);
   if (roe) stop_runaway_cells(water_, state_.flow, settings_.forcing.gravity);

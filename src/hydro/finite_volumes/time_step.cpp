@@ -246,6 +246,20 @@ bool is_kinetic(FiniteVolumeScheme scheme) {
   return scheme == FiniteVolumeScheme::kinetic || scheme == FiniteVolumeScheme::kinetic_second_order;
 }
 
+std::pair<int, double> largest_courant_number(double dt, std::span<const double> h, std::span<const double> u,
+                                              std::span<const double> v, const FlowSettings& settings,
+                                              const Vector& dthaut) {
+  const double gravity = (is_kinetic(settings.finite_volumes.scheme) ? 1.5 : 1.0) * settings.forcing.gravity;
+  std::pair<int, double> largest{-1, 0.0};
+  for (int i = 0; i < dthaut.size(); ++i) {
+    if (!(h[i] > dry_depth)) continue;
+    const double speed = std::sqrt(gravity * h[i]) + std::sqrt(u[i] * u[i] + v[i] * v[i]);
+    const double number = dt * std::max(least_wave_speed, speed) / dthaut[i];
+    if (number > largest.second) largest = {i, number};
+  }
+  return largest;
+}
+
 double caldt(double fixed_step, std::span<const double> h, const FlowState& state, const FlowSettings& settings,
              const CellInterfaces& interfaces, const EnteringWater* entering, const ViscousTimeStep* viscous) {
   const bool variable = settings.time.variable_time_step;

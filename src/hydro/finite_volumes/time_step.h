@@ -52,6 +52,13 @@ class ViscousTimeStep {
   mutable std::vector<double> rate_;  ///< [point], 1/s
 };
 
+/// The largest Courant number of a step `dt` over the points wet in `h`, by the measure of `caldt`: `dt` times the
+/// speed of the waves and of the water, of velocity (`u`, `v`), over the point's characteristic length. The point, with
+/// its number.
+std::pair<int, double> largest_courant_number(double dt, std::span<const double> h, std::span<const double> u,
+                                              std::span<const double> v, const FlowSettings& settings,
+                                              const Vector& dthaut);
+
 /// The Courant time step for the depths `h` and the present velocities, cut so as not to pass the end time and, with
 /// `viscous`, bound by the diffusion of the velocity. If the step is fixed, `fixed_step` is checked and returned.
 double caldt(double fixed_step, std::span<const double> h, const FlowState& state, const FlowSettings& settings,

@@ -1611,8 +1611,9 @@ TEST(FiniteVolumeSolver, StopsOnBadSettings) {
   basin.settings.time.variable_time_step = false;
   basin.state.clock.flow_time_step = 0.0;
   EXPECT_TRUE(stops_with("PROBABLY DUE TO NIL WATER", run));
+  // A Courant number of 240 takes a depth below zero at the first step.
   basin.state.clock.flow_time_step = 10.0;
-  EXPECT_TRUE(stops_with("HAS DIVERGED", run));
+  EXPECT_TRUE(stops_with("THE FIXED TIME-STEP 10 S IS TOO LONG FOR THE EXPLICIT SCHEME", run));
 }
 
 }  // namespace

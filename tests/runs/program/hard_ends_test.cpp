@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
@@ -57,9 +58,9 @@ TEST(AbsurdValues, AValueBeyondSinglePrecisionStopsTheRunAndLeavesTheMeshReadabl
   EXPECT_TRUE(results.times.empty());
 }
 
-// The finite volumes check each depth and velocity as they write them, in place of the check after the step: a fixed
-// time step far beyond the Courant condition still stops the run at the step that blew up, whose results stay
-// readable up to the step before.
+// A fixed time step far beyond the Courant condition stops the finite volumes at the first step that takes a depth
+// below zero, before any value is lost, and the results stay readable up to the step before: here, at a Courant
+// number of 31, the first step.
 TEST(AbsurdValues, AFiniteVolumeRunThatBlowsUpStopsAtThatStep) {
   for (const int scheme : {0, 3, 4, 5, 6}) {
     SCOPED_TRACE(scheme);
@@ -70,10 +71,9 @@ TEST(AbsurdValues, AFiniteVolumeRunThatBlowsUpStopsAtThatStep) {
                               "INITIAL DEPTH = 2.\n",
                               scheme));
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_TRUE(outcome.says("VOLFIN: THE COMPUTATION HAS DIVERGED AT NODE")) << outcome.tail();
+    EXPECT_TRUE(outcome.says("VOLFIN: THE FIXED TIME-STEP 20 S IS TOO LONG FOR THE EXPLICIT SCHEME")) << outcome.tail();
     const Results results = read_results();
-    ASSERT_GE(results.times.size(), 2u);
-    EXPECT_LT(results.times.size(), 41u);
+    ASSERT_EQ(results.times, std::vector<double>{0.0});
     for (const auto& step : results.steps)
       for (const double h : step.at("WATER DEPTH")) ASSERT_TRUE(std::isfinite(h));
   }
