@@ -168,13 +168,14 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
 /// SUPG advects the tracer with u·∇T, in which a wall point whose velocity points into the water takes in a value that
 /// nothing prescribes, though nothing crosses the wall in the water's balance. Where the flow keeps such a velocity, at
 /// the wall point beside a liquid boundary's end, that inflow without a value is a mode that grows without bound. At
-/// the points of the walls the tracer is carried by the velocity less its part that enters through the wall.
+/// the points of the walls through which no water passes the tracer is carried by the velocity less its part that
+/// enters through the wall.
 void TracerStep::carry_along_walls(const TracerProblem& tracer, const CarryingFlow& flow) {
   carrying_u_ = flow.u;
   carrying_v_ = flow.v;
   const MeshBoundary& edge = mesh_.boundary;
   for (int k = 0; k < mesh_.npbound; ++k) {
-    if (tracer.conditions.limtra[k] != ConditionKind::neumann) continue;
+    if (tracer.conditions.limtra[k] != ConditionKind::neumann || (*flow.flbor)[k] != 0.0) continue;
     const int i = edge.nbor[k];
     const double outwards = flow.u[i] * edge.xnebor[k] + flow.v[i] * edge.ynebor[k];
     if (outwards >= 0.0) continue;
