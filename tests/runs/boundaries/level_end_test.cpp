@@ -75,9 +75,15 @@ INSTANTIATE_TEST_SUITE_P(Flood, LevelEnds,
                          [](const auto& row) { return row.param.name; });
 
 /// A beach 200 m by 60 m on a slope of 1 in 50 floods from the sea, which brings a dye of 1 g/L onto it, carried by
-/// `tracer_scheme`: the largest dye anywhere wet over every written step. The sea lies over y = 5..55 of the side x =
-/// 0, or over all of it.
-double flooding_beach_dye(int tracer_scheme, bool whole_side) {
+/// `tracer_scheme`, for `duration` seconds with the `extra` keywords: the smallest and the largest dye over the records
+/// from `from` seconds at the points deeper than `deeper_than`. The sea lies over y = 5..55 of the side x = 0, or over
+/// all of it.
+struct DyeRange {
+  double smallest = 0, largest = 0;
+};
+
+DyeRange flooding_beach_range(int tracer_scheme, bool whole_side, const std::string& extra = "DURATION = 600.\n",
+                              double from = 0, double deeper_than = 1e-3) {
   const FlowCase beach(
       triangulate({.nx = 20, .ny = 6, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
       [](double x, double) { return -2.0 + x / 50; },
@@ -85,32 +91,64 @@ double flooding_beach_dye(int tracer_scheme, bool whole_side) {
         return x == 0 && (whole_side || (y > 5 && y < 55)) ? BoundaryCodes{5, 4, 4, 5} : wall_codes;
       });
   const Outcome outcome = beach.run(compose(
-      "TIME STEP = 2.\nDURATION = 600.\nGRAPHIC PERIOD = 10\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
+      "TIME STEP = 2.\nGRAPHIC PERIOD = 10\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\n"
       "INITIAL ELEVATION = -1.\nPRESCRIBED ELEVATIONS = 1.5\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
       "TIDAL FLATS OPTION = 1\nTREATMENT OF NEGATIVE DEPTHS = 2\nNUMBER OF TRACERS = 1\n"
       "NAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 1.\n"
-      "GRAPHIC VARIABLES = 'U,V,H,T1'\nTYPE OF ADVECTION = 1;5;{};1\nSUPG OPTION = 2;0\n",
-      tracer_scheme));
+      "GRAPHIC VARIABLES = 'U,V,H,T1'\nTYPE OF ADVECTION = 1;5;{};1\nSUPG OPTION = 2;0\n{}",
+      tracer_scheme, extra));
   if (!outcome.correct()) throw std::runtime_error(outcome.tail());
-  double largest = 0;
-  for (const auto& step : read_results().steps) {
-    const std::vector<double>&h = step.at("WATER DEPTH"), &dye = step.at("DYE");
+  DyeRange range;
+  const Results results = read_results();
+  for (std::size_t s = 0; s < results.steps.size(); ++s) {
+    if (results.times[s] < from) continue;
+    const std::vector<double>&h = results.steps[s].at("WATER DEPTH"), &dye = results.steps[s].at("DYE");
     for (std::size_t p = 0; p < h.size(); ++p)
-      if (h[p] > 1e-3) largest = std::max(largest, dye[p]);
+      if (h[p] > deeper_than) range = {std::min(range.smallest, dye[p]), std::max(range.largest, dye[p])};
   }
-  return largest;
+  return range;
+}
+
+double flooding_beach_dye(int tracer_scheme, bool whole_side) {
+  return flooding_beach_range(tracer_scheme, whole_side).largest;
 }
 
 // The wall corner (0, 60) beside the end of the sea's boundary: the velocity that ran along the boundary at its end
-// carried the water there along the wall, and SUPG's dye grew to 664 g/L in 3.5 m of water. SUPG is not
-// bounded on the flooding flats (1.74 g/L with the sea over the whole side); the end of the boundary now adds little
-// to that (1.88), and the characteristics keep the dye at 1. Once the basin has filled, SUPG's dye still grows at the
-// wall points beside the sea's end, at every upwinding of the depth and faster when the depth is upwound: the depth
-// is left centred here, where what is measured is what the end of the boundary adds.
+// carried the water there along the wall, and SUPG's dye grew in 3.5 m of water. SUPG is not bounded on the flooding
+// flats (see the whole side); the end of the boundary adds little to that, and the characteristics keep the dye at 1.
 TEST(FloodingBeach, KeepsTheDyeNearItsInputsBesideTheSeasEnd) {
   EXPECT_LT(flooding_beach_dye(2, false), 1.25 * flooding_beach_dye(2, true));
   EXPECT_LT(flooding_beach_dye(1, false), 1.0 + 1e-6);
 }
+
+struct FilledRow {
+  std::string name;
+  int tracer_scheme;
+  std::string keywords;
+};
+
+class FilledBeach : public testing::TestWithParam<FilledRow> {};
+
+// Once the basin has filled, the flow leaves the wall corner (0, 60) beside the sea's end a velocity into the water,
+// which SUPG's u·∇T took for an inflow with no value: the dye there and at its neighbour along the wall grew without
+// bound, at every upwinding of the depth and faster when the tracers are wholly implicit. Over the filled basin, in the
+// water deeper than 1 m, the dye stays within its inputs' range 0..1 up to the overshoot that SUPG's flood front
+// leaves with the sea over the whole side, where the boundary has no end beside the water.
+TEST_P(FilledBeach, KeepsTheDyeWithinItsInputsBesideTheSeasEnd) {
+  const std::string keywords = "DURATION = 2400.\n" + GetParam().keywords;
+  const DyeRange range = flooding_beach_range(GetParam().tracer_scheme, false, keywords, 600, 1.0);
+  const DyeRange without_end = flooding_beach_range(GetParam().tracer_scheme, true, keywords, 600, 1.0);
+  EXPECT_GT(range.smallest, -0.25);
+  EXPECT_LT(range.largest, 1.25 * std::max(1.0, without_end.largest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Filled, FilledBeach,
+                         testing::Values(FilledRow{"Supg", 2, ""},
+                                         FilledRow{"SupgDepthUpwound", 2, "SUPG OPTION = 2;1\n"},
+                                         FilledRow{"SupgImplicit", 2, "IMPLICITATION FOR TRACERS = 1.\n"},
+                                         FilledRow{"SupgClassical", 2, "SUPG OPTION = 2;0;1\n"},
+                                         FilledRow{"Characteristics", 1, ""}),
+                         [](const auto& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace quirval::test

@@ -128,7 +128,9 @@ double TracerStep::advect_by_edges(const TracerProblem& tracer, const CarryingFl
 
 void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow) {
   const AdvectionScheme scheme = options_.advection ? options_.scheme : characteristics;
-  const AdvectionField field{flow.u, flow.v, flow.dt, flow.maskel};
+  if (scheme == supg) carry_along_walls(tracer, flow);
+  const Vector &u = scheme == supg ? carrying_u_ : flow.u, &v = scheme == supg ? carrying_v_ : flow.v;
+  const AdvectionField field{u, v, flow.dt, flow.maskel};
   const FormulaInputs velocity{.u = flow.u, .v = flow.v, .maskel = flow.maskel};
   if (scheme == supg) {
     supg_advection_matrix(term_, elm_, field, options_.supg_option, kx_, ky_, mesh_);
@@ -160,6 +162,25 @@ void TracerStep::advect_by_elements(const TracerProblem& tracer, const CarryingF
     os<"X=Y/Z">({.x = advected_, .y = advected_, .z = quotient_}, zero_below(1e-6));
     os<"X=X+Y">({.x = advected_, .y = tracer.old_value});
     explicit_start_ = &advected_;
+  }
+}
+
+/// SUPG advects the tracer with u·∇T, in which a wall point whose velocity points into the water takes in a value that
+/// nothing prescribes, though nothing crosses the wall in the water's balance. Where the flow keeps such a velocity, at
+/// the wall point beside a liquid boundary's end, that inflow without a value is a mode that grows without bound. At
+/// the points of the walls through which no water passes the tracer is carried by the velocity less its part that
+/// enters through the wall.
+void TracerStep::carry_along_walls(const TracerProblem& tracer, const CarryingFlow& flow) {
+  carrying_u_ = flow.u;
+  carrying_v_ = flow.v;
+  const MeshBoundary& edge = mesh_.boundary;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (tracer.conditions.limtra[k] != ConditionKind::neumann || (*flow.flbor)[k] != 0.0) continue;
+    const int i = edge.nbor[k];
+    const double outwards = flow.u[i] * edge.xnebor[k] + flow.v[i] * edge.ynebor[k];
+    if (outwards >= 0.0) continue;
+    carrying_u_[i] -= outwards * edge.xnebor[k];
+    carrying_v_[i] -= outwards * edge.ynebor[k];
   }
 }
 

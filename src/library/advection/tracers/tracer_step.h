@@ -69,6 +69,7 @@ class TracerStep {
   void build_mass(const TracerProblem& tracer, const CarryingFlow& flow);
   double advect_by_edges(const TracerProblem& tracer, const CarryingFlow& flow);
   void advect_by_elements(const TracerProblem& tracer, const CarryingFlow& flow);
+  void carry_along_walls(const TracerProblem& tracer, const CarryingFlow& flow);
   void upwind_mass(Matrix& mass, double xmul, const CarryingFlow& flow) const;
   void add_weighted_term(const Vector& old_value, double theta);
   double positive_implicitation(const TracerProblem& tracer, const CarryingFlow& flow);
@@ -105,7 +106,8 @@ class TracerStep {
   Vector deep_;        ///< [element]: the diffusion mask, less the elements with a point too shallow to divide by
   const Vector* diffusion_mask_ = nullptr;
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
-  Vector quadratic_values_;  ///< [boundary point], with the middles of the segments
+  Vector carrying_u_, carrying_v_;  ///< [point]: the velocity that carries the tracer, along the walls at their points
+  Vector quadratic_values_;         ///< [boundary point], with the middles of the segments
   std::vector<ConditionKind> quadratic_kinds_;
   Vector field_, quotient_;                 ///< fields on their way into the system
   Vector masked_values_;                    ///< what the masked points held before the solve, which zeroes them
