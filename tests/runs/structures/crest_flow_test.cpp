@@ -111,5 +111,83 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"FrictionTangentAt1sIrregular", 1, 1, true}, Row{"FrictionTangentAt20sIrregular", 1, 20, true}),
     [](const auto& param) { return std::string(param.param.name); });
 
+struct Reach {
+  const char* name;
+  double time_step;
+  bool irregular;
+};
+
+void PrintTo(const Reach& reach, std::ostream* out) { *out << reach.name; }
+
+class WeirAlongAChannel : public testing::TestWithParam<Reach> {};
+
+// Two channels 400 m long and 40 m wide on a flat bed, under Strickler 40, apart by a weir of crest 2.3 m between
+// x = 20 and 380 m: 50 m³/s come into the northern one at its west end, spill over the weir, and leave the southern
+// one at its east end at a level of 1.5 m. The surface along the crest falls and rises from point to point, and the
+// water runs along it as the friction law says at the run's own levels: K h^(2/3) √S, h the head over the crest and S
+// the fall from the point before to the point after, never faster than the river comes in.
+TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
+  const Reach& reach = GetParam();
+  constexpr double river = 50, lateral_crest = 2.3, strickler = 40, banks = 40;
+  const FlowCase channels(
+      triangulate({.nx = 20,
+                   .ny = 5,
+                   .dx = cell,
+                   .dy = cell,
+                   .jitter = reach.irregular ? 0.2 : 0.0,
+                   .shuffle = reach.irregular,
+                   .island = CellBlock{0, 2, 20, 1},
+                   .random_diagonals = reach.irregular}),
+      [](double, double) { return 0.0; },
+      [](double x, double y) {
+        return x == 0 && y > 61 ? discharge_codes : x == 400 && y < 39 ? level_codes : wall_codes;
+      });
+  const Triangulation& mesh = channels.triangulation();
+  // The points of the line y = `y` from x = 20 to 380 m, from west to east.
+  const auto along = [&](double y) {
+    std::vector<int> points;
+    for (int k = 0; k < std::ssize(mesh.x); ++k)
+      if (std::abs(mesh.y[k] - y) < 1e-9 && mesh.x[k] > 1 && mesh.x[k] < 399) points.push_back(k);
+    std::ranges::sort(points, {}, [&](int k) { return mesh.x[k]; });
+    return points;
+  };
+  const std::vector<int> side_a = along(60), side_b = along(40);
+  write_file("Q2DSEU", compose("#\n1 1\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", side_a.size(), numbers(side_a),
+                               numbers(side_b), side_a.size(), lateral_crest, side_a.size(), coefficient));
+  const Outcome outcome = channels.run(compose(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
+      "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = {}\nPRESCRIBED FLOWRATES = {};{}\n"
+      "PRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 3600.\nGRAPHIC PERIOD = {}\n"
+      "GRAPHIC VARIABLES = 'U,V,S'\n",
+      tail, strickler, river, river, tail, tail, reach.time_step, 60 / reach.time_step));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+
+  // Until the river tops the crest, some 260 s in, the weir is a wall along which the first flood slides.
+  double fastest = 0;
+  for (std::size_t step = 0; step < results.steps.size(); ++step)
+    for (const int k : side_a)
+      if (results.times[step] >= 600) fastest = std::max(fastest, std::abs(results.steps[step].at("VELOCITY U")[k]));
+  EXPECT_LT(fastest, river / (banks * (lateral_crest + 0.2)));
+
+  const std::vector<double>& level = results.last("FREE SURFACE");
+  double moving = 0;
+  for (std::size_t i = 1; i + 1 < side_a.size(); ++i) {
+    const int before = side_a[i - 1], point = side_a[i], after = side_a[i + 1];
+    const double slope = (level[before] - level[after]) / (results.x[after] - results.x[before]);
+    const double head = std::max(level[point] - lateral_crest, 0.0);
+    const double law = std::copysign(strickler * std::pow(head, 2.0 / 3.0) * std::sqrt(std::abs(slope)), slope);
+    EXPECT_NEAR(results.last("VELOCITY U")[point], law, 0.01 * std::abs(law) + 1e-4) << "at x = " << results.x[point];
+    moving = std::max(moving, std::abs(law));
+  }
+  // The crest's water does run.
+  EXPECT_GT(moving, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
+                         testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false},
+                                         Reach{"At1sIrregular", 1, true}, Reach{"At20sIrregular", 20, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace quirval::test
