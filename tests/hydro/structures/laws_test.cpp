@@ -78,7 +78,9 @@ TEST(WeirLaws, FlowAlongTheCrestReachesTheFrictionLawAtTheRateTheSlopePulls) {
                       {FrictionLaw::manning, 0.025},
                       {FrictionLaw::nikuradse, 0.05}};
   constexpr double head = 0.7;
-  for (const auto& [law, coefficient] : laws) {
+  for (const Law& bed : laws) {
+    const FrictionLaw law = bed.law;
+    const double coefficient = bed.coefficient;
     SCOPED_TRACE(static_cast<int>(law));
     for (const double slope : {1e-12, 1e-8, -1e-4, 1e-2}) {
       const double steady = tangential_velocity(law, coefficient, head, slope, g, "");

@@ -32,6 +32,19 @@ std::string numbers(const std::vector<int>& points) {
   return listed;
 }
 
+/// `nx` by 5 cells of 20 m without those of `gap`; irregular ones have their inner points moved by up to a fifth of a
+/// cell, their diagonals drawn at random and their numbering shuffled.
+Triangulation cells(int nx, const CellBlock& gap, bool irregular) {
+  return triangulate({.nx = nx,
+                      .ny = 5,
+                      .dx = cell,
+                      .dy = cell,
+                      .jitter = irregular ? 0.2 : 0.0,
+                      .shuffle = irregular,
+                      .island = gap,
+                      .random_diagonals = irregular});
+}
+
 struct Row {
   const char* name;
   int tangent_option;
@@ -52,15 +65,7 @@ class WeirAcrossAChannel : public testing::TestWithParam<Row> {};
 TEST_P(WeirAcrossAChannel, PassesWhatItsLawSaysAndNothingRunsAlongTheCrest) {
   const Row& row = GetParam();
   const FlowCase channel(
-      triangulate({.nx = 21,
-                   .ny = 5,
-                   .dx = cell,
-                   .dy = cell,
-                   .jitter = row.irregular ? 0.2 : 0.0,
-                   .shuffle = row.irregular,
-                   .island = CellBlock{10, 0, 1, 5},
-                   .random_diagonals = row.irregular}),
-      [](double, double) { return 0.0; },
+      cells(21, {10, 0, 1, 5}, row.irregular), [](double, double) { return 0.0; },
       [](double x, double) { return x == 0        ? discharge_codes
                                     : x == length ? level_codes
                                                   : wall_codes; });
@@ -130,15 +135,7 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const Reach& reach = GetParam();
   constexpr double river = 50, lateral_crest = 2.3, strickler = 40, banks = 40;
   const FlowCase channels(
-      triangulate({.nx = 20,
-                   .ny = 5,
-                   .dx = cell,
-                   .dy = cell,
-                   .jitter = reach.irregular ? 0.2 : 0.0,
-                   .shuffle = reach.irregular,
-                   .island = CellBlock{0, 2, 20, 1},
-                   .random_diagonals = reach.irregular}),
-      [](double, double) { return 0.0; },
+      cells(20, {0, 2, 20, 1}, reach.irregular), [](double, double) { return 0.0; },
       [](double x, double y) {
         return x == 0 && y > 61 ? discharge_codes : x == 400 && y < 39 ? level_codes : wall_codes;
       });
