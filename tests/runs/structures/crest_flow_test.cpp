@@ -45,11 +45,15 @@ Triangulation cells(int nx, const CellBlock& gap, bool irregular) {
                       .random_diagonals = irregular});
 }
 
+/// The treatment of the linear system that couples depth and velocity.
+constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+
 struct Row {
   const char* name;
   int tangent_option;
   double time_step;
   bool irregular;
+  const char* treatment = "";
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -87,7 +91,8 @@ TEST_P(WeirAcrossAChannel, PassesWhatItsLawSaysAndNothingRunsAlongTheCrest) {
               "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nPRESCRIBED FLOWRATES = {};{}\n"
               "PRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 1200.\nGRAPHIC PERIOD = 1\n"
               "GRAPHIC VARIABLES = 'U,V,S'\n",
-              discharge, discharge, tail, tail, row.time_step));
+              discharge, discharge, tail, tail, row.time_step) +
+      row.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
 
@@ -113,13 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Row{"NoTangentAt1s", 0, 1, false}, Row{"NoTangentAt20s", 0, 20, false},
                     Row{"NoTangentAt1sIrregular", 0, 1, true}, Row{"NoTangentAt20sIrregular", 0, 20, true},
                     Row{"FrictionTangentAt1s", 1, 1, false}, Row{"FrictionTangentAt20s", 1, 20, false},
-                    Row{"FrictionTangentAt1sIrregular", 1, 1, true}, Row{"FrictionTangentAt20sIrregular", 1, 20, true}),
+                    Row{"FrictionTangentAt1sIrregular", 1, 1, true}, Row{"FrictionTangentAt20sIrregular", 1, 20, true},
+                    Row{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct Reach {
   const char* name;
   double time_step;
   bool irregular;
+  const char* treatment = "";
 };
 
 void PrintTo(const Reach& reach, std::ostream* out) { *out << reach.name; }
@@ -151,12 +158,14 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const std::vector<int> side_a = along(60), side_b = along(40);
   write_file("Q2DSEU", compose("#\n1 1\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", side_a.size(), numbers(side_a),
                                numbers(side_b), side_a.size(), lateral_crest, side_a.size(), coefficient));
-  const Outcome outcome = channels.run(compose(
-      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
-      "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = {}\nPRESCRIBED FLOWRATES = {};{}\n"
-      "PRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 3600.\nGRAPHIC PERIOD = {}\n"
-      "GRAPHIC VARIABLES = 'U,V,S'\n",
-      tail, strickler, river, river, tail, tail, reach.time_step, 60 / reach.time_step));
+  const Outcome outcome = channels.run(
+      compose(
+          "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
+          "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = {}\nPRESCRIBED FLOWRATES = {};{}\n"
+          "PRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 3600.\nGRAPHIC PERIOD = {}\n"
+          "GRAPHIC VARIABLES = 'U,V,S'\n",
+          tail, strickler, river, river, tail, tail, reach.time_step, 60 / reach.time_step) +
+      reach.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
 
@@ -183,7 +192,8 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
                          testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false},
-                                         Reach{"At1sIrregular", 1, true}, Reach{"At20sIrregular", 20, true}),
+                                         Reach{"At1sIrregular", 1, true}, Reach{"At20sIrregular", 20, true},
+                                         Reach{"CoupledAt5sIrregular", 5, true, coupled}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
