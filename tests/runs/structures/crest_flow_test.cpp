@@ -158,14 +158,14 @@ class WeirAlongAChannel : public testing::TestWithParam<Reach> {};
 
 /// The weirs file of one weir, or of two when `second_from` is positive, joining `side_a` to `side_b`.
 std::string lateral_weirs(const std::vector<int>& side_a, const std::vector<int>& side_b, double crest_level,
-                          std::size_t second_from) {
+                          std::size_t second_from, int tangent_option = 1) {
   const auto weir = [&](std::size_t from, std::size_t to) {
     const std::vector<int> a(side_a.begin() + from, side_a.begin() + to), b(side_b.begin() + from, side_b.begin() + to);
     return compose("#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", a.size(), numbers(a), numbers(b), a.size(),
                    crest_level, a.size(), coefficient);
   };
-  if (second_from == 0) return "#\n1 1\n" + weir(0, side_a.size());
-  return "#\n2 1\n" + weir(0, second_from) + weir(second_from, side_a.size());
+  if (second_from == 0) return compose("#\n1 {}\n", tangent_option) + weir(0, side_a.size());
+  return compose("#\n2 {}\n", tangent_option) + weir(0, second_from) + weir(second_from, side_a.size());
 }
 
 constexpr double river = 50, lateral_crest = 2.3, banks = 40;
@@ -204,13 +204,14 @@ std::string lateral_steering(const Bed& bed, double time_step, double duration) 
 // still.
 TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const Reach& reach = GetParam();
+  constexpr double duration = 3600;
   const FlowCase channels = lateral_channels(reach.irregular);
   const Triangulation& mesh = channels.triangulation();
   const std::vector<int> side_a = crest_side(mesh, 60), side_b = crest_side(mesh, 40);
   const auto second = static_cast<std::size_t>(reach.second_weir_from);
   write_file("Q2DSEU", lateral_weirs(side_a, side_b, lateral_crest, second));
   const Outcome outcome =
-      channels.run(lateral_steering(reach.bed, reach.time_step, 3600) +
+      channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
                    compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\n", second > 0 ? 2 : 1, 60 / reach.time_step) +
                    reach.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
@@ -226,6 +227,7 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const std::vector<double>& level = results.last("FREE SURFACE");
   const std::vector<double>& u = results.last("VELOCITY U");
   double moving = 0;
+  int settling = 0;
   for (std::size_t i = 1; i + 1 < side_a.size(); ++i) {
     const int before = side_a[i - 1], point = side_a[i], after = side_a[i + 1];
     if (second > 0 && (i + 1 == second || i == second)) {
@@ -234,11 +236,17 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
     }
     const double slope = (level[before] - level[after]) / (results.x[after] - results.x[before]);
     const double law = uniform_speed(reach.bed, std::max(level[point] - lateral_crest, 0.0), slope);
+    // The water takes some u / (g S) to reach the law's speed u: hours where the surface along the crest turns flat.
+    if (std::abs(law) > g * std::abs(slope) * duration / 4) {
+      ++settling;
+      continue;
+    }
     EXPECT_NEAR(u[point], law, 0.01 * std::abs(law) + 1e-4) << "at x = " << results.x[point];
     moving = std::max(moving, std::abs(law));
   }
-  // The crest's water does run.
+  // The crest's water does run, and has settled at four points in five at least.
   EXPECT_GT(moving, 0.02);
+  EXPECT_LE(5 * settling, std::ssize(side_a) - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,6 +260,40 @@ INSTANTIATE_TEST_SUITE_P(
                     Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
                     Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8}),
     [](const auto& param) { return std::string(param.param.name); });
+
+struct Spill {
+  const char* name;
+  int tangent_option;
+  double time_step;
+  bool irregular;
+};
+
+void PrintTo(const Spill& spill, std::ostream* out) { *out << spill.name; }
+
+class WeirBesideAChannel : public testing::TestWithParam<Spill> {};
+
+// The weir's crest ends at its first and last points, whose neighbours beyond are walls in line with it: what it
+// passes crosses its own segments alone, and all that comes in at the west end leaves at the east end once the run
+// settles, the volume kept to the rounding of a step.
+TEST_P(WeirBesideAChannel, KeepsTheWaterItPasses) {
+  const Spill& spill = GetParam();
+  const FlowCase channels = lateral_channels(spill.irregular);
+  const Triangulation& mesh = channels.triangulation();
+  write_file("Q2DSEU",
+             lateral_weirs(crest_side(mesh, 60), crest_side(mesh, 40), lateral_crest, 0, spill.tangent_option));
+  const Outcome outcome = channels.run(lateral_steering({}, spill.time_step, 3600) + "NUMBER OF WEIRS = 1\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    1:"), -river, 1e-4 * river);
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), river, 1e-4 * river);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weirs, WeirBesideAChannel,
+                         testing::Values(Spill{"NoTangentAt1s", 0, 1, false},
+                                         Spill{"NoTangentAt20sIrregular", 0, 20, true},
+                                         Spill{"FrictionTangentAt1s", 1, 1, false},
+                                         Spill{"FrictionTangentAt20sIrregular", 1, 20, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The water along the crest keeps its speed from one step to the next, so a run continued from the record of a
 // previous one starts with the speed that that record holds: its steps are those of the run that went on unbroken.
