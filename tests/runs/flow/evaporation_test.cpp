@@ -194,20 +194,27 @@ TEST(Evaporation, ConcentratesAndRainDilutesTheTracersOfAStillBasinExactly) {
 }
 
 // Rain of 100 mm a day for an hour on a dry, flat bed whose tracer reads 10 g/L: nothing flows, and every film is rain
-// of 5 g/L, however thin, the first ones too, thinner than any depth that a source term may divide by.
+// of 5 g/L, however thin, the first ones too, thinner than any depth that a source term may divide by, and those that
+// the masking of dry elements leaves out of the solve.
 TEST(Evaporation, RainOnDryLandIsRain) {
   const FlowCase land(
       triangulate({.nx = 10, .ny = 5, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
       [](double, double) { return 0.0; });
-  for (const char* scheme : {"1", "2", "7", "14"}) {
-    SCOPED_TRACE(compose("tracer scheme {}", scheme));
+  struct Row {
+    const char* scheme;
+    const char* flats;
+  };
+  for (const auto& [scheme, flats] :
+       {Row{"1", "1"}, Row{"2", "1"}, Row{"7", "1"}, Row{"14", "1"}, Row{"1", "2"}, Row{"14", "2"}}) {
+    SCOPED_TRACE(compose("tracer scheme {}, tidal flats option {}", scheme, flats));
     const Outcome outcome = land.run(compose(
         "DURATION = 3600\nTIME STEP = 20.\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 1000\n"
         "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
         "FRICTION COEFFICIENT = 40.\nRAIN = YES\nRAIN RATE = 100.\nMASS BALANCE = YES\n"
         "GRAPHIC VARIABLES = 'U,V,H,T1'\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
-        "INITIAL VALUES OF THE TRACERS = 10.\nVALUES OF THE TRACERS IN THE RAIN = 5.\nTYPE OF ADVECTION = 1;5;{}\n",
-        scheme));
+        "INITIAL VALUES OF THE TRACERS = 10.\nVALUES OF THE TRACERS IN THE RAIN = 5.\nTYPE OF ADVECTION = 1;5;{}\n"
+        "TIDAL FLATS OPTION = {}\n",
+        scheme, flats));
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
     const Results results = read_results();
     for (std::size_t step = 1; step < results.steps.size(); ++step)

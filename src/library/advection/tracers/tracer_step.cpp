@@ -80,9 +80,11 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
     dirich(tracer.value, system_, right_side_, prescribed_values(tracer), mesh_, workspace_,
            flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
   solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
-  if (flow.maskpt != nullptr)
+  if (flow.maskpt != nullptr) {
     for (int i = 0; i < mesh_.npoin; ++i)
       if ((*flow.maskpt)[i] == 0.0) tracer.value[i] = masked_values_[i];
+    if (!by_edges_ && flow.supply.pluie != nullptr) rain_on_masked_points(tracer, flow);
+  }
   if (by_edges_) return created;
   if (tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
   return finish_fluxes(tracer, flow) - left_on_bed;
@@ -396,6 +398,15 @@ double TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flo
   vector(quotient_, '=', "MASBAS", elm_, {.maskel = flow.maskel}, mesh_);
   for (int i = 0; i < field_.size(); ++i) right_side_[i] += quotient_[i] * field_[i];
   return global_sum(left_on_bed);
+}
+
+/// The solve leaves a masked point out, and the rain that falls there makes its share of the film as anywhere else.
+void TracerStep::rain_on_masked_points(const TracerProblem& tracer, const CarryingFlow& flow) {
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double fallen = flow.dt * std::max((*flow.supply.pluie)[i], 0.0);
+    if ((*flow.maskpt)[i] != 0.0 || fallen <= 0.0) continue;
+    tracer.value[i] += (flow.h[i] > fallen ? fallen / flow.h[i] : 1.0) * (tracer.rain_value - tracer.value[i]);
+  }
 }
 
 /// The value of the water that flows into each point over the step: those of the points and of the boundary that it
