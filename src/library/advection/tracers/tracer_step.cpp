@@ -390,20 +390,26 @@ void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFl
 }
 
 /// The boundary conditions are kept up to date at the vertices only. The middle of a quadratic segment between two
-/// prescribed points takes the mean of their values.
+/// prescribed points takes the mean of their values. A prescribed point that the water leaves takes, under the
+/// characteristics, the value advected to it: what it prescribes is that of the water that enters.
 PrescribedValues TracerStep::prescribed_values(const TracerProblem& tracer) {
-  if (elm_ != Discretisation::quadratic) return {tracer.boundary.tbor, tracer.conditions.limtra};
-  quadratic_values_ = tracer.boundary.tbor;
-  quadratic_kinds_ = tracer.conditions.limtra;
-  quadratic_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);
-  const auto imposed = [&](int k) { return quadratic_kinds_[k] == ConditionKind::dirichlet; };
-  for (int k = 0; k < mesh_.npbound && mesh_.npbound + k < quadratic_values_.size(); ++k) {
+  const std::vector<char>& leaving = tracer.boundary.leaving;
+  const bool leaves = std::ranges::any_of(leaving, [](char point) { return point != 0; });
+  if (elm_ != Discretisation::quadratic && !leaves) return {tracer.boundary.tbor, tracer.conditions.limtra};
+  imposed_values_ = tracer.boundary.tbor;
+  for (int k = 0; k < std::ssize(leaving); ++k)
+    if (leaving[k] != 0) imposed_values_[k] = tracer.advected[mesh_.boundary.nbor[k]];
+  if (elm_ != Discretisation::quadratic) return {imposed_values_, tracer.conditions.limtra};
+  imposed_kinds_ = tracer.conditions.limtra;
+  imposed_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);
+  const auto imposed = [&](int k) { return imposed_kinds_[k] == ConditionKind::dirichlet; };
+  for (int k = 0; k < mesh_.npbound && mesh_.npbound + k < imposed_values_.size(); ++k) {
     const int next = mesh_.boundary.next(k), middle = mesh_.npbound + k;
     if (next == k || !imposed(k) || !imposed(next)) continue;
-    quadratic_kinds_[middle] = ConditionKind::dirichlet;
-    quadratic_values_[middle] = 0.5 * (quadratic_values_[k] + quadratic_values_[next]);
+    imposed_kinds_[middle] = ConditionKind::dirichlet;
+    imposed_values_[middle] = 0.5 * (imposed_values_[k] + imposed_values_[next]);
   }
-  return {quadratic_values_, quadratic_kinds_};
+  return {imposed_values_, imposed_kinds_};
 }
 
 void TracerStep::guess_explicitly(Vector& value) {

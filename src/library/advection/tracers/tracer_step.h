@@ -107,8 +107,8 @@ class TracerStep {
   const Vector* diffusion_mask_ = nullptr;
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
   Vector carrying_u_, carrying_v_;  ///< [point]: the velocity that carries the tracer, along the walls at their points
-  Vector quadratic_values_;         ///< [boundary point], with the middles of the segments
-  std::vector<ConditionKind> quadratic_kinds_;
+  Vector imposed_values_;           ///< [boundary point], with the middles of quadratic segments
+  std::vector<ConditionKind> imposed_kinds_;
   Vector field_, quotient_;                 ///< fields on their way into the system
   Vector masked_values_;                    ///< what the masked points held before the solve, which zeroes them
   Vector advected_;                         ///< by the PSI scheme, the tracer that its diffusion starts from
