@@ -1,6 +1,7 @@
-// A dye prescribed at a boundary through which the water only leaves, on an irregular mesh.
+// Water that leaves with its dye: through a boundary whose dye is prescribed, and into a sink, on irregular meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -69,6 +70,57 @@ INSTANTIATE_TEST_SUITE_P(Schemes, DyeAtAnOutlet,
                                          Leaving{"CharacteristicsCoupled", 1, "TREATMENT OF THE LINEAR SYSTEM = 1\n"},
                                          Leaving{"Supg", 2, ""}, Leaving{"Psi", 6, ""},
                                          Leaving{"PositiveEdges", 14, "IMPOSE TRACERS AFTER ADVECTION = 0\n"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+/// The tracer's scheme, the source option and the time step.
+struct Sink {
+  const char* name;
+  int scheme, source_option;
+  double time_step;  ///< s
+};
+
+class DyeAtASink : public testing::TestWithParam<Sink> {};
+
+// A basin 200 m by 40 m, 5 m deep, in cells of 10 m, with walls all round, holds a dye of 1 g/L west of x = 100 and
+// none east of it. A sink at (100, 20) withdraws 2 m³/s for 100 s. It takes each point's water with that point's dye,
+// which changes no concentration: the dye stays within 0 and 1 g/L. Spread over the elements around its node, the
+// withdrawal took the node's value from its neighbours as well, and drew the clean ones east of it below nothing:
+// −0.019 g/L after 100 s at 10 s steps under the characteristics, and the dyed ones west of it above 1 g/L (beside
+// the culvert of examples/polder, whose intake the sea's water of 30 g/L reaches, −0.48 g/L).
+TEST_P(DyeAtASink, KeepsTheConcentrationOfTheWaterItTakes) {
+  const Sink& row = GetParam();
+  const FlowCase basin(
+      triangulate({.nx = 20, .ny = 4, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double, double) { return -5.0; });
+  const Field zero = [](double, double) { return 0.0; };
+  basin.write_fields("Q2DPRE", {{"VELOCITY U      M/S", zero},
+                                {"VELOCITY V      M/S", zero},
+                                {"WATER DEPTH     M", [](double, double) { return 5.0; }},
+                                {"BOTTOM          M", [](double, double) { return -5.0; }},
+                                {"DYE             G/L", [](double x, double) { return x < 100 + 1e-9 ? 1.0 : 0.0; }}});
+  const Outcome outcome = basin.run(compose(
+      "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTIME STEP = {}\nDURATION = 100.\n"
+      "GRAPHIC PERIOD = 1\nLISTING PERIOD = 1000\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
+      "ABSCISSAE OF THE SOURCES = 100.\nORDINATES OF THE SOURCES = 20.\nDISCHARGES OF THE SOURCES = -2.\n"
+      "VALUES OF THE TRACERS AT THE SOURCES = 0.\nSOURCE OPTION = {}\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
+      "DIFFUSION OF TRACERS = NO\nTYPE OF ADVECTION = 1 ; 5 ; {} ; 1\nGRAPHIC VARIABLES = 'U,V,H,T1'\n",
+      row.time_step, row.source_option, row.scheme));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 100, 1e-6);
+  for (std::size_t step = 0; step < results.steps.size(); ++step) {
+    const auto [low, high] = std::ranges::minmax(results.steps[step].at("DYE"));
+    EXPECT_GE(low, -1e-9) << results.times[step] << " s";
+    EXPECT_LE(high, 1 + 1e-9) << results.times[step] << " s";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, DyeAtASink,
+                         testing::Values(Sink{"CharacteristicsSpread", 1, 1, 10},
+                                         Sink{"CharacteristicsSpread1s", 1, 1, 1},
+                                         Sink{"CharacteristicsAtTheNode", 1, 2, 10}, Sink{"NSchemeSpread", 7, 1, 10},
+                                         Sink{"PsiSpread", 6, 1, 10}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -80,6 +80,8 @@ class TracerStep {
   void add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow);
   const Vector& per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow);
+  /// The rate of the water sources where water enters, 0 where a sink withdraws it.
+  const Vector& entering_water(const CarryingFlow& flow);
   void add_dilution(const Vector& rate);
   void add_implicit_source(const Vector& coefficient, const CarryingFlow& flow);
   PrescribedValues prescribed_values(const TracerProblem& tracer);
@@ -112,6 +114,7 @@ class TracerStep {
   Vector field_, quotient_;                 ///< fields on their way into the system
   Vector masked_values_;                    ///< what the masked points held before the solve, which zeroes them
   Vector advected_;                         ///< by the PSI scheme, the tracer that its diffusion starts from
+  Vector entering_;                         ///< [point]: the water sources' rate where it is positive
   const Vector* explicit_start_ = nullptr;  ///< what the diffusion, sources and rain weight at the old time
   double theta_ = options_.theta;           ///< of the advection, the diffusion and the sources in this step
 };
