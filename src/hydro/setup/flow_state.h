@@ -161,6 +161,7 @@ struct NodeSource {
   double u = 0.0;             ///< m/s
   double v = 0.0;
   std::vector<double> tracer_values = {};  ///< of the water that enters
+  double renewal = 0.0;                    ///< 1/s: how fast its water renews that of its node, as the step took it
 };
 
 struct ForcingFields {
