@@ -77,6 +77,8 @@ sediment::FlowFields CoupledSediment::fields_of(hydro::FlowState& state) const {
           .zconv = &fluxes.zconv,
           .depth_upwinding = &fluxes.depth_upwinding,
           .holds_inflows = &fluxes.holds_inflows,
+          .flodel = fluxes.flodel_done ? &fluxes.flodel : nullptr,
+          .time_step = state.clock.flow_time_step,
           .dirmoy = waves ? &state.waves.dirmoy : nullptr,
           .hm0 = waves ? &state.waves.hm0 : nullptr,
           .tpr5 = waves ? &state.waves.tpr5 : nullptr};

@@ -500,6 +500,7 @@ void PrescribedBoundaries::prescribe_tracers(int k) {
 void PrescribedBoundaries::prescribe_discharges() {
   std::vector<double> discharges(values_.liquid_boundary_count, 0.0);
   values_.start_discharge.assign(values_.liquid_boundary_count, 0.0);
+  values_.outgoing_discharge.assign(values_.liquid_boundary_count, 0.0);
   FlowClock start = state_.clock;
   start.flow_time -= start.flow_time_step;
   start.step_listed = false;
@@ -802,7 +803,10 @@ void PrescribedBoundaries::keep_entry_depths() {
 /// Scales the velocities of one boundary so that they bring in the discharge, m³/s.
 void PrescribedBoundaries::debimp(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
-  if (discharge < -no_discharge && !settings_.uses_finite_volumes()) outgoing_[boundary] = -discharge;
+  if (discharge < -no_discharge) {
+    outgoing_[boundary] = -discharge;
+    if (settings_.uses_finite_volumes()) values_.outgoing_discharge[boundary] = -discharge;
+  }
   double carried = 0.0;
   if (settings_.uses_finite_volumes())
     carried = discharge > no_discharge ? enter_by_faces(discharge, boundary) : -global_sum(face_outflow(boundary));
@@ -836,7 +840,11 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
 
 void PrescribedBoundaries::keep_outflows() {
   if (std::ranges::none_of(outgoing_, [](double discharge) { return discharge > 0.0; })) return;
-  asked_outflow_ = boundary_discharges(state_.fluxes.flbor, values_, mesh_.boundary);
+  // The finite volumes' step passes the discharge of the step itself, its own fluxes being what it let out.
+  if (settings_.uses_finite_volumes())
+    asked_outflow_ = outgoing_;
+  else
+    asked_outflow_ = boundary_discharges(state_.fluxes.flbor, values_, mesh_.boundary);
 }
 
 /// Where the water's edge crosses a boundary, the treatment takes a little from the point at the edge while the water

@@ -47,11 +47,12 @@ class PrescribedBoundaries {
   void tpxo_initial_state();
 
   /// Keeps what the boundary fluxes of the propagation let out through each boundary with an outgoing discharge,
-  /// before the treatment of negative depths takes what the water cannot give.
+  /// before the treatment of negative depths takes what the water cannot give; under the finite volumes, the discharge
+  /// that the step was to let out.
   void keep_outflows();
 
-  /// Stops the run where that treatment let out 2 % less of an outgoing discharge than the propagation asked: the
-  /// water beside its boundary has run out, and the reach would go on emptying more slowly than prescribed.
+  /// Stops the run where the step let out 2 % less of an outgoing discharge than that: the water beside its boundary
+  /// has run out, and the reach would go on emptying more slowly than prescribed.
   void check_outflows() const;
 
  private:
@@ -115,7 +116,7 @@ class PrescribedBoundaries {
   std::vector<int> takes_discharge_;                  ///< [liquid boundary]: 1 if one of its points does
   std::vector<double> entering_widths_;               ///< m, [liquid boundary]: of the faces taking its discharge
   std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0
-  std::vector<double> asked_outflow_;                 ///< [liquid boundary]: what the propagation let out, m³/s
+  std::vector<double> asked_outflow_;                 ///< [liquid boundary]: what the propagation was to let out, m³/s
   Vector segment_mask_, outflow_;                     ///< [boundary point]
   Vector end_u_, end_v_;                              ///< [boundary point]: the velocities that cross `inlet_end`
   Vector flux_depth_;                                 ///< [point]: the depth with which the boundary lets water in

@@ -72,7 +72,7 @@ void FlowDriver::update_porosity() {
 void FlowDriver::apply_weirs() {
   if (settings_.structures.weir_type == WeirType::nodal_sources)
     return traced("CALCUL_Q_WEIR", [&] { calcul_q_weir(weirs_, mesh_, state_); });
-  traced("CLSING", [&] { clsing(weirs_, settings_.forcing.gravity, mesh_, state_); });
+  traced("CLSING", [&] { clsing(weirs_, settings_.forcing.gravity, clock_.flow_time_step, mesh_, state_); });
   weir_boundary_types(weirs_, state_);
 }
 

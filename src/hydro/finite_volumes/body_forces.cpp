@@ -20,9 +20,10 @@ BodyForces::BodyForces(const FlowSettings& settings, const CellInterfaces& inter
 
 void BodyForces::gather(const FlowState& state, const std::vector<double>& h) {
   const ForcingSettings& forcing = settings_.forcing;
+  const auto moves = [](const NodeSource& source) { return source.has_velocity || source.discharge < 0.0; };
   pushes_ = forcing.wind || forcing.tide_generating_force || forcing.wave_driven_currents || forcing.air_pressure ||
-            std::ranges::any_of(state.forcing.point_sources, &NodeSource::has_velocity) ||
-            std::ranges::any_of(state.forcing.structure_sources, &NodeSource::has_velocity);
+            std::ranges::any_of(state.forcing.point_sources, moves) ||
+            std::ranges::any_of(state.forcing.structure_sources, moves);
   if (!pushes_) return;
   const int npoin = interfaces_.mesh.npoin;
   x_.resize(npoin);
@@ -36,18 +37,26 @@ void BodyForces::gather(const FlowState& state, const std::vector<double>& h) {
   add_source_momentum(state, h);
 }
 
-/// The accelerations of a source that brings its own velocity, (u_s − u) Q / (h A), hold the momentum u Q / A that its
-/// water takes on as it mixes into water that moves. The cell's water here enters with no momentum of its own, so
-/// that the discharge gains u_s Q / A, what the source brings, when that mixing momentum is given back.
+/// `x_` holds h times the accelerations of the source terms, among them (u_s − u) r for a source that brings its own
+/// velocity, r the rate at which it renews the water of its node: they move the velocity of that water. The discharge
+/// of the cell takes instead what the source brings, u_s Q / A, less in water shallower than `least_mixing_depth`.
+/// The water of a source without a velocity enters at rest, and what a withdrawal takes leaves with the velocity of
+/// the cell, which it leaves as it was.
 void BodyForces::add_source_momentum(const FlowState& state, const std::vector<double>& h) {
   const Vector &un = state.flow.un, &vn = state.flow.vn, &hn = state.flow.hn;
   for (const auto* list : {&state.forcing.point_sources, &state.forcing.structure_sources})
     for (const NodeSource& source : *list) {
       const int i = source.node;
-      if (!source.has_velocity || i < 0 || i >= interfaces_.mesh.npoin || interfaces_.area[i] <= 0.0) continue;
-      const double renewal = h[i] * source.discharge / (std::max(hn[i], least_mixing_depth) * interfaces_.area[i]);
-      x_[i] += renewal * un[i];
-      y_[i] += renewal * vn[i];
+      if (i < 0 || i >= interfaces_.mesh.npoin || interfaces_.area[i] <= 0.0) continue;
+      const double brought = source.discharge / interfaces_.area[i];
+      if (source.has_velocity) {
+        const double mixed = h[i] / std::max(hn[i], least_mixing_depth) * brought;
+        x_[i] += h[i] * (un[i] - source.u) * source.renewal + mixed * source.u;
+        y_[i] += h[i] * (vn[i] - source.v) * source.renewal + mixed * source.v;
+      } else if (brought < 0.0) {
+        x_[i] += brought * un[i];
+        y_[i] += brought * vn[i];
+      }
     }
 }
 

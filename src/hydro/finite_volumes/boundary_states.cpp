@@ -1,5 +1,6 @@
 #include "hydro/finite_volumes/boundary_states.h"
 
+#include "frame/parallel.h"
 #include "library/friction_law.h"
 
 namespace quirval::hydro {
@@ -88,6 +89,52 @@ FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour,
     condition.hbor = std::max(0.0, condition.hbor + zf[contour.nbor[end.conditions_of]] - zf[contour.nbor[k]]);
   }
   return condition;
+}
+
+void for_each_open_face(const FlowState& state, const MeshBoundary& contour, std::span<const BoundaryFace> faces,
+                        const std::function<void(int, const BoundaryFace&, const FaceCondition&, int)>& visit) {
+  const std::vector<int>& numliq = state.boundary.numliq;
+  for (int k = 0; k < std::ssize(faces); ++k) {
+    if (const auto end = boundary_end(state, contour, k)) {
+      visit(k, end->liquid, end_condition(state, contour, *end, k), numliq[end->conditions_of]);
+    } else if (const FaceCondition condition = face_condition(state, k); !condition.wall()) {
+      visit(k, faces[k], condition, numliq[k]);
+    }
+  }
+}
+
+std::vector<double> outflow_factors(const FlowState& state, const MeshBoundary& contour,
+                                    std::span<const BoundaryFace> faces,
+                                    const std::function<double(const BoundaryFace&, const FaceCondition&)>& let_out) {
+  constexpr double close_enough = 1e-12;  // of the discharge
+  constexpr int most_halvings = 60, most_doublings = 20;
+  const std::vector<double>& asked = state.boundary.outgoing_discharge;
+  std::vector<double> factors(asked.size(), 1.0);
+  for (int liquid = 0; liquid < std::ssize(asked); ++liquid) {
+    if (!(asked[liquid] > 0.0)) continue;
+    const auto let_out_at = [&](double factor) {
+      double sum = 0.0;
+      for_each_open_face(state, contour, faces,
+                         [&](int, const BoundaryFace& face, const FaceCondition& condition, int of) {
+                           if (of == liquid) sum += face.length * let_out(face, scaled(condition, factor));
+                         });
+      return global_sum(sum);
+    };
+    const double wanted = (1.0 - close_enough) * asked[liquid];
+    if (let_out_at(1.0) >= wanted) continue;
+    double low = 1.0, high = 2.0, at_high = let_out_at(high);
+    for (int doubling = 0; doubling < most_doublings && at_high < wanted; ++doubling)
+      low = high, high *= 2.0, at_high = let_out_at(high);
+    // No factor lets the whole discharge out once the water beside the boundary has run out: the faces keep their
+    // shares, and the run stops if they let out too little.
+    if (at_high < wanted) continue;
+    for (int halving = 0; halving < most_halvings && high - low > close_enough * low; ++halving) {
+      const double middle = 0.5 * (low + high);
+      (let_out_at(middle) < wanted ? low : high) = middle;
+    }
+    factors[liquid] = high;
+  }
+  return factors;
 }
 
 }  // namespace quirval::hydro

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "hydro/finite_volumes/flux_balance.h"
 #include "hydro/setup/flow_state.h"
@@ -56,6 +59,28 @@ FaceCondition end_condition(const FlowState& state, const MeshBoundary& contour,
 /// bound, and the momentum that it brings would drain the cell further.
 std::optional<SideState> entering_state(const FaceCondition& condition, const SideState& inside,
                                         const PlaneVector& normal, double gravity);
+
+/// Calls `visit(k, face, condition, liquid)` for the face of each boundary point that is no wall, and for the open half
+/// of each corner's cell, with the conditions that hold there and their liquid boundary.
+void for_each_open_face(const FlowState& state, const MeshBoundary& contour, std::span<const BoundaryFace> faces,
+                        const std::function<void(int, const BoundaryFace&, const FaceCondition&, int)>& visit);
+
+/// The faces of an outgoing discharge share it by the depth of their cells, and a cell too shallow for its share,
+/// which it would have to let out faster than its waves, lets out only what its own state carries: beside a bank at
+/// low water the boundary would let out less than the discharge while its deeper cells could pass more. So the
+/// velocities of such a boundary take, for the step, the factor at which its faces let the discharge out in full:
+/// those that can take their share take more. Returns that factor for each liquid boundary; 1 where the faces let it
+/// out as they are, and where no factor would, the water having run out. `let_out(face, condition)` is the volume
+/// flux of the scheme through the face, m²/s, outward.
+std::vector<double> outflow_factors(const FlowState& state, const MeshBoundary& contour,
+                                    std::span<const BoundaryFace> faces,
+                                    const std::function<double(const BoundaryFace&, const FaceCondition&)>& let_out);
+
+/// The condition with the velocity that carries a prescribed discharge multiplied by `factor`.
+inline FaceCondition scaled(FaceCondition condition, double factor) {
+  if (condition.velocity_imposed() && !condition.depth_imposed()) condition.ubor *= factor, condition.vbor *= factor;
+  return condition;
+}
 
 /// The state outside a liquid boundary face: the prescribed values, and the inner ones where they are free. An outflow
 /// at a prescribed depth keeps the outgoing invariant un + 2√(g h). A prescribed velocity comes in with the depth of

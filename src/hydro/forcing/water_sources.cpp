@@ -78,10 +78,10 @@ void WaterSources::update_areas() {
 }
 
 template <class Visit>
-void WaterSources::for_active_sources(Visit visit) const {
-  const ForcingFields& forcing = state_.forcing;
-  for (const auto* list : {&forcing.point_sources, &forcing.structure_sources})
-    for (const NodeSource& source : *list)
+void WaterSources::for_active_sources(Visit visit) {
+  ForcingFields& forcing = state_.forcing;
+  for (auto* list : {&forcing.point_sources, &forcing.structure_sources})
+    for (NodeSource& source : *list)
       if (source.node != no_point && area_[source.node] > 0.0) visit(source, list == &forcing.structure_sources);
 }
 
@@ -93,14 +93,17 @@ bool WaterSources::add_to_flow() {
   if (forcing.point_sources_on && settings_.flats.masking) update_areas();
 
   const bool spread = settings_.schemes.source_option == SourceOption::spread;
+  const double dt = state_.clock.flow_time_step;
   bool moved = false;
-  for_active_sources([&](const NodeSource& source, bool) {
+  for (auto* list : {&forcing.point_sources, &forcing.structure_sources})
+    for (NodeSource& source : *list) source.renewal = 0.0;
+  for_active_sources([&](NodeSource& source, bool) {
     const int node = source.node;
     forcing.smh[node] += spread ? source.discharge / area_[node] : source.discharge;
     if (!source.has_velocity) return;
-    const double renewal = source.discharge / (std::max(flow.hn[node], least_mixing_depth) * area_[node]);
-    forcing.fu[node] += (source.u - flow.un[node]) * renewal;
-    forcing.fv[node] += (source.v - flow.vn[node]) * renewal;
+    source.renewal = renewal_rate(source.discharge, flow.hn[node], area_[node], dt);
+    forcing.fu[node] += (source.u - flow.un[node]) * source.renewal;
+    forcing.fv[node] += (source.v - flow.vn[node]) * source.renewal;
     moved = true;
   });
   return moved;

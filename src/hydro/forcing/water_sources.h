@@ -1,6 +1,7 @@
 // Water that enters or leaves at nodes, with its momentum and its tracers: point sources and the ends of structures.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "hydro/forcing/numbered_series.h"
@@ -11,6 +12,14 @@ namespace quirval::hydro {
 /// The least depth over which a source's water mixes into the flow, m.
 inline constexpr double least_mixing_depth = 0.1;
 
+/// How fast a source of `discharge` renews the water of its node, 1/s, which holds `depth` over `area`: Q / (h A),
+/// with h at least `least_mixing_depth`. An inflow renews at most all of it in a step of `dt`: mixing may take the
+/// node's velocity as far as the source's, never past it, however much more water the step brings than the node holds.
+inline double renewal_rate(double discharge, double depth, double area, double dt) {
+  const double rate = discharge / (std::max(depth, least_mixing_depth) * area);
+  return std::min(rate, 1.0 / dt);
+}
+
 /// A source whose node is masked all round does nothing.
 class WaterSources {
  public:
@@ -20,7 +29,8 @@ class WaterSources {
   /// Gives the point sources their mean discharge over the step, and their tracer values at the clock's time.
   void update_point_sources();
 
-  /// Sets `smh`, and adds the momentum of the sources to `fu` and `fv`. Returns whether a source had momentum to add.
+  /// Sets `smh`, and adds the momentum of the sources to `fu` and `fv`, and their renewal rates to the sources. Returns
+  /// whether a source had momentum to add.
   bool add_to_flow();
 
   /// Sets the source terms of all tracers, their decay included, and the mass that the sources bring in the step.
@@ -35,7 +45,7 @@ class WaterSources {
 
   /// Calls `visit(source, is_structure)`.
   template <class Visit>
-  void for_active_sources(Visit visit) const;
+  void for_active_sources(Visit visit);
 
   FlowState& state_;
   const FlowSettings& settings_;

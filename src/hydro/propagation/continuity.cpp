@@ -105,7 +105,8 @@ void PropagationStep::add_water_sources() {
       fluxes.rain_volume = dt() * global_sum(dots(area, forcing.pluie));
       fluxes.rain_asked = asked * global_sum(sum_values(area));
     } else {
-      lump(pointwise_, am1_, mesh_, asked);
+      // The mass matrix holds the areas over the step.
+      lump(pointwise_, am1_, mesh_, asked * dt());
       fluxes.rain_asked = global_sum(ixor_sum(pointwise_));
     }
   }

@@ -106,6 +106,8 @@ struct BoundaryValues {
   /// [liquid boundary]: the discharge prescribed at the start of the step, m³/s entering, where one is. The share
   /// 1 − θu of the step's boundary flux carries it.
   std::vector<double> start_discharge = {};
+  /// [liquid boundary]: under the finite volumes, the discharge prescribed to leave in the step, m³/s, or 0.
+  std::vector<double> outgoing_discharge = {};
   /// The boundary points that face each other across the weirs of type 1; `no_point` lies in another subdomain.
   std::vector<std::array<int, 2>> weir_pairs = {};
 };
@@ -161,6 +163,7 @@ struct NodeSource {
   double u = 0.0;             ///< m/s
   double v = 0.0;
   std::vector<double> tracer_values = {};  ///< of the water that enters
+  double renewal = 0.0;                    ///< 1/s: how fast its water renews that of its node, as the step took it
 };
 
 struct ForcingFields {

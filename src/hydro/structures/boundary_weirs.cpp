@@ -10,8 +10,8 @@ namespace {
 double crossing_speed(double q, double depth) { return depth > 0.001 ? q / depth : 0.0; }
 
 /// Gives one side of point `i` the velocity of the unit discharge `q`, from A to B when positive, plus the flow along
-/// the crest.
-void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangential_flow, double gravity,
+/// the crest over the step `dt`.
+void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangential_flow, double gravity, double dt,
                         const FeMesh& mesh, FlowState& state) {
   const FlowFields& flow = state.flow;
   const int last = static_cast<int>(weir.points.size()) - 1;
@@ -26,8 +26,13 @@ void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangen
   double along = 0.0;
   if (tangential_flow) {
     const double head = std::max(flow.zf[node] + flow.h[node] - weir.points[i].zdig, 0.0);
-    along =
-        tangential_velocity(state.friction.nkfrot[node], state.friction.chestr[node], head, slope, gravity, "CLHUVT");
+    along = tangential_velocity_after({.law = state.friction.nkfrot[node],
+                                       .coefficient = state.friction.chestr[node],
+                                       .head = head,
+                                       .slope = slope,
+                                       .start = flow.un[node] * tangent.x + flow.vn[node] * tangent.y,
+                                       .dt = dt},
+                                      gravity, "CLHUVT");
     if (i == 0 || i == last) along = 0.0;
   }
   const double across = crossing_speed(q, flow.h[node]) * weir.crossing[side];
@@ -62,7 +67,7 @@ void set_tracer_types(const WeirPoint& point, const FlowFields& flow, TracerFiel
 
 }  // namespace
 
-void clsing(const Weirs& weirs, double gravity, const FeMesh& mesh, FlowState& state) {
+void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, FlowState& state) {
   for (const Weir& weir : weirs.lines) {
     for (int i = 0; i < std::ssize(weir.points); ++i) {
       const WeirPoint& point = weir.points[i];
@@ -70,7 +75,7 @@ void clsing(const Weirs& weirs, double gravity, const FeMesh& mesh, FlowState& s
       const double q =
           weir_unit_discharge(level_at(state.flow, a), level_at(state.flow, b), point.zdig, point.phidig, gravity);
       for (const int side : {side_a, side_b})
-        prescribe_velocity(weir, i, side, q, weirs.tangential_flow, gravity, mesh, state);
+        prescribe_velocity(weir, i, side, q, weirs.tangential_flow, gravity, dt, mesh, state);
       set_flow_types(point, std::abs(crossing_speed(q, value_at(state.flow.h, a))) >= 1e-10, state.boundary);
     }
   }

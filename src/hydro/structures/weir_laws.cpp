@@ -45,22 +45,39 @@ double weir_segment_discharge(double upstream, double downstream, const std::arr
   return std::sqrt(2.0 * gravity) * (drowned + mu * free);
 }
 
-double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, double gravity,
-                           std::string_view routine) {
-  double cf = 0.0;
+namespace {
+
+/// The bed's friction coefficient CF of the law at the depth `head`, m.
+double crest_friction(FrictionLaw law, double coefficient, double head, double gravity, std::string_view routine) {
   switch (law) {
-    case FrictionLaw::chezy: cf = chezy(coefficient, gravity); break;
-    case FrictionLaw::strickler: cf = strickler(coefficient, std::cbrt(head), gravity); break;
-    case FrictionLaw::manning: cf = manning(coefficient, std::cbrt(head), gravity); break;
-    case FrictionLaw::nikuradse: cf = nikuradse(coefficient, head); break;
+    case FrictionLaw::chezy: return chezy(coefficient, gravity);
+    case FrictionLaw::strickler: return strickler(coefficient, std::cbrt(head), gravity);
+    case FrictionLaw::manning: return manning(coefficient, std::cbrt(head), gravity);
+    case FrictionLaw::nikuradse: return nikuradse(coefficient, head);
     default:
       fail({.fr = "{} : OPTION INCONNUE :{I12}\n         POUR LA LOI DE FROTTEMENT",
             .en = "{} : UNKNOWN OPTION:{I12}\n         FOR THE FRICTION LAW"},
            routine, law);
   }
+}
+
+}  // namespace
+
+double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, double gravity,
+                           std::string_view routine) {
+  const double cf = crest_friction(law, coefficient, head, gravity, routine);
   // The bed's stress ρ CF u² / 2 balances the weight's pull ρ g h S.
   const double speed = std::sqrt(2.0 * gravity * head * std::abs(slope) / cf);
   return slope < 0.0 ? -speed : speed;
+}
+
+double tangential_velocity_after(const CrestFlow& crest, double gravity, std::string_view routine) {
+  const double cf = crest_friction(crest.law, crest.coefficient, crest.head, gravity, routine);
+  if (!(crest.head > 0.0)) return 0.0;
+  // du/dt = g S − CF u|u| / (2 h) over the step, the stress taken at its end: drag u|u| + u = pull.
+  const double pull = crest.start + gravity * crest.slope * crest.dt;
+  const double drag = 0.5 * cf / crest.head * crest.dt;
+  return 2.0 * pull / (1.0 + std::sqrt(1.0 + 4.0 * drag * std::abs(pull)));
 }
 
 }  // namespace quirval::hydro

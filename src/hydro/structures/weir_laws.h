@@ -28,4 +28,21 @@ double weir_segment_discharge(double upstream, double downstream, const std::arr
 double tangential_velocity(FrictionLaw law, double coefficient, double head, double slope, double gravity,
                            std::string_view routine);
 
+/// Water running along a crest over one time step.
+struct CrestFlow {
+  FrictionLaw law = FrictionLaw::none;
+  double coefficient = 0.0;
+  double head = 0.0;   ///< the depth over the crest, m
+  double slope = 0.0;  ///< the fall of the surface along the crest
+  double start = 0.0;  ///< the speed along the crest at the start of the step, m/s
+  double dt = 0.0;     ///< s
+};
+
+/// The speed along the crest at the end of the step, m/s: the slope pulls the water from its speed at the start, and
+/// the bed holds it back by the law's stress at the end of the step. It tends to `tangential_velocity` as the flow
+/// settles or the step grows, but answers a change of slope by at most g Δt times that change, where the steady law's
+/// answer, u / (2 S), grows without bound as the surface along the crest flattens. A law other than those of Chézy,
+/// Strickler, Manning and Nikuradse stops the run in the name of `routine`.
+double tangential_velocity_after(const CrestFlow& crest, double gravity, std::string_view routine);
+
 }  // namespace quirval::hydro

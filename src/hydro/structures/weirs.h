@@ -52,8 +52,9 @@ struct Weirs {
 /// Reads the weirs, and books their `weir_pairs` or their sources in the state.
 Weirs lecsng(TextInput& input, const StructureSettings& settings, const FeMesh& mesh, FlowState& state);
 
-/// Type 1: prescribes the velocity on both sides of each point that water crosses, and closes the others.
-void clsing(const Weirs& weirs, double gravity, const FeMesh& mesh, FlowState& state);
+/// Type 1: prescribes the velocity on both sides of each point that water crosses, and closes the others. With the
+/// tangential option, the water also runs along the crest as the friction law lets it over the step `dt`, s.
+void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, FlowState& state);
 
 /// Type 1: tracers leave freely upstream and enter with that value downstream.
 void weir_boundary_types(const Weirs& weirs, FlowState& state);

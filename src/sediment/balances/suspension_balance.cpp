@@ -129,7 +129,7 @@ void SuspensionBalance::suspension_bilan(SedimentState& state, const SedimentSet
   book_deposit(state, settings, mesh, fluxes.lumping);
   const BoundaryTotals outflow = boundary_totals({&fluxes.flbtra, 1}, state.boundary, &mesh.boundary);
   const Account step = {.before = suspended_volume_,
-                        .after = global_sum(dots(weigh(state.cs[grain_], state, mesh, fluxes.lumping), state.water.hn)),
+                        .after = global_sum(dots(weigh(state.cs[grain_], state, mesh, fluxes.lumping), fluxes.depth)),
                         .inflow = -outflow.sum * clock.subiteration_dt,
                         .source = fluxes.source_volume,
                         .deposit = state.class_deposit_step[grain_]};

@@ -8,6 +8,7 @@ namespace quirval::sediment {
 /// What the advection and diffusion of a sub-iteration report.
 struct SuspensionFluxes {
   const Vector& flbtra;        ///< [boundary point]: grains that leave, m³/s
+  const Vector& depth;         ///< m: the water in which the step left the load
   double source_volume = 0.0;  ///< m³ of grains
   double lumping = 1.0;        ///< of the mass matrix, from 0 to 1
 };

@@ -32,6 +32,8 @@ struct FlowFields {
   const Vector* zconv = nullptr;
   const DepthUpwinding* depth_upwinding = nullptr;  ///< what the continuity equation's divergence carried of it
   const bool* holds_inflows = nullptr;  ///< coupled system: so does the water, beside the inflows, when this is true
+  const Vector* flodel = nullptr;       ///< [segment]: the discharges that made `h` from `hn`, m³/s, if known
+  double time_step = 0.0;               ///< s, of the flow step
   const Vector* dirmoy = nullptr;       ///< mean wave direction, degrees clockwise from y; null without a wave module
   const Vector* hm0 = nullptr;          ///< significant wave height, m
   const Vector* tpr5 = nullptr;         ///< peak period, s

@@ -67,7 +67,7 @@ void AdvectingFlow::suspension_conv_correction(const SedimentState& state, const
 }
 
 void AdvectingFlow::take_water_balance(const SedimentState& state, const SedimentSettings& settings,
-                                       const FlowFields& flow, const Vector& not_wall) {
+                                       const FlowFields& flow, const Vector& not_wall, int grain) {
   const bool given = flow_gives_fluxes(settings.caller, state.clock.step);
   if (given)
     ov<"X=Y">({.x = flbors, .y = *flow.flbor});
@@ -79,8 +79,18 @@ void AdvectingFlow::take_water_balance(const SedimentState& state, const Sedimen
   // Fluxes computed from a corrected velocity hold the factor already.
   if (given ? corrected : flux_limiter_in_use) osbd<"X=CXY">({.x = flbors, .y = conv_factor_, .c = 1.0}, mesh_);
 
+  take_depths(state, settings, flow, grain);
+}
+
+void AdvectingFlow::take_depths(const SedimentState& state, const SedimentSettings& settings, const FlowFields& flow,
+                                int grain) {
+  const bool corrected_class = settings.suspension.convection_correction && !settings.classes[grain].cohesive;
+  // Over a step of its own the sediment has no discharges of the flow to take.
+  moves_flow_water = is_positive_edge_based(settings.suspension.advection_scheme) && !corrected_class &&
+                     flow.flodel != nullptr && flow.time_step == state.clock.subiteration_dt;
+  end_depth = moves_flow_water ? flow.h : &state.water.hn;
   ov<"X=Y">({.x = start_depth, .y = settings.flow_coupled() ? *flow.hn : state.water.hn});
-  if (settings.flow_coupled() && settings.tidal_flats_option != TidalFlatsOption::none)
+  if (!moves_flow_water && settings.flow_coupled() && settings.tidal_flats_option != TidalFlatsOption::none)
     for (double& depth : start_depth) depth = std::max(depth, settings.physics.depth_threshold);
 }
 

@@ -60,8 +60,11 @@ SuspensionStep::SuspensionStep(SedimentState& state, const SedimentSettings& set
 void SuspensionStep::suspension_main(const FlowFields& flow) {
   const int class_count = settings_.class_count();
   if (settings_.output.mass_balance && balances_.empty())
-    for (int grain = 0; grain < class_count; ++grain)
-      balances_.emplace_back(state_, settings_, settings_.flow_coupled() ? *flow.hn : state_.water.hn, grain);
+    for (int grain = 0; grain < class_count; ++grain) {
+      // The load at the start is counted in the water in which the first step finds it.
+      water_.take_depths(state_, settings_, flow, grain);
+      balances_.emplace_back(state_, settings_, water_.start_depth, grain);
+    }
 
   settings_.traced("SUSPENSION_DISPERSION", "END_SUSPENSION_DISPERSION",
                    [&] { suspension_dispersion(disp_, state_, settings_, flow.visc); });
@@ -86,7 +89,7 @@ void SuspensionStep::suspension_computation(const FlowFields& flow, int grain) {
   });
   if (streamline_) settings_.traced("CHARAC", "END_CHARAC", [&] { follow_characteristics(grain); });
   build_sources();
-  water_.take_water_balance(state_, settings_, flow, conditions_.masktr.not_wall);
+  water_.take_water_balance(state_, settings_, flow, conditions_.masktr.not_wall, grain);
   settings_.traced("APPEL DE CVDFTR", "END_CVDFTR", [&] { advect_and_diffuse(flow, grain); });
 
   exchange_with_bed(state_, settings_, exchange_, settling_, grain);
@@ -165,7 +168,7 @@ void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
                 .listed = state_.clock.last_subiteration,
                 .solver_info = state_.clock.last_subiteration,
                 .reacted = &settling_},
-               {.h = state_.water.hn,
+               {.h = *water_.end_depth,
                 .hn = water_.start_depth,
                 .u = water_.uconv,
                 .v = water_.vconv,
@@ -175,6 +178,7 @@ void SuspensionStep::advect_and_diffuse(const FlowFields& flow, int grain) {
                 .flbor = &water_.flbors,
                 .dm1 = surface_flux ? flow.dm1 : nullptr,
                 .zconv = surface_flux ? flow.zconv : nullptr,
+                .flodel = water_.moves_flow_water ? flow.flodel : nullptr,
                 .flulim = water_.flux_limiter_in_use ? &water_.flulim : nullptr,
                 .depth_upwinding = upwinding,
                 .maskel = state_.masks.element_mask(),
@@ -202,8 +206,10 @@ void SuspensionStep::report(int grain) {
   if (balances_.empty()) return;
   const bool by_mass = settings_.mud_bed();
   settings_.traced(by_mass ? "SUSPENSION_BILAN_COH" : "SUSPENSION_BILAN",
-                   by_mass ? "END_SUSPENSION_BILAN_COH" : "END_SUSPENSION_BILAN",
-                   [&] { balances_[grain].suspension_bilan(state_, settings_, mesh_, {.flbtra = flbtra_}); });
+                   by_mass ? "END_SUSPENSION_BILAN_COH" : "END_SUSPENSION_BILAN", [&] {
+                     balances_[grain].suspension_bilan(state_, settings_, mesh_,
+                                                       {.flbtra = flbtra_, .depth = *water_.end_depth});
+                   });
 }
 
 void SuspensionStep::sum_classes() {

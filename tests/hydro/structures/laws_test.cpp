@@ -64,6 +64,49 @@ TEST(WeirLaws, FlowAlongTheCrestFollowsTheFrictionLaw) {
   EXPECT_TRUE(stops_with("FOR THE FRICTION LAW", [] { tangential_velocity(FrictionLaw::none, 1, 1, 1, g, "CLHUVT"); }));
 }
 
+// Over a step the slope pulls the water along the crest from its speed at the start, and the bed's stress holds it
+// back: once it runs at the law's speed it keeps it, from rest it gains at most g S Δt, never more than the law's
+// speed, and over a long step it reaches that speed. A change of slope thus changes the speed by at most g Δt times
+// as much, even where the surface along the crest is all but flat.
+TEST(WeirLaws, FlowAlongTheCrestReachesTheFrictionLawAtTheRateTheSlopePulls) {
+  struct Law {
+    FrictionLaw law;
+    double coefficient;
+  };
+  const Law laws[] = {{FrictionLaw::chezy, 50.0},
+                      {FrictionLaw::strickler, 40.0},
+                      {FrictionLaw::manning, 0.025},
+                      {FrictionLaw::nikuradse, 0.05}};
+  constexpr double head = 0.7;
+  for (const Law& bed : laws) {
+    const FrictionLaw law = bed.law;
+    const double coefficient = bed.coefficient;
+    SCOPED_TRACE(static_cast<int>(law));
+    for (const double slope : {1e-12, 1e-8, -1e-4, 1e-2}) {
+      const double steady = tangential_velocity(law, coefficient, head, slope, g, "");
+      const auto after = [&](double start, double dt) {
+        return tangential_velocity_after(
+            {.law = law, .coefficient = coefficient, .head = head, .slope = slope, .start = start, .dt = dt}, g, "");
+      };
+      for (const double dt : {0.1, 10.0, 1000.0}) {
+        EXPECT_NEAR(after(steady, dt), steady, 1e-12 * (1 + std::abs(steady))) << slope << ' ' << dt;
+        const double from_rest = after(0.0, dt);
+        EXPECT_LE(std::abs(from_rest), std::min(g * std::abs(slope) * dt, std::abs(steady)) * (1 + 1e-12));
+        EXPECT_GE(from_rest * slope, 0.0);
+      }
+      EXPECT_NEAR(after(0.0, 1e16), steady, 1e-6 * std::abs(steady));
+      // Against the slope, the water slows down before it turns.
+      EXPECT_GT(after(-steady, 1.0) * slope, -steady * slope);
+    }
+  }
+  EXPECT_EQ(tangential_velocity_after(
+                {.law = FrictionLaw::strickler, .coefficient = 40, .slope = 1e-4, .start = 1, .dt = 1}, g, ""),
+            0.0);
+  EXPECT_TRUE(stops_with("FOR THE FRICTION LAW", [] {
+    tangential_velocity_after({.law = FrictionLaw::none, .coefficient = 1, .head = 0, .dt = 1}, g, "CLHUVT");
+  }));
+}
+
 constexpr ConduitEnd plain_end{.inlet_loss = 0.5, .outlet_loss = 1.0};
 
 TEST(ConduitLaws, CulvertRunsFromTheHigherLevelOnceItCoversBothEnds) {

@@ -86,7 +86,7 @@ TEST_F(Structures, TubeJetFollowsTheWaterWhicheverEndComesFirst) {
 TEST_F(Structures, BoundaryWeirPrescribesItsDischargeOnBothSides) {
   const Weirs weirs =
       read_weirs(WeirType::boundary_conditions, "#\n1 0\n#\n#\n3\n#\n1 6 11\n#\n5 10 15\n#\n2.1 2.1 4\n#\n3*0.4\n");
-  clsing(weirs, g, mesh, state);
+  clsing(weirs, g, 1.0, mesh, state);
   weir_boundary_types(weirs, state);
   const BoundaryValues& boundary = state.boundary;
   const TracerBoundaryValues& tracer = state.tracers[0].boundary;

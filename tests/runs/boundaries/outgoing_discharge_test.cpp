@@ -46,24 +46,8 @@ class OutgoingDischarge : public testing::Test {
       [](double, double) { return 0.0; }, [](double x, double) { return x == 0 ? discharge_codes : wall_codes; }};
 };
 
-/// The shortfalls of the discharge let out, m³/s, in the steps that the listing gives.
-std::vector<double> shortfalls(const Outcome& outcome, double discharge) {
-  std::istringstream listing(outcome.listing);
-  std::vector<double> values;
-  for (std::string line; std::getline(listing, line);)
-    if (const std::size_t place = line.find("FLUX BOUNDARY    1:"); place != std::string::npos)
-      values.push_back(discharge + std::stod(line.substr(place + 19, 20)));
-  return values;
-}
-
-/// The largest of them.
-double largest_shortfall(const Outcome& outcome, double discharge) {
-  const std::vector<double> values = shortfalls(outcome, discharge);
-  return values.empty() ? 0.0 : std::ranges::max(values);
-}
-
-/// The time, s, and the volume in the domain, m³, of each water balance of the listing.
-std::vector<std::pair<double, double>> volumes(const Outcome& outcome) {
+/// The time, s, and the number that follows `text`, of each step of the listing that gives it.
+std::vector<std::pair<double, double>> timed_values(const Outcome& outcome, std::string_view text) {
   std::istringstream listing(outcome.listing);
   std::vector<std::pair<double, double>> values;
   double step_time = 0;
@@ -72,16 +56,29 @@ std::vector<std::pair<double, double>> volumes(const Outcome& outcome) {
     if (const std::size_t place = line.find("TIME:");
         line.find(" ITERATION ") != std::string::npos && place != line.npos)
       step_time = std::stod(line.substr(line.find('(') != line.npos ? line.rfind('(') + 1 : place + 5));
-    if (const std::size_t place = line.find("VOLUME IN THE DOMAIN :"); place != std::string::npos)
-      values.emplace_back(step_time, std::stod(line.substr(place + 22)));
+    if (const std::size_t place = line.find(text); place != std::string::npos)
+      values.emplace_back(step_time, std::stod(line.substr(place + text.size(), 20)));
   }
   return values;
+}
+
+/// The time, s, and the volume in the domain, m³, of each water balance of the listing.
+std::vector<std::pair<double, double>> volumes(const Outcome& outcome) {
+  return timed_values(outcome, "VOLUME IN THE DOMAIN :");
 }
 
 /// The last of them.
 std::pair<double, double> last_volume(const Outcome& outcome) {
   const auto values = volumes(outcome);
   return values.empty() ? std::pair{0.0, 0.0} : values.back();
+}
+
+/// The largest shortfall of the discharge let out, m³/s, in the steps that the listing gives.
+double largest_shortfall(const Outcome& outcome, double discharge) {
+  double largest = 0.0;
+  for (const auto& [time, flux] : timed_values(outcome, "FLUX BOUNDARY    1:"))
+    largest = std::max(largest, discharge + flux);
+  return largest;
 }
 
 struct DrainRow {
@@ -92,6 +89,14 @@ struct DrainRow {
   bool runs_out;
 };
 
+/// The keywords of the finite volumes by each scheme, at the steps that their Courant number allows.
+constexpr const char* kinetic = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 1";
+constexpr const char* second_order_kinetic =
+    "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 2";
+constexpr const char* roe = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 0";
+constexpr const char* zokagoa = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 3";
+constexpr const char* hllc = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 5";
+
 class DrainingBasin : public OutgoingDischarge, public testing::WithParamInterface<DrainRow> {};
 
 // 5 m³/s for ten minutes take 3,000 m³ of the 16,000. 20 m³/s would empty the basin in 800 s, but the water far from
@@ -101,19 +106,29 @@ class DrainingBasin : public OutgoingDischarge, public testing::WithParamInterfa
 // water that the basin loses is what left. The boundary's share 1 − θu took the last step's velocities, made for the
 // last step's depths, with the new ones: as the outlet was drawn down it let out 0.55 + 0.45 times the ratio of its new
 // depth to its old, down to 19.0 of the 20 m³/s (5 % short) in the steps before the stop, and to 15.6 (22 %) with the
-// coupled system; its first step, from rest, let out 0.55 of the discharge.
+// coupled system; its first step, from rest, let out 0.55 of the discharge. The finite volumes let out less and less,
+// down to 2.4 of the 20 m³/s by 1200 s, as the cells beside the outlet ran dry, and ended the run correctly (kinetic,
+// HLLC), or stopped asking for a velocity profile (Roe, Zokagoa).
 TEST_P(DrainingBasin, LetsOutTheDischargeWhileTheWaterLasts) {
   const DrainRow& row = GetParam();
   const Outcome outcome = drain(row.discharge, row.duration, row.keywords);
-  // In the last steps before the stop, as the outlet's points fall to a few centimetres, the treatment of negative
-  // depths may take less than what stops the run.
-  std::vector<double> shortfall = shortfalls(outcome, row.discharge);
-  ASSERT_GT(shortfall.size(), 10U) << outcome.tail();
-  EXPECT_LT(std::ranges::max(shortfall), 0.02 * row.discharge) << outcome.tail();
-  if (row.runs_out) shortfall.resize(shortfall.size() - 3);
-  EXPECT_LT(std::ranges::max(shortfall), 0.005 * row.discharge) << outcome.tail();
   const auto [time, volume] = last_volume(outcome);
-  EXPECT_NEAR(volume, 16000 - row.discharge * time, 1e-3 * row.discharge * time) << time;
+  // In the last seconds before the stop, as the outlet's points fall to a few centimetres, the treatment of negative
+  // depths, or the cells, may let out less than what stops the run.
+  std::vector<double> shortfall, before_the_last_seconds;
+  for (const auto& [step_time, flux] : timed_values(outcome, "FLUX BOUNDARY    1:")) {
+    shortfall.push_back(row.discharge + flux);
+    if (!row.runs_out || step_time < time - 10) before_the_last_seconds.push_back(row.discharge + flux);
+  }
+  ASSERT_GT(before_the_last_seconds.size(), 10U) << outcome.tail();
+  EXPECT_LT(std::ranges::max(shortfall), 0.02 * row.discharge) << outcome.tail();
+  EXPECT_LT(std::ranges::max(before_the_last_seconds), 0.005 * row.discharge) << outcome.tail();
+  // The finite volumes list each step at the time of its start.
+  const auto listed = volumes(outcome);
+  const double end = std::string_view(row.keywords).find("SAINT-VENANT VF") == std::string_view::npos
+                         ? time
+                         : 2 * time - listed[listed.size() - 2].first;
+  EXPECT_NEAR(volume, 16000 - row.discharge * end, 1e-3 * row.discharge * end) << end;
   if (!row.runs_out) {
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
     EXPECT_EQ(time, row.duration);
@@ -138,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DrainRow{"UntilItRunsOutCoupled", 20, 1200, "TREATMENT OF THE LINEAR SYSTEM = 1", true},
                     DrainRow{"UntilItRunsOutLongSteps", 20, 1200, "TIME STEP = 5.", true},
                     DrainRow{"WhatTheBasinHoldsLongStepsCoupled", 5, 600,
-                             "TIME STEP = 10.\nTREATMENT OF THE LINEAR SYSTEM = 1", false}),
+                             "TIME STEP = 10.\nTREATMENT OF THE LINEAR SYSTEM = 1", false},
+                    DrainRow{"WhatTheBasinHoldsKinetic", 5, 600, kinetic, false},
+                    DrainRow{"UntilItRunsOutKinetic", 20, 1200, kinetic, true},
+                    DrainRow{"UntilItRunsOutSecondOrderKinetic", 20, 1200, second_order_kinetic, true},
+                    DrainRow{"UntilItRunsOutRoe", 20, 1200, roe, true},
+                    DrainRow{"UntilItRunsOutZokagoa", 20, 1200, zokagoa, true},
+                    DrainRow{"UntilItRunsOutHllc", 20, 1200, hllc, true}),
     [](const testing::TestParamInfo<DrainRow>& row_info) { return std::string(row_info.param.name); });
 
 // A discharge that turns within 11 s from 5 m³/s entering to 5 m³/s leaving, through 1 m of water that never runs
@@ -200,11 +221,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, TurningDischarge,
                                           row_info.param.treatment);
                          });
 
+struct BankRow {
+  const char* name;
+  const char* keywords;
+  double bound;  ///< of the shortfall, over the discharge
+};
+
+class OutgoingDischargeBesideABank : public testing::TestWithParam<BankRow> {};
+
 // A reach 400 m by 40 m whose bed rises by 1.5 m across it: a tide of 0.3 m about 1 m, with a period of 15 minutes,
 // at x = 0, and 3 m³/s let out at x = 400, where the water's edge moves across the outlet with the tide. There the
 // treatment of negative depths takes from the point at the edge up to 0.74 % of what a step lets out, while the reach
-// never runs short: the run stopped 22 s in, at a shortfall of 0.7 %, saying that the water had run out.
-TEST(OutgoingDischargeBesideABank, LetsOutWhileTheWaterEdgeMovesAcrossTheOutlet) {
+// never runs short: the run stopped 22 s in, at a shortfall of 0.7 %, saying that the water had run out. The finite
+// volumes share the discharge by the depth of each cell, and at low water the shallowest wet cell cannot let its share
+// out: the faces beside it then take what it cannot. Each let out only what its own cell could, and the boundary up to
+// 0.44 % (Roe), 0.80 % (HLLC), 2.1 % (kinetic) less than the discharge.
+TEST_P(OutgoingDischargeBesideABank, LetsOutWhileTheWaterEdgeMovesAcrossTheOutlet) {
+  const BankRow& row = GetParam();
   const FlowCase reach(
       triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
       [](double, double y) { return 1.5 * y / 40; },
@@ -219,10 +252,17 @@ TEST(OutgoingDischargeBesideABank, LetsOutWhileTheWaterEdgeMovesAcrossTheOutlet)
       "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = 1800.\n"
       "GRAPHIC PERIOD = 10\nLISTING PERIOD = 1\nMASS BALANCE = YES\nLIQUID BOUNDARIES FILE = 'Q2DIMP'\n"
       "PRESCRIBED ELEVATIONS = 0. ; 1.\nPRESCRIBED FLOWRATES = -3. ; 0.\n"
-      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n");
+      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n" +
+      std::string(row.keywords) + "\n");
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
-  EXPECT_LT(largest_shortfall(outcome, 3), 0.02 * 3);
+  EXPECT_LT(largest_shortfall(outcome, 3), row.bound * 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutgoingDischargeBesideABank,
+                         testing::Values(BankRow{"FiniteElements", "", 0.02}, BankRow{"Kinetic", kinetic, 1e-6},
+                                         BankRow{"SecondOrderKinetic", second_order_kinetic, 1e-6},
+                                         BankRow{"Roe", roe, 1e-6}, BankRow{"Hllc", hllc, 1e-6}),
+                         [](const testing::TestParamInfo<BankRow>& row) { return std::string(row.param.name); });
 
 struct RiverOutletRow {
   int treatment;

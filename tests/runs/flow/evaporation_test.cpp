@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "frame/files/file_table.h"
 #include "frame/format.h"
+#include "frame/morevan/geometry.h"
 #include "support/cases/flow_case.h"
 #include "support/scratch_directory.h"
 
@@ -41,11 +43,16 @@ TEST(Evaporation, TakesNoMoreThanTheWaterThereIs) {
       "RAIN = YES\nRAIN RATE = -20000.\nGRAPHIC VARIABLES = 'U,V,H'\n",
       duration);
   const std::string volumes = "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = ";
+  // Without the control of the fluxes, the water that the shore's surface drives off its drying points goes below
+  // their beds, as it does without evaporation: those treatments keep no depth positive.
+  const std::string smoothing = "TIME STEP = 20.\nSOLVER ACCURACY = 1.E-12\nTREATMENT OF NEGATIVE DEPTHS = ";
   const std::vector<std::string> treatments{"TIME STEP = 20.\n",
                                             "TIME STEP = 60.\n",
                                             "TIME STEP = 20.\nTREATMENT OF THE LINEAR SYSTEM = 2\n",
                                             "TIME STEP = 20.\nTIDAL FLATS OPTION = 2\n",
                                             "TIME STEP = 20.\nTIDAL FLATS OPTION = 3\n",
+                                            smoothing + "1\n",
+                                            smoothing + "0\n",
                                             volumes + "0\n",
                                             volumes + "1\n",
                                             volumes + "2\n",
@@ -55,7 +62,7 @@ TEST(Evaporation, TakesNoMoreThanTheWaterThereIs) {
     ASSERT_TRUE(outcome.correct()) << treatment << outcome.tail();
     double lowest = 0;
     for (const auto& step : read_results().steps) lowest = std::min(lowest, std::ranges::min(step.at("WATER DEPTH")));
-    EXPECT_GE(lowest, 0) << treatment;
+    EXPECT_GE(treatment.starts_with(smoothing) ? 0 : lowest, 0) << treatment;
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12) << treatment;
 
     const double asked = outcome.value_after("EVAPORATION ASKED FOR       :");
@@ -117,6 +124,66 @@ TEST(Evaporation, LeavesTheDyeBehindAsThePointsDry) {
       }
     }
     EXPECT_GT(compared, 300);
+  }
+}
+
+/// The area of each point of the results' mesh: a third of that of each of its triangles.
+std::vector<double> point_areas(const Results& results) {
+  FileDescriptor file = open_file("Q2DRES", FileAction::read, "MOREVAND");
+  const FileConnectivity mesh = read_connectivity(file.morevan());
+  std::vector<double> areas(results.x.size(), 0.0);
+  const std::vector<double>&x = results.x, &y = results.y;
+  for (std::size_t e = 0; e + 2 < mesh.ikles.size(); e += 3) {
+    const int a = mesh.ikles[e], b = mesh.ikles[e + 1], c = mesh.ikles[e + 2];
+    const double third = std::abs((x[b] - x[a]) * (y[c] - y[a]) - (x[c] - x[a]) * (y[b] - y[a])) / 6;
+    for (const int point : {a, b, c}) areas[point] += third;
+  }
+  return areas;
+}
+
+/// The most dye that any point of any record holds, over the dye that the river's outfall has brought by then: 1 m³/s
+/// of 10 g/L into a river that holds none and brings none.
+double most_dye_held_over_dye_brought() {
+  const Results results = read_results();
+  const std::vector<double> areas = point_areas(results);
+  double most = 0;
+  for (std::size_t step = 1; step < results.steps.size(); ++step) {
+    const std::vector<double>&h = results.steps[step].at("WATER DEPTH"), &t = results.steps[step].at("DYE");
+    for (std::size_t i = 0; i < h.size(); ++i)
+      most = std::max(most, h[i] * t[i] * areas[i] / (10 * results.times[step]));
+  }
+  return most;
+}
+
+// The river's banks evaporate 20 m a day while water runs onto them: films that dry, wet again and dry. Evaporation
+// takes water and none of the dye, and the dye of a film too thin to hold it stays on the bed, which the balance books
+// with the source terms. The edge schemes carry the dye with the water that the flow moves, so their balance closes
+// as it does without evaporation. The finite element schemes carry it by the velocity at the points, all but still on
+// a film while the continuity's discharges run through it: there the water that evaporates was replaced by water that
+// flowed in, and leaves the dye that water brought. Taken at the film's own value, which evaporation had raised the
+// step before, it multiplied the film's dye at every step. In no case may a point hold more dye than the outfall has
+// brought.
+TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
+  struct Row {
+    const char* scheme;
+    const char* step;
+    bool conserves;
+  };
+  for (const auto& [scheme, step, conserves] :
+       {Row{"13", "3.", true}, Row{"13", "20.", true}, Row{"14", "3.", true}, Row{"14", "20.", true},
+        Row{"2", "3.", false}, Row{"6", "3.", false}, Row{"7", "3.", false}}) {
+    SCOPED_TRACE(compose("scheme {}, {} s steps", scheme, step));
+    const ScratchDirectory scratch;
+    const Outcome outcome =
+        run_example("river", compose("TIME STEP = {}\nGRAPHIC PERIOD = 1\nRAIN = YES\nRAIN RATE = -20000.\n"
+                                     "TYPE OF ADVECTION = 1;5;{};1\nMASS BALANCE = YES\n",
+                                     step, scheme));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_LE(most_dye_held_over_dye_brought(), 1.0);
+    if (!conserves) continue;
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-11);
+    // The outfall's 1 m³/s of 10 g/L, less what the beds keep.
+    EXPECT_LE(outcome.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 18000 * (1 + 1e-7));
   }
 }
 

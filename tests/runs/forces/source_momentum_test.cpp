@@ -1,9 +1,10 @@
-// A point source that brings its own momentum into still water: with walls that press alike on both ends, the
-// x-momentum of the basin grows by what the source brings, Q u_s a second, until its waves come back from the walls.
-// The finite volumes conserve momentum, so they must hold it to round-off.
+// The momentum of point sources, by the balance of x-momentum of a basin walled all round, before the waves of the
+// source come back from its walls.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,38 +14,125 @@
 namespace quirval::test {
 namespace {
 
-class SourceMomentum : public testing::TestWithParam<std::string> {};
+constexpr double depth = 0.5;
+
+FlowCase basin() {
+  return {triangulate(
+              {.nx = 40, .ny = 40, .dx = 5, .dy = 5, .x0 = -100, .y0 = -100, .jitter = 0.2, .random_diagonals = true}),
+          [](double, double) { return -depth; }};
+}
+
+std::string source_at_the_centre(double discharge) {
+  return compose("ABSCISSAE OF THE SOURCES = 0.\nORDINATES OF THE SOURCES = 0.\nDISCHARGES OF THE SOURCES = {}\n",
+                 discharge);
+}
+
+double momentum(const FlowCase& basin, const std::map<std::string, std::vector<double>>& step) {
+  const std::vector<double>&h = step.at("WATER DEPTH"), &u = step.at("VELOCITY U");
+  std::vector<double> hu(h.size());
+  for (std::size_t p = 0; p < h.size(); ++p) hu[p] = h[p] * u[p];
+  return basin.integral(hu);
+}
+
+const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+const std::string by_n = coupled + "TYPE OF ADVECTION = 4;5;1;1\n", by_psi = coupled + "TYPE OF ADVECTION = 5;5;1;1\n";
+const std::string hllc = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 5\n",
+                  kinetic = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 1\n";
+
+// A source that brings its own velocity u_s into still water: with walls that press alike on both ends, the basin's
+// x-momentum grows by Q u_s a second. The finite volumes conserve momentum and hold it to round-off. The finite
+// elements hold it where the velocity is carried in conservative form (the N and PSI schemes); the characteristics do
+// not conserve it, and are left out. The large source brings 3.2 times its point's water each step: mixing takes the
+// point's velocity up to the source's, and no further.
+struct Jet {
+  const char* name;
+  std::string steering;
+  double discharge, time_step, tolerance;
+
+  friend void PrintTo(const Jet& row, std::ostream* out) { *out << row.name; }
+};
+
+class SourceMomentum : public testing::TestWithParam<Jet> {};
 
 TEST_P(SourceMomentum, IsWhatTheSourceBrings) {
-  constexpr double depth = 0.5, discharge = 2.0, speed = 1.0, duration = 20.0;
-  const FlowCase basin(
-      triangulate(
-          {.nx = 40, .ny = 40, .dx = 5, .dy = 5, .x0 = -100, .y0 = -100, .jitter = 0.2, .random_diagonals = true}),
-      [](double, double) { return -depth; });
-  const Outcome outcome =
-      basin.run(GetParam() + compose("LAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\n"
-                                     "ABSCISSAE OF THE SOURCES = 0.\nORDINATES OF THE SOURCES = 0.\n"
-                                     "DISCHARGES OF THE SOURCES = {}\nVELOCITIES OF THE SOURCES ALONG X = {}\n"
-                                     "VELOCITIES OF THE SOURCES ALONG Y = 0.\nTIME STEP = 0.5\nDURATION = {}\n"
-                                     "GRAPHIC PERIOD = 40\nGRAPHIC VARIABLES = 'U,V,H'\nLISTING PERIOD = 1000\n",
-                                     discharge, speed, duration));
+  const Jet& row = GetParam();
+  constexpr double speed = 1.0, duration = 20.0;
+  const FlowCase still = basin();
+  const Outcome outcome = still.run(
+      row.steering + source_at_the_centre(row.discharge) +
+      compose("LAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\nVELOCITIES OF THE SOURCES ALONG X = {}\n"
+              "VELOCITIES OF THE SOURCES ALONG Y = 0.\nTIME STEP = {}\nDURATION = {}\nGRAPHIC PERIOD = 1000\n"
+              "GRAPHIC VARIABLES = 'U,V,H'\nLISTING PERIOD = 1000\n",
+              speed, row.time_step, duration));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
-  const std::vector<double>& h = results.last("WATER DEPTH");
-  const std::vector<double>& u = results.last("VELOCITY U");
-  std::vector<double> hu(h.size());
-  double peak = 0;
-  for (std::size_t p = 0; p < h.size(); ++p) {
-    hu[p] = h[p] * u[p];
-    if (std::hypot(results.x[p], results.y[p]) < 4) peak = u[p];
-  }
-  const double expected = discharge * speed * results.times.back();
-  EXPECT_NEAR(basin.integral(hu), expected, 1e-4 * expected) << "speed at the source " << peak;
+  const double expected = row.discharge * speed * results.times.back();
+  EXPECT_NEAR(momentum(still, results.steps.back()), expected, row.tolerance * expected) << results.times.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SourceMomentum,
-                         testing::Values("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 5\n",
-                                         "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 1\n"));
+                         testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
+                                         Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3},
+                                         Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                                         Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
+                                         Jet{"LargeCoupledPsi", by_psi, 20.0, 2.0, 2e-2}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A source without a velocity of its own in a current of 0.3 m/s along x. Under the finite elements its water takes
+// the velocity of the flow at its point, whether it enters or leaves. Under the finite volumes the water that enters
+// does so at rest, and what a withdrawal takes leaves with the velocity of its cell. The momentum that the source
+// brings is the difference between the basin's x-momentum with it and without it, Σ Q u Δt when it moves with the
+// flow, u the velocity of its point at the start of each step.
+struct Mixing {
+  const char* name;
+  std::string steering;
+  double discharge;
+  bool at_rest;
+  double tolerance;
+
+  friend void PrintTo(const Mixing& row, std::ostream* out) { *out << row.name; }
+};
+
+class SourceWithoutVelocity : public testing::TestWithParam<Mixing> {};
+
+TEST_P(SourceWithoutVelocity, TakesTheMomentumThePartsGiveIt) {
+  const Mixing& row = GetParam();
+  constexpr double current = 0.3;
+  const FlowCase flowing = basin();
+  flowing.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return current; }},
+                                  {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                                  {"WATER DEPTH     M", [](double, double) { return depth; }},
+                                  {"BOTTOM          M", [](double, double) { return -depth; }}});
+  const auto run = [&](const std::string& source) {
+    const Outcome outcome =
+        flowing.run(row.steering + source +
+                    "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nLAW OF BOTTOM FRICTION = 0\n"
+                    "DIFFUSION OF VELOCITY = NO\nTIME STEP = 0.5\nDURATION = 10.\nGRAPHIC PERIOD = 1\n"
+                    "GRAPHIC VARIABLES = 'U,V,H'\nLISTING PERIOD = 1000\n");
+    if (!outcome.correct()) throw std::runtime_error(outcome.tail());
+    return read_results();
+  };
+  const Results without = run(""), with = run(source_at_the_centre(row.discharge));
+  const double brought = momentum(flowing, with.steps.back()) - momentum(flowing, without.steps.back());
+
+  int centre = 0;
+  for (std::size_t p = 0; p < with.x.size(); ++p)
+    if (std::hypot(with.x[p], with.y[p]) < std::hypot(with.x[centre], with.y[centre])) centre = static_cast<int>(p);
+  double moving = 0.0;
+  for (std::size_t k = 0; k + 1 < with.times.size(); ++k)
+    moving += row.discharge * with.steps[k].at("VELOCITY U")[centre] * (with.times[k + 1] - with.times[k]);
+  const double expected = row.at_rest ? 0.0 : moving;
+  EXPECT_NEAR(brought, expected, row.tolerance * std::abs(moving)) << "moving with the flow: " << moving;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SourceWithoutVelocity,
+                         testing::Values(Mixing{"HllcInflow", hllc, 2.0, true, 1e-4},
+                                         Mixing{"HllcWithdrawal", hllc, -0.5, false, 1e-4},
+                                         Mixing{"KineticInflow", kinetic, 2.0, true, 1e-4},
+                                         Mixing{"KineticWithdrawal", kinetic, -0.5, false, 1e-4},
+                                         Mixing{"CoupledPsiInflow", by_psi, 2.0, false, 0.1},
+                                         Mixing{"CoupledPsiWithdrawal", by_psi, -0.5, false, 0.1}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quirval::test

@@ -50,8 +50,9 @@ TEST(SuspensionBalance, CountsSourcesWithAnyLumping) {
     state.cs[0] = sample(channel.mesh, Discretisation::linear, [](double x, double) { return 1e-5 * x; });
     state.suspension.class_evolution[0].fill(1e-3);
     state.clock.last_subiteration = true;
-    balance.suspension_bilan(state, channel.settings, channel.mesh,
-                             {.flbtra = state.flbcla[0], .source_volume = 3.5, .lumping = lumping});
+    balance.suspension_bilan(
+        state, channel.settings, channel.mesh,
+        {.flbtra = state.flbcla[0], .depth = state.water.hn, .source_volume = 3.5, .lumping = lumping});
     EXPECT_NEAR(channel.listed("AT TIME T+DT :"), 2.0, 1e-6);
     EXPECT_NEAR(state.class_deposit_cumul[0], 1.2, 1e-12);
     EXPECT_NEAR(channel.listed("ERROR ON VOLUME             :"), 0.3, 1e-6);

@@ -828,19 +828,25 @@ double KineticFluxes::second_order_time_step() const {
 }
 
 double KineticFluxes::kinetic_boundary_fluxes(FluxBalance& balance, const FlowState& state, double dt) const {
-  const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition) {
+  const MeshBoundary& contour = interfaces_.mesh.boundary;
+  const std::vector<double> factors = outflow_factors(
+      state, contour, interfaces_.boundary, [&](const BoundaryFace& face, const FaceCondition& condition) {
+        return kinetic_boundary_flux(condition, cells_[face.node].facing(face.normal), face.normal, box_).flux.mass;
+      });
+  const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition, int liquid) {
+    const double factor = liquid >= 0 && liquid < std::ssize(factors) ? factors[liquid] : 1.0;
     const auto [flux, wave_speed] =
-        kinetic_boundary_flux(condition, cells_[face.node].facing(face.normal), face.normal, box_);
+        kinetic_boundary_flux(scaled(condition, factor), cells_[face.node].facing(face.normal), face.normal, box_);
     balance.add_outflow(k, face, flux);
     if (wave_speed) dt = std::min(dt, interfaces_.dthaut[face.node] * courant_ / *wave_speed);
   };
   for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    const auto end = boundary_end(state, interfaces_.mesh.boundary, k);
+    const auto end = boundary_end(state, contour, k);
     if (!end) {
-      pass(k, interfaces_.boundary[k], face_condition(state, k));
+      pass(k, interfaces_.boundary[k], face_condition(state, k), state.boundary.numliq[k]);
       continue;
     }
-    pass(k, end->liquid, end_condition(state, interfaces_.mesh.boundary, *end, k));
+    pass(k, end->liquid, end_condition(state, contour, *end, k), state.boundary.numliq[end->conditions_of]);
     const BoundaryFace& wall = end->wall;
     balance.add(wall.node,
                 kinetic_boundary_flux(FaceCondition{}, cells_[wall.node].facing(wall.normal), wall.normal, box_).flux,

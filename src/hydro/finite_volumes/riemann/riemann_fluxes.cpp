@@ -79,13 +79,14 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
     add_interface_fluxes(balance, interfaces_, cells_, both_dry, inner_flux);
   balance.complete(interfaces_.mesh);
 
-  const auto pass = [&](int k, const BoundaryFace& face, const FaceCondition& condition) {
+  // None through a dry face.
+  const auto through = [&](const BoundaryFace& face, const FaceCondition& condition) -> NormalFlux {
     const int i = face.node;
     const SideState inside = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, dry_depth).facing(face.normal);
     if (const auto entering = entering_state(condition, inside, face.normal, gravity_))
-      return balance.add_outflow(k, face, physical_flux(*entering, gravity_));
+      return physical_flux(*entering, gravity_);
     SideState outside = boundary_state(condition, inside, face.normal, gravity_);
-    if (inside.h <= dry.boundary && outside.h <= dry.boundary) return;
+    if (inside.h <= dry.boundary && outside.h <= dry.boundary) return {};
     const SideState inner = at_rest_if_dry(inside, dry.boundary);
     // A point that takes no share of the discharge passes none: beyond it stands its own cell's mirror image, as
     // beyond a wall. Still water of the cell's depth there would give the water that runs in past it a reservoir to
@@ -98,15 +99,17 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
                                 });
     NormalFlux flux = boundary_flux(face, condition, inner, at_rest_if_dry(outside, dry.boundary));
     if (takes_nothing) flux.mass = 0.0;
-    balance.add_outflow(k, face, flux);
+    return flux;
   };
-  for (int k = 0; k < std::ssize(interfaces_.boundary); ++k) {
-    if (const auto end = boundary_end(state, interfaces_.mesh.boundary, k)) {
-      pass(k, end->liquid, end_condition(state, interfaces_.mesh.boundary, *end, k));
-    } else if (const FaceCondition condition = face_condition(state, k); !condition.wall()) {
-      pass(k, interfaces_.boundary[k], condition);
-    }
-  }
+  const MeshBoundary& contour = interfaces_.mesh.boundary;
+  const std::vector<double> factors = outflow_factors(
+      state, contour, interfaces_.boundary,
+      [&](const BoundaryFace& face, const FaceCondition& condition) { return through(face, condition).mass; });
+  for_each_open_face(state, contour, interfaces_.boundary,
+                     [&](int k, const BoundaryFace& face, const FaceCondition& condition, int liquid) {
+                       const double factor = liquid >= 0 && liquid < std::ssize(factors) ? factors[liquid] : 1.0;
+                       balance.add_outflow(k, face, through(face, scaled(condition, factor)));
+                     });
 }
 
 template <InterfaceFlux (*flux)(const SideState&, const SideState&, double)>

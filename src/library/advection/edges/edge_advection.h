@@ -60,19 +60,19 @@ class PositiveAdvection {
   /// The mesh must be complete, and outlive this object.
   explicit PositiveAdvection(const FeMesh& mesh);
 
-  /// Returns the quantity that the implicit sources have created.
+  /// Returns the quantity that the implicit sources have created, less what evaporation has left on the beds.
   double cvtrvf_pos(const Fields& carried, const CarryingFlow& flow, const Vector& flux_depth,
                     const EdgeAdvectionOptions& options);
 
  private:
-  void find_segment_fluxes(const CarryingFlow& flow, const Vector& flux_depth, EdgeFluxOption option);
   void add_water(const Fields& carried, const CarryingFlow& flow);
   void let_in(const Fields& carried, const CarryingFlow& flow);
-  void evaporate(const Fields& carried, const CarryingFlow& flow);
+  double evaporate(const Fields& carried, const CarryingFlow& flow);
   void let_out(const Fields& carried, const CarryingFlow& flow, const Vector& flbor);
   double apply_conservative_sources(const AdvectedField& field, const CarryingFlow& flow) const;
+  static constexpr double shares_floor = 1e-4;  // m: no share is taken of less water
   /// The share of a point's water that a layer of this depth makes.
-  double share_of(int point, double layer) const { return layer / std::max(depth_[point], 1e-4); }
+  double share_of(int point, double layer) const { return layer / std::max(depth_[point], shares_floor); }
 
   const FeMesh& mesh_;
   PositiveSweeps<fields> sweeps_;

@@ -143,6 +143,19 @@ void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flu
       for (int k = 0; k < 3; ++k) w(e, k) *= (*flow.maskel)[e];
 }
 
+void segment_water_fluxes(std::span<double> flux, const CarryingFlow& flow, const Vector& flux_depth,
+                          EdgeFluxOption option, const FeMesh& mesh) {
+  if (flow.flodel != nullptr) {
+    std::copy_n(flow.flodel->begin(), mesh.nsegment, flux.begin());
+  } else {
+    element_water_fluxes(mesh.work.w, flow, flux_depth, mesh);
+    flux_ef_vf(flux, mesh.work.w, mesh, true, option);
+    if (flow.flulim != nullptr)
+      for (int s = 0; s < mesh.nsegment; ++s) flux[s] *= (*flow.flulim)[s];
+  }
+  share_interface_fluxes(flux, mesh);
+}
+
 const Vector& boundary_water_fluxes(const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh,
                                     Vector& room) {
   if (flow.flbor != nullptr) return *flow.flbor;

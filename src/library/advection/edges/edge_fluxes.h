@@ -33,6 +33,12 @@ void share_interface_fluxes(std::span<double> flux, const FeMesh& mesh);
 /// The water that leaves each vertex of each element; a masked element moves none.
 void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh);
 
+/// The discharges of the segments, `flux` [segment], that move the flow's water: its own, if it gives them, or else
+/// those of the velocity and `flux_depth` laid on the sides as `option` says, times the flow's limits. A segment shared
+/// with another subdomain holds half of its discharge.
+void segment_water_fluxes(std::span<double> flux, const CarryingFlow& flow, const Vector& flux_depth,
+                          EdgeFluxOption option, const FeMesh& mesh);
+
 /// The flow's own boundary discharges, or else those computed in `room`.
 const Vector& boundary_water_fluxes(const CarryingFlow& flow, const Vector& flux_depth, const FeMesh& mesh,
                                     Vector& room);

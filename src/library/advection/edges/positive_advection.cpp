@@ -18,7 +18,7 @@ PositiveAdvection<fields>::PositiveAdvection(const FeMesh& mesh)
 template <int fields>
 double PositiveAdvection<fields>::cvtrvf_pos(const Fields& carried, const CarryingFlow& flow, const Vector& flux_depth,
                                              const EdgeAdvectionOptions& options) {
-  find_segment_fluxes(flow, flux_depth, options.fluxes);
+  segment_water_fluxes(flux_, flow, flux_depth, options.fluxes, mesh_);
   const Vector& flbor = boundary_water_fluxes(flow, flux_depth, mesh_, computed_flbor_);
   spread_boundary_values(boundary_flux_, flbor, mesh_);
 
@@ -27,10 +27,9 @@ double PositiveAdvection<fields>::cvtrvf_pos(const Fields& carried, const Carryi
   typename PositiveSweeps<fields>::Values values;
   for (int k = 0; k < fields; ++k) values[k] = carried[k].value;
   const int count = sweeps_.run(depth_, values, flux_, flow.unsv2d, flow.dt, options.sweeps);
-  if (flow.supply.pluie != nullptr) evaporate(carried, flow);
+  double created = flow.supply.pluie != nullptr ? -evaporate(carried, flow) : 0.0;
   let_out(carried, flow, flbor);
 
-  double created = 0.0;
   for (const AdvectedField& field : carried) {
     const bool conservative = fields == 1 && options.conservative && field.implicit_source != nullptr;
     created += conservative ? apply_conservative_sources(field, flow) : apply_field_sources(field, flow, mesh_);
@@ -39,20 +38,6 @@ double PositiveAdvection<fields>::cvtrvf_pos(const Fields& carried, const Carryi
     say({.fr = "{} (SCHEMA 13 OU 14) : {I3} ITERATIONS", .en = "{} (SCHEME 13 OR 14): {I3} ITERATIONS"},
         fields == 1 ? "CVTRVF_POS" : "CVTRVF_POS_2", count);
   return created;
-}
-
-template <int fields>
-void PositiveAdvection<fields>::find_segment_fluxes(const CarryingFlow& flow, const Vector& flux_depth,
-                                                    EdgeFluxOption option) {
-  if (flow.flodel != nullptr) {
-    std::copy_n(flow.flodel->begin(), mesh_.nsegment, flux_.begin());
-  } else {
-    element_water_fluxes(mesh_.work.w, flow, flux_depth, mesh_);
-    flux_ef_vf(flux_, mesh_.work.w, mesh_, true, option);
-    if (flow.flulim != nullptr)
-      for (int s = 0; s < mesh_.nsegment; ++s) flux_[s] *= (*flow.flulim)[s];
-  }
-  share_interface_fluxes(flux_, mesh_);
 }
 
 /// Starts from the old values, and mixes in the sources and the rain.
@@ -90,15 +75,28 @@ void PositiveAdvection<fields>::let_in(const Fields& carried, const CarryingFlow
   }
 }
 
+/// No more evaporates than the point holds, and the water that leaves takes none of the fields: a point keeps its
+/// content in what stays. A film thinner than the floor of the shares cannot hold that content: it takes what the floor
+/// allows, and the rest stays on the bed, out of the water, from where nothing brings it back. Returns the quantity
+/// left on the beds.
 template <int fields>
-void PositiveAdvection<fields>::evaporate(const Fields& carried, const CarryingFlow& flow) {
+double PositiveAdvection<fields>::evaporate(const Fields& carried, const CarryingFlow& flow) {
+  double left_on_bed = 0.0;
   for (int i = 0; i < mesh_.npoin; ++i) {
-    // No more evaporates than the point holds: on a bank that the flow has dried the fields keep their values, where
-    // a depth taken below zero would multiply them at every step.
-    const double layer = std::min(-flow.dt * std::min(flow.supply.rain_rate(i), 0.0), std::max(depth_[i], 0.0));
+    // On a bank that the flow has dried the fields keep their values, where a depth taken below zero would multiply
+    // them at every step.
+    const double before = depth_[i];
+    const double layer = std::min(-flow.dt * std::min(flow.supply.rain_rate(i), 0.0), std::max(before, 0.0));
     depth_[i] -= layer;
-    for (const AdvectedField& field : carried) field.value[i] += share_of(i, layer) * field.value[i];
+    for (const AdvectedField& field : carried) {
+      const double content = before * field.value[i];
+      field.value[i] += share_of(i, layer) * field.value[i];
+      if (layer > 0.0 && depth_[i] < shares_floor)
+        left_on_bed +=
+            flow.v2dpar[i] * (content - depth_[i] * field.value[i]) * (mesh_.parallel ? mesh_.parallel->fac[i] : 1.0);
+    }
   }
+  return global_sum(left_on_bed);
 }
 
 template <int fields>

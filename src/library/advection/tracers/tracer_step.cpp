@@ -21,6 +21,8 @@ using enum AdvectionScheme;
 
 constexpr DivisionGuard zero_below(double divisor) { return {.option = DivOption::replace, .criterion = divisor}; }
 
+constexpr double shallowest_divisor = 1e-3;  // m: the sources and the rain divide by no smaller depth
+
 }  // namespace
 
 TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverWorkspace& workspace)
@@ -30,9 +32,11 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
       system_(new_matrix("AM1", elm_, elm_, mesh.storage, mesh.disc_table)),
       term_(new_matrix("AM2", elm_, elm_, mesh.storage, mesh.disc_table)),
       wall_flux_(allvec("BTBOR", ielbor(elm_), mesh.disc_table)) {
-  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_})
+  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_, &entering_})
     *field = zero_vector("T", elm_, mesh.disc_table);
-  flux_depth_ = surface_ = allvec("H", Discretisation::linear, mesh.disc_table);
+  flux_depth_ = surface_ = inflow_ = brought_ = allvec("H", Discretisation::linear, mesh.disc_table);
+  own_h_ = own_hn_ = own_brought_ = volumes_ = zero_vector("T", elm_, mesh.disc_table);
+  segment_flux_.resize(mesh.nsegment);
   wet_ = deep_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
   if (!options.advection) return;
   if (is_sub_stepped(options.scheme)) upwind_.emplace(mesh);
@@ -61,9 +65,10 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
     advect_by_elements(tracer, flow);
   if (options_.diffusion) add_diffusion(tracer);
 
+  double left_on_bed = 0.0;
   if (!by_edges_) {
     if (flow.supply.smh != nullptr) add_water_sources(tracer, flow);
-    if (flow.supply.pluie != nullptr) add_rain(tracer, flow);
+    if (flow.supply.pluie != nullptr) left_on_bed = add_rain(tracer, flow);
     if (tracer.implicit_source != nullptr) add_implicit_source(*tracer.implicit_source, flow);
     add_water_beside_inlets(tracer, flow);
   }
@@ -80,7 +85,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
       if ((*flow.maskpt)[i] == 0.0) tracer.value[i] = masked_values_[i];
   if (by_edges_) return created;
   if (tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
-  return finish_fluxes(tracer, flow);
+  return finish_fluxes(tracer, flow) - left_on_bed;
 }
 
 const Vector& TracerStep::at_own_points(const Vector& linear_field, Vector& room) const {
@@ -215,8 +220,8 @@ double TracerStep::positive_implicitation(const TracerProblem& tracer, const Car
   // What the sources and the rain bring in, over the depth.
   masked_values_.fill(0.0);
   if (flow.supply.smh != nullptr) {
-    const Vector& smh = at_own_points(*flow.supply.smh, field_);
-    os<"X=Y">({.x = masked_values_, .y = per_depth(smh, flow.supply.source_option == SourceOption::spread, flow)});
+    const Vector& entering = entering_water(flow);
+    os<"X=Y">({.x = masked_values_, .y = per_depth(entering, flow.supply.source_option == SourceOption::spread, flow)});
   }
   if (flow.supply.pluie != nullptr) {
     const Vector& rain = per_depth(at_own_points(*flow.supply.pluie, field_), true, flow);
@@ -309,9 +314,15 @@ void TracerStep::build_diffusion(Matrix& into, const TracerProblem& tracer) {
 }
 
 /// A rate at the points, or its integral against each basis function, over the depth.
+const Vector& TracerStep::entering_water(const CarryingFlow& flow) {
+  const Vector& smh = at_own_points(*flow.supply.smh, entering_);
+  for (int i = 0; i < entering_.size(); ++i) entering_[i] = std::max(smh[i], 0.0);
+  return entering_;
+}
+
 const Vector& TracerStep::per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow) {
   if (integrate) vector(quotient_, '=', "MASVEC", elm_, {.f = rate, .maskel = flow.maskel}, mesh_);
-  os<"X=Y/Z">({.x = quotient_, .y = integrate ? quotient_ : rate, .z = depth_}, zero_below(1e-3));
+  os<"X=Y/Z">({.x = quotient_, .y = integrate ? quotient_ : rate, .z = depth_}, zero_below(shallowest_divisor));
   return quotient_;
 }
 
@@ -322,16 +333,18 @@ void TracerStep::add_dilution(const Vector& rate) {
 }
 
 /// The value of the sources' water comes less (1 − θ) times the old value; a raised implicitation takes more of it.
+/// Only the water that enters dilutes: what a sink withdraws leaves each point that gives it at that point's value,
+/// and changes no concentration. Spread over the elements around its node, a withdrawal would otherwise draw each
+/// neighbour toward the node's value, below anything that it holds where the node's is the higher.
 void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow) {
   const bool spread = flow.supply.source_option == SourceOption::spread;
-  const Vector& smh = at_own_points(*flow.supply.smh, field_);
-  add_dilution(per_depth(smh, spread, flow));
-  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does. The
-  // sources may lie in `field_`: each point reads them before it writes.
+  const Vector& entering = entering_water(flow);
+  add_dilution(per_depth(entering, spread, flow));
+  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does.
   const Vector& start = *explicit_start_;
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = smh[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * (tracer.old_value[i] - start[i]) +
-                          (theta_ - options_.theta) * tracer.old_value[i]);
+    field_[i] = entering[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * (tracer.old_value[i] - start[i]) +
+                               (theta_ - options_.theta) * tracer.old_value[i]);
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
 }
 
@@ -354,11 +367,15 @@ void TracerStep::add_water_beside_inlets(const TracerProblem& tracer, const Carr
   om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
 }
 
-/// Rain brings its own value; evaporation takes nothing away. Evaporation follows the rest of the step: the water
-/// that it takes leaves the tracer in what the point then holds, which a point that nothing flows through keeps as
-/// h T. Weighted by the new time, it would take from the point's own weight in its row and leave none where the step
-/// empties the point.
-void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow) {
+/// Rain brings its own value. Evaporation takes water and none of the tracer, which stays in the point: it follows the
+/// rest of the step, explicit over the new depth. As far as the point's depth falls over the step the water that
+/// evaporates is its own, of the value that the step starts from. The rest was replaced by water that flowed in, and
+/// its tracer is what that water brought: the advection, by the velocity at the point, gives the water that gathers on
+/// a film the film's own value, and evaporation at that value would raise it by (h + E dt) / h at every step, without
+/// bound. Weighted by the new time, evaporation would take from the point's own weight in its row and leave none where
+/// the step empties the point. Where the step leaves a point less water than the depths are divided by, the tracer of
+/// the water that evaporates stays on the bed, out of the water, and nothing brings it back. Returns that quantity.
+double TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow) {
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
   for (int i = 0; i < field_.size(); ++i) field_[i] = std::max(rain[i], 0.0);
   add_dilution(per_depth(field_, true, flow));
@@ -368,11 +385,49 @@ void TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow)
   }
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
 
-  const Vector& h = at_own_points(flow.h, quotient_);
-  for (int i = 0; i < field_.size(); ++i)
-    field_[i] = rain[i] < 0.0 && h[i] > 1e-3 ? -rain[i] * (*explicit_start_)[i] / h[i] : 0.0;
+  const Vector& start = *explicit_start_;
+  const Vector& brought = value_flowing_in(tracer, flow);
+  const Vector &h = at_own_points(flow.h, own_h_), &hn = at_own_points(flow.hn, own_hn_);
+  vector(volumes_, '=', "MASBAS", elm_, {}, mesh_);
+  double left_on_bed = 0.0;
+  for (int i = 0; i < field_.size(); ++i) {
+    const double taken = -flow.dt * std::min(rain[i], 0.0);
+    const double own = std::clamp(hn[i] - h[i], 0.0, taken);
+    const double left = own * start[i] + (taken - own) * brought[i];
+    const bool holds = h[i] > shallowest_divisor;
+    if (!holds) left_on_bed += volumes_[i] * left;
+    field_[i] = holds ? left / (flow.dt * h[i]) : 0.0;
+  }
   vector(quotient_, '=', "MASVEC", elm_, {.f = field_, .maskel = flow.maskel}, mesh_);
   os<"X=X+Y">({.x = right_side_, .y = quotient_});
+  return global_sum(left_on_bed);
+}
+
+/// The value of the water that flows into each point over the step: those of the points and of the boundary that it
+/// comes from, weighed by their discharges; at a point into which none flows, its own.
+const Vector& TracerStep::value_flowing_in(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const Vector& start = *explicit_start_;
+  segment_water_fluxes(segment_flux_, flow, flux_depth_, EdgeFluxOption::to_dominant, mesh_);
+  inflow_.fill(0.0);
+  brought_.fill(0.0);
+  for (int s = 0; s < mesh_.nsegment; ++s) {
+    const double q = segment_flux_[s];
+    const int from = mesh_.segments.gloseg(s, q > 0.0 ? 0 : 1), to = mesh_.segments.gloseg(s, q > 0.0 ? 1 : 0);
+    inflow_[to] += std::abs(q);
+    brought_[to] += std::abs(q) * start[from];
+  }
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    const int i = mesh_.boundary.nbor[k];
+    const double entering = -(*flow.flbor)[k];
+    if (entering <= 0.0) continue;
+    inflow_[i] += entering;
+    brought_[i] +=
+        entering * entering_value(tracer.conditions.limtra, tracer.boundary.tbor, k, mesh_).value_or(start[i]);
+  }
+  parcom(inflow_, InterfaceMode::sum, mesh_);
+  parcom(brought_, InterfaceMode::sum, mesh_);
+  for (int i = 0; i < mesh_.npoin; ++i) brought_[i] = inflow_[i] > 0.0 ? brought_[i] / inflow_[i] : start[i];
+  return at_own_points(brought_, own_brought_);
 }
 
 void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFlow& flow) {
@@ -390,20 +445,26 @@ void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFl
 }
 
 /// The boundary conditions are kept up to date at the vertices only. The middle of a quadratic segment between two
-/// prescribed points takes the mean of their values.
+/// prescribed points takes the mean of their values. A prescribed point that the water leaves takes, under the
+/// characteristics, the value advected to it: what it prescribes is that of the water that enters.
 PrescribedValues TracerStep::prescribed_values(const TracerProblem& tracer) {
-  if (elm_ != Discretisation::quadratic) return {tracer.boundary.tbor, tracer.conditions.limtra};
-  quadratic_values_ = tracer.boundary.tbor;
-  quadratic_kinds_ = tracer.conditions.limtra;
-  quadratic_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);
-  const auto imposed = [&](int k) { return quadratic_kinds_[k] == ConditionKind::dirichlet; };
-  for (int k = 0; k < mesh_.npbound && mesh_.npbound + k < quadratic_values_.size(); ++k) {
+  const std::vector<char>& leaving = tracer.boundary.leaving;
+  const bool leaves = std::ranges::any_of(leaving, [](char point) { return point != 0; });
+  if (elm_ != Discretisation::quadratic && !leaves) return {tracer.boundary.tbor, tracer.conditions.limtra};
+  imposed_values_ = tracer.boundary.tbor;
+  for (int k = 0; k < std::ssize(leaving); ++k)
+    if (leaving[k] != 0) imposed_values_[k] = tracer.advected[mesh_.boundary.nbor[k]];
+  if (elm_ != Discretisation::quadratic) return {imposed_values_, tracer.conditions.limtra};
+  imposed_kinds_ = tracer.conditions.limtra;
+  imposed_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);
+  const auto imposed = [&](int k) { return imposed_kinds_[k] == ConditionKind::dirichlet; };
+  for (int k = 0; k < mesh_.npbound && mesh_.npbound + k < imposed_values_.size(); ++k) {
     const int next = mesh_.boundary.next(k), middle = mesh_.npbound + k;
     if (next == k || !imposed(k) || !imposed(next)) continue;
-    quadratic_kinds_[middle] = ConditionKind::dirichlet;
-    quadratic_values_[middle] = 0.5 * (quadratic_values_[k] + quadratic_values_[next]);
+    imposed_kinds_[middle] = ConditionKind::dirichlet;
+    imposed_values_[middle] = 0.5 * (imposed_values_[k] + imposed_values_[next]);
   }
-  return {quadratic_values_, quadratic_kinds_};
+  return {imposed_values_, imposed_kinds_};
 }
 
 void TracerStep::guess_explicitly(Vector& value) {
