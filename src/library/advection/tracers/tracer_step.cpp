@@ -315,13 +315,14 @@ void TracerStep::build_diffusion(Matrix& into, const TracerProblem& tracer) {
                   {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = tracer.conditions.masktr.wall}, mesh_);
 }
 
-/// A rate at the points, or its integral against each basis function, over the depth.
+/// The sources' water that enters, at the tracer's points; what a sink withdraws counts as none.
 const Vector& TracerStep::entering_water(const CarryingFlow& flow) {
   const Vector& smh = at_own_points(*flow.supply.smh, entering_);
   for (int i = 0; i < entering_.size(); ++i) entering_[i] = std::max(smh[i], 0.0);
   return entering_;
 }
 
+/// A rate at the points, or its integral against each basis function, over the depth.
 const Vector& TracerStep::per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow) {
   if (integrate) vector(quotient_, '=', "MASVEC", elm_, {.f = rate, .maskel = flow.maskel}, mesh_);
   os<"X=Y/Z">({.x = quotient_, .y = integrate ? quotient_ : rate, .z = depth_}, zero_below(shallowest_divisor));
