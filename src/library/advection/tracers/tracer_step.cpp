@@ -77,7 +77,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   // The solve gives a masked dry point 0. Its tracer is the one that the water brings back when it floods: keep it.
   if (flow.maskpt != nullptr) os<"X=Y">({.x = masked_values_, .y = tracer.value});
   if (!by_edges_ || options_.fv_dirichlet)
-    dirich(tracer.value, system_, right_side_, prescribed_values(tracer), mesh_, workspace_,
+    dirich(tracer.value, system_, right_side_, prescribed_values(tracer, flow), mesh_, workspace_,
            flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
   solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
   if (flow.maskpt != nullptr) {
@@ -461,14 +461,22 @@ void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFl
 
 /// The boundary conditions are kept up to date at the vertices only. The middle of a quadratic segment between two
 /// prescribed points takes the mean of their values. A prescribed point that the water leaves takes, under the
-/// characteristics, the value advected to it: what it prescribes is that of the water that enters.
-PrescribedValues TracerStep::prescribed_values(const TracerProblem& tracer) {
-  const std::vector<char>& leaving = tracer.boundary.leaving;
-  const bool leaves = std::ranges::any_of(leaving, [](char point) { return point != 0; });
+/// characteristics, the value advected to it: what it prescribes is that of the water that enters. The water leaves
+/// where the velocity at the start of the step carries it out, and also where the step's own flow does, as it does
+/// from rest or where the tide turns.
+PrescribedValues TracerStep::prescribed_values(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const std::vector<char>& marked = tracer.boundary.leaving;
+  const auto leaving = [&](int k) {
+    if (marked[k] != 0) return true;
+    return flow.flbor != nullptr && (*flow.flbor)[k] > 0.0 && tracer.boundary.litbor[k] == BoundaryType::prescribed &&
+           tracer.conditions.limtra[k] == ConditionKind::dirichlet;
+  };
+  bool leaves = false;
+  for (int k = 0; k < std::ssize(marked) && !leaves; ++k) leaves = leaving(k);
   if (elm_ != Discretisation::quadratic && !leaves) return {tracer.boundary.tbor, tracer.conditions.limtra};
   imposed_values_ = tracer.boundary.tbor;
-  for (int k = 0; k < std::ssize(leaving); ++k)
-    if (leaving[k] != 0) imposed_values_[k] = tracer.advected[mesh_.boundary.nbor[k]];
+  for (int k = 0; k < std::ssize(marked); ++k)
+    if (leaving(k)) imposed_values_[k] = tracer.advected[mesh_.boundary.nbor[k]];
   if (elm_ != Discretisation::quadratic) return {imposed_values_, tracer.conditions.limtra};
   imposed_kinds_ = tracer.conditions.limtra;
   imposed_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);

@@ -86,7 +86,7 @@ class TracerStep {
   const Vector& entering_water(const CarryingFlow& flow);
   void add_dilution(const Vector& rate);
   void add_implicit_source(const Vector& coefficient, const CarryingFlow& flow);
-  PrescribedValues prescribed_values(const TracerProblem& tracer);
+  PrescribedValues prescribed_values(const TracerProblem& tracer, const CarryingFlow& flow);
   void guess_explicitly(Vector& value);
   double finish_fluxes(const TracerProblem& tracer, const CarryingFlow& flow);
 
