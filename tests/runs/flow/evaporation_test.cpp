@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,101 @@ TEST(Evaporation, LeavesTheDyeBehindAsThePointsDry) {
   }
 }
 
+/// The final relative error of the balance of the tracer of this name.
+double final_tracer_error(const Outcome& outcome, const std::string& name) {
+  const std::size_t start = outcome.listing.rfind("FINAL BALANCE OF " + name);
+  if (start == std::string::npos) throw std::runtime_error("the listing lacks the final balance of " + name);
+  const std::size_t end = outcome.listing.find("FINAL BALANCE OF", start + 1);
+  return Outcome{.listing = outcome.listing.substr(start, end == std::string::npos ? end : end - start)}.value_after(
+      "RELATIVE ERROR                    :");
+}
+
+// A basin 0.5 m deep at its west wall and 1 m at its east that no run here dries, under rain or evaporation of 20 m a
+// day, with two tracers: the rain brings 5 g/L of the first and none of the second. The surface stays level and
+// nothing flows, so each point holds h T = h0 T0 + R t Tr: evaporation concentrates the tracers by h0 / h, and rain
+// dilutes them towards its own values. The tracer that evaporation leaves in a point's water stays in that point, not
+// in the deeper points beside it; the rain's dilution follows from the share of the water that the rain makes, which
+// a weighting of the times over the step's depths would miss by some (R dt / h)² at every step.
+TEST(Evaporation, ConcentratesAndRainDilutesTheTracersOfAStillBasinExactly) {
+  constexpr double west = 0.5, east = 1.0, run = 480;
+  constexpr double first = 10, second = 4, first_in_rain = 5;
+  const FlowCase basin(
+      triangulate({.nx = 20, .ny = 5, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [=](double x, double) { return -west - (east - west) * x / length; });
+  for (const double rate : {20000.0, -20000.0}) {
+    struct Row {
+      const char* scheme;
+      bool conserves;
+    };
+    for (const auto& [scheme, conserves] : {Row{"1", false}, Row{"2", false}, Row{"3", true}, Row{"5", true},
+                                            Row{"6", false}, Row{"7", false}, Row{"13", true}, Row{"14", true}}) {
+      SCOPED_TRACE(compose("rain rate {}, tracer scheme {}", rate, scheme));
+      const Outcome outcome = basin.run(
+          compose("DURATION = {}\nTIME STEP = 20.\nGRAPHIC PERIOD = 1\nLISTING PERIOD = 1000\n"
+                  "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
+                  "FRICTION COEFFICIENT = 40.\nRAIN = YES\nRAIN RATE = {}\nMASS BALANCE = YES\n"
+                  "GRAPHIC VARIABLES = 'U,V,H,T1,T2'\nNUMBER OF TRACERS = 2\n"
+                  "NAMES OF THE TRACERS = 'DYE             G/L';'SALT            G/L'\n"
+                  "INITIAL VALUES OF THE TRACERS = {};{}\nVALUES OF THE TRACERS IN THE RAIN = {};0.\n"
+                  "TYPE OF ADVECTION = 1;5;{}\n",
+                  run, rate, first, second, first_in_rain, scheme));
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      const Results results = read_results();
+      const double rain = rate / 1000 / 86400, fallen = std::max(rain, 0.0);
+      double worst = 0, uneven = 0;
+      for (std::size_t step = 0; step < results.steps.size(); ++step) {
+        const double t = results.times[step];
+        const std::vector<double>&h = results.steps[step].at("WATER DEPTH"), &dye = results.steps[step].at("DYE"),
+              &salt = results.steps[step].at("SALT");
+        for (std::size_t i = 0; i < h.size(); ++i) {
+          const double h0 = west + (east - west) * results.x[i] / length;
+          const double dye_held = h0 * first + fallen * t * first_in_rain, salt_held = h0 * second;
+          uneven = std::max(uneven, std::abs(h[i] - h0 - rain * t) / (h0 + rain * t));
+          worst = std::max(
+              {worst, std::abs(h[i] * dye[i] - dye_held) / dye_held, std::abs(h[i] * salt[i] - salt_held) / salt_held});
+        }
+      }
+      // The solves leave the depths level to some 1e-6 of themselves, and as much water moves between the points: the
+      // tracers are held as exactly as the water is, and the schemes that do not conserve miscount no more than the
+      // water that moves.
+      ASSERT_LT(uneven, 2e-6);
+      EXPECT_LT(worst, 2 * uneven);
+      for (const char* name : {"DYE", "SALT"})
+        EXPECT_LT(std::abs(final_tracer_error(outcome, name)), conserves ? 1e-11 : uneven) << name;
+    }
+  }
+}
+
+// Rain of 100 mm a day for an hour on a dry, flat bed whose tracer reads 10 g/L: nothing flows, and every film is rain
+// of 5 g/L, however thin, the first ones too, thinner than any depth that a source term may divide by, and those that
+// the masking of dry elements leaves out of the solve.
+TEST(Evaporation, RainOnDryLandIsRain) {
+  const FlowCase land(
+      triangulate({.nx = 10, .ny = 5, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double, double) { return 0.0; });
+  struct Row {
+    const char* scheme;
+    const char* flats;
+  };
+  for (const auto& [scheme, flats] :
+       {Row{"1", "1"}, Row{"2", "1"}, Row{"7", "1"}, Row{"14", "1"}, Row{"1", "2"}, Row{"14", "2"}}) {
+    SCOPED_TRACE(compose("tracer scheme {}, tidal flats option {}", scheme, flats));
+    const Outcome outcome = land.run(compose(
+        "DURATION = 3600\nTIME STEP = 20.\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 1000\n"
+        "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
+        "FRICTION COEFFICIENT = 40.\nRAIN = YES\nRAIN RATE = 100.\nMASS BALANCE = YES\n"
+        "GRAPHIC VARIABLES = 'U,V,H,T1'\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
+        "INITIAL VALUES OF THE TRACERS = 10.\nVALUES OF THE TRACERS IN THE RAIN = 5.\nTYPE OF ADVECTION = 1;5;{}\n"
+        "TIDAL FLATS OPTION = {}\n",
+        scheme, flats));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const Results results = read_results();
+    for (std::size_t step = 1; step < results.steps.size(); ++step)
+      for (const double value : results.steps[step].at("DYE")) ASSERT_NEAR(value, 5, 1e-9) << results.times[step];
+    EXPECT_LT(std::abs(final_tracer_error(outcome, "DYE")), 1e-11);
+  }
+}
+
 /// The area of each point of the results' mesh: a third of that of each of its triangles.
 std::vector<double> point_areas(const Results& results) {
   FileDescriptor file = open_file("Q2DRES", FileAction::read, "MOREVAND");
@@ -160,8 +256,9 @@ double most_dye_held_over_dye_brought() {
 // with the source terms. The edge schemes carry the dye with the water that the flow moves, so their balance closes
 // as it does without evaporation. The finite element schemes carry it by the velocity at the points, all but still on
 // a film while the continuity's discharges run through it: there the water that evaporates was replaced by water that
-// flowed in, and leaves the dye that water brought. Taken at the film's own value, which evaporation had raised the
-// step before, it multiplied the film's dye at every step. In no case may a point hold more dye than the outfall has
+// flowed in, and leaves the dye that water brought: taken at the film's own value, which evaporation had raised the
+// step before, it would multiply the film's dye at every step. That dye stays in the film: spread over the deeper
+// points beside it, it would be multiplied by their depths. In no case may a point hold more dye than the outfall has
 // brought.
 TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
   struct Row {
@@ -171,7 +268,7 @@ TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
   };
   for (const auto& [scheme, step, conserves] :
        {Row{"13", "3.", true}, Row{"13", "20.", true}, Row{"14", "3.", true}, Row{"14", "20.", true},
-        Row{"2", "3.", false}, Row{"6", "3.", false}, Row{"7", "3.", false}}) {
+        Row{"1", "3.", false}, Row{"2", "3.", false}, Row{"6", "3.", false}, Row{"7", "3.", false}}) {
     SCOPED_TRACE(compose("scheme {}, {} s steps", scheme, step));
     const ScratchDirectory scratch;
     const Outcome outcome =

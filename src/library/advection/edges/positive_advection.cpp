@@ -58,8 +58,10 @@ void PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingF
     for (int i = 0; i < mesh_.npoin; ++i) {
       const double layer = flow.dt * std::max(flow.supply.rain_rate(i), 0.0);
       depth_[i] += layer;
-      for (const AdvectedField& field : carried)
-        field.value[i] += share_of(i, layer) * (field.rain_value - field.value[i]);
+      // The rain's share of the water that the point now holds, however thin: a film that the rain alone has made is
+      // rain.
+      const double share = layer > 0.0 ? layer / depth_[i] : 0.0;
+      for (const AdvectedField& field : carried) field.value[i] += share * (field.rain_value - field.value[i]);
     }
 }
 

@@ -80,9 +80,11 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
     dirich(tracer.value, system_, right_side_, prescribed_values(tracer, flow), mesh_, workspace_,
            flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
   solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
-  if (flow.maskpt != nullptr)
+  if (flow.maskpt != nullptr) {
     for (int i = 0; i < mesh_.npoin; ++i)
       if ((*flow.maskpt)[i] == 0.0) tracer.value[i] = masked_values_[i];
+    if (!by_edges_ && flow.supply.pluie != nullptr) rain_on_masked_points(tracer, flow);
+  }
   if (by_edges_) return created;
   if (tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
   return finish_fluxes(tracer, flow) - left_on_bed;
@@ -313,13 +315,14 @@ void TracerStep::build_diffusion(Matrix& into, const TracerProblem& tracer) {
                   {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = tracer.conditions.masktr.wall}, mesh_);
 }
 
-/// A rate at the points, or its integral against each basis function, over the depth.
+/// The sources' water that enters, at the tracer's points; what a sink withdraws counts as none.
 const Vector& TracerStep::entering_water(const CarryingFlow& flow) {
   const Vector& smh = at_own_points(*flow.supply.smh, entering_);
   for (int i = 0; i < entering_.size(); ++i) entering_[i] = std::max(smh[i], 0.0);
   return entering_;
 }
 
+/// A rate at the points, or its integral against each basis function, over the depth.
 const Vector& TracerStep::per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow) {
   if (integrate) vector(quotient_, '=', "MASVEC", elm_, {.f = rate, .maskel = flow.maskel}, mesh_);
   os<"X=Y/Z">({.x = quotient_, .y = integrate ? quotient_ : rate, .z = depth_}, zero_below(shallowest_divisor));
@@ -367,8 +370,10 @@ void TracerStep::add_water_beside_inlets(const TracerProblem& tracer, const Carr
   om<"M=M+D">({.m = system_, .d = quotient_}, mesh_);
 }
 
-/// Rain brings its own value. Evaporation takes water and none of the tracer, which stays in the point: it follows the
-/// rest of the step, explicit over the new depth. As far as the point's depth falls over the step the water that
+/// Rain brings its own value, and evaporation takes water and none of the tracer, which stays in the point. Both follow
+/// the rest of the step, explicit over the new depth. The rain makes its share of the point's new water, the whole of
+/// it at most, and that share takes the rain's value: a point that nothing flows through gains R dt times that value,
+/// and a film that the rain alone has made holds it. As far as the point's depth falls over the step the water that
 /// evaporates is its own, of the value that the step starts from. The rest was replaced by water that flowed in, and
 /// its tracer is what that water brought: the advection, by the velocity at the point, gives the water that gathers on
 /// a film the film's own value, and evaporation at that value would raise it by (h + E dt) / h at every step, without
@@ -377,20 +382,18 @@ void TracerStep::add_water_beside_inlets(const TracerProblem& tracer, const Carr
 /// the water that evaporates stays on the bed, out of the water, and nothing brings it back. Returns that quantity.
 double TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flow) {
   const Vector& rain = at_own_points(*flow.supply.pluie, field_);
-  for (int i = 0; i < field_.size(); ++i) field_[i] = std::max(rain[i], 0.0);
-  add_dilution(per_depth(field_, true, flow));
-  for (int i = 0; i < field_.size(); ++i) {
-    const double falling = std::max(rain[i], 0.0);
-    field_[i] = (theta_ - 1.0) * falling * (*explicit_start_)[i] + falling * tracer.rain_value;
-  }
-  os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, true, flow)});
-
   const Vector& start = *explicit_start_;
   const Vector& brought = value_flowing_in(tracer, flow);
   const Vector &h = at_own_points(flow.h, own_h_), &hn = at_own_points(flow.hn, own_hn_);
   vector(volumes_, '=', "MASBAS", elm_, {}, mesh_);
   double left_on_bed = 0.0;
   for (int i = 0; i < field_.size(); ++i) {
+    const double fallen = flow.dt * std::max(rain[i], 0.0);
+    if (fallen > 0.0) {
+      const double share = h[i] > fallen ? fallen / h[i] : 1.0;
+      field_[i] = share * (tracer.rain_value - start[i]) / flow.dt;
+      continue;
+    }
     const double taken = -flow.dt * std::min(rain[i], 0.0);
     const double own = std::clamp(hn[i] - h[i], 0.0, taken);
     const double left = own * start[i] + (taken - own) * brought[i];
@@ -398,9 +401,21 @@ double TracerStep::add_rain(const TracerProblem& tracer, const CarryingFlow& flo
     if (!holds) left_on_bed += volumes_[i] * left;
     field_[i] = holds ? left / (flow.dt * h[i]) : 0.0;
   }
-  vector(quotient_, '=', "MASVEC", elm_, {.f = field_, .maskel = flow.maskel}, mesh_);
-  os<"X=X+Y">({.x = right_side_, .y = quotient_});
+  // Each point's own, over its own area, as the lumped mass and the balance weigh it: spread over the neighbours by the
+  // consistent mass, the tracer that a thin film keeps would raise the deeper points beside it, which hold far more
+  // water.
+  vector(quotient_, '=', "MASBAS", elm_, {.maskel = flow.maskel}, mesh_);
+  for (int i = 0; i < field_.size(); ++i) right_side_[i] += quotient_[i] * field_[i];
   return global_sum(left_on_bed);
+}
+
+/// The solve leaves a masked point out, and the rain that falls there makes its share of the film as anywhere else.
+void TracerStep::rain_on_masked_points(const TracerProblem& tracer, const CarryingFlow& flow) {
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double fallen = flow.dt * std::max((*flow.supply.pluie)[i], 0.0);
+    if ((*flow.maskpt)[i] != 0.0 || fallen <= 0.0) continue;
+    tracer.value[i] += (flow.h[i] > fallen ? fallen / flow.h[i] : 1.0) * (tracer.rain_value - tracer.value[i]);
+  }
 }
 
 /// The value of the water that flows into each point over the step: those of the points and of the boundary that it

@@ -78,6 +78,7 @@ class TracerStep {
   void build_diffusion(Matrix& into, const TracerProblem& tracer);
   void add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow);
   double add_rain(const TracerProblem& tracer, const CarryingFlow& flow);
+  void rain_on_masked_points(const TracerProblem& tracer, const CarryingFlow& flow);
   const Vector& value_flowing_in(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow);
   const Vector& per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow);
