@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "frame/parallel.h"
 #include "frame/stop.h"
@@ -136,17 +138,25 @@ std::array<Vector*, 12> members(BoundaryMasks& masks) {
 /// Where a liquid boundary of prescribed velocity goes on in line as a wall, the velocity of its end point points
 /// across the wall segment beside it. At a corner it runs along that segment instead, and adds nothing. A segment from
 /// an end to a point of no slip is already one of prescribed velocity; one from a point of no slip to an end is a wall.
-void mark_inlet_ends(PropagationConditions& conditions, const FeMesh& mesh) {
+/// A weir's crest ends at its last points: what it passes goes over its own segments, where the other side takes it.
+void mark_inlet_ends(PropagationConditions& conditions, std::span<const std::array<int, 2>> weir_pairs,
+                     const FeMesh& mesh) {
   const std::vector<BoundaryType>& clu = conditions.clu;
+  std::vector<char> on_weir(mesh.npbound, 0);
+  for (const auto& pair : weir_pairs)
+    for (const int k : pair)
+      if (k != no_point) on_weir[k] = 1;
   for (int k = 0; k < mesh.npbound; ++k) {
     const int next = mesh.boundary.next(k);
     if (next == k || conditions.mask.wall_u[k] < 0.5) continue;
-    if ((prescribes_velocity(clu[k]) && clu[next] == wall) || (is_solid(clu[k]) && prescribes_velocity(clu[next])))
-      conditions.mask.inlet_end[k] = 1.0;
+    const bool ends_here = prescribes_velocity(clu[k]) && clu[next] == wall && on_weir[k] == 0;
+    const bool ends_next = is_solid(clu[k]) && prescribes_velocity(clu[next]) && on_weir[next] == 0;
+    if (ends_here || ends_next) conditions.mask.inlet_end[k] = 1.0;
   }
 }
 
-void classify_points_and_segments(PropagationConditions& conditions, const FeMesh& mesh) {
+void classify_points_and_segments(PropagationConditions& conditions, std::span<const std::array<int, 2>> weir_pairs,
+                                  const FeMesh& mesh) {
   auto& [clh, clu, clv, points, segments, masks] = conditions;
   const Column columns[] = {{Unknown::h, clh, points.h, segments.h, masks.dirichlet_h, masks.free_h, masks.wall_h},
                             {Unknown::u, clu, points.u, segments.u, masks.dirichlet_u, masks.free_u, masks.wall_u},
@@ -157,7 +167,7 @@ void classify_points_and_segments(PropagationConditions& conditions, const FeMes
     if (mesh.boundary.next(k) != k) masks.not_wall[k] = 1.0 - masks.wall_u[k];
     for (const Column& column : columns) column.segments[k] = kind_from_masks(k, column, masks);
   }
-  mark_inlet_ends(conditions, mesh);
+  mark_inlet_ends(conditions, weir_pairs, mesh);
 }
 
 void classify_middles(PropagationConditions& conditions, const FeMesh& mesh) {
@@ -239,7 +249,7 @@ void propin(FlowState& state, const FlowSettings& settings, const FeMesh& mesh, 
   const IllPosedPoints ill_posed = follow_regime(conditions, state.flow, settings.forcing.gravity, mesh);
   if (listing) warn(ill_posed);
 
-  classify_points_and_segments(conditions, mesh);
+  classify_points_and_segments(conditions, state.boundary.weir_pairs, mesh);
   if (state.flow.u.elm() == Discretisation::quadratic) classify_middles(conditions, mesh);
   if (const Vector* maskel = state.masks.element_mask()) mask_dry_segments(conditions.mask, *maskel, mesh);
 }

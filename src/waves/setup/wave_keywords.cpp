@@ -54,7 +54,7 @@ void bind_output(const Keywords& keywords, OutputSettings& output) {
 
 void bind_spectra(const Keywords& keywords, SpectrumParameters& initial, SpectrumParameters& boundary) {
   bind_integers(keywords, {{15, initial.type}, {37, initial.spreading}, {33, boundary.type}, {39, boundary.spreading}});
-  bind_reals(keywords, {{18, initial.hm0},
+  bind_reals(keywords, {{18, initial.hm0, at_least(0)},
                         {19, initial.peak_frequency},
                         {20, initial.peak_factor},
                         {21, initial.sigma_a},
@@ -68,7 +68,7 @@ void bind_spectra(const Keywords& keywords, SpectrumParameters& initial, Spectru
                         {29, initial.spread_2},
                         {30, initial.weight_factor},
                         {32, initial.min_spectrum_value}});
-  bind_reals(keywords, {{52, boundary.hm0},
+  bind_reals(keywords, {{52, boundary.hm0, at_least(0)},
                         {53, boundary.peak_frequency},
                         {54, boundary.sigma_a},
                         {55, boundary.sigma_b},

@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
              "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = 1.E300\n"); }},
         Slip{"NegativePeakFrequency", "", "KEY-WORD BOUNDARY PEAK FREQUENCY = -0.1: THE SPECTRUM HAS NO ENERGY",
              "beach", [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY PEAK FREQUENCY = -0.1\n"); }},
+        // A spectrum of height −1 m was the spectrum of 1 m.
+        Slip{"NegativeWaveHeight", "", "KEY-WORD BOUNDARY HM0: VALUE -1 IS NOT POSSIBLE", "beach",
+             [] { write_file("ODKCAS", read_file("ODKCAS") + "\nBOUNDARY HM0 = -1.\n"); }},
         // An English listing stays English while the reader tries the steering file in French.
         Slip{.name = "RealForAnInteger",
              .steering = "GRAPHIC PERIOD = 60.5",

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -122,50 +123,97 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled}),
     [](const auto& param) { return std::string(param.param.name); });
 
+/// A bed's friction law, by its number in the steering file, and its coefficient.
+struct Bed {
+  int law = 3;
+  double coefficient = 40;
+};
+
+/// The speed of a uniform flow of depth `h` on the fall `slope` under the law of `bed`, m/s: C √(hS) (Chézy),
+/// K h^(2/3) √S (Strickler), h^(2/3) √S / n (Manning), √(g h S) ln(11.036 h / ks) / κ (Nikuradse, κ = 0.4).
+double uniform_speed(const Bed& bed, double h, double slope) {
+  const double s = std::abs(slope), c = bed.coefficient;
+  double speed = 0;
+  switch (bed.law) {
+    case 2: speed = c * std::sqrt(h * s); break;
+    case 3: speed = c * std::pow(h, 2.0 / 3.0) * std::sqrt(s); break;
+    case 4: speed = std::pow(h, 2.0 / 3.0) * std::sqrt(s) / c; break;
+    case 5: speed = std::sqrt(g * h * s) * std::log(11.036 * h / c) / 0.4; break;
+  }
+  return std::copysign(speed, slope);
+}
+
 struct Reach {
   const char* name;
   double time_step;
   bool irregular;
   const char* treatment = "";
+  Bed bed = {};
+  int second_weir_from = 0;  ///< when positive, the crest is two weirs, the second from this point on
 };
 
 void PrintTo(const Reach& reach, std::ostream* out) { *out << reach.name; }
 
 class WeirAlongAChannel : public testing::TestWithParam<Reach> {};
 
-// Two channels 400 m long and 40 m wide on a flat bed, under Strickler 40, apart by a weir of crest 2.3 m between
-// x = 20 and 380 m: 50 m³/s come into the northern one at its west end, spill over the weir, and leave the southern
-// one at its east end at a level of 1.5 m. The surface along the crest falls and rises from point to point, and the
-// water runs along it as the friction law says at the run's own levels: K h^(2/3) √S, h the head over the crest and S
-// the fall from the point before to the point after, never faster than the river comes in.
-TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
-  const Reach& reach = GetParam();
-  constexpr double river = 50, lateral_crest = 2.3, strickler = 40, banks = 40;
-  const FlowCase channels(
-      cells(20, {0, 2, 20, 1}, reach.irregular), [](double, double) { return 0.0; },
+/// The weirs file of one weir, or of two when `second_from` is positive, joining `side_a` to `side_b`.
+std::string lateral_weirs(const std::vector<int>& side_a, const std::vector<int>& side_b, double crest_level,
+                          std::size_t second_from, int tangent_option = 1) {
+  const auto weir = [&](std::size_t from, std::size_t to) {
+    const std::vector<int> a(side_a.begin() + from, side_a.begin() + to), b(side_b.begin() + from, side_b.begin() + to);
+    return compose("#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", a.size(), numbers(a), numbers(b), a.size(),
+                   crest_level, a.size(), coefficient);
+  };
+  if (second_from == 0) return compose("#\n1 {}\n", tangent_option) + weir(0, side_a.size());
+  return compose("#\n2 {}\n", tangent_option) + weir(0, second_from) + weir(second_from, side_a.size());
+}
+
+constexpr double river = 50, lateral_crest = 2.3, banks = 40;
+
+/// Two channels 400 m long and 40 m wide on a flat bed, apart by the line y = 40 to 60 m left out between x = 20 and
+/// 380 m, where a weir joins them.
+FlowCase lateral_channels(bool irregular) {
+  return FlowCase(
+      cells(20, {0, 2, 20, 1}, irregular), [](double, double) { return 0.0; },
       [](double x, double y) {
         return x == 0 && y > 61 ? discharge_codes : x == 400 && y < 39 ? level_codes : wall_codes;
       });
+}
+
+/// The points of the line y = `y` from x = 20 to 380 m, from west to east.
+std::vector<int> crest_side(const Triangulation& mesh, double y) {
+  std::vector<int> points;
+  for (int k = 0; k < std::ssize(mesh.x); ++k)
+    if (std::abs(mesh.y[k] - y) < 1e-9 && mesh.x[k] > 1 && mesh.x[k] < 399) points.push_back(k);
+  std::ranges::sort(points, {}, [&](int k) { return mesh.x[k]; });
+  return points;
+}
+
+std::string lateral_steering(const Bed& bed, double time_step, double duration) {
+  return compose(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nTYPE OF WEIRS = 1\nWEIRS FILE = 'w'\n"
+      "LAW OF BOTTOM FRICTION = {}\nFRICTION COEFFICIENT = {}\nPRESCRIBED FLOWRATES = {};{}\n"
+      "PRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = {}\nGRAPHIC VARIABLES = 'U,V,S'\n",
+      tail, bed.law, bed.coefficient, river, river, tail, tail, time_step, duration);
+}
+
+// 50 m³/s come into the northern channel at its west end, spill over the weir of crest 2.3 m, and leave the southern
+// one at its east end at a level of 1.5 m. The surface along the crest falls and rises from point to point, and the
+// water runs along it as the friction law says at the run's own levels, h the head over the crest and S the fall from
+// the point before to the point after, never faster than the river comes in. The two end points of each weir keep
+// still.
+TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
+  const Reach& reach = GetParam();
+  constexpr double duration = 3600;
+  const FlowCase channels = lateral_channels(reach.irregular);
   const Triangulation& mesh = channels.triangulation();
-  // The points of the line y = `y` from x = 20 to 380 m, from west to east.
-  const auto along = [&](double y) {
-    std::vector<int> points;
-    for (int k = 0; k < std::ssize(mesh.x); ++k)
-      if (std::abs(mesh.y[k] - y) < 1e-9 && mesh.x[k] > 1 && mesh.x[k] < 399) points.push_back(k);
-    std::ranges::sort(points, {}, [&](int k) { return mesh.x[k]; });
-    return points;
-  };
-  const std::vector<int> side_a = along(60), side_b = along(40);
-  write_file("Q2DSEU", compose("#\n1 1\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", side_a.size(), numbers(side_a),
-                               numbers(side_b), side_a.size(), lateral_crest, side_a.size(), coefficient));
-  const Outcome outcome = channels.run(
-      compose(
-          "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
-          "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = {}\nPRESCRIBED FLOWRATES = {};{}\n"
-          "PRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 3600.\nGRAPHIC PERIOD = {}\n"
-          "GRAPHIC VARIABLES = 'U,V,S'\n",
-          tail, strickler, river, river, tail, tail, reach.time_step, 60 / reach.time_step) +
-      reach.treatment);
+  const std::vector<int> side_a = crest_side(mesh, 60), side_b = crest_side(mesh, 40);
+  const auto second = static_cast<std::size_t>(reach.second_weir_from);
+  write_file("Q2DSEU", lateral_weirs(side_a, side_b, lateral_crest, second));
+  const Outcome outcome =
+      channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
+                   compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\n", second > 0 ? 2 : 1, 60 / reach.time_step) +
+                   reach.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
 
@@ -177,24 +225,109 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   EXPECT_LT(fastest, river / (banks * (lateral_crest + 0.2)));
 
   const std::vector<double>& level = results.last("FREE SURFACE");
+  const std::vector<double>& u = results.last("VELOCITY U");
   double moving = 0;
+  int settling = 0;
   for (std::size_t i = 1; i + 1 < side_a.size(); ++i) {
     const int before = side_a[i - 1], point = side_a[i], after = side_a[i + 1];
+    if (second > 0 && (i + 1 == second || i == second)) {
+      EXPECT_EQ(u[point], 0.0) << "at the end of a weir, x = " << results.x[point];
+      continue;
+    }
     const double slope = (level[before] - level[after]) / (results.x[after] - results.x[before]);
-    const double head = std::max(level[point] - lateral_crest, 0.0);
-    const double law = std::copysign(strickler * std::pow(head, 2.0 / 3.0) * std::sqrt(std::abs(slope)), slope);
-    EXPECT_NEAR(results.last("VELOCITY U")[point], law, 0.01 * std::abs(law) + 1e-4) << "at x = " << results.x[point];
+    const double law = uniform_speed(reach.bed, std::max(level[point] - lateral_crest, 0.0), slope);
+    // The water takes some u / (g S) to reach the law's speed u: hours where the surface along the crest turns flat.
+    if (std::abs(law) > g * std::abs(slope) * duration / 4) {
+      ++settling;
+      continue;
+    }
+    EXPECT_NEAR(u[point], law, 0.01 * std::abs(law) + 1e-4) << "at x = " << results.x[point];
     moving = std::max(moving, std::abs(law));
   }
-  // The crest's water does run.
+  // The crest's water does run, and has settled at four points in five at least.
   EXPECT_GT(moving, 0.02);
+  EXPECT_LE(5 * settling, std::ssize(side_a) - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
-                         testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false},
-                                         Reach{"At1sIrregular", 1, true}, Reach{"At20sIrregular", 20, true},
-                                         Reach{"CoupledAt5sIrregular", 5, true, coupled}),
+INSTANTIATE_TEST_SUITE_P(
+    Weirs, WeirAlongAChannel,
+    testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
+                    Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
+                    Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
+                    Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
+                    Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
+                    Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
+                    Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
+                    Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+struct Spill {
+  const char* name;
+  int tangent_option;
+  double time_step;
+  bool irregular;
+};
+
+void PrintTo(const Spill& spill, std::ostream* out) { *out << spill.name; }
+
+class WeirBesideAChannel : public testing::TestWithParam<Spill> {};
+
+// The weir's crest ends at its first and last points, whose neighbours beyond are walls in line with it: what it
+// passes crosses its own segments alone, and all that comes in at the west end leaves at the east end once the run
+// settles, the volume kept to the rounding of a step.
+TEST_P(WeirBesideAChannel, KeepsTheWaterItPasses) {
+  const Spill& spill = GetParam();
+  const FlowCase channels = lateral_channels(spill.irregular);
+  const Triangulation& mesh = channels.triangulation();
+  write_file("Q2DSEU",
+             lateral_weirs(crest_side(mesh, 60), crest_side(mesh, 40), lateral_crest, 0, spill.tangent_option));
+  const Outcome outcome = channels.run(lateral_steering({}, spill.time_step, 3600) + "NUMBER OF WEIRS = 1\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    1:"), -river, 1e-4 * river);
+  EXPECT_NEAR(outcome.value_after("FLUX BOUNDARY    2:"), river, 1e-4 * river);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weirs, WeirBesideAChannel,
+                         testing::Values(Spill{"NoTangentAt1s", 0, 1, false},
+                                         Spill{"NoTangentAt20sIrregular", 0, 20, true},
+                                         Spill{"FrictionTangentAt1s", 1, 1, false},
+                                         Spill{"FrictionTangentAt20sIrregular", 1, 20, true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The water along the crest keeps its speed from one step to the next, so a run continued from the record of a
+// previous one starts with the speed that that record holds: its steps are those of the run that went on unbroken.
+TEST(WeirAlongAChannel, AContinuedRunTakesUpTheCrestsSpeedWhereItStood) {
+  const FlowCase channels = lateral_channels(true);
+  const Triangulation& mesh = channels.triangulation();
+  const std::vector<int> side_a = crest_side(mesh, 60), side_b = crest_side(mesh, 40);
+  write_file("Q2DSEU", lateral_weirs(side_a, side_b, lateral_crest, 0));
+  constexpr double step = 20;
+  const std::string steering = lateral_steering({}, step, 1800) + "NUMBER OF WEIRS = 1\nGRAPHIC PERIOD = 1\n";
+  const Outcome first = channels.run(steering);
+  ASSERT_TRUE(first.correct()) << first.tail();
+  std::filesystem::copy_file("Q2DRES", "Q2DPRE", std::filesystem::copy_options::overwrite_existing);
+  const Outcome unbroken = channels.run(steering + "DURATION = 3600.\n");
+  ASSERT_TRUE(unbroken.correct()) << unbroken.tail();
+  const Results whole = read_results();
+  const Outcome continued = channels.run(steering + "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\n");
+  ASSERT_TRUE(continued.correct()) << continued.tail();
+  const Results rest = read_results();
+
+  // The first step after the break, and the last.
+  for (const std::size_t record : {std::size_t{1}, rest.steps.size() - 1}) {
+    const auto same =
+        std::ranges::find_if(whole.times, [&](double t) { return std::abs(t - rest.times[record]) < 1e-6; });
+    ASSERT_NE(same, whole.times.end()) << rest.times[record];
+    const auto& speeds = whole.steps[same - whole.times.begin()].at("VELOCITY U");
+    double running = 0;
+    for (const int k : side_a) {
+      EXPECT_NEAR(rest.steps[record].at("VELOCITY U")[k], speeds[k], 1e-5) << "at x = " << rest.x[k];
+      running = std::max(running, std::abs(speeds[k]));
+    }
+    EXPECT_GT(running, 0.05) << rest.times[record];
+  }
+}
 
 }  // namespace
 }  // namespace quirval::test

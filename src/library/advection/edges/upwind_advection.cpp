@@ -35,10 +35,11 @@ void count_boundary_flux(const AdvectedField& field, const Vector& values, const
                          const FeMesh& mesh) {
   if (field.flbtra.empty()) return;
   for (int k = 0; k < mesh.npbound; ++k) {
-    // Beside an inlet's end, water crosses at a wall point too, and enters with the inlet's value.
+    // Water that leaves takes the point's own value, even where a value is prescribed: the flow of the step may leave
+    // where the velocity at its start came in. Beside an inlet's end, water crosses at a wall point too, and enters
+    // with the inlet's value.
     const double own = values[mesh.boundary.nbor[k]];
-    const bool prescribed = field.kinds[k] == ConditionKind::dirichlet;
-    const double crossing = prescribed || flbor[k] < 0.0 ? entering_value(field, k, mesh).value_or(own) : own;
+    const double crossing = flbor[k] < 0.0 ? entering_value(field, k, mesh).value_or(own) : own;
     field.flbtra[k] += share * flbor[k] * crossing;
   }
 }
@@ -183,13 +184,11 @@ void UpwindAdvection::tvf(const AdvectedField& field, const CarryingFlow& flow, 
   parcom(sums_, InterfaceMode::sum, mesh_);
   for (int k = 0; k < mesh_.npbound; ++k) {
     const int point = mesh_.boundary.nbor[k];
-    if (field.kinds[k] == ConditionKind::dirichlet) {
-      sums_[point] -= boundary_flux_[point] * (field.prescribed[k] - start_[point]);
-    } else if (boundary_flux_[point] < 0.0) {
-      // The water that an inlet's end carries across the wall segment beside it brings the inlet's value.
-      if (const std::optional<double> entering = entering_value(field, k, mesh_))
-        sums_[point] -= boundary_flux_[point] * (*entering - start_[point]);
-    }
+    // Only the water that enters draws the point towards the value that it brings, at a prescribed point and at the
+    // wall point beside an inlet's end that the inlet's water crosses into. What leaves changes no concentration.
+    if (boundary_flux_[point] >= 0.0) continue;
+    if (const std::optional<double> entering = entering_value(field, k, mesh_))
+      sums_[point] -= boundary_flux_[point] * (*entering - start_[point]);
   }
 
   for (int i = 0; i < mesh_.npoin; ++i) {

@@ -38,10 +38,13 @@ void diffin(TracerConditions& conditions, TracerBoundaryValues& boundary, const 
     masks.not_wall[k] = 1.0 - masks.wall[k];
   }
 
+  const bool characteristics = scheme == AdvectionScheme::characteristics;
+  boundary.leaving.assign(characteristics ? mesh.npbound : 0, 0);
   for (int k = 0; k < mesh.npbound; ++k) {
     const BoundaryType type = type_in_force(k);
     if (type == prescribed && boundary.litbor[k] == free) boundary.tbor[k] = old_value[edge.nbor[k]];
-    if (type == prescribed || (type == free && scheme == AdvectionScheme::characteristics))
+    if (characteristics) boundary.leaving[k] = type == free && boundary.litbor[k] == prescribed;
+    if (type == prescribed || (type == free && characteristics))
       conditions.limtra[k] = ConditionKind::dirichlet;
     else if (type == free || type == wall)
       conditions.limtra[k] = type == free ? ConditionKind::free : ConditionKind::neumann;

@@ -19,6 +19,9 @@ struct TracerBoundaryValues {
   Vector tbor = {};   ///< the prescribed value; with Thompson boundaries a second column keeps an earlier one
   Vector atbor = {};  ///< the diffusive flux through a wall is atbor · T + btbor
   Vector btbor = {};
+  /// Under the characteristics, 1 at the prescribed points that the water leaves: they take the value advected to
+  /// them, as the free points do, and keep their own in `tbor` for when it enters again.
+  std::vector<char> leaving = {};
 };
 
 /// 1 on the boundary segments of each kind and 0 elsewhere, times the mask of the segment's element.
@@ -45,7 +48,8 @@ struct BoundaryFlow {
 };
 
 /// Frees the prescribed points where the water leaves, and prescribes its `old_value` at the free ones where it enters.
-/// Under the characteristics no point is left free.
+/// Under the characteristics no point is left free: the free ones and the prescribed ones that the water leaves take
+/// the value advected to them.
 void diffin(TracerConditions& conditions, TracerBoundaryValues& boundary, const Vector& old_value,
             const BoundaryFlow& flow, AdvectionScheme scheme, const FeMesh& mesh);
 

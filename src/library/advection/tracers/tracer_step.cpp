@@ -32,7 +32,7 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
       system_(new_matrix("AM1", elm_, elm_, mesh.storage, mesh.disc_table)),
       term_(new_matrix("AM2", elm_, elm_, mesh.storage, mesh.disc_table)),
       wall_flux_(allvec("BTBOR", ielbor(elm_), mesh.disc_table)) {
-  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_})
+  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_, &entering_})
     *field = zero_vector("T", elm_, mesh.disc_table);
   flux_depth_ = surface_ = inflow_ = brought_ = allvec("H", Discretisation::linear, mesh.disc_table);
   own_h_ = own_hn_ = own_brought_ = volumes_ = zero_vector("T", elm_, mesh.disc_table);
@@ -77,7 +77,7 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   // The solve gives a masked dry point 0. Its tracer is the one that the water brings back when it floods: keep it.
   if (flow.maskpt != nullptr) os<"X=Y">({.x = masked_values_, .y = tracer.value});
   if (!by_edges_ || options_.fv_dirichlet)
-    dirich(tracer.value, system_, right_side_, prescribed_values(tracer), mesh_, workspace_,
+    dirich(tracer.value, system_, right_side_, prescribed_values(tracer, flow), mesh_, workspace_,
            flow.maskpt != nullptr ? std::span<const double>(*flow.maskpt) : std::span<const double>());
   solve(tracer.value, system_, right_side_, options_.solver, tracer.solver_info, mesh_, workspace_);
   if (flow.maskpt != nullptr)
@@ -220,8 +220,8 @@ double TracerStep::positive_implicitation(const TracerProblem& tracer, const Car
   // What the sources and the rain bring in, over the depth.
   masked_values_.fill(0.0);
   if (flow.supply.smh != nullptr) {
-    const Vector& smh = at_own_points(*flow.supply.smh, field_);
-    os<"X=Y">({.x = masked_values_, .y = per_depth(smh, flow.supply.source_option == SourceOption::spread, flow)});
+    const Vector& entering = entering_water(flow);
+    os<"X=Y">({.x = masked_values_, .y = per_depth(entering, flow.supply.source_option == SourceOption::spread, flow)});
   }
   if (flow.supply.pluie != nullptr) {
     const Vector& rain = per_depth(at_own_points(*flow.supply.pluie, field_), true, flow);
@@ -314,6 +314,12 @@ void TracerStep::build_diffusion(Matrix& into, const TracerProblem& tracer) {
 }
 
 /// A rate at the points, or its integral against each basis function, over the depth.
+const Vector& TracerStep::entering_water(const CarryingFlow& flow) {
+  const Vector& smh = at_own_points(*flow.supply.smh, entering_);
+  for (int i = 0; i < entering_.size(); ++i) entering_[i] = std::max(smh[i], 0.0);
+  return entering_;
+}
+
 const Vector& TracerStep::per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow) {
   if (integrate) vector(quotient_, '=', "MASVEC", elm_, {.f = rate, .maskel = flow.maskel}, mesh_);
   os<"X=Y/Z">({.x = quotient_, .y = integrate ? quotient_ : rate, .z = depth_}, zero_below(shallowest_divisor));
@@ -327,16 +333,18 @@ void TracerStep::add_dilution(const Vector& rate) {
 }
 
 /// The value of the sources' water comes less (1 − θ) times the old value; a raised implicitation takes more of it.
+/// Only the water that enters dilutes: what a sink withdraws leaves each point that gives it at that point's value,
+/// and changes no concentration. Spread over the elements around its node, a withdrawal would otherwise draw each
+/// neighbour toward the node's value, below anything that it holds where the node's is the higher.
 void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow) {
   const bool spread = flow.supply.source_option == SourceOption::spread;
-  const Vector& smh = at_own_points(*flow.supply.smh, field_);
-  add_dilution(per_depth(smh, spread, flow));
-  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does. The
-  // sources may lie in `field_`: each point reads them before it writes.
+  const Vector& entering = entering_water(flow);
+  add_dilution(per_depth(entering, spread, flow));
+  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does.
   const Vector& start = *explicit_start_;
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = smh[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * (tracer.old_value[i] - start[i]) +
-                          (theta_ - options_.theta) * tracer.old_value[i]);
+    field_[i] = entering[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * (tracer.old_value[i] - start[i]) +
+                               (theta_ - options_.theta) * tracer.old_value[i]);
   os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
 }
 
@@ -437,20 +445,34 @@ void TracerStep::add_implicit_source(const Vector& coefficient, const CarryingFl
 }
 
 /// The boundary conditions are kept up to date at the vertices only. The middle of a quadratic segment between two
-/// prescribed points takes the mean of their values.
-PrescribedValues TracerStep::prescribed_values(const TracerProblem& tracer) {
-  if (elm_ != Discretisation::quadratic) return {tracer.boundary.tbor, tracer.conditions.limtra};
-  quadratic_values_ = tracer.boundary.tbor;
-  quadratic_kinds_ = tracer.conditions.limtra;
-  quadratic_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);
-  const auto imposed = [&](int k) { return quadratic_kinds_[k] == ConditionKind::dirichlet; };
-  for (int k = 0; k < mesh_.npbound && mesh_.npbound + k < quadratic_values_.size(); ++k) {
+/// prescribed points takes the mean of their values. A prescribed point that the water leaves takes, under the
+/// characteristics, the value advected to it: what it prescribes is that of the water that enters. The water leaves
+/// where the velocity at the start of the step carries it out, and also where the step's own flow does, as it does
+/// from rest or where the tide turns.
+PrescribedValues TracerStep::prescribed_values(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const std::vector<char>& marked = tracer.boundary.leaving;
+  const auto leaving = [&](int k) {
+    if (marked[k] != 0) return true;
+    return flow.flbor != nullptr && (*flow.flbor)[k] > 0.0 && tracer.boundary.litbor[k] == BoundaryType::prescribed &&
+           tracer.conditions.limtra[k] == ConditionKind::dirichlet;
+  };
+  bool leaves = false;
+  for (int k = 0; k < std::ssize(marked) && !leaves; ++k) leaves = leaving(k);
+  if (elm_ != Discretisation::quadratic && !leaves) return {tracer.boundary.tbor, tracer.conditions.limtra};
+  imposed_values_ = tracer.boundary.tbor;
+  for (int k = 0; k < std::ssize(marked); ++k)
+    if (leaving(k)) imposed_values_[k] = tracer.advected[mesh_.boundary.nbor[k]];
+  if (elm_ != Discretisation::quadratic) return {imposed_values_, tracer.conditions.limtra};
+  imposed_kinds_ = tracer.conditions.limtra;
+  imposed_kinds_.resize(2 * mesh_.npbound, ConditionKind::neumann);
+  const auto imposed = [&](int k) { return imposed_kinds_[k] == ConditionKind::dirichlet; };
+  for (int k = 0; k < mesh_.npbound && mesh_.npbound + k < imposed_values_.size(); ++k) {
     const int next = mesh_.boundary.next(k), middle = mesh_.npbound + k;
     if (next == k || !imposed(k) || !imposed(next)) continue;
-    quadratic_kinds_[middle] = ConditionKind::dirichlet;
-    quadratic_values_[middle] = 0.5 * (quadratic_values_[k] + quadratic_values_[next]);
+    imposed_kinds_[middle] = ConditionKind::dirichlet;
+    imposed_values_[middle] = 0.5 * (imposed_values_[k] + imposed_values_[next]);
   }
-  return {quadratic_values_, quadratic_kinds_};
+  return {imposed_values_, imposed_kinds_};
 }
 
 void TracerStep::guess_explicitly(Vector& value) {

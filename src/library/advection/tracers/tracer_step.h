@@ -81,9 +81,11 @@ class TracerStep {
   const Vector& value_flowing_in(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow);
   const Vector& per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow);
+  /// The rate of the water sources where water enters, 0 where a sink withdraws it.
+  const Vector& entering_water(const CarryingFlow& flow);
   void add_dilution(const Vector& rate);
   void add_implicit_source(const Vector& coefficient, const CarryingFlow& flow);
-  PrescribedValues prescribed_values(const TracerProblem& tracer);
+  PrescribedValues prescribed_values(const TracerProblem& tracer, const CarryingFlow& flow);
   void guess_explicitly(Vector& value);
   double finish_fluxes(const TracerProblem& tracer, const CarryingFlow& flow);
 
@@ -108,11 +110,12 @@ class TracerStep {
   const Vector* diffusion_mask_ = nullptr;
   Vector kx_, ky_, surface_, weighted_diffusivity_, wall_flux_;
   Vector carrying_u_, carrying_v_;  ///< [point]: the velocity that carries the tracer, along the walls at their points
-  Vector quadratic_values_;         ///< [boundary point], with the middles of the segments
-  std::vector<ConditionKind> quadratic_kinds_;
+  Vector imposed_values_;           ///< [boundary point], with the middles of quadratic segments
+  std::vector<ConditionKind> imposed_kinds_;
   Vector field_, quotient_;           ///< fields on their way into the system
   Vector masked_values_;              ///< what the masked points held before the solve, which zeroes them
   Vector advected_;                   ///< by the PSI scheme, the tracer that its diffusion starts from
+  Vector entering_;                   ///< [point]: the water sources' rate where it is positive
   std::vector<double> segment_flux_;  ///< [segment]: the water that the flow moves, under evaporation
   Vector inflow_, brought_;           ///< linear: the water that flows into each point, and its value
   Vector own_h_, own_hn_, own_brought_, volumes_;
