@@ -1,5 +1,7 @@
 #include "hydro/finite_volumes/boundary_states.h"
 
+#include <utility>
+
 #include "frame/parallel.h"
 #include "library/friction_law.h"
 
@@ -107,6 +109,7 @@ std::vector<double> outflow_factors(const FlowState& state, const MeshBoundary& 
                                     std::span<const BoundaryFace> faces,
                                     const std::function<double(const BoundaryFace&, const FaceCondition&)>& let_out) {
   constexpr double close_enough = 1e-12;  // of the discharge
+  constexpr double unseen = 1e-7;         // of the discharge: below the seven figures of the listing's balance
   constexpr int most_halvings = 60, most_doublings = 20;
   const std::vector<double>& asked = state.boundary.outgoing_discharge;
   std::vector<double> factors(asked.size(), 1.0);
@@ -121,13 +124,25 @@ std::vector<double> outflow_factors(const FlowState& state, const MeshBoundary& 
       return global_sum(sum);
     };
     const double wanted = (1.0 - close_enough) * asked[liquid];
-    if (let_out_at(1.0) >= wanted) continue;
+    const double as_shared = let_out_at(1.0);
+    if (as_shared >= wanted) continue;
     double low = 1.0, high = 2.0, at_high = let_out_at(high);
-    for (int doubling = 0; doubling < most_doublings && at_high < wanted; ++doubling)
+    std::vector<std::pair<double, double>> tried = {{1.0, as_shared}, {high, at_high}};
+    for (int doubling = 0; doubling < most_doublings && at_high < wanted; ++doubling) {
       low = high, high *= 2.0, at_high = let_out_at(high);
-    // No factor lets the whole discharge out once the water beside the boundary has run out: the faces keep their
-    // shares, and the run stops if they let out too little.
-    if (at_high < wanted) continue;
+      tried.emplace_back(high, at_high);
+    }
+    // Once the water beside the boundary runs short, no factor lets the whole discharge out: each face's flux is
+    // bounded by what its cell's state can pass. The faces then let out the most that they can, at the least factor
+    // that gives it to within what the listing shows, and the run stops only if that falls short by more than the
+    // check allows.
+    if (at_high < wanted) {
+      const double most = std::ranges::max(tried, {}, &std::pair<double, double>::second).second;
+      const auto least =
+          std::ranges::find_if(tried, [&](const auto& pair) { return pair.second >= most - unseen * asked[liquid]; });
+      factors[liquid] = least->first;
+      continue;
+    }
     for (int halving = 0; halving < most_halvings && high - low > close_enough * low; ++halving) {
       const double middle = 0.5 * (low + high);
       (let_out_at(middle) < wanted ? low : high) = middle;

@@ -70,8 +70,9 @@ void for_each_open_face(const FlowState& state, const MeshBoundary& contour, std
 /// low water the boundary would let out less than the discharge while its deeper cells could pass more. So the
 /// velocities of such a boundary take, for the step, the factor at which its faces let the discharge out in full:
 /// those that can take their share take more. Returns that factor for each liquid boundary; 1 where the faces let it
-/// out as they are, and where no factor would, the water having run out. `let_out(face, condition)` is the volume
-/// flux of the scheme through the face, m²/s, outward.
+/// out as they are. Where no factor would, the water having run short, the least factor at which they let out the most
+/// that they can: the run goes on while that falls short by less than the check of the outflows allows. `let_out(face,
+/// condition)` is the volume flux of the scheme through the face, m²/s, outward.
 std::vector<double> outflow_factors(const FlowState& state, const MeshBoundary& contour,
                                     std::span<const BoundaryFace> faces,
                                     const std::function<double(const BoundaryFace&, const FaceCondition&)>& let_out);

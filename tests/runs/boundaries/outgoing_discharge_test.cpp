@@ -264,6 +264,54 @@ INSTANTIATE_TEST_SUITE_P(Rows, OutgoingDischargeBesideABank,
                                          BankRow{"Roe", roe, 1e-6}, BankRow{"Hllc", hllc, 1e-6}),
                          [](const testing::TestParamInfo<BankRow>& row) { return std::string(row.param.name); });
 
+struct TwoOutletsRow {
+  const char* name;
+  const char* keywords;
+};
+
+class TwoOutlets : public testing::TestWithParam<TwoOutletsRow> {};
+
+// The basin with a discharge leaving at each end, 10 m³/s through liquid boundary 1 and 6 through the other, over a
+// bed that rises by 0.5 m across the outlets and by 0.2 m along the basin. The schemes whose flux through a face is
+// bounded by what its cell's state can pass let out, once no factor of the velocities gives the whole discharge, the
+// most that the faces can; that falls by a fraction of a percent from step to step as the water beside the outlet runs
+// short, so the run stops at the first step that lets out less than 98 %, having let out the discharges until then.
+// Faces left with their own shares in that step would let out some 8 % less than they can, and stop the run while the
+// outlet could still pass all but a few thousandths.
+TEST_P(TwoOutlets, EachLetsOutItsDischargeUntilItsWaterRunsOut) {
+  const FlowCase basin(
+      triangulate({.nx = 40, .ny = 8, .dx = 10, .dy = 5, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      [](double x, double y) { return 0.5 * y / 40 + 0.0005 * x; },
+      [](double x, double) { return x == 0 || x == 400 ? discharge_codes : wall_codes; });
+  const Outcome outcome = basin.run(
+      "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 1.\nTIME STEP = 2.\nDURATION = 1500.\n"
+      "GRAPHIC PERIOD = 100\nLISTING PERIOD = 1\nMASS BALANCE = YES\nPRESCRIBED FLOWRATES = -10. ; -6.\n"
+      "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nEQUATIONS = 'SAINT-VENANT VF'\n"
+      "VARIABLE TIME STEP = YES\n" +
+      std::string(GetParam().keywords) + "\n");
+  ASSERT_FALSE(outcome.correct()) << outcome.tail();
+  EXPECT_NE(outcome.status, 0);
+  ASSERT_TRUE(outcome.says("DEBIMP : BOUNDARY NUMBER      1 LETS OUT ONLY")) << outcome.tail();
+  const double let_out = outcome.value_after("LETS OUT ONLY");
+  EXPECT_LT(let_out, 0.98 * 10);
+  EXPECT_GT(let_out, 0.97 * 10);
+  const auto first = timed_values(outcome, "FLUX BOUNDARY    1:"),
+             second = timed_values(outcome, "FLUX BOUNDARY    2:");
+  ASSERT_GT(first.size(), 100U);
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t step = 0; step < first.size(); ++step) {
+    ASSERT_NEAR(first[step].second, -10, 0.02 * 10) << first[step].first;
+    ASSERT_NEAR(second[step].second, -6, 1e-6 * 6) << second[step].first;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TwoOutlets,
+                         testing::Values(TwoOutletsRow{"Kinetic", "FINITE VOLUME SCHEME = 1"},
+                                         TwoOutletsRow{"SecondOrderKinetic", "FINITE VOLUME SCHEME = 2"},
+                                         TwoOutletsRow{"Hllc", "FINITE VOLUME SCHEME = 5"},
+                                         TwoOutletsRow{"Waf", "FINITE VOLUME SCHEME = 6"}),
+                         [](const testing::TestParamInfo<TwoOutletsRow>& row) { return std::string(row.param.name); });
+
 struct RiverOutletRow {
   int treatment;
   double time_step;  ///< s: 5, 25 and 100 give Courant numbers of about 1, 5 and 20 for the gravity wave
