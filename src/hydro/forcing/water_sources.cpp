@@ -101,16 +101,17 @@ bool WaterSources::add_to_flow() {
   for_active_sources([&](NodeSource& source, bool) {
     const int node = source.node;
     forcing.smh[node] += spread ? source.discharge / area_[node] : source.discharge;
-    if (!source.has_velocity) return;
+    // What a withdrawal takes leaves with the velocity of its node, whatever velocity it is given.
+    if (!source.has_velocity || source.discharge <= 0.0) return;
     source.renewal = renewal_rate(source.discharge, flow.hn[node], area_[node]);
-    if (source.renewal > 0.0) inflow_renewal_[node] += source.renewal;
+    inflow_renewal_[node] += source.renewal;
   });
   // The inflows of a node renew at most all of its water in a step, however many they are and however much more
   // water they bring than it holds: mixing takes its velocity as far as their mean, never past it.
   for_active_sources([&](NodeSource& source, bool) {
     const int node = source.node;
-    if (!source.has_velocity) return;
-    if (source.renewal > 0.0 && inflow_renewal_[node] * dt > 1.0) source.renewal /= inflow_renewal_[node] * dt;
+    if (source.renewal == 0.0) return;
+    if (inflow_renewal_[node] * dt > 1.0) source.renewal /= inflow_renewal_[node] * dt;
     forcing.fu[node] += (source.u - flow.un[node]) * source.renewal;
     forcing.fv[node] += (source.v - flow.vn[node]) * source.renewal;
     moved = true;

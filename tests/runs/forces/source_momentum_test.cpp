@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Shares, LargeSources, testing::Values(1, 2, 4));
 
 // A source without a velocity of its own in a current of 0.3 m/s along x. Under the finite elements its water takes
 // the velocity of the flow at its point, whether it enters or leaves. Under the finite volumes the water that enters
-// does so at rest, and what a withdrawal takes leaves with the velocity of its cell. The momentum that the source
+// does so at rest, and what a withdrawal takes leaves with the velocity of its cell. A withdrawal given a velocity
+// (0 here) takes its water with the velocity of its point all the same. The momentum that the source
 // brings is the difference between the basin's x-momentum with it and without it, Σ Q u Δt when it moves with the
 // flow, u the velocity of its point at the start of each step.
 struct Mixing {
@@ -130,9 +131,12 @@ struct Mixing {
   double discharge;
   bool at_rest;
   double tolerance;
+  std::string velocity = {};
 
   friend void PrintTo(const Mixing& row, std::ostream* out) { *out << row.name; }
 };
+
+const std::string given_zero = "VELOCITIES OF THE SOURCES ALONG X = 0.\nVELOCITIES OF THE SOURCES ALONG Y = 0.\n";
 
 class SourceWithoutVelocity : public testing::TestWithParam<Mixing> {};
 
@@ -153,7 +157,7 @@ TEST_P(SourceWithoutVelocity, TakesTheMomentumThePartsGiveIt) {
     if (!outcome.correct()) throw std::runtime_error(outcome.tail());
     return read_results();
   };
-  const Results without = run(""), with = run(source_at_the_centre(row.discharge));
+  const Results without = run(""), with = run(source_at_the_centre(row.discharge) + row.velocity);
   const double brought = momentum(flowing, with.steps.back()) - momentum(flowing, without.steps.back());
 
   int centre = 0;
@@ -166,14 +170,17 @@ TEST_P(SourceWithoutVelocity, TakesTheMomentumThePartsGiveIt) {
   EXPECT_NEAR(brought, expected, row.tolerance * std::abs(moving)) << "moving with the flow: " << moving;
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SourceWithoutVelocity,
-                         testing::Values(Mixing{"HllcInflow", hllc, 2.0, true, 1e-4},
-                                         Mixing{"HllcWithdrawal", hllc, -0.5, false, 1e-4},
-                                         Mixing{"KineticInflow", kinetic, 2.0, true, 1e-4},
-                                         Mixing{"KineticWithdrawal", kinetic, -0.5, false, 1e-4},
-                                         Mixing{"CoupledPsiInflow", by_psi, 2.0, false, 0.1},
-                                         Mixing{"CoupledPsiWithdrawal", by_psi, -0.5, false, 0.1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, SourceWithoutVelocity,
+    testing::Values(Mixing{"HllcInflow", hllc, 2.0, true, 1e-4}, Mixing{"HllcWithdrawal", hllc, -0.5, false, 1e-4},
+                    Mixing{"KineticInflow", kinetic, 2.0, true, 1e-4},
+                    Mixing{"KineticWithdrawal", kinetic, -0.5, false, 1e-4},
+                    Mixing{"CoupledPsiInflow", by_psi, 2.0, false, 0.1},
+                    Mixing{"CoupledPsiWithdrawal", by_psi, -0.5, false, 0.1},
+                    Mixing{"HllcWithdrawalGivenAVelocity", hllc, -0.5, false, 1e-4, given_zero},
+                    Mixing{"KineticWithdrawalGivenAVelocity", kinetic, -0.5, false, 1e-4, given_zero},
+                    Mixing{"CoupledPsiWithdrawalGivenAVelocity", by_psi, -0.5, false, 0.1, given_zero}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quirval::test
