@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "dyed_basin.h"
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
 
@@ -89,15 +90,8 @@ class DyeAtASink : public testing::TestWithParam<Sink> {};
 // the culvert of examples/polder, whose intake the sea's water of 30 g/L reaches, −0.48 g/L).
 TEST_P(DyeAtASink, KeepsTheConcentrationOfTheWaterItTakes) {
   const Sink& row = GetParam();
-  const FlowCase basin(
-      triangulate({.nx = 20, .ny = 4, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double, double) { return -5.0; });
-  const Field zero = [](double, double) { return 0.0; };
-  basin.write_fields("Q2DPRE", {{"VELOCITY U      M/S", zero},
-                                {"VELOCITY V      M/S", zero},
-                                {"WATER DEPTH     M", [](double, double) { return 5.0; }},
-                                {"BOTTOM          M", [](double, double) { return -5.0; }},
-                                {"DYE             G/L", [](double x, double) { return x < 100 + 1e-9 ? 1.0 : 0.0; }}});
+  const FlowCase basin = dyed_basin();
+  start_at_rest_with_a_dye_front(basin);
   const Outcome outcome = basin.run(compose(
       "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTIME STEP = {}\nDURATION = 100.\n"
       "GRAPHIC PERIOD = 1\nLISTING PERIOD = 1000\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"

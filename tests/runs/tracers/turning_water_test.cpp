@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "dyed_basin.h"
 #include "frame/format.h"
 #include "support/cases/flow_case.h"
 
@@ -148,16 +149,8 @@ class SourceAndSink : public testing::TestWithParam<Sources> {};
 // (40, 20) brings 1 m³/s of 1 and 0.2 g/L. The first dye stays within 0 and 1, the second within 0.2 and 0.5.
 TEST_P(SourceAndSink, KeepEachDyeWithinItsInputs) {
   const Sources& row = GetParam();
-  const FlowCase basin(
-      triangulate({.nx = 20, .ny = 4, .dx = 10, .dy = 10, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
-      [](double, double) { return -5.0; });
-  const Field zero = [](double, double) { return 0.0; };
-  basin.write_fields("Q2DPRE", {{"VELOCITY U      M/S", zero},
-                                {"VELOCITY V      M/S", zero},
-                                {"WATER DEPTH     M", [](double, double) { return 5.0; }},
-                                {"BOTTOM          M", [](double, double) { return -5.0; }},
-                                {"DYE             G/L", [](double x, double) { return x < 100 + 1e-9 ? 1.0 : 0.0; }},
-                                {"SALT            G/L", [](double, double) { return 0.5; }}});
+  const FlowCase basin = dyed_basin();
+  start_at_rest_with_a_dye_front(basin, {{"SALT            G/L", [](double, double) { return 0.5; }}});
   const Outcome outcome = basin.run(
       compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTIME STEP = 5.\nDURATION = 200.\n"
               "GRAPHIC PERIOD = 1\nLISTING PERIOD = 1000\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
