@@ -37,11 +37,11 @@ void BodyForces::gather(const FlowState& state, const std::vector<double>& h) {
   add_source_momentum(state, h);
 }
 
-/// `x_` holds h times the accelerations of the source terms, among them (u_s − u) r for a source that brings its own
+/// `x_` holds h times the accelerations of the source terms, among them (u_s − u) r for an inflow that brings its own
 /// velocity, r the rate at which it renews the water of its node: they move the velocity of that water. The discharge
-/// of the cell takes instead what the source brings, u_s Q / A, less in water shallower than `least_mixing_depth`.
-/// The water of a source without a velocity enters at rest, and what a withdrawal takes leaves with the velocity of
-/// the cell, which it leaves as it was.
+/// of the cell takes instead what the inflow brings, u_s Q / A, less in water shallower than `least_mixing_depth`.
+/// The water of an inflow without a velocity enters at rest, and what a withdrawal takes leaves with the velocity of
+/// the cell, which it leaves as it was, whatever velocity the source is given.
 void BodyForces::add_source_momentum(const FlowState& state, const std::vector<double>& h) {
   const Vector &un = state.flow.un, &vn = state.flow.vn, &hn = state.flow.hn;
   for (const auto* list : {&state.forcing.point_sources, &state.forcing.structure_sources})
@@ -49,7 +49,7 @@ void BodyForces::add_source_momentum(const FlowState& state, const std::vector<d
       const int i = source.node;
       if (i < 0 || i >= interfaces_.mesh.npoin || interfaces_.area[i] <= 0.0) continue;
       const double brought = source.discharge / interfaces_.area[i];
-      if (source.has_velocity) {
+      if (source.has_velocity && brought > 0.0) {
         const double mixed = h[i] / std::max(hn[i], least_mixing_depth) * brought;
         x_[i] += h[i] * (un[i] - source.u) * source.renewal + mixed * source.u;
         y_[i] += h[i] * (vn[i] - source.v) * source.renewal + mixed * source.v;

@@ -35,7 +35,8 @@ WaterSources::WaterSources(FlowState& state, const FlowSettings& settings, FlowF
       series_(files[FlowFile::q2dvef], sources_series, static_cast<int>(settings.sources.size()),
               settings.tracers.count(), {.fr = "SOURCES", .en = "SOURCES"}),
       area_(state.flow.hn),
-      net_discharge_(mesh.npoin) {
+      net_discharge_(mesh.npoin),
+      inflow_renewal_(mesh.npoin) {
   check_counts(static_cast<int>(settings.sources.size()), settings.tracers.count(), series_.has_file());
   check_decay(settings.tracers.list);
   update_areas();
@@ -100,12 +101,22 @@ bool WaterSources::add_to_flow() {
   for_active_sources([&](NodeSource& source, bool) {
     const int node = source.node;
     forcing.smh[node] += spread ? source.discharge / area_[node] : source.discharge;
-    if (!source.has_velocity) return;
-    source.renewal = renewal_rate(source.discharge, flow.hn[node], area_[node], dt);
+    // What a withdrawal takes leaves with the velocity of its node, whatever velocity it is given.
+    if (!source.has_velocity || source.discharge <= 0.0) return;
+    source.renewal = renewal_rate(source.discharge, flow.hn[node], area_[node]);
+    inflow_renewal_[node] += source.renewal;
+  });
+  // The inflows of a node renew at most all of its water in a step, however many they are and however much more
+  // water they bring than it holds: mixing takes its velocity as far as their mean, never past it.
+  for_active_sources([&](NodeSource& source, bool) {
+    const int node = source.node;
+    if (source.renewal == 0.0) return;
+    if (inflow_renewal_[node] * dt > 1.0) source.renewal /= inflow_renewal_[node] * dt;
     forcing.fu[node] += (source.u - flow.un[node]) * source.renewal;
     forcing.fv[node] += (source.v - flow.vn[node]) * source.renewal;
     moved = true;
   });
+  for_active_sources([&](const NodeSource& source, bool) { inflow_renewal_[source.node] = 0.0; });
   return moved;
 }
 

@@ -13,11 +13,9 @@ namespace quirval::hydro {
 inline constexpr double least_mixing_depth = 0.1;
 
 /// How fast a source of `discharge` renews the water of its node, 1/s, which holds `depth` over `area`: Q / (h A),
-/// with h at least `least_mixing_depth`. An inflow renews at most all of it in a step of `dt`: mixing may take the
-/// node's velocity as far as the source's, never past it, however much more water the step brings than the node holds.
-inline double renewal_rate(double discharge, double depth, double area, double dt) {
-  const double rate = discharge / (std::max(depth, least_mixing_depth) * area);
-  return std::min(rate, 1.0 / dt);
+/// with h at least `least_mixing_depth`.
+inline double renewal_rate(double discharge, double depth, double area) {
+  return discharge / (std::max(depth, least_mixing_depth) * area);
 }
 
 /// A source whose node is masked all round does nothing.
@@ -51,8 +49,9 @@ class WaterSources {
   const FlowSettings& settings_;
   const FeMesh& mesh_;
   NumberedSeries series_;
-  Vector area_;                        ///< [point]: integral of its basis function over the unmasked elements, m²
-  std::vector<double> net_discharge_;  ///< [point]: m³/s; 0 outside `mix_tracer`
+  Vector area_;                         ///< [point]: integral of its basis function over the unmasked elements, m²
+  std::vector<double> net_discharge_;   ///< [point]: m³/s; 0 outside `mix_tracer`
+  std::vector<double> inflow_renewal_;  ///< [point]: 1/s, its inflows' renewal rates summed; 0 outside `add_to_flow`
 };
 
 }  // namespace quirval::hydro

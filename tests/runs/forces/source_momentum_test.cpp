@@ -27,6 +27,19 @@ std::string source_at_the_centre(double discharge) {
                  discharge);
 }
 
+/// `count` sources at the centre that share `discharge` and each bring `speed` along x.
+std::string sources_at_the_centre(double discharge, int count, double speed) {
+  const auto each = [count](double value) {
+    std::string list = compose("{}", value);
+    for (int k = 1; k < count; ++k) list += compose(";{}", value);
+    return list;
+  };
+  return compose(
+      "ABSCISSAE OF THE SOURCES = {}\nORDINATES OF THE SOURCES = {}\nDISCHARGES OF THE SOURCES = {}\n"
+      "VELOCITIES OF THE SOURCES ALONG X = {}\nVELOCITIES OF THE SOURCES ALONG Y = {}\n",
+      each(0.0), each(0.0), each(discharge / count), each(speed), each(0.0));
+}
+
 double momentum(const FlowCase& basin, const std::map<std::string, std::vector<double>>& step) {
   const std::vector<double>&h = step.at("WATER DEPTH"), &u = step.at("VELOCITY U");
   std::vector<double> hu(h.size());
@@ -43,11 +56,12 @@ const std::string hllc = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 
 // x-momentum grows by Q u_s a second. The finite volumes conserve momentum and hold it to round-off. The finite
 // elements hold it where the velocity is carried in conservative form (the N and PSI schemes); the characteristics do
 // not conserve it, and are left out. The large source brings 3.2 times its point's water each step: mixing takes the
-// point's velocity up to the source's, and no further.
+// point's velocity up to the source's, and no further, whether one source brings it or several share it.
 struct Jet {
   const char* name;
   std::string steering;
   double discharge, time_step, tolerance;
+  int sources = 1;
 
   friend void PrintTo(const Jet& row, std::ostream* out) { *out << row.name; }
 };
@@ -58,29 +72,57 @@ TEST_P(SourceMomentum, IsWhatTheSourceBrings) {
   const Jet& row = GetParam();
   constexpr double speed = 1.0, duration = 20.0;
   const FlowCase still = basin();
-  const Outcome outcome = still.run(
-      row.steering + source_at_the_centre(row.discharge) +
-      compose("LAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\nVELOCITIES OF THE SOURCES ALONG X = {}\n"
-              "VELOCITIES OF THE SOURCES ALONG Y = 0.\nTIME STEP = {}\nDURATION = {}\nGRAPHIC PERIOD = 1000\n"
-              "GRAPHIC VARIABLES = 'U,V,H'\nLISTING PERIOD = 1000\n",
-              speed, row.time_step, duration));
+  const Outcome outcome =
+      still.run(row.steering + sources_at_the_centre(row.discharge, row.sources, speed) +
+                compose("LAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\nTIME STEP = {}\nDURATION = {}\n"
+                        "GRAPHIC PERIOD = 1000\nGRAPHIC VARIABLES = 'U,V,H'\nLISTING PERIOD = 1000\n",
+                        row.time_step, duration));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
   const double expected = row.discharge * speed * results.times.back();
   EXPECT_NEAR(momentum(still, results.steps.back()), expected, row.tolerance * expected) << results.times.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SourceMomentum,
-                         testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
-                                         Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3},
-                                         Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
-                                         Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
-                                         Jet{"LargeCoupledPsi", by_psi, 20.0, 2.0, 2e-2}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, SourceMomentum,
+    testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
+                    Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                    Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
+                    Jet{"LargeCoupledPsi", by_psi, 20.0, 2.0, 2e-2},
+                    Jet{"LargeSharedCoupledPsi", by_psi, 20.0, 2.0, 2e-2, 2},
+                    Jet{"LargeSharedHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4, 4}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Sources that bring 3.2 times their point's water each step into still water, under the wave equation, whose
+// characteristics do not keep their momentum: the point's water is a mix of still water and theirs, and its velocity
+// stays between 0 and theirs at every step, however many sources share the discharge.
+class LargeSources : public testing::TestWithParam<int> {};
+
+TEST_P(LargeSources, KeepTheirPointBelowTheirSpeed) {
+  constexpr double speed = 1.0;
+  const FlowCase still = basin();
+  const Outcome outcome =
+      still.run(sources_at_the_centre(20.0, GetParam(), speed) +
+                "TREATMENT OF THE LINEAR SYSTEM = 2\nLAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\n"
+                "TIME STEP = 2.\nDURATION = 20.\nGRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H'\n"
+                "LISTING PERIOD = 1000\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  std::size_t centre = 0;
+  for (std::size_t p = 0; p < results.x.size(); ++p)
+    if (std::hypot(results.x[p], results.y[p]) < std::hypot(results.x[centre], results.y[centre])) centre = p;
+  for (std::size_t k = 0; k < results.times.size(); ++k) {
+    const double u = results.steps[k].at("VELOCITY U")[centre], v = results.steps[k].at("VELOCITY V")[centre];
+    EXPECT_LE(std::hypot(u, v), speed) << "at " << results.times[k] << " s";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, LargeSources, testing::Values(1, 2, 4));
 
 // A source without a velocity of its own in a current of 0.3 m/s along x. Under the finite elements its water takes
 // the velocity of the flow at its point, whether it enters or leaves. Under the finite volumes the water that enters
-// does so at rest, and what a withdrawal takes leaves with the velocity of its cell. The momentum that the source
+// does so at rest, and what a withdrawal takes leaves with the velocity of its cell. A withdrawal given a velocity
+// (0 here) takes its water with the velocity of its point all the same. The momentum that the source
 // brings is the difference between the basin's x-momentum with it and without it, Σ Q u Δt when it moves with the
 // flow, u the velocity of its point at the start of each step.
 struct Mixing {
@@ -89,9 +131,12 @@ struct Mixing {
   double discharge;
   bool at_rest;
   double tolerance;
+  std::string velocity = {};
 
   friend void PrintTo(const Mixing& row, std::ostream* out) { *out << row.name; }
 };
+
+const std::string given_zero = "VELOCITIES OF THE SOURCES ALONG X = 0.\nVELOCITIES OF THE SOURCES ALONG Y = 0.\n";
 
 class SourceWithoutVelocity : public testing::TestWithParam<Mixing> {};
 
@@ -112,7 +157,7 @@ TEST_P(SourceWithoutVelocity, TakesTheMomentumThePartsGiveIt) {
     if (!outcome.correct()) throw std::runtime_error(outcome.tail());
     return read_results();
   };
-  const Results without = run(""), with = run(source_at_the_centre(row.discharge));
+  const Results without = run(""), with = run(source_at_the_centre(row.discharge) + row.velocity);
   const double brought = momentum(flowing, with.steps.back()) - momentum(flowing, without.steps.back());
 
   int centre = 0;
@@ -125,14 +170,17 @@ TEST_P(SourceWithoutVelocity, TakesTheMomentumThePartsGiveIt) {
   EXPECT_NEAR(brought, expected, row.tolerance * std::abs(moving)) << "moving with the flow: " << moving;
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SourceWithoutVelocity,
-                         testing::Values(Mixing{"HllcInflow", hllc, 2.0, true, 1e-4},
-                                         Mixing{"HllcWithdrawal", hllc, -0.5, false, 1e-4},
-                                         Mixing{"KineticInflow", kinetic, 2.0, true, 1e-4},
-                                         Mixing{"KineticWithdrawal", kinetic, -0.5, false, 1e-4},
-                                         Mixing{"CoupledPsiInflow", by_psi, 2.0, false, 0.1},
-                                         Mixing{"CoupledPsiWithdrawal", by_psi, -0.5, false, 0.1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, SourceWithoutVelocity,
+    testing::Values(Mixing{"HllcInflow", hllc, 2.0, true, 1e-4}, Mixing{"HllcWithdrawal", hllc, -0.5, false, 1e-4},
+                    Mixing{"KineticInflow", kinetic, 2.0, true, 1e-4},
+                    Mixing{"KineticWithdrawal", kinetic, -0.5, false, 1e-4},
+                    Mixing{"CoupledPsiInflow", by_psi, 2.0, false, 0.1},
+                    Mixing{"CoupledPsiWithdrawal", by_psi, -0.5, false, 0.1},
+                    Mixing{"HllcWithdrawalGivenAVelocity", hllc, -0.5, false, 1e-4, given_zero},
+                    Mixing{"KineticWithdrawalGivenAVelocity", kinetic, -0.5, false, 1e-4, given_zero},
+                    Mixing{"CoupledPsiWithdrawalGivenAVelocity", by_psi, -0.5, false, 0.1, given_zero}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quirval::test
