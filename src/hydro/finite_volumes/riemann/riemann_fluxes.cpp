@@ -93,10 +93,11 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
     // draw from, and more than the prescribed discharge would enter.
     const bool takes_nothing = condition.velocity_imposed() && !condition.depth_imposed() && outside.un == 0.0;
     if (condition.velocity_imposed() && !condition.depth_imposed() && inside.h > dry.boundary)
-      outside = takes_nothing ? SideState{.h = inside.h, .un = -inner.un, .ut = inner.ut, .z = inside.z}
-                              : meeting_discharge(outside, [&](const SideState& side) {
-                                  return boundary_flux(face, condition, inner, at_rest_if_dry(side, dry.boundary)).mass;
-                                });
+      outside = takes_nothing
+                    ? SideState{.h = inside.h, .un = -inner.un, .ut = inner.ut, .z = inside.z}
+                    : meeting_discharge(outside, dry_bed_outflow(inner, gravity_), [&](const SideState& side) {
+                        return boundary_flux(face, condition, inner, at_rest_if_dry(side, dry.boundary)).mass;
+                      });
     NormalFlux flux = boundary_flux(face, condition, inner, at_rest_if_dry(outside, dry.boundary));
     if (takes_nothing) flux.mass = 0.0;
     return flux;
