@@ -30,6 +30,7 @@ RiemannFluxes::RiemannFluxes(const FlowSettings& settings, const CellInterfaces&
           .en = "FINITE VOLUME SCHEME = {}: NOT A RIEMANN SCHEME"},
          static_cast<int>(scheme_));
   if (scheme_ == waf) far_nodes_ = seg_neighbors(interfaces);
+  leaves_out_rest_pressure_ = scheme_ == zokagoa || scheme_ == tchamen;
 }
 
 namespace {
@@ -83,8 +84,11 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
   const auto through = [&](const BoundaryFace& face, const FaceCondition& condition) -> NormalFlux {
     const int i = face.node;
     const SideState inside = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, dry_depth).facing(face.normal);
-    if (const auto entering = entering_state(condition, inside, face.normal, gravity_))
-      return physical_flux(*entering, gravity_);
+    if (const auto entering = entering_state(condition, inside, face.normal, gravity_)) {
+      NormalFlux flux = physical_flux(*entering, gravity_);
+      if (leaves_out_rest_pressure_) flux.normal -= 0.5 * gravity_ * inside.h * inside.h;
+      return flux;
+    }
     SideState outside = boundary_state(condition, inside, face.normal, gravity_);
     if (inside.h <= dry.boundary && outside.h <= dry.boundary) return {};
     const SideState inner = at_rest_if_dry(inside, dry.boundary);
