@@ -1,8 +1,6 @@
 // The continuity equation, ∂h/∂t + div(h u) = sources, with its boundary terms.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "frame/parallel.h"
@@ -158,11 +156,16 @@ void PropagationStep::take_weir_conductances() {
   weir_conductances_.assign(boundary.weir_pairs.size(), 0.0);
   // The two sides of a pair may lie in two subdomains, and the direct solver takes the mesh's couplings alone.
   if (settings_.structures.weir_type != WeirType::boundary_conditions || mesh_.parallel ||
-      options_.solver.solver_choice == SolverChoice::direct || boundary.weir_falls.size() != weir_conductances_.size() ||
+      options_.solver.solver_choice == SolverChoice::direct ||
+      boundary.weir_falls.size() != weir_conductances_.size() ||
       std::ranges::all_of(boundary.weir_falls, [](double fall) { return fall == 0.0; }))
     return;
   vector(weir_flux_, '=', "FLUBDF", ielbor(ielmh_),
-         {.xmul = 1.0, .f = flux_depth_, .u = boundary.ubor, .v = boundary.vbor, .maskel = state_.conditions.mask.dirichlet_u},
+         {.xmul = 1.0,
+          .f = flux_depth_,
+          .u = boundary.ubor,
+          .v = boundary.vbor,
+          .maskel = state_.conditions.mask.dirichlet_u},
          mesh_);
   apply_porosity(weir_flux_);
   Vector& flbor = state_.fluxes.flbor;
@@ -174,8 +177,10 @@ void PropagationStep::take_weir_conductances() {
     const double conductance = weir_flux_[a] / fall;
     if (!(conductance > 0.0)) continue;
     weir_conductances_[p] = conductance;
-    flbor[a] = weir_flux_[a];
-    flbor[b] = weir_flux_[b];
+    // A later pass of the step takes its law at the levels that the one before left; the fall is the step's.
+    const auto old_level = [&](int k) { return flow_.hn[mesh_.boundary.nbor[k]] + flow_.zf[mesh_.boundary.nbor[k]]; };
+    flbor[a] = conductance * (old_level(a) - old_level(b));
+    flbor[b] = -flbor[a];
   }
 }
 
@@ -191,7 +196,8 @@ void PropagationStep::link_weir_pairs(const Vector* row_factor, const Vector* co
     const auto column = [&](int i) { return column_factor != nullptr ? (*column_factor)[i] : 1.0; };
     am1_.diag[a] += row(a) * k * column(a);
     am1_.diag[b] += row(b) * k * column(b);
-    am1_.links.push_back({.first = a, .second = b, .forward = -row(a) * k * column(b), .backward = -row(b) * k * column(a)});
+    am1_.links.push_back(
+        {.first = a, .second = b, .forward = -row(a) * k * column(b), .backward = -row(b) * k * column(a)});
   }
 }
 

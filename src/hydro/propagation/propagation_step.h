@@ -225,8 +225,8 @@ class PropagationStep {
   Vector pointwise_;            ///< one field on its way into the system
   /// [weir pair]: the discharge of a drowned weir point over its fall, m²/s; 0 where the step keeps its discharge.
   std::vector<double> weir_conductances_;
-  Vector weir_flux_;  ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s
-  Vector consistent_rows_;      ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
+  Vector weir_flux_;        ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s
+  Vector consistent_rows_;  ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
   FrictionTerm friction_term_;
   std::optional<PsiAdvection> psi_;
   std::optional<UpwindAdvection> upwind_;

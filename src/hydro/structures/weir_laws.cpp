@@ -24,8 +24,9 @@ bool weir_is_drowned(double level_a, double level_b, double crest) {
 
 double weir_unit_discharge(double level_a, double level_b, double crest, double mu, double gravity) {
   const auto [downstream, upstream] = std::minmax(level_a, level_b);
-  const double q = weir_is_drowned(level_a, level_b, crest) ? weir_submerged_flow(upstream, downstream, crest, mu, gravity)
-                                                             : weir_free_flow(upstream, crest, mu, gravity);
+  const double q = weir_is_drowned(level_a, level_b, crest)
+                       ? weir_submerged_flow(upstream, downstream, crest, mu, gravity)
+                       : weir_free_flow(upstream, crest, mu, gravity);
   return level_a > level_b ? q : -q;
 }
 

@@ -7,7 +7,6 @@
 #include <map>
 #include <numbers>
 #include <ostream>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -97,10 +96,11 @@ TEST_P(DrownedWeirBetweenStillBasins, NarrowsTheFallInOneStepWithoutTurningIt) {
                             {"WATER DEPTH     M", [&](double x, double) { return x < side_a_x + 1 ? 3 + fall : 3.0; }},
                             {"BOTTOM          M", [](double, double) { return 0.0; }}});
       const Outcome outcome = channel.run(
-          compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
-                  "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nTIME STEP = {}\n"
-                  "DURATION = {}\nMASS BALANCE = YES\nMAXIMUM ITERATIONS = 1000\n",
-                  dt, dt) +
+          compose(
+              "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
+              "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nTIME STEP = {}\n"
+              "DURATION = {}\nMASS BALANCE = YES\nMAXIMUM ITERATIONS = 1000\n",
+              dt, dt) +
           basins.treatment);
       ASSERT_TRUE(outcome.correct()) << outcome.tail();
       EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
@@ -149,7 +149,9 @@ TEST_P(DrownedWeirUnderATide, PassesItsLawsDischargeDownhillAtEveryStep) {
   const Tide& tide = GetParam();
   const FlowCase channel(
       channel_cells(tide.irregular), [](double, double) { return 0.0; },
-      [](double x, double) { return x == 0 ? discharge_codes : x == length ? level_codes : wall_codes; });
+      [](double x, double) { return x == 0        ? discharge_codes
+                                    : x == length ? level_codes
+                                                  : wall_codes; });
   write_weir(channel, tide.tangent_option);
   std::string series = "T Q(1) Q(2) SL(1) SL(2)\ns m3/s m3/s m m\n";
   for (double t = 0; t <= 3600; t += 10) series += compose("{} {} {} {} {}\n", t, river, river, tail(t), tail(t));
@@ -205,8 +207,9 @@ TEST_P(DrownedWeirUnderATide, PassesItsLawsDischargeDownhillAtEveryStep) {
   for (std::size_t n = 1; n < results.steps.size(); ++n) {
     const std::vector<double>& z = results.steps[n].at("FREE SURFACE");
     const auto falls = [&](double sign) {
-      return std::ranges::all_of(std::views::iota(std::size_t{0}, side_a.size()),
-                                 [&](std::size_t i) { return sign * (z[side_a[i]] - z[side_b[i]]) > 1e-6; });
+      for (std::size_t i = 0; i < side_a.size(); ++i)
+        if (!(sign * (z[side_a[i]] - z[side_b[i]]) > 1e-6)) return false;
+      return true;
     };
     const double sign = falls(1) ? 1 : falls(-1) ? -1 : 0;
     uphill = std::max(uphill, -sign * passed(n - 1, n));
@@ -228,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Tide{"NoTangentAtQuarterSecond", 0, 0.25, false}, Tide{"NoTangentAt1s", 0, 1, false},
                     Tide{"NoTangentAt5s", 0, 5, false}, Tide{"NoTangentAt20s", 0, 20, false},
                     Tide{"FrictionTangentAt1sIrregular", 1, 1, true}, Tide{"FrictionTangentAt5sIrregular", 1, 5, true},
-                    Tide{"FrictionTangentAt20sIrregular", 1, 20, true},
-                    Tide{"NoTangentAt20sIrregular", 0, 20, true},
+                    Tide{"FrictionTangentAt20sIrregular", 1, 20, true}, Tide{"NoTangentAt20sIrregular", 0, 20, true},
                     Tide{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled}),
     [](const auto& param) { return std::string(param.param.name); });
 
