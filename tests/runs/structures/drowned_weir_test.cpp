@@ -79,9 +79,9 @@ class DrownedWeirBetweenStillBasins : public testing::TestWithParam<Basins> {};
 
 // Still water 3 m deep on both sides of the crest, the west side higher by a fall ΔZ: the drowned law passes
 // 2.598 μ √(2g) · 1 m · √ΔZ from west to east, whose answer to the fall has no bound as the fall closes. Over one step
-// the fall narrows and keeps its sign, whatever the step and however small the fall, to within the hundredth of the
-// fall by which the basins' own waves move the two sides; the water is kept. The two sides then answer each other
-// almost rigidly, and the solver is given the iterations that it takes to converge.
+// the fall narrows, whatever the step and however small the fall, and keeps its sign to within a hundredth of itself,
+// by which the basins' own waves move the two sides; the water is kept. The two sides then answer each other almost
+// rigidly, and the solver is given the iterations that it takes to converge.
 TEST_P(DrownedWeirBetweenStillBasins, NarrowsTheFallInOneStepWithoutTurningIt) {
   const Basins& basins = GetParam();
   for (const double dt : {0.25, 1.0, 5.0, 20.0}) {
