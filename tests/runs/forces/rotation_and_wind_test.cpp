@@ -173,7 +173,8 @@ TEST_P(InertialCurrent, KeepsItsSpeedForAPeriod) {
 std::vector<Turn> turns() {
   std::vector<Turn> rows;
   for (const double dt : {6.0, 30.0})
-    for (const Method& method : {wave_equation, coupled, volumes(0), volumes(1), volumes(3), volumes(5), volumes(6)})
+    for (const Method& method :
+         {wave_equation, coupled, volumes(0), volumes(1), volumes(2), volumes(3), volumes(4), volumes(5), volumes(6)})
       rows.push_back({method, dt});
   return rows;
 }
@@ -182,6 +183,51 @@ INSTANTIATE_TEST_SUITE_P(EveryScheme, InertialCurrent, testing::ValuesIn(turns()
                          [](const testing::TestParamInfo<Turn>& row) {
                            return compose("{}Step{}", row.param.method.name, static_cast<int>(row.param.dt));
                          });
+
+// The same current under the finite volumes' variable step, about 700 s at the Courant number of 0.9 here (250 s for
+// the second order), so that f Δt nears 0.8: the rotation, taken half at each end of a step, turns the current by 2
+// atan(f Δt / 2) a step without changing its speed, and so lags the exact turn by (f Δt)² / 12 of it (4.8 % here). Each
+// record is a step.
+class InertialCurrentAtTheCourantStep : public testing::TestWithParam<Method> {};
+
+TEST_P(InertialCurrentAtTheCourantStep, TurnsByEachStepItTakes) {
+  constexpr double side = 500000, f = 1e-3, speed = 0.01;
+  const FlowCase basin(
+      triangulate({.nx = 40, .ny = 40, .dx = 12500, .dy = 12500, .jitter = 0.2, .random_diagonals = true}),
+      uniform(-1));
+  start_from(basin, uniform(-1), uniform(1), uniform(speed), uniform(0));
+  const double period = 2 * pi / f;
+  const Results results = run_or_throw(
+      basin, GetParam().steering + frictionless + continued +
+                 compose("CORIOLIS = YES\nCORIOLIS COEFFICIENT = {}\nVARIABLE TIME STEP = YES\nTIME STEP = 30.\n"
+                         "DURATION = {}\nGRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H'\n",
+                         f, period));
+  ASSERT_NEAR(results.times.back(), period, 1e-6);
+  ASSERT_GE(results.times.size(), 8U);
+  std::vector<std::size_t> middle;
+  for (std::size_t p = 0; p < results.x.size(); ++p)
+    if (std::hypot(results.x[p] - side / 2, results.y[p] - side / 2) < 40000) middle.push_back(p);
+  ASSERT_GE(middle.size(), 10U);
+  double turned = 0, longest = 0;
+  for (std::size_t step = 1; step < results.steps.size(); ++step) {
+    const double dt = results.times[step] - results.times[step - 1];
+    longest = std::max(longest, dt);
+    turned += 2 * std::atan(f * dt / 2);
+    for (const std::size_t p : middle) {
+      const double u = results.steps[step].at("VELOCITY U")[p], v = results.steps[step].at("VELOCITY V")[p];
+      ASSERT_NEAR(std::hypot(u, v) / speed, 1, 0.005) << "at " << results.times[step] << " s, point " << p + 1;
+      ASSERT_LT(std::hypot(u - speed * std::cos(turned), v + speed * std::sin(turned)), 0.01 * speed)
+          << "at " << results.times[step] << " s, point " << p + 1;
+    }
+  }
+  // Steps long enough that the exact turn f t would stand more than 1 % of the speed off by the end of the period.
+  EXPECT_GT(f * longest, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScheme, InertialCurrentAtTheCourantStep,
+                         testing::Values(volumes(0), volumes(1), volumes(2), volumes(3), volumes(4), volumes(5),
+                                         volumes(6)),
+                         method_name);
 
 // A Kelvin wave 1 mm high and 50 km long runs east along the south wall of a basin 1000 km by 250 km, 10 m deep, with
 // f = 1.2e-4 1/s, in jittered cells of 5 km: η = A exp(−y / R) exp(−((x − x0 − c t) / L)²), u = η √(g / h), v = 0,
