@@ -35,6 +35,12 @@ Method volumes(int scheme) {
   return {names[scheme], compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\n", scheme)};
 }
 bool is_finite_volumes(const Method& method) { return method.steering.find("FV") != std::string::npos; }
+/// The finite volumes at a fixed step of 2 s, near their Courant number of 0.9 in the wind's basin.
+Method at_fixed_step(int scheme) {
+  Method method = volumes(scheme);
+  return {method.name + "FixedStep", method.steering + "TIME STEP = 2.\n"};
+}
+bool has_fixed_step(const Method& method) { return method.steering.find("TIME STEP") != std::string::npos; }
 
 /// Without friction or diffusion.
 const std::string frictionless = "LAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\nLISTING PERIOD = 100000\n";
@@ -87,7 +93,8 @@ double mean_since(const Results& results, double start, Value value) {
 /// The set-up that the run holds on the mean, from `steering` on a basin at rest.
 double mean_set_up(const FlowCase& basin, const Method& method, const std::string& steering) {
   // The finite volumes keep their Courant number at 0.9, about 2.9 s; 100 steps for the finite elements.
-  const std::string timing = is_finite_volumes(method)
+  const std::string timing = has_fixed_step(method) ? "GRAPHIC PERIOD = 20\n"
+                             : is_finite_volumes(method)
                                  ? "VARIABLE TIME STEP = YES\nTIME STEP = 2.\nGRAPHIC PERIOD = 20\n"
                                  : "TIME STEP = 20.\nGRAPHIC PERIOD = 3\n";
   const Results results =
@@ -125,7 +132,9 @@ TEST_P(SetUp, ByTheAirPressureIsItsDifferenceOverTheWeightOfTheWater) {
 const auto method_name = [](const testing::TestParamInfo<Method>& row) { return row.param.name; };
 INSTANTIATE_TEST_SUITE_P(EveryScheme, SetUp,
                          testing::Values(wave_equation, coupled, volumes(0), volumes(1), volumes(2), volumes(3),
-                                         volumes(4), volumes(5), volumes(6)),
+                                         volumes(4), volumes(5), volumes(6), at_fixed_step(0), at_fixed_step(1),
+                                         at_fixed_step(2), at_fixed_step(3), at_fixed_step(4), at_fixed_step(5),
+                                         at_fixed_step(6)),
                          method_name);
 
 // A current of 1 cm/s over a closed basin 50 km square, 1 m deep, with f = 1e-3 1/s: away from the walls it turns
