@@ -50,6 +50,19 @@ const Formula formulas[] = {
        return theta < 0.2 ? 2.15 * f * unit_discharge() * std::exp(-0.391 / theta)
                           : 40 * f * unit_discharge() * theta * theta * theta;
      }},
+    {"EngelundChollet", 3,
+     [](double h) {
+       const double theta = skin_shields(h);
+       const double total = theta <= 0.06   ? 0.0
+                            : theta < 0.384 ? std::sqrt(2.5 * (theta - 0.06))
+                            : theta < 1.08  ? 1.066 * std::pow(theta, 0.176)
+                                            : theta;
+       return 0.1 * unit_discharge() * std::pow(total, 2.5) / friction_coefficient(h);
+     }},
+    {"Hunziker", 6,
+     [](double h) {  // one class: no hiding, and the layer below as fine as the active one
+       return 5 * unit_discharge() * std::pow(std::max(skin_shields(h) - critical_shields(), 0.0), 1.5);
+     }},
     {"VanRijn", 7,
      [](double h) {
        const double stage = (skin_shields(h) - critical_shields()) / critical_shields();

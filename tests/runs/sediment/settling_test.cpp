@@ -110,6 +110,15 @@ double equilibrium_load(double tob, double water_depth) {
   return near_bed * mean_over_near_bed(tob, water_depth, 3 * grain);
 }
 
+/// Bijker's near-bed concentration qs / (6.34 u* zref), of the bedload of Meyer-Peter and Müller, at the ripples'
+/// roughness 3 d, over the Rouse profile's depth mean.
+double bijker_load(double tob, double water_depth) {
+  const double qs = 8 * std::sqrt(1.65 * 9.81 * grain * grain * grain) *
+                    std::pow(std::max(tob / (1650 * 9.81 * grain) - critical_shields, 0.0), 1.5);
+  const double zref = 3 * grain;
+  return qs / (6.34 * std::sqrt(tob / 1000) * zref) * mean_over_near_bed(tob, water_depth, zref);
+}
+
 /// Van Rijn's (1984) near-bed concentration 0.015 d T^1.5 / (zref D*^0.3), T = τ / τc − 1, at half the roughness that
 /// gives the flow's Strickler 50 back by the logarithmic law, over the Rouse profile's depth mean.
 double van_rijn_load(double tob, double water_depth) {
@@ -136,7 +145,7 @@ TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
   const struct {
     int formula;
     double start;
-  } cases[] = {{1, 0.0}, {1, 2e-3}, {3, 0.0}, {4, 0.0}};
+  } cases[] = {{1, 0.0}, {1, 2e-3}, {2, 0.0}, {3, 0.0}, {4, 0.0}};
   const double slope = 1 / (50.0 * 50.0 * std::pow(channel_depth, 4.0 / 3.0));
   const Field bottom = [&](double x, double) { return slope * (channel_length - x); };
   const FlowCase channel(triangulate({.nx = 120, .ny = 4, .dx = 5, .dy = 5, .jitter = 0.15, .shuffle = true}), bottom,
@@ -154,10 +163,10 @@ TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
     write_file("DNRCAS",
                compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
                        "GRAPHIC VARIABLES = 'H,U,TOB,CS1'\nGRAIN DIAMETERS = {}\nSETTLING VELOCITIES = {}\n"
-                       "CRITICAL SHIELDS PARAMETERS = {}\nSKIN FRICTION OPTION = 0\nSUSPENSION = YES\nBEDLOAD = NO\n"
+                       "CRITICAL SHIELDS PARAMETERS = {}\nSKIN FRICTION OPTION = 0\nSUSPENSION = YES\nBEDLOAD = {}\n"
                        "INITIAL CONCENTRATIONS = {}\nPRESCRIBED CONCENTRATIONS = {};{}\n"
                        "REFERENCE CONCENTRATION FORMULA = {}\n",
-                       grain, fall_speed, critical_shields, start, start, start, formula));
+                       grain, fall_speed, critical_shields, formula == 2 ? "YES" : "NO", start, start, start, formula));
     const Outcome outcome = channel.run(
         "TIME STEP = 2.\nNUMBER OF TIME STEPS = 120\nGRAPHIC PERIOD = 120\nLISTING PERIOD = 120\n"
         "GRAPHIC VARIABLES = 'U,H,B'\nCOMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\n"
@@ -171,6 +180,7 @@ TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
       if (results.x[point] < 400) continue;
       const double tob = results.last("BED SHEAR STRESS")[point], water = results.last("WATER DEPTH")[point];
       const double expected = formula == 1   ? equilibrium_load(tob, water)
+                              : formula == 2 ? bijker_load(tob, water)
                               : formula == 3 ? van_rijn_load(tob, water)
                                              : soulsby_load(results.last("VELOCITY U")[point], water);
       ASSERT_GT(expected, 1e-5);
