@@ -65,6 +65,9 @@ double weir_law(double za, double zb) {
 }
 
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+constexpr const char* direct = "SOLVER = 8\n";
+constexpr const char* finite_volumes =
+    "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 1\n";
 
 struct Basins {
   const char* name;
@@ -119,7 +122,8 @@ TEST_P(DrownedWeirBetweenStillBasins, NarrowsTheFallInOneStepWithoutTurningIt) {
 
 INSTANTIATE_TEST_SUITE_P(Weirs, DrownedWeirBetweenStillBasins,
                          testing::Values(Basins{"NoTangent", 0, false}, Basins{"FrictionTangentIrregular", 1, true},
-                                         Basins{"FrictionTangentCoupledIrregular", 1, true, coupled}),
+                                         Basins{"FrictionTangentCoupledIrregular", 1, true, coupled},
+                                         Basins{"FrictionTangentDirectIrregular", 1, true, direct}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 constexpr double river = 20;
@@ -242,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Tide{"NoTangentAt5s", 0, 5, false}, Tide{"NoTangentAt20s", 0, 20, false},
                     Tide{"FrictionTangentAt1sIrregular", 1, 1, true}, Tide{"FrictionTangentAt5sIrregular", 1, 5, true},
                     Tide{"FrictionTangentAt20sIrregular", 1, 20, true}, Tide{"NoTangentAt20sIrregular", 0, 20, true},
-                    Tide{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled}),
+                    Tide{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled},
+                    Tide{"FrictionTangentDirectAt5sIrregular", 1, 5, true, direct},
+                    Tide{"FrictionTangentFiniteVolumesIrregular", 1, 5, true, finite_volumes}),
     [](const auto& param) { return std::string(param.param.name); });
 
 class DrownedWeirSolve : public testing::TestWithParam<Tide> {};
