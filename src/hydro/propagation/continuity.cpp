@@ -154,10 +154,8 @@ void PropagationStep::compute_boundary_fluxes() {
 void PropagationStep::take_weir_conductances() {
   const BoundaryValues& boundary = state_.boundary;
   weir_conductances_.assign(boundary.weir_pairs.size(), 0.0);
-  // The two sides of a pair may lie in two subdomains, and the direct solver of the coupled system takes the mesh's
-  // couplings alone.
+  // The two sides of a pair may lie in two subdomains.
   if (settings_.structures.weir_type != WeirType::boundary_conditions || mesh_.parallel ||
-      (coupled_ && options_.solver.solver_choice == SolverChoice::direct) ||
       boundary.weir_falls.size() != weir_conductances_.size() ||
       std::ranges::all_of(boundary.weir_falls, [](double fall) { return fall == 0.0; }))
     return;
