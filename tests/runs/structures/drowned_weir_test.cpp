@@ -48,11 +48,22 @@ Triangulation channel_cells(bool irregular) {
                       .random_diagonals = irregular});
 }
 
-void write_weir(const FlowCase& channel, int tangent_option) {
+/// The crest as one weir, or as `weirs` weirs that share its points in turn from south to north.
+void write_weir(const FlowCase& channel, int tangent_option, int weirs = 1) {
   const Triangulation& mesh = channel.triangulation();
   const std::vector<int> side_a = side_points(mesh, side_a_x), side_b = side_points(mesh, side_b_x);
-  write_file("Q2DSEU", compose("#\n1 {}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", tangent_option, side_a.size(),
-                               numbers(side_a), numbers(side_b), side_a.size(), crest, side_a.size(), coefficient));
+  std::string file = compose("#\n{} {}\n", weirs, tangent_option);
+  const std::size_t each = side_a.size() / static_cast<std::size_t>(weirs);
+  for (std::size_t first = 0; first < side_a.size(); first += each) {
+    const std::size_t count = std::min(each, side_a.size() - first);
+    const auto part = [&](const std::vector<int>& side) {
+      return std::vector<int>(side.begin() + static_cast<std::ptrdiff_t>(first),
+                              side.begin() + static_cast<std::ptrdiff_t>(first + count));
+    };
+    file += compose("#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", count, numbers(part(side_a)), numbers(part(side_b)),
+                    count, crest, count, coefficient);
+  }
+  write_file("Q2DSEU", file);
 }
 
 /// The unit discharge of the weir's laws from the level `za` to `zb`, m²/s: μ √(2g) h^1.5 over a free crest, and
@@ -137,6 +148,7 @@ struct Tide {
   double time_step;
   bool irregular;
   const char* treatment = "";
+  int weirs = 1;
 };
 
 void PrintTo(const Tide& tide, std::ostream* out) { *out << tide.name; }
@@ -156,7 +168,7 @@ bool west(double x) { return x < side_a_x + 1; }
 /// Writes the weir, the tail's series and the start, the free law's level upstream and the tail downstream, and gives
 /// the keywords of an hour's run with a record at every step.
 std::string prepare_tide(const FlowCase& channel, const Tide& tide) {
-  write_weir(channel, tide.tangent_option);
+  write_weir(channel, tide.tangent_option, tide.weirs);
   std::string series = "T Q(1) Q(2) SL(1) SL(2)\ns m3/s m3/s m m\n";
   for (double t = 0; t <= 3600; t += 10) series += compose("{} {} {} {} {}\n", t, river, river, tail(t), tail(t));
   write_file("Q2DIMP", series);
@@ -168,11 +180,11 @@ std::string prepare_tide(const FlowCase& channel, const Tide& tide) {
        {"WATER DEPTH     M", [&](double x, double) { return west(x) ? free_level : tail(0); }},
        {"BOTTOM          M", [](double, double) { return 0.0; }}});
   return compose(
-             "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
+             "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = {}\nTYPE OF WEIRS = 1\n"
              "WEIRS FILE = 'w'\nLIQUID BOUNDARIES FILE = 'S'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
              "PRESCRIBED FLOWRATES = {};{}\nPRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 3600.\n"
              "GRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'S,H'\nMASS BALANCE = YES\n",
-             river, river, tail(0), tail(0), tide.time_step) +
+             tide.weirs, river, river, tail(0), tail(0), tide.time_step) +
          tide.treatment;
 }
 
@@ -248,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Tide{"FrictionTangentAt20sIrregular", 1, 20, true}, Tide{"NoTangentAt20sIrregular", 0, 20, true},
                     Tide{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled},
                     Tide{"FrictionTangentDirectAt5sIrregular", 1, 5, true, direct},
-                    Tide{"FrictionTangentFiniteVolumesIrregular", 1, 5, true, finite_volumes}),
+                    Tide{"FrictionTangentFiniteVolumesIrregular", 1, 5, true, finite_volumes},
+                    Tide{"TwoWeirsFrictionTangentAt1sIrregular", 1, 1, true, "", 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
 class DrownedWeirSolve : public testing::TestWithParam<Tide> {};
