@@ -84,7 +84,8 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   }
   if (!coupled_ && ielmu_ == ielmh_) {
     beside_inflow_ = surface_pull_ = free_velocity_ = field("T", ielmh_);
-    beside_inflow_surface_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
+    beside_inflow_surface_ = withheld_level_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
+    filled_surface_ = field("T", ielmh_);
   }
   if (maskel_ != nullptr && !porous_) {
     dry_share_ = field("TE", Discretisation::per_triangle);

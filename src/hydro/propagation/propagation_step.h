@@ -144,6 +144,7 @@ class PropagationStep {
   void store_wave_surface();
   bool find_points_beside_inflows();
   bool find_withheld_water();
+  void take_withheld_level();
   void take_old_surface_by_element();
 
   const FlowSettings& settings_;
@@ -195,6 +196,8 @@ class PropagationStep {
   bool beside_inflows_ = false;   ///< whether this step has such points
   // Wave equation: where the positive depths held back water in the step before, the hollow it left.
   Vector free_velocity_;    ///< 1 at the points whose velocity is not prescribed
+  Vector withheld_level_;   ///< (element, k): how much the held-back water would raise the old surface, as corrected
+  Vector filled_surface_;   ///< the old surface with the held-back water on it
   bool withholds_ = false;  ///< whether the step before held back any
   // Coupled system: the elements with a point where a prescribed velocity brings water in, or a Thompson point.
   Vector inflow_weight_;  ///< [element]: the weight of the surface's hold there, m²/s; 0 elsewhere

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hydro/propagation/propagation_step.h"
+#include "hydro/tidal_flats/dry_elements.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
@@ -80,7 +81,7 @@ void PropagationStep::predict_velocity(Component& c) {
   if (withholds_) {
     vector(surface_pull_, '=', c.along("GRADF"), ielmu_,
            {.xmul = -gravity_ * theta_h_ * (1.0 - elementwise_share(options_)),
-            .f = state_.fluxes.withheld,
+            .f = corrects_flats_ ? withheld_level_ : state_.fluxes.withheld,
             .maskel = maskel_},
            mesh_);
     os<"X=X+Y">({.x = c.predicted, .y = surface_pull_});
@@ -171,7 +172,23 @@ bool PropagationStep::find_withheld_water() {
   for (int k = 0; k < x_.prescribed.size(); ++k)
     if (x_.kinds[k] == ConditionKind::dirichlet || y_.kinds[k] == ConditionKind::dirichlet)
       free_velocity_[mesh_.boundary.nbor[k]] = 0.0;
+  take_withheld_level();
   return true;
+}
+
+/// The held-back water stands for a rise of the old surface, which on partly dry elements is corrected as the surface
+/// is: there a point dry above its neighbours' water is held level with them. Left raw, the rise of a wet point beside
+/// such a point would slope away from it, drive the dry point's velocity up the bank, and that velocity, times the
+/// wet point's depth, would carry water onto the bank, to run back in the step after.
+void PropagationStep::take_withheld_level() {
+  const Vector& withheld = state_.fluxes.withheld;
+  if (!corrects_flats_) {
+    for (int k = 0; k < 3; ++k) ovbd<"X=Y">({.x = withheld_level_.column(k), .y = withheld}, mesh_.ikle.column(k));
+    return;
+  }
+  os<"X=Y+Z">({.x = filled_surface_, .y = surface_, .z = withheld});
+  corrsl(withheld_level_, filled_surface_, flow_.zf, mesh_);
+  for (int k = 0; k < 3; ++k) ov<"X=X-Y">({.x = withheld_level_.column(k), .y = zflats_.column(k)});
 }
 
 /// The continuity equation's share of the old surface gradient that the points beside an inflow leave out of their
@@ -182,7 +199,6 @@ void PropagationStep::take_old_surface_by_element() {
   const double weight = (1.0 - elementwise_share(options_)) / theta_h_;
   const Vector& dm1 = state_.fluxes.dm1;
   const Vector& depth = flow_.hprop;
-  const Vector& withheld = state_.fluxes.withheld;
   for (int e = 0; e < mesh_.nelem; ++e) {
     double whole = 0.0, beside = 0.0, free = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -196,7 +212,7 @@ void PropagationStep::take_old_surface_by_element() {
     for (int k = 0; k < 3; ++k) {
       double& level = beside_inflow_surface_.column(k)[e];
       level = share * (corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]);
-      if (withholds_) level -= hollow * withheld[mesh_.ikle(e, k)];
+      if (withholds_) level -= hollow * withheld_level_.column(k)[e];
     }
   }
   vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_},
