@@ -142,6 +142,7 @@ void start_at_equilibrium(SedimentState& state, const SedimentSettings& settings
   Vector zref = state.shear.ksp;
   reference_elevation(zref, state.shear, settings.suspension.icq);
   equilibrium_concentration(concentration, state, settings, zref, grain);
+  if (settings.suspension.icq == ReferenceConcentration::soulsby_van_rijn) return;  // a depth mean already
   for (int point = 0; point < concentration.size(); ++point) {
     const WaterColumn column = {.depth = state.water.hn[point],
                                 .zref = zref[point],

@@ -21,11 +21,12 @@ class StillBasin : public FlowCase {
     std::filesystem::copy("Q2DCLI", "DNRCLI");
   }
 
-  Outcome run_settling(double time_step, int steps, const std::string& sediment = {}) const {
+  /// Of grains 0.2 mm across falling at 1 mm/s, unless `sediment` says otherwise.
+  Outcome run_settling(double time_step, int steps, const std::string& sediment = {},
+                       const std::string& grains = "GRAIN DIAMETERS = 2.E-4\nSETTLING VELOCITIES = 0.001\n") const {
     write_file("DNRCAS",
-               "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\nGRAPHIC VARIABLES = 'H,E,CS1'\n"
-               "GRAIN DIAMETERS = 2.E-4\nSETTLING VELOCITIES = 0.001\nSUSPENSION = YES\nBEDLOAD = NO\n"
-               "INITIAL CONCENTRATIONS = 1.E-3\nMASS BALANCE = YES\n" +
+               "GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\nGRAPHIC VARIABLES = 'H,E,CS1'\n" +
+                   grains + "SUSPENSION = YES\nBEDLOAD = NO\nINITIAL CONCENTRATIONS = 1.E-3\nMASS BALANCE = YES\n" +
                    sediment + "\n");
     return run(
         compose("TIME STEP = {}\nNUMBER OF TIME STEPS = {}\nGRAPHIC PERIOD = 1\nLISTING PERIOD = {}\n"
@@ -63,7 +64,42 @@ TEST(Settling, StillWaterLosesItsLoadAtTheFallSpeed) {
   }
 }
 
+// Without a settling velocity given, each grain falls as the settling law of its diameter says: Stokes's below 0.1
+// mm, (10 ν / d) (√(1 + 0.01 s g d³ / ν²) − 1) up to 1 mm, 1.1 √(s g d) beyond, with s = 1.65 and ν = 1e-6 m²/s.
+// The step takes the deposition at its end, so that a mixed column of depth h keeps 1 / (1 + ws Δt / h) of its load
+// each step: the rate by which the load falls from step to step gives ws back.
+TEST(Settling, EachGrainFallsAtTheSpeedOfTheSettlingLaw) {
+  const StillBasin basin;
+  constexpr double s = 1.65, g = 9.81, nu = 1e-6, time_step = 1;
+  const struct {
+    double diameter, fall_speed;
+  } grains[] = {
+      {5e-5, s * g * 5e-5 * 5e-5 / (18 * nu)},
+      {2e-4, 10 * nu / 2e-4 * (std::sqrt(1 + 0.01 * s * g * 8e-12 / (nu * nu)) - 1)},
+      {5e-4, 10 * nu / 5e-4 * (std::sqrt(1 + 0.01 * s * g * 1.25e-10 / (nu * nu)) - 1)},
+      {2e-3, 1.1 * std::sqrt(s * g * 2e-3)},
+  };
+  for (const auto& [diameter, fall_speed] : grains) {
+    SCOPED_TRACE(compose("grains of {} m, ws {} m/s", diameter, fall_speed));
+    const Outcome outcome = basin.run_settling(time_step, 10, "", compose("GRAIN DIAMETERS = {}\n", diameter));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const Results results = read_results("DNRRES");
+    ASSERT_EQ(results.times.size(), 11U);
+    const double kept = depth_mean(results.last("CONC VOL CL1")) / 1e-3;
+    const double rate = (std::pow(kept, -1.0 / 10) - 1) * depth / time_step;
+    EXPECT_NEAR(rate, fall_speed, 0.005 * fall_speed);
+    EXPECT_NEAR(outcome.value_after("TOTAL QUANTITY LOST                :"), 0, 1e-9);
+  }
+}
+
 constexpr double channel_length = 600, channel_depth = 2, grain = 2e-4, fall_speed = 0.02, critical_shields = 0.05;
+
+/// The depth mean of a Rouse profile c ∝ z^−P from `zref` up, over its value at `zref`; P = ws / (κ u*).
+double mean_over_near_bed(double tob, double water_depth, double zref) {
+  const double a = zref / water_depth;
+  const double exponent = std::min(fall_speed / (0.4 * std::sqrt(tob / 1000)) - 1, 3.0);
+  return std::min(a * (1 - std::pow(a, exponent)) / exponent, 1.0);
+}
 
 /// The depth-mean concentration at which a normal flow's erosion and deposition balance, by the formula of Zyserman
 /// and Fredsøe at the height of the skin roughness 3 d, over the Rouse profile's depth mean.
@@ -71,15 +107,45 @@ double equilibrium_load(double tob, double water_depth) {
   const double excess = tob / (1650 * 9.81 * grain) - critical_shields;
   const double x = std::pow(std::max(excess, 0.0), 1.75);
   const double near_bed = 0.331 * x / (1 + 0.72 * x);
-  const double a = 3 * grain / water_depth;
-  const double exponent = std::min(fall_speed / (0.4 * std::sqrt(tob / 1000)) - 1, 3.0);
-  const double mean_over_near_bed = a * (1 - std::pow(a, exponent)) / exponent;
-  return near_bed * std::min(mean_over_near_bed, 1.0);
+  return near_bed * mean_over_near_bed(tob, water_depth, 3 * grain);
+}
+
+/// Bijker's near-bed concentration qs / (6.34 u* zref), of the bedload of Meyer-Peter and Müller, at the ripples'
+/// roughness 3 d, over the Rouse profile's depth mean.
+double bijker_load(double tob, double water_depth) {
+  const double qs = 8 * std::sqrt(1.65 * 9.81 * grain * grain * grain) *
+                    std::pow(std::max(tob / (1650 * 9.81 * grain) - critical_shields, 0.0), 1.5);
+  const double zref = 3 * grain;
+  return qs / (6.34 * std::sqrt(tob / 1000) * zref) * mean_over_near_bed(tob, water_depth, zref);
+}
+
+/// Van Rijn's (1984) near-bed concentration 0.015 d T^1.5 / (zref D*^0.3), T = τ / τc − 1, at half the roughness that
+/// gives the flow's Strickler 50 back by the logarithmic law, over the Rouse profile's depth mean.
+double van_rijn_load(double tob, double water_depth) {
+  const double cf = 2 * 9.81 / (50.0 * 50.0 * std::cbrt(water_depth));
+  const double zref = 0.5 * std::max(12 * water_depth * std::exp(-0.4 * std::sqrt(2 / cf)), 3 * grain);
+  const double stage = tob / (critical_shields * 1650 * 9.81 * grain) - 1;
+  const double dstar = grain * std::cbrt(1.65 * 9.81 / 1e-12);
+  return 0.015 * grain * std::pow(stage, 1.5) / (zref * std::pow(dstar, 0.3)) *
+         mean_over_near_bed(tob, water_depth, zref);
+}
+
+/// The suspended load of Soulsby and van Rijn (1997) is a depth mean itself: 0.012 d D*^−0.6 (U − Ucr)^2.4 /
+/// (h (s g d)^1.2), with Ucr = 0.19 d^0.1 log10(4 h / d90) for sand finer than 0.5 mm.
+double soulsby_load(double speed, double water_depth) {
+  const double dstar = grain * std::cbrt(1.65 * 9.81 / 1e-12);
+  const double critical = 0.19 * std::pow(grain, 0.1) * std::log10(4 * water_depth / grain);
+  return 0.012 * grain * std::pow(dstar, -0.6) * std::pow(speed - critical, 2.4) /
+         (water_depth * std::pow(1.65 * 9.81 * grain, 1.2));
 }
 
 // A normal flow at 1 m/s, 2 m deep, over a channel of 600 m: where the water has been there since the start, its load
 // settles or grows to the equilibrium of the formula, from a clear column and from one that holds several times more.
 TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
+  const struct {
+    int formula;
+    double start;
+  } cases[] = {{1, 0.0}, {1, 2e-3}, {2, 0.0}, {3, 0.0}, {4, 0.0}};
   const double slope = 1 / (50.0 * 50.0 * std::pow(channel_depth, 4.0 / 3.0));
   const Field bottom = [&](double x, double) { return slope * (channel_length - x); };
   const FlowCase channel(triangulate({.nx = 120, .ny = 4, .dx = 5, .dy = 5, .jitter = 0.15, .shuffle = true}), bottom,
@@ -92,14 +158,15 @@ TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
                                   {"BOTTOM          M", bottom}});
   std::filesystem::copy("Q2DGEO", "DNRGEO");
   std::filesystem::copy("Q2DCLI", "DNRCLI");
-  for (const double start : {0.0, 2e-3}) {
-    SCOPED_TRACE(compose("starting from {}", start));
+  for (const auto& [formula, start] : cases) {
+    SCOPED_TRACE(compose("formula {}, starting from {}", formula, start));
     write_file("DNRCAS",
                compose("GEOMETRY FILE FORMAT = 'MOREVAND'\nRESULTS FILE FORMAT = 'MOREVAND'\n"
-                       "GRAPHIC VARIABLES = 'H,TOB,CS1'\nGRAIN DIAMETERS = {}\nSETTLING VELOCITIES = {}\n"
-                       "CRITICAL SHIELDS PARAMETERS = {}\nSKIN FRICTION OPTION = 0\nSUSPENSION = YES\nBEDLOAD = NO\n"
-                       "INITIAL CONCENTRATIONS = {}\nPRESCRIBED CONCENTRATIONS = {};{}\n",
-                       grain, fall_speed, critical_shields, start, start, start));
+                       "GRAPHIC VARIABLES = 'H,U,TOB,CS1'\nGRAIN DIAMETERS = {}\nSETTLING VELOCITIES = {}\n"
+                       "CRITICAL SHIELDS PARAMETERS = {}\nSKIN FRICTION OPTION = 0\nSUSPENSION = YES\nBEDLOAD = {}\n"
+                       "INITIAL CONCENTRATIONS = {}\nPRESCRIBED CONCENTRATIONS = {};{}\n"
+                       "REFERENCE CONCENTRATION FORMULA = {}\n",
+                       grain, fall_speed, critical_shields, formula == 2 ? "YES" : "NO", start, start, start, formula));
     const Outcome outcome = channel.run(
         "TIME STEP = 2.\nNUMBER OF TIME STEPS = 120\nGRAPHIC PERIOD = 120\nLISTING PERIOD = 120\n"
         "GRAPHIC VARIABLES = 'U,H,B'\nCOMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\n"
@@ -111,8 +178,11 @@ TEST(Settling, ANormalFlowReachesTheEquilibriumOfItsFormula) {
     int compared = 0;
     for (std::size_t point = 0; point < load.size(); ++point) {
       if (results.x[point] < 400) continue;
-      const double expected =
-          equilibrium_load(results.last("BED SHEAR STRESS")[point], results.last("WATER DEPTH")[point]);
+      const double tob = results.last("BED SHEAR STRESS")[point], water = results.last("WATER DEPTH")[point];
+      const double expected = formula == 1   ? equilibrium_load(tob, water)
+                              : formula == 2 ? bijker_load(tob, water)
+                              : formula == 3 ? van_rijn_load(tob, water)
+                                             : soulsby_load(results.last("VELOCITY U")[point], water);
       ASSERT_GT(expected, 1e-5);
       EXPECT_NEAR(load[point], expected, 0.01 * expected) << results.x[point];
       ++compared;
