@@ -236,35 +236,42 @@ double beta_ratio(double water_depth, double speed, double darcy, double dt) {
 
 // A run asked to start at equilibrium starts at the load that its own deposition balances, the same that enters, and
 // keeps it: over the Rouse ratio, or over the beta law's when the deposition takes that one (a near-bed value 5 to 70
-// times smaller here); the depth mean of Soulsby and van Rijn's formula as it stands under either law.
+// times smaller here), at the sediment's step, the flow's times MORPHOLOGICAL FACTOR; the depth mean of Soulsby and
+// van Rijn's formula as it stands under either law.
 TEST(Settling, ARunStartedAtEquilibriumStaysAtTheLoadItsDepositionBalances) {
+  const struct {
+    int formula;
+    bool beta;
+    double factor;
+  } cases[] = {{1, false, 1}, {2, false, 1}, {3, false, 1}, {4, false, 1}, {1, true, 1},
+               {2, true, 1},  {3, true, 1},  {4, true, 1},  {1, true, 5},  {3, true, 5}};
   const NormalChannel channel;
-  for (const int formula : {1, 2, 3, 4})
-    for (const bool beta : {false, true}) {
-      SCOPED_TRACE(compose("formula {}, beta factor {}", formula, beta));
-      const Outcome outcome = channel.run_sand(
-          formula,
-          compose("EQUILIBRIUM INFLOW = YES\nBETA FACTOR = {}\nFRICTION COEFFICIENT = 0.02\nMASS BALANCE = YES",
-                  beta ? "YES" : "NO"));
-      ASSERT_TRUE(outcome.correct()) << outcome.tail();
-      const Results results = read_results("DNRRES");
-      ASSERT_EQ(results.steps.size(), 2U);
-      for (std::size_t step = 0; step < 2; ++step) {
-        const auto& load = results.steps[step].at("CONC VOL CL1");
-        for (std::size_t point = 0; point < load.size(); ++point) {
-          const auto& fields = results.steps[step];
-          const double water = fields.at("WATER DEPTH")[point], speed = fields.at("VELOCITY U")[point];
-          const double tob = fields.at("BED SHEAR STRESS")[point];
-          const double zref = formula < 3 ? 3 * grain : van_rijn_zref(water);
-          const double rouse_ratio = 1 / mean_over_near_bed(tob, water, zref);
-          const double expected = formula_load(formula, results, step, point) *
-                                  (beta && formula < 4 ? rouse_ratio / beta_ratio(water, speed, 0.02, 2) : 1);
-          ASSERT_GT(expected, 1e-5);
-          EXPECT_NEAR(load[point], expected, 0.01 * expected) << results.times[step] << " s at " << results.x[point];
-        }
+  for (const auto& [formula, beta, factor] : cases) {
+    SCOPED_TRACE(compose("formula {}, beta factor {}, morphological factor {}", formula, beta, factor));
+    const Outcome outcome = channel.run_sand(
+        formula, compose("EQUILIBRIUM INFLOW = YES\nBETA FACTOR = {}\nFRICTION COEFFICIENT = 0.02\nMASS BALANCE = YES\n"
+                         "MORPHOLOGICAL FACTOR = {}",
+                         beta ? "YES" : "NO", factor));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const Results results = read_results("DNRRES");
+    ASSERT_EQ(results.steps.size(), 2U);
+    for (std::size_t step = 0; step < 2; ++step) {
+      const auto& load = results.steps[step].at("CONC VOL CL1");
+      for (std::size_t point = 0; point < load.size(); ++point) {
+        const auto& fields = results.steps[step];
+        const double water = fields.at("WATER DEPTH")[point], speed = fields.at("VELOCITY U")[point];
+        const double tob = fields.at("BED SHEAR STRESS")[point];
+        const double zref = formula < 3 ? 3 * grain : van_rijn_zref(water);
+        const double rouse_ratio = 1 / mean_over_near_bed(tob, water, zref);
+        const double expected = formula_load(formula, results, step, point) *
+                                (beta && formula < 4 ? rouse_ratio / beta_ratio(water, speed, 0.02, 2 * factor) : 1);
+        ASSERT_GT(expected, 1e-5);
+        EXPECT_NEAR(load[point], expected, 0.01 * expected) << results.times[step] << " s at " << results.x[point];
       }
-      EXPECT_NEAR(outcome.value_after("TOTAL QUANTITY LOST                :"), 0, 1e-8);
     }
+    const double held = outcome.value_after("FINAL QUANTITY                     :");
+    EXPECT_NEAR(outcome.value_after("TOTAL QUANTITY LOST                :"), 0, 1e-8 * held);
+  }
 }
 
 }  // namespace
