@@ -49,13 +49,15 @@ double momentum(const FlowCase& basin, const std::map<std::string, std::vector<d
 
 const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
 const std::string by_n = coupled + "TYPE OF ADVECTION = 4;5;1;1\n", by_psi = coupled + "TYPE OF ADVECTION = 5;5;1;1\n";
+const std::string wave_by_n = "TYPE OF ADVECTION = 4;5;1;1\n", wave_by_psi = "TYPE OF ADVECTION = 5;5;1;1\n";
 const std::string hllc = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 5\n",
                   kinetic = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 1\n";
 
 // A source that brings its own velocity u_s into still water: with walls that press alike on both ends, the basin's
 // x-momentum grows by Q u_s a second. The finite volumes conserve momentum and hold it to round-off. The finite
-// elements hold it where the velocity is carried in conservative form (the N and PSI schemes); the characteristics do
-// not conserve it, and are left out. The large source brings 3.2 times its point's water each step: mixing takes the
+// elements hold it where the velocity is carried in conservative form (the N and PSI schemes), under the wave equation
+// too, where the water that the surface's hold spreads about the source takes its velocity along; the characteristics
+// do not conserve it, and are left out. The large source brings 3.2 times its point's water each step: mixing takes the
 // point's velocity up to the source's, and no further, whether one source brings it or several share it.
 struct Jet {
   const char* name;
@@ -87,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Schemes, SourceMomentum,
     testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
                     Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                    Jet{"WaveEquationN", wave_by_n, 2.0, 0.5, 5e-3},
+                    Jet{"WaveEquationPsi", wave_by_psi, 2.0, 0.5, 5e-3},
                     Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
                     Jet{"LargeCoupledPsi", by_psi, 20.0, 2.0, 2e-2},
                     Jet{"LargeSharedCoupledPsi", by_psi, 20.0, 2.0, 2e-2, 2},
