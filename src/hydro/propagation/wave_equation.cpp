@@ -332,6 +332,7 @@ void PropagationStep::add_held_water_mixing() {
   ForcingFields& forcing = state_.forcing;
   os<"X=X+Y">({.x = forcing.fu, .y = mixing_x_});
   os<"X=X+Y">({.x = forcing.fv, .y = mixing_y_});
+  forcing.forces_added = true;
 }
 
 /// Gives the elements with a point beside a source their weight (see `mark_points_beside_sources`), where their

@@ -97,6 +97,36 @@ INSTANTIATE_TEST_SUITE_P(
                     Jet{"LargeSharedHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4, 4}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A jet that a sources file stops after 10 s: from then on nothing drives the water it leaves about its point, and
+// the basin keeps the momentum it has from 12 s to 20 s, before its waves reach the walls.
+class StoppedJet : public testing::TestWithParam<Jet> {};
+
+TEST_P(StoppedJet, LeavesTheMomentumItBrought) {
+  const Jet& row = GetParam();
+  constexpr double speed = 1.0, on = 10.0, duration = 20.0;
+  const FlowCase still = basin();
+  write_file("Q2DVEF", compose("T Q(1)\ns m3/s\n0 {}\n{} {}\n{} 0\n100 0\n", row.discharge, on, row.discharge,
+                               on + row.time_step));
+  const Outcome outcome =
+      still.run(row.steering + sources_at_the_centre(row.discharge, 1, speed) +
+                compose("SOURCES FILE = 'Q2DVEF'\nLAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\n"
+                        "TIME STEP = {}\nDURATION = {}\nGRAPHIC PERIOD = {}\nGRAPHIC VARIABLES = 'U,V,H'\n"
+                        "LISTING PERIOD = 1000\n",
+                        row.time_step, duration, 4.0 / row.time_step));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  ASSERT_EQ(results.times.size(), 6U);
+  const double left = momentum(still, results.steps[3]);  // at 12 s
+  EXPECT_GT(left, row.discharge * speed * on * 0.9);
+  EXPECT_NEAR(momentum(still, results.steps.back()), left, row.tolerance * left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, StoppedJet,
+                         testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                                         Jet{"WaveEquationN", wave_by_n, 2.0, 0.5, 5e-3},
+                                         Jet{"WaveEquationPsi", wave_by_psi, 2.0, 0.5, 5e-3}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Sources that bring 3.2 times their point's water each step into still water, under the wave equation, whose
 // characteristics do not keep their momentum: the point's water is a mix of still water and theirs, and its velocity
 // stays between 0 and theirs at every step, however many sources share the discharge.
