@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -46,6 +47,16 @@ Triangulation cells(int nx, const CellBlock& gap, bool irregular) {
                       .random_diagonals = irregular});
 }
 
+/// Writes the weir that joins the two sides of the cells left out, and gives the points of sides A and B.
+std::array<std::vector<int>, 2> write_crossing_weir(const Triangulation& mesh, int tangent_option) {
+  std::array<std::vector<int>, 2> sides = {side_points(mesh.x, mesh.y, side_a_x),
+                                           side_points(mesh.x, mesh.y, side_b_x)};
+  const std::size_t count = sides[0].size();
+  write_file("Q2DSEU", compose("#\n1 {}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", tangent_option, count,
+                               numbers(sides[0]), numbers(sides[1]), count, crest, count, coefficient));
+  return sides;
+}
+
 /// The treatment of the linear system that couples depth and velocity.
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
 
@@ -82,11 +93,7 @@ TEST_P(WeirAcrossAChannel, PassesWhatItsLawSaysAndNothingRunsAlongTheCrest) {
                  {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                  {"WATER DEPTH     M", [&](double x, double) { return west(x) ? 2.7 : tail; }},
                  {"BOTTOM          M", [](double, double) { return 0.0; }}});
-  const Triangulation& mesh = channel.triangulation();
-  const std::vector<int> side_a = side_points(mesh.x, mesh.y, side_a_x), side_b = side_points(mesh.x, mesh.y, side_b_x);
-  write_file("Q2DSEU",
-             compose("#\n1 {}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", row.tangent_option, side_a.size(),
-                     numbers(side_a), numbers(side_b), side_a.size(), crest, side_a.size(), coefficient));
+  const auto [side_a, side_b] = write_crossing_weir(channel.triangulation(), row.tangent_option);
   const Outcome outcome = channel.run(
       compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
               "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nPRESCRIBED FLOWRATES = {};{}\n"
@@ -144,11 +151,7 @@ TEST_P(FreeWeirBetweenStillBasins, LowersTheHeadInOneStepWithoutTurningIt) {
                         {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                         {"WATER DEPTH     M", [&](double x, double) { return west(x) ? crest + head : east; }},
                         {"BOTTOM          M", [](double, double) { return 0.0; }}});
-  const Triangulation& mesh = channel.triangulation();
-  const std::vector<int> side_a = side_points(mesh.x, mesh.y, side_a_x), side_b = side_points(mesh.x, mesh.y, side_b_x);
-  write_file("Q2DSEU",
-             compose("#\n1 {}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", row.tangent_option, side_a.size(),
-                     numbers(side_a), numbers(side_b), side_a.size(), crest, side_a.size(), coefficient));
+  const auto [side_a, side_b] = write_crossing_weir(channel.triangulation(), row.tangent_option);
   const Outcome outcome = channel.run(
       compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
               "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nTIME STEP = {}\n"
