@@ -185,6 +185,8 @@ void PropagationStep::take_weir_conductances() {
       if (k != no_point) weir_flux_[k] = point_flux(k);
   apply_porosity(weir_flux_);
   Vector& flbor = state_.fluxes.flbor;
+  const SolverChoice solver = options_.solver.solver_choice;
+  const bool symmetric_only = solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual;
   // A later pass of the step takes its law at the levels that the one before left; the rise is the step's.
   const auto level = [&](const Vector& depth, int k) { return depth[frontier.nbor[k]] + flow_.zf[frontier.nbor[k]]; };
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
@@ -201,11 +203,14 @@ void PropagationStep::take_weir_conductances() {
       const double answer = 1.5 * weir_flux_[a] / head;
       if (!(answer > 0.0)) continue;
       const bool from_a = head > 0.0;
-      const int upstream = from_a ? a : b;
       // Side A's outflow grows with the level of side A when the water comes from it, and falls with that of side B.
-      weir_conductances_[p] = from_a ? std::array{answer, 0.0} : std::array{0.0, -answer};
-      const double answer_a = from_a ? answer : -answer;
-      flbor[a] = weir_flux_[a] + answer_a * (level(flow_.hn, upstream) - level(flow_.h, upstream));
+      // The solvers of symmetric systems take the answer on the fall instead, which lags the tail by a step.
+      weir_conductances_[p] = symmetric_only ? std::array{answer, -answer}
+                              : from_a       ? std::array{answer, 0.0}
+                                             : std::array{0.0, -answer};
+      const auto [ka, kb] = weir_conductances_[p];
+      flbor[a] =
+          weir_flux_[a] + ka * (level(flow_.hn, a) - level(flow_.h, a)) + kb * (level(flow_.hn, b) - level(flow_.h, b));
     }
     flbor[b] = -flbor[a];
   }

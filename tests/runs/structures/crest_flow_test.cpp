@@ -59,6 +59,8 @@ std::array<std::vector<int>, 2> write_crossing_weir(const Triangulation& mesh, i
 
 /// The treatment of the linear system that couples depth and velocity.
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+/// A solver of symmetric systems for the level.
+constexpr const char* conjugate_gradient = "SOLVER = 1\n";
 
 struct Row {
   const char* name;
@@ -173,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirBetweenStillBasins,
                          testing::Values(Row{"NoTangentAt20s", 0, 20, false}, Row{"NoTangentAt300s", 0, 300, false},
                                          Row{"FrictionTangentAt120sIrregular", 1, 120, true},
                                          Row{"FrictionTangentDirectAt600sIrregular", 1, 600, true, "SOLVER = 8\n"},
-                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled}),
+                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled},
+                                         Row{"NoTangentConjugateGradientAt300s", 0, 300, false, conjugate_gradient}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 /// A bed's friction law, by its number in the steering file, and its coefficient.
@@ -315,7 +318,9 @@ INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
                                          Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
                                          Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
                                          Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
-                                         Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8}),
+                                         Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
+                                         Reach{"ConjugateGradientAt120s", 120, false, conjugate_gradient},
+                                         Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct Spill {
