@@ -200,14 +200,12 @@ void PropagationStep::take_weir_conductances() {
       weir_conductances_[p] = {conductance, -conductance};
       flbor[a] = conductance * (level(flow_.hn, a) - level(flow_.hn, b));
     } else {
+      // The answer ties the upstream level to both sides, one way: the solvers of symmetric systems cannot take it.
       const double answer = 1.5 * weir_flux_[a] / head;
-      if (!(answer > 0.0)) continue;
+      if (!(answer > 0.0) || symmetric_only) continue;
       const bool from_a = head > 0.0;
       // Side A's outflow grows with the level of side A when the water comes from it, and falls with that of side B.
-      // The solvers of symmetric systems take the answer on the fall instead, which lags the tail by a step.
-      weir_conductances_[p] = symmetric_only ? std::array{answer, -answer}
-                              : from_a       ? std::array{answer, 0.0}
-                                             : std::array{0.0, -answer};
+      weir_conductances_[p] = from_a ? std::array{answer, 0.0} : std::array{0.0, -answer};
       const auto [ka, kb] = weir_conductances_[p];
       flbor[a] =
           weir_flux_[a] + ka * (level(flow_.hn, a) - level(flow_.h, a)) + kb * (level(flow_.hn, b) - level(flow_.h, b));

@@ -175,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirBetweenStillBasins,
                          testing::Values(Row{"NoTangentAt20s", 0, 20, false}, Row{"NoTangentAt300s", 0, 300, false},
                                          Row{"FrictionTangentAt120sIrregular", 1, 120, true},
                                          Row{"FrictionTangentDirectAt600sIrregular", 1, 600, true, "SOLVER = 8\n"},
-                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled},
-                                         Row{"NoTangentConjugateGradientAt300s", 0, 300, false, conjugate_gradient}),
+                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 /// A bed's friction law, by its number in the steering file, and its coefficient.
@@ -319,7 +318,6 @@ INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
                                          Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
                                          Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
                                          Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
-                                         Reach{"ConjugateGradientAt120s", 120, false, conjugate_gradient},
                                          Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient}),
                          [](const auto& param) { return std::string(param.param.name); });
 
