@@ -42,7 +42,7 @@ void PropagationStep::assemble_continuity() {
 
 /// −θu ∫ h u · ∇φ, with the upwinding of the advection of the depth.
 void PropagationStep::build_divergence() {
-  FormulaInputs inputs{.xmul = theta_u_, .f = flow_.hprop, .maskel = water_share_};
+  FormulaInputs inputs{.xmul = theta_u_, .f = flow_.hprop, .maskel = water_share_, .reach = reach()};
   for (Component& c : components_) matrix<"M=N">(c.divergence, c.along("MATFGR"), ielmh_, ielmu_, inputs, mesh_);
 
   WaterFluxes& fluxes = state_.fluxes;

@@ -76,6 +76,8 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   }
   dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = old_flux_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
+  if (settings.flats.option != TidalFlatsOption::none)
+    state.fluxes.reach = zero_vector("REACH", Discretisation::per_triangle, mesh.disc_table, 3);
   if (coupled_ && ielmu_ == ielmh_ && ielmh_ == Discretisation::linear) {
     inflow_weight_ = field("TE", Discretisation::per_triangle);
     inflow_mean_x_ = inflow_mean_y_ = inflow_mean_weight_ = field("T", ielmh_);
@@ -180,6 +182,8 @@ bool PropagationStep::holds_surface_beside(int k, double u, double v) const {
 
 void PropagationStep::correct_surface() {
   os<"X=Y+Z">({.x = surface_, .y = flow_.hn, .z = flow_.zf});
+  if (!state_.fluxes.reach.empty())
+    find_reach(state_.fluxes.reach, flow_.hn, flow_.zf, flow_.un, flow_.vn, gravity_, mesh_);
   if (!corrects_flats_) return;
   decvrt(wet_, surface_, flow_.zf, mesh_);
   corrsl(zflats_, surface_, flow_.zf, mesh_);
