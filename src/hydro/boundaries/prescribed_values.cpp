@@ -603,23 +603,16 @@ double PrescribedBoundaries::face_width(int boundary) const {
 /// thalweg the first inflow leaves its banks above the water of its lowest point, which so takes the whole discharge
 /// alone.
 ///
-/// While the inlet holds less than four fifths of the critical flow of the discharge over the faces that it would
-/// cover, the discharge is shared as that flow would carry it: each face under a floor level shares it as if its cell
-/// stood filled to that level, and no shallower than it is; the level is the one at which the faces under it hold
-/// that much. A cell below its floor so takes a share that its own depth does not change, and the constant velocity
-/// that shares the discharge is no more than 1.25 times that of the critical flow. An inlet deep enough keeps its
-/// shares by depth. With a constant velocity the faces under the floor level take their shares whether or not their
-/// points held water or stood above it: the other profiles give such points no shape to share by.
-///
-/// The fraction at which the floor lets go is chosen, not derived. Shares by depth feed a deeper cell the more: below
-/// two thirds of the critical section they run faster than one and a half times the critical flow, and the cell that
-/// the first step left deepest runs away again under the centred schemes. Held by the floor, a supercritical inflow
-/// enters each face at the critical depth of a share that the cell's own depth does not move, and under the centred
-/// schemes the first cell can then hold the jump to the slower river behind it for good; shared by depth, the depth
-/// at which a share enters rises with its cell's, and the bore comes in. So the floor lets go while the inflow is
-/// still supercritical, which neither the regime of the inlet's cells nor that of the water behind them tells.
+/// While the inlet holds less than the section of the critical flow of the discharge over the faces that it would
+/// cover, the discharge could enter only faster than its waves, and it is shared as the critical flow would carry it:
+/// each face under a floor level shares it as if its cell stood filled to that level, and no shallower than it is; the
+/// level is the one at which the faces under it hold the critical section. A cell below its floor so takes a share
+/// that its own depth does not change, and the constant velocity that shares the discharge is no more than that of the
+/// critical flow. An inlet that holds the critical section keeps its shares by depth, which then enter no faster than
+/// their waves, and the bore of a slower river behind the inlet comes in as its cells deepen. With a constant velocity
+/// the faces under the floor level take their shares whether or not their points held water or stood above it: the
+/// other profiles give such points no shape to share by.
 void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int boundary) {
-  constexpr double held_share = 0.8;  // of the critical flow's section
   const auto takes = [&](int j) { return values_.ubor[j] != 0.0 || values_.vbor[j] != 0.0; };
   const bool spreads = lists_.velocity_profile(boundary) == VelocityProfile::constant_normal;
   const auto bed = [&](int j) { return flow_.zf[mesh_.boundary.nbor[j]]; };
@@ -637,7 +630,7 @@ void PrescribedBoundaries::share_over_the_critical_flow(double discharge, int bo
     return std::pair(global_sum(area), global_sum(width));
   };
   const auto enough = [&](double width) {
-    return held_share * width * critical_depth(discharge / width, settings_.forcing.gravity);
+    return width * critical_depth(discharge / width, settings_.forcing.gravity);
   };
   const auto too_little = [&](double level) {
     const auto [area, width] = held(level);

@@ -93,17 +93,25 @@ SideState boundary_state(const FaceCondition& condition, const SideState& inside
 /// gives with the depth of the cell, and the sharing of a prescribed discharge among the points of an inlet counts on
 /// each face passing exactly that. A scheme's flux between the two sides passes about the mean of that discharge and
 /// the cell's own; so the outside depth becomes the one at which `mass_through(outside)`, the volume flux of the scheme
-/// through the face (m²/s, outward), meets that discharge, the outside discharges staying what they were.
+/// through the face (m²/s, outward), meets that discharge, the outside discharges keeping their direction.
+///
+/// An outgoing discharge meets at most `most`, the `dry_bed_outflow` of the cell: the outgoing wave carries no more,
+/// whatever lies beyond the face. The centred fluxes and Roe's grow without bound as the outside depth falls with its
+/// discharge held, so that a root exists for any discharge, at an outside speed far beyond the cell's waves; the cell
+/// would then be emptied below zero within the step.
 template <class MassThrough>
-SideState meeting_discharge(const SideState& outside, MassThrough mass_through) {
+SideState meeting_discharge(const SideState& outside, double most, MassThrough mass_through) {
   constexpr int most_iterations = 30;
-  const double target = outside.h * outside.un, tangential = outside.h * outside.ut;
-  if (target == 0.0 || !std::isfinite(target)) return outside;
+  const double asked = outside.h * outside.un;
+  if (asked == 0.0 || !std::isfinite(asked)) return outside;
+  const double target = std::min(asked, std::max(most, 0.0)), tangential = outside.h * outside.ut * (target / asked);
   const auto at_depth = [&](double h) {
     return SideState{.h = h, .un = target / h, .ut = tangential / h, .z = outside.z};
   };
+  const SideState first = target == asked ? outside : at_depth(outside.h);
+  if (target == 0.0) return first;
   const double close_enough = 1e-12 * std::abs(target);
-  double h0 = outside.h, miss0 = mass_through(outside) - target;
+  double h0 = first.h, miss0 = mass_through(first) - target;
   double h1 = 1.01 * h0, miss1 = mass_through(at_depth(h1)) - target;
   double best = std::abs(miss1) < std::abs(miss0) ? h1 : h0, best_miss = std::min(std::abs(miss0), std::abs(miss1));
   for (int iteration = 0; iteration < most_iterations && best_miss > close_enough && miss1 != miss0; ++iteration) {
@@ -114,7 +122,7 @@ SideState meeting_discharge(const SideState& outside, MassThrough mass_through) 
     h1 = h2, miss1 = mass_through(at_depth(h1)) - target;
     if (std::abs(miss1) < best_miss) best = h1, best_miss = std::abs(miss1);
   }
-  return best == outside.h ? outside : at_depth(best);
+  return best == first.h ? first : at_depth(best);
 }
 
 }  // namespace quirval::hydro

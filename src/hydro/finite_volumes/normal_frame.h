@@ -48,6 +48,16 @@ inline InterfaceFlux with_pressures(const NormalFlux& flux, double left, double 
   return {{flux.mass, flux.normal + left, flux.tangential}, {flux.mass, flux.normal + right, flux.tangential}};
 }
 
+/// The volume flux, m²/s, that `side` sends through a face along its normal onto a dry bed: all of its own if it runs
+/// there faster than its waves, else the critical flow of its rarefaction, ((un + 2c)/3)³/g. No wave that leaves the
+/// side carries more.
+inline double dry_bed_outflow(const SideState& side, double gravity) {
+  const double celerity = std::sqrt(gravity * std::max(side.h, 0.0));
+  if (side.un >= celerity) return side.h * side.un;
+  const double critical = std::max(0.0, side.un + 2.0 * celerity) / 3.0;
+  return critical * critical * critical / gravity;
+}
+
 struct SidePair {
   SideState left, right;
 };

@@ -141,7 +141,78 @@ void PropagationStep::compute_boundary_fluxes() {
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
+  take_weir_conductances();
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
+}
+
+/// A drowned weir passes c (Z₂ − Zc) √(Z₁ − Z₂) over a fall Z₁ − Z₂: taken at the start of the step, its answer to the
+/// fall, c (Z₂ − Zc) / (2 √(Z₁ − Z₂)), has no bound as the two levels meet, and a small fall passes in one step many
+/// times the water that would level the two sides, which then swing from step to step. So the pair passes its law's
+/// discharge over its fall, Q / ΔZ, times the fall at the end of the step: the law itself where the levels stand still,
+/// and always of the sign of the fall that it leaves, at any step. The velocities of the step before, which the share
+/// 1 − θu of the other boundary fluxes takes, may still run the other way as the tide turns: the pair takes none.
+void PropagationStep::take_weir_conductances() {
+  const BoundaryValues& boundary = state_.boundary;
+  weir_conductances_.assign(boundary.weir_pairs.size(), 0.0);
+  // The two sides of a pair may lie in two subdomains, and the direct solver takes the mesh's couplings alone.
+  if (settings_.structures.weir_type != WeirType::boundary_conditions || mesh_.parallel ||
+      options_.solver.solver_choice == SolverChoice::direct ||
+      boundary.weir_falls.size() != weir_conductances_.size() ||
+      std::ranges::all_of(boundary.weir_falls, [](double fall) { return fall == 0.0; }))
+    return;
+  vector(weir_flux_, '=', "FLUBDF", ielbor(ielmh_),
+         {.xmul = 1.0,
+          .f = flux_depth_,
+          .u = boundary.ubor,
+          .v = boundary.vbor,
+          .maskel = state_.conditions.mask.dirichlet_u},
+         mesh_);
+  apply_porosity(weir_flux_);
+  Vector& flbor = state_.fluxes.flbor;
+  for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
+    const auto [a, b] = boundary.weir_pairs[p];
+    const double fall = boundary.weir_falls[p];
+    if (a == no_point || b == no_point || fall == 0.0) continue;
+    balance_weir_pair(weir_flux_, boundary.weir_pairs[p]);
+    const double conductance = weir_flux_[a] / fall;
+    if (!(conductance > 0.0)) continue;
+    weir_conductances_[p] = conductance;
+    // A later pass of the step takes its law at the levels that the one before left; the fall is the step's.
+    const auto old_level = [&](int k) { return flow_.hn[mesh_.boundary.nbor[k]] + flow_.zf[mesh_.boundary.nbor[k]]; };
+    flbor[a] = conductance * (old_level(a) - old_level(b));
+    flbor[b] = -flbor[a];
+  }
+}
+
+/// The continuity equation of each side of a drowned weir point loses K (dh_A − dh_B) more, K its conductance, with
+/// the rows scaled by `row_factor` and the unknowns by `column_factor` where the system is.
+void PropagationStep::link_weir_pairs(const Vector* row_factor, const Vector* column_factor) {
+  const auto& nbor = mesh_.boundary.nbor;
+  for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
+    const double k = weir_conductances_[p];
+    if (k == 0.0) continue;
+    const int a = nbor[state_.boundary.weir_pairs[p][side_a]], b = nbor[state_.boundary.weir_pairs[p][side_b]];
+    const auto row = [&](int i) { return row_factor != nullptr ? (*row_factor)[i] : 1.0; };
+    const auto column = [&](int i) { return column_factor != nullptr ? (*column_factor)[i] : 1.0; };
+    am1_.diag[a] += row(a) * k * column(a);
+    am1_.diag[b] += row(b) * k * column(b);
+    am1_.links.push_back(
+        {.first = a, .second = b, .forward = -row(a) * k * column(b), .backward = -row(b) * k * column(a)});
+  }
+}
+
+/// What the drowned weir points passed over the step, at its end.
+void PropagationStep::pass_weir_increments() {
+  Vector& flbor = state_.fluxes.flbor;
+  const auto& nbor = mesh_.boundary.nbor;
+  for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
+    const double k = weir_conductances_[p];
+    if (k == 0.0) continue;
+    const auto [a, b] = state_.boundary.weir_pairs[p];
+    const double more = k * (dh_[nbor[a]] - dh_[nbor[b]]);
+    flbor[a] += more;
+    flbor[b] -= more;
+  }
 }
 
 /// Where a prescribed discharge passes, the continuity's share 1 − θu takes the last step's velocities rescaled so

@@ -97,6 +97,9 @@ class PropagationStep {
   void add_water_sources();
   void add_porosity_change();
   void compute_boundary_fluxes();
+  void take_weir_conductances();
+  void link_weir_pairs(const Vector* row_factor, const Vector* column_factor);
+  void pass_weir_increments();
   void rescale_discharge_velocities();
   void apply_porosity(Vector& boundary_values) const;
   void add_incident_waves();
@@ -223,7 +226,10 @@ class PropagationStep {
   Matrix assembled_diffusion_;  ///< its terms gathered by segment, when it is stored by element
   Matrix term_;                 ///< one matrix on its way into the system
   Vector pointwise_;            ///< one field on its way into the system
-  Vector consistent_rows_;      ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
+  /// [weir pair]: the discharge of a drowned weir point over its fall, m²/s; 0 where the step keeps its discharge.
+  std::vector<double> weir_conductances_;
+  Vector weir_flux_;        ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s
+  Vector consistent_rows_;  ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
   FrictionTerm friction_term_;
   std::optional<PsiAdvection> psi_;
   std::optional<UpwindAdvection> upwind_;

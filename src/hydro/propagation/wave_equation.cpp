@@ -107,7 +107,9 @@ void PropagationStep::impose_velocity(Vector& velocity, const Component& c) cons
 
 void PropagationStep::solve_wave_equation() {
   dirich(dh_, am1_, cv1_, {dh_prescribed_, state_.conditions.limpro.h}, mesh_, workspace_, state_.masks.maskpt);
+  link_weir_pairs(nullptr, nullptr);
   quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
+  am1_.links.clear();
   store_wave_surface();
 
   for (Component& c : components_)

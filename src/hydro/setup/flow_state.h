@@ -112,6 +112,9 @@ struct BoundaryValues {
   std::vector<double> outgoing_discharge = {};
   /// The boundary points that face each other across the weirs of type 1; `no_point` lies in another subdomain.
   std::vector<std::array<int, 2>> weir_pairs = {};
+  /// [weir pair]: where the drowned law sets the pair's discharge at the start of the step, the fall of the surface
+  /// from side A to side B, m; 0 elsewhere.
+  std::vector<double> weir_falls = {};
 };
 
 /// One kind for each boundary point, or for the segment that starts there.

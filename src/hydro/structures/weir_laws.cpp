@@ -17,11 +17,16 @@ double weir_submerged_flow(double upstream, double downstream, double crest, dou
   return 2.598 * mu * std::sqrt(2.0 * gravity) * (downstream - crest) * std::sqrt(upstream - downstream);
 }
 
+bool weir_is_drowned(double level_a, double level_b, double crest) {
+  const auto [downstream, upstream] = std::minmax(level_a, level_b);
+  return !(downstream < 2.0 * upstream / 3.0 + crest / 3.0);
+}
+
 double weir_unit_discharge(double level_a, double level_b, double crest, double mu, double gravity) {
   const auto [downstream, upstream] = std::minmax(level_a, level_b);
-  const double q = downstream < 2.0 * upstream / 3.0 + crest / 3.0
-                       ? weir_free_flow(upstream, crest, mu, gravity)
-                       : weir_submerged_flow(upstream, downstream, crest, mu, gravity);
+  const double q = weir_is_drowned(level_a, level_b, crest)
+                       ? weir_submerged_flow(upstream, downstream, crest, mu, gravity)
+                       : weir_free_flow(upstream, crest, mu, gravity);
   return level_a > level_b ? q : -q;
 }
 

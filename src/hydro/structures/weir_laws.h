@@ -14,6 +14,9 @@ double weir_free_flow(double upstream, double crest, double mu, double gravity);
 /// q = 2.598 μ √(2g) (Z₂ − Zc) √(Z₁ − Z₂), m²/s. It meets the free law where the tail is 2/3 of the head.
 double weir_submerged_flow(double upstream, double downstream, double crest, double mu, double gravity);
 
+/// Whether the two levels call for the drowned law: the lower stands at 2/3 of the head over the crest or above.
+bool weir_is_drowned(double level_a, double level_b, double crest);
+
 /// The law that the two levels call for, positive from side A to side B, m²/s.
 double weir_unit_discharge(double level_a, double level_b, double crest, double mu, double gravity);
 

@@ -1,6 +1,7 @@
 #include "library/matrix/operations.h"
 
 #include <utility>
+#include <vector>
 
 #include "frame/stop.h"
 #include "library/matrix/couplings.h"
@@ -77,6 +78,10 @@ void scale_matrix(Matrix& m, const FeMesh& mesh, Factor factor) {
     for (int i = 0; i < m.diag.size(); ++i) m.diag[i] *= factor(i, i);
   }
   combine_terms(m, m, false, mesh, [&](double own, double, int i, int j) { return own * factor(i, j); });
+  for (MatrixLink& link : m.links) {
+    link.forward *= factor(link.first, link.second);
+    link.backward *= factor(link.second, link.first);
+  }
 }
 
 void refuse_one_sided_scaling(const OperationRequest& request) {
@@ -104,6 +109,12 @@ void subtract_scaled(const OperationRequest& request, const FeMesh& mesh, Factor
     for (int i = 0; i < m.diag.size(); ++i) m.diag[i] -= factor(i, i) * (identity ? 1.0 : n.diag[i]);
   }
   combine_terms(m, n, false, mesh, [&](double own, double term, int i, int j) { return own - factor(i, j) * term; });
+  const std::vector<MatrixLink> links = n.links;
+  for (const MatrixLink& link : links)
+    m.links.push_back({.first = link.first,
+                       .second = link.second,
+                       .forward = -factor(link.first, link.second) * link.forward,
+                       .backward = -factor(link.second, link.first) * link.backward});
 }
 
 /// The kernels of four points and the rectangular ones neither add to a diagonal that is not stored, nor store zeros.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "library/objects/block.h"
 #include "library/objects/vector.h"
@@ -24,6 +25,13 @@ enum class DiagonalKind : char { undefined = '?', general = 'Q', identity = 'I',
 /// One `symmetric` term serves both (i, j) and (j, i).
 enum class OffDiagonalKind : char { undefined = '?', general = 'Q', symmetric = 'S', zero = '0' };
 
+/// A coupling of two points that share no element, such as those that a weir joins: the terms (first, second) and
+/// (second, first).
+struct MatrixLink {
+  int first = 0, second = 0;
+  double forward = 0.0, backward = 0.0;
+};
+
 /// A sparse matrix that couples the points of two discretisations.
 struct Matrix : FeObject {
   Discretisation elmlin = Discretisation::none;  ///< of the rows
@@ -38,6 +46,9 @@ struct Matrix : FeObject {
   /// By element: `offdiag(element, term)`. By segment: one column with the terms (first end, second end) of all
   /// segments, followed, unless the matrix is symmetric, by the terms (second end, first end).
   Vector offdiag;
+  /// Couplings that the mesh's storage cannot hold. Only the products of the iterative solvers take them: who adds
+  /// them removes them once the system is solved.
+  std::vector<MatrixLink> links;
 };
 
 using MatrixBlock = BlockOf<Matrix>;

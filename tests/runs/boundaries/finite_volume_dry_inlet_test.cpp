@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -313,6 +314,20 @@ struct FlowRow {
   double flow;  ///< m³/s
 };
 
+/// Every scheme at each of the discharges `flows`, m³/s, into the thalweg and the flat bed in small cells.
+std::vector<FlowRow> flow_rows(std::initializer_list<double> flows) {
+  std::vector<FlowRow> rows;
+  for (const double flow : flows)
+    for (const DryReach& reach : {in_small_cells(thalweg_between_banks, "ThalwegBetweenBanksSmallCells"),
+                                  in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells")})
+      for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach, flow});
+  return rows;
+}
+
+std::string flow_row_name(const testing::TestParamInfo<FlowRow>& row) {
+  return compose("{}{}Scheme{}", row.param.reach.name, std::lround(row.param.flow), row.param.scheme);
+}
+
 class FiniteVolumeFirstInflowAtOtherDischarges : public testing::TestWithParam<FlowRow> {};
 
 TEST_P(FiniteVolumeFirstInflowAtOtherDischarges, SharesNoMoreThanTheCriticalFlowCarries) {
@@ -334,19 +349,59 @@ TEST_P(FiniteVolumeFirstInflowAtOtherDischarges, SharesNoMoreThanTheCriticalFlow
   EXPECT_LT(most, bound) << "m²/s, at " << when << " s, y = " << where;
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeFirstInflowAtOtherDischarges, testing::ValuesIn([] {
-                           std::vector<FlowRow> rows;
-                           for (const double flow : {5.0, 200.0})
-                             for (const DryReach& reach :
-                                  {in_small_cells(thalweg_between_banks, "ThalwegBetweenBanksSmallCells"),
-                                   in_small_cells(flat_bed_between_banks, "FlatBedBetweenBanksSmallCells")})
-                               for (int scheme = 0; scheme <= 6; ++scheme) rows.push_back({scheme, reach, flow});
-                           return rows;
-                         }()),
-                         [](const testing::TestParamInfo<FlowRow>& row) {
-                           return compose("{}{}Scheme{}", row.param.reach.name, std::lround(row.param.flow),
-                                          row.param.scheme);
-                         });
+INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeFirstInflowAtOtherDischarges, testing::ValuesIn(flow_rows({5.0, 200.0})),
+                         flow_row_name);
+
+/// m: the depth at the lowest point of the inlet x = 0 at which the discharge `flow`, m³/s, flows uniformly down the
+/// reach's bed, of slope 0.25 %, under Strickler's law with K = 40: Q = K A R^(2/3) √S over the wetted section.
+double normal_flow_depth(const Field& bed, double flow) {
+  constexpr int samples = 4000;
+  constexpr double strickler = 40, slope = 0.0025, width = reach_width / samples;
+  double lowest = std::numeric_limits<double>::infinity();
+  for (int j = 0; j <= samples; ++j) lowest = std::min(lowest, bed(0, reach_width * j / samples));
+  const auto carried = [&](double level) {
+    double area = 0, perimeter = 0;
+    for (int j = 0; j < samples; ++j) {
+      const double depth = level - bed(0, width * (j + 0.5));
+      if (depth <= 0) continue;
+      area += depth * width;
+      perimeter += std::hypot(width, bed(0, width * (j + 1)) - bed(0, width * j));
+    }
+    return area > 0 ? strickler * area * std::pow(area / perimeter, 2.0 / 3.0) * std::sqrt(slope) : 0.0;
+  };
+  double low = lowest, high = lowest + 10;
+  for (int step = 0; step < 60; ++step) (carried(0.5 * (low + high)) < flow ? low : high) = 0.5 * (low + high);
+  return high - lowest;
+}
+
+class FiniteVolumeSettledInlet : public testing::TestWithParam<FlowRow> {};
+
+// The reach slower than critical all along, from the inlet to the drawdown before its outlet: 400 m on a slope of
+// 0.25 % under Strickler's 40, the inlet settles at about the normal depth of the discharge across its section. The
+// centred fluxes of Zokagoa and Tchamen kept the inlet's first cells supercritical for good behind a jump, at 0.76 m
+// for 30 m³/s over the flat bed (critical 0.84, normal 1.11) and 1.3 to 1.7 m for 200 m³/s (normal 2.84): the
+// inflow's face, entering at its critical depth, pushed its cell by the whole of the cell's pressure as well, which
+// those fluxes leave out of every other face.
+TEST_P(FiniteVolumeSettledInlet, StandsAtTheNormalDepth) {
+  const auto& [scheme, dry, flow] = GetParam();
+  const FlowCase reach = dry_reach(dry);
+  const Outcome outcome =
+      reach.run(compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\nVARIABLE TIME STEP = YES\n"
+                        "DESIRED COURANT NUMBER = 0.9\nTIME STEP = 1.\nDURATION = 1200.\nGRAPHIC PERIOD = 100000\n"
+                        "LISTING PERIOD = 100000\nINITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = {}\n"
+                        "PRESCRIBED ELEVATIONS = {} ; 0.\nPRESCRIBED FLOWRATES = 0. ; {}\n{}",
+                        scheme, dry.level, dry.level, flow, dry.friction));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  ASSERT_NEAR(results.times.back(), 1200, 1e-6);
+  double deepest = 0;
+  for (const int point : points_at_x(results, 0)) deepest = std::max(deepest, results.last("WATER DEPTH")[point]);
+  const double normal = normal_flow_depth(dry.bed, flow);
+  ASSERT_GT(normal, 1.1 * critical_flow_depth(dry.bed, flow)) << "a reach slower than critical";
+  EXPECT_NEAR(deepest, normal, 0.08 * normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FiniteVolumeSettledInlet, testing::ValuesIn(flow_rows({30.0, 200.0})), flow_row_name);
 
 /// A discharge that rises from nothing, 0 to 20 m³/s in 150 s, into a reach dry everywhere whose bed falls by 1 % to a
 /// wall: with no water anywhere the waves allow any step, and the first one, 117 s long, passed over the rise of the

@@ -95,7 +95,9 @@ constexpr const char* second_order_kinetic =
     "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 2";
 constexpr const char* roe = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 0";
 constexpr const char* zokagoa = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 3";
+constexpr const char* tchamen = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 4";
 constexpr const char* hllc = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 5";
+constexpr const char* waf = "EQUATIONS = 'SAINT-VENANT VF'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 6";
 
 class DrainingBasin : public OutgoingDischarge, public testing::WithParamInterface<DrainRow> {};
 
@@ -159,8 +161,51 @@ INSTANTIATE_TEST_SUITE_P(
                     DrainRow{"UntilItRunsOutSecondOrderKinetic", 20, 1200, second_order_kinetic, true},
                     DrainRow{"UntilItRunsOutRoe", 20, 1200, roe, true},
                     DrainRow{"UntilItRunsOutZokagoa", 20, 1200, zokagoa, true},
+                    DrainRow{"UntilItRunsOutTchamen", 20, 1200, tchamen, true},
                     DrainRow{"UntilItRunsOutHllc", 20, 1200, hllc, true}),
     [](const testing::TestParamInfo<DrainRow>& row_info) { return std::string(row_info.param.name); });
+
+struct BeyondRow {
+  const char* name;
+  const char* keywords;
+};
+
+class DischargeBeyondTheCells : public OutgoingDischarge, public testing::WithParamInterface<BeyondRow> {};
+
+// 150 m³/s asked of the basin's 1 m of still water. A face can pass no more than the critical flow of the rarefaction
+// that leaves its cell, ((un + 2c)/3)³/g a metre, 8/27 √g h^(3/2) from rest: 37.1 m³/s along the 40 m of the outlet.
+// The run must stop at once saying so, with the water where it was: no depth below zero, and no water faster than the
+// 2√(g h) that a rarefaction from still water reaches.
+TEST_P(DischargeBeyondTheCells, StopsAtOnceSayingSo) {
+  constexpr double g = 9.81, width = 40, depth = 1;
+  const double critical_outflow = width * 8.0 / 27.0 * std::sqrt(g * depth) * depth;
+  const Outcome outcome = drain(150, 600, std::string(GetParam().keywords) + "\nGRAPHIC PERIOD = 1");
+  double largest = 0;
+  for (const auto& [time, flux] : timed_values(outcome, "FLUX BOUNDARY    1:")) largest = std::max(largest, -flux);
+  EXPECT_LE(largest, critical_outflow * (1 + 1e-9));
+  ASSERT_FALSE(outcome.correct()) << outcome.tail();
+  EXPECT_NE(outcome.status, 0);
+  ASSERT_TRUE(outcome.says("THE WATER BESIDE IT HAS RUN OUT")) << outcome.tail();
+  EXPECT_LE(outcome.value_after("LETS OUT ONLY"), critical_outflow * (1 + 1e-9));
+
+  const Results results = read_results();
+  ASSERT_FALSE(results.times.empty());
+  double shallowest = depth, fastest = 0;
+  for (const auto& step : results.steps) {
+    const auto& h = step.at("WATER DEPTH");
+    const auto& u = step.at("VELOCITY U");
+    const auto& v = step.at("VELOCITY V");
+    shallowest = std::min(shallowest, std::ranges::min(h));
+    for (std::size_t i = 0; i < h.size(); ++i) fastest = std::max(fastest, std::hypot(u[i], v[i]));
+  }
+  EXPECT_GE(shallowest, 0.0);
+  EXPECT_LE(fastest, 2 * std::sqrt(g * depth));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DischargeBeyondTheCells,
+                         testing::Values(BeyondRow{"Roe", roe}, BeyondRow{"Zokagoa", zokagoa},
+                                         BeyondRow{"Tchamen", tchamen}, BeyondRow{"Hllc", hllc}, BeyondRow{"Waf", waf}),
+                         [](const testing::TestParamInfo<BeyondRow>& row) { return std::string(row.param.name); });
 
 // A discharge that turns within 11 s from 5 m³/s entering to 5 m³/s leaving, through 1 m of water that never runs
 // short. In the step in which it first leaves, the boundary still takes water in by the share 1 − θu of the last

@@ -30,6 +30,7 @@ RiemannFluxes::RiemannFluxes(const FlowSettings& settings, const CellInterfaces&
           .en = "FINITE VOLUME SCHEME = {}: NOT A RIEMANN SCHEME"},
          static_cast<int>(scheme_));
   if (scheme_ == waf) far_nodes_ = seg_neighbors(interfaces);
+  leaves_out_rest_pressure_ = scheme_ == zokagoa || scheme_ == tchamen;
 }
 
 namespace {
@@ -83,8 +84,11 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
   const auto through = [&](const BoundaryFace& face, const FaceCondition& condition) -> NormalFlux {
     const int i = face.node;
     const SideState inside = cell_state(water.h[i], water.qu[i], water.qv[i], 0.0, dry_depth).facing(face.normal);
-    if (const auto entering = entering_state(condition, inside, face.normal, gravity_))
-      return physical_flux(*entering, gravity_);
+    if (const auto entering = entering_state(condition, inside, face.normal, gravity_)) {
+      NormalFlux flux = physical_flux(*entering, gravity_);
+      if (leaves_out_rest_pressure_) flux.normal -= 0.5 * gravity_ * inside.h * inside.h;
+      return flux;
+    }
     SideState outside = boundary_state(condition, inside, face.normal, gravity_);
     if (inside.h <= dry.boundary && outside.h <= dry.boundary) return {};
     const SideState inner = at_rest_if_dry(inside, dry.boundary);
@@ -93,10 +97,11 @@ void RiemannFluxes::sum_fluxes(FluxBalance& balance, const ConservedState& water
     // draw from, and more than the prescribed discharge would enter.
     const bool takes_nothing = condition.velocity_imposed() && !condition.depth_imposed() && outside.un == 0.0;
     if (condition.velocity_imposed() && !condition.depth_imposed() && inside.h > dry.boundary)
-      outside = takes_nothing ? SideState{.h = inside.h, .un = -inner.un, .ut = inner.ut, .z = inside.z}
-                              : meeting_discharge(outside, [&](const SideState& side) {
-                                  return boundary_flux(face, condition, inner, at_rest_if_dry(side, dry.boundary)).mass;
-                                });
+      outside = takes_nothing
+                    ? SideState{.h = inside.h, .un = -inner.un, .ut = inner.ut, .z = inside.z}
+                    : meeting_discharge(outside, dry_bed_outflow(inner, gravity_), [&](const SideState& side) {
+                        return boundary_flux(face, condition, inner, at_rest_if_dry(side, dry.boundary)).mass;
+                      });
     NormalFlux flux = boundary_flux(face, condition, inner, at_rest_if_dry(outside, dry.boundary));
     if (takes_nothing) flux.mass = 0.0;
     return flux;

@@ -43,6 +43,11 @@ class RiemannFluxes {
   std::vector<CellState> cells_;
   std::vector<std::array<int, 2>> far_nodes_;  ///< for WAF only
   bool wide_lanes_ = has_wide_lanes();
+  /// The centred fluxes leave out of each face the pressure of its cell at rest, which cancels round the cell. A face
+  /// that passes the physical flux of a state of its own, such as an entering inflow's, passes that state's thrust
+  /// less the cell's, g h²/2: with the whole thrust that face alone would push its cell inwards by the cell's own
+  /// pressure, and hold the first cell of an inlet faster than its waves, behind a jump that the river cannot drown.
+  bool leaves_out_rest_pressure_ = false;
 };
 
 }  // namespace quirval::hydro

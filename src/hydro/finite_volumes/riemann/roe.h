@@ -56,16 +56,6 @@ inline InterfaceFlux roe_bottom_source(const SideState& left, const SideState& r
   return mean.direction() > 0.0 ? with_pressures({}, 0.0, -push) : with_pressures({}, push, 0.0);
 }
 
-/// The volume flux, m²/s, that `side` sends through a face along its normal onto a dry bed: all of its own if it runs
-/// there faster than its waves, else the critical flow of its rarefaction, ((un + 2c)/3)³/g. No wave that leaves the
-/// side carries more.
-inline double dry_bed_outflow(const SideState& side, double gravity) {
-  const double celerity = std::sqrt(gravity * std::max(side.h, 0.0));
-  if (side.un >= celerity) return side.h * side.un;
-  const double critical = std::max(0.0, side.un + 2.0 * celerity) / 3.0;
-  return critical * critical * critical / gravity;
-}
-
 inline InterfaceFlux roe_flux(const SideState& left, const SideState& right, double gravity) {
   const auto wet_part = [](const SideState& side) { return side.h > dry_depth ? side : SideState{}; };
   const NormalFlux flux = roe_segment_flux(wet_part(left), wet_part(right), gravity);

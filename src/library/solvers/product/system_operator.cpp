@@ -14,7 +14,12 @@ namespace quirval {
 void SystemOperator::prepare(const MatrixBlock& a, const FeMesh& mesh, bool with_transpose) {
   mesh_ = &mesh;
   members_.clear();
-  for (int k = 0; k < a.size(); ++k) members_.push_back(&a[k]);
+  linked_.clear();
+  const int n = a.size() == 1 ? 1 : a.size() == 4 ? 2 : 3;
+  for (int k = 0; k < a.size(); ++k) {
+    members_.push_back(&a[k]);
+    if (!a[k].links.empty()) linked_.push_back({k / n, k % n, &a[k].links});
+  }
   if (a.size() == 1) {
     pack_single(with_transpose);
     form_ = Form::sliced;
@@ -71,11 +76,24 @@ void SystemOperator::matrbl(Block& x, const Block& y, Sense sense) const {
     case Form::segment_sweep: sweep_segments(x, members_, y, cells_of(*members_[0], *mesh_), sense); break;
     case Form::member_by_member: multiply_members(x, y, sense); break;
   }
+  add_links(x, y, sense);
   if (several_processors()) parcom(x, InterfaceMode::sum, *mesh_);
 }
 
+void SystemOperator::add_links(Block& x, const Block& y, Sense sense) const {
+  for (const Linked& member : linked_) {
+    const bool direct = sense == Sense::direct;
+    Vector& result = x[direct ? member.row : member.column];
+    const Vector& operand = y[direct ? member.column : member.row];
+    for (const MatrixLink& link : *member.links) {
+      result[link.first] += (direct ? link.forward : link.backward) * operand[link.second];
+      result[link.second] += (direct ? link.backward : link.forward) * operand[link.first];
+    }
+  }
+}
+
 double SystemOperator::product_and_energy(Block& x, const Block& y) const {
-  if (form_ == Form::sliced && !several_processors()) return sliced_.multiply(x[0], y[0]);
+  if (form_ == Form::sliced && linked_.empty() && !several_processors()) return sliced_.multiply(x[0], y[0]);
   matrbl(x, y);
   return p_dots(y, x, *mesh_);
 }

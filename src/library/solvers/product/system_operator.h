@@ -32,9 +32,16 @@ class SystemOperator {
   void pack_single(bool with_transpose);
   void gather_into_segments();
   void multiply_members(Block& x, const Block& y, Sense sense) const;
+  void add_links(Block& x, const Block& y, Sense sense) const;
 
   const FeMesh* mesh_ = nullptr;
   std::vector<const Matrix*> members_;
+  /// The members that hold links, by their row and column in the system.
+  struct Linked {
+    int row = 0, column = 0;
+    const std::vector<MatrixLink>* links = nullptr;
+  };
+  std::vector<Linked> linked_;
   Form form_ = Form::member_by_member;
 
   std::map<std::pair<Discretisation, StorageMode>, SlicedPattern> patterns_;
