@@ -184,8 +184,13 @@ bool PropagationStep::holds_surface_beside(int k, double u, double v) const {
 
 void PropagationStep::correct_surface() {
   os<"X=Y+Z">({.x = surface_, .y = flow_.hn, .z = flow_.zf});
-  if (!state_.fluxes.reach.empty())
-    find_reach(state_.fluxes.reach, flow_.hn, flow_.zf, flow_.un, flow_.vn, gravity_, mesh_);
+  if (!state_.fluxes.reach.empty()) {
+    std::vector<char> fixed(static_cast<std::size_t>(mesh_.npoin), 0);
+    for (int k = 0; k < x_.prescribed.size(); ++k)
+      if (x_.kinds[k] == ConditionKind::dirichlet || y_.kinds[k] == ConditionKind::dirichlet)
+        fixed[static_cast<std::size_t>(mesh_.boundary.nbor[k])] = 1;
+    find_reach(state_.fluxes.reach, flow_.hn, flow_.zf, flow_.un, flow_.vn, gravity_, fixed, mesh_);
+  }
   if (!corrects_flats_) return;
   decvrt(wet_, surface_, flow_.zf, mesh_);
   corrsl(zflats_, surface_, flow_.zf, mesh_);

@@ -83,8 +83,18 @@ void poros(Vector& porosity, const Vector& zf, const Vector& depth, const FeMesh
 }
 
 void find_reach(Vector& reach, const Vector& hn, const Vector& zf, const Vector& un, const Vector& vn, double gravity,
-                const FeMesh& mesh) {
+                const std::vector<char>& fixed, const FeMesh& mesh) {
   for (int e = 0; e < mesh.nelem; ++e) {
+    const auto perched_fixed_water = [&](int k) {
+      const int i = mesh.ikle(e, k), a = mesh.ikle(e, (k + 1) % 3), b = mesh.ikle(e, (k + 2) % 3);
+      const int deepest = hn[a] >= hn[b] ? a : b;
+      return !fixed.empty() && fixed[static_cast<std::size_t>(i)] != 0 && hn[i] >= flats_dry_depth &&
+             hn[deepest] >= flats_dry_depth && zf[i] > zf[deepest] + hn[deepest];
+    };
+    if (perched_fixed_water(0) || perched_fixed_water(1) || perched_fixed_water(2)) {
+      for (int k = 0; k < 3; ++k) reach(e, k) = 1.0;
+      continue;
+    }
     std::array<int, 3> points{};
     std::array<double, 3> head{};
     double hx = 0.0, hy = 0.0, h = 0.0, u = 0.0, v = 0.0;  // for the mean of h u: (Σ h u + Σ h Σ u) / 12
