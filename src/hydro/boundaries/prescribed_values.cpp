@@ -91,7 +91,8 @@ PrescribedBoundaries::PrescribedBoundaries(FlowState& state, const FlowSettings&
       inner_neighbours_(mesh.npbound),
       velocity_in_file_(values_.liquid_boundary_count),
       outlet_u_(mesh.npbound),
-      outlet_v_(mesh.npbound) {
+      outlet_v_(mesh.npbound),
+      raised_share_(mesh.npbound, 1.0) {
   for (int k = 0; k < mesh.npbound; ++k)
     if (values_.numliq[k] != no_liquid_boundary && values_.liubor[k] == BoundaryType::prescribed_velocity &&
         (values_.ubor(k, 1) != 0.0 || values_.vbor(k, 1) != 0.0))
@@ -248,6 +249,7 @@ void PrescribedBoundaries::bord() {
   if (std::ranges::count(lists_.velocity_profiles, VelocityProfile::root_of_virtual_depth) > 0) find_lowest_levels();
   if (spreads_by_level()) find_wet_surfaces();
   std::ranges::fill(takes_discharge_, 0);
+  std::ranges::fill(raised_share_, 1.0);
   std::ranges::fill(entering_widths_, 0.0);
   std::ranges::fill(outgoing_, 0.0);
   values_.entry_depth.fill(0.0);
@@ -453,8 +455,8 @@ void PrescribedBoundaries::require_no_velocity(int boundary, VelocityProfile pro
 /// point's discharge follows instead the depth under the water beside it, and its velocity is that over its own
 /// depth: a point that rises above its neighbours takes less water in, one that sinks below them more. A point that
 /// stands above them takes the square of that share, so that its discharge falls as it rises: otherwise a point at
-/// the water's edge would rise until its own head drove its share into the shallow bank beside it. The velocity stays
-/// within twice the profile's where a point sinks below its neighbours by more than its own depth.
+/// the water's edge would rise until its own head drove its share into the shallow bank beside it. A point that sinks
+/// below them enters no faster than its own waves (`keep_raised_points_subcritical`).
 void PrescribedBoundaries::shape_discharge(int k) {
   const int boundary = values_.numliq[k], node = mesh_.boundary.nbor[k];
   const double depth = flow_.h[node];
@@ -474,11 +476,11 @@ void PrescribedBoundaries::shape_discharge(int k) {
   if (depth < dry_inflow_depth || stands_above_the_water(k)) {
     values_.ubor[k] = values_.vbor[k] = 0.0;
   } else if (by_neighbours) {
-    constexpr double most_share = 2.0;
     const double ratio = under / depth;
-    const double share = std::min(ratio < 1.0 ? ratio * ratio : ratio, most_share);
+    const double share = ratio < 1.0 ? ratio * ratio : ratio;
     values_.ubor[k] *= share;
     values_.vbor[k] *= share;
+    raised_share_[k] = std::max(share, 1.0);
   }
   flow_.u[node] = values_.ubor[k];
   flow_.v[node] = values_.vbor[k];
@@ -793,6 +795,34 @@ void PrescribedBoundaries::keep_entry_depths() {
   for (const auto& [node, depth] : entry_depths_) flow_.hprop[node] = std::max(flow_.hprop[node], depth);
 }
 
+/// A point that sank below the water beside it takes its share by the depth under that water, and so enters faster
+/// than the profile gives at its own depth, the faster the shallower it is. It enters no faster than its own waves,
+/// √(g h): beyond that its inflow would be supercritical, and a discharge that leaves the point's depth free would no
+/// longer determine the flow there. Its raise is held at that speed, never below the profile's own velocity. Holding it
+/// lowers what the boundary carries, so that the others take more once the velocities are scaled to the discharge;
+/// that is repeated until no raised point runs faster than its waves. Returns what the velocities then carry, m³/s.
+double PrescribedBoundaries::keep_raised_points_subcritical(double discharge, int boundary, double carried) {
+  const double gravity = settings_.forcing.gravity;
+  for (int pass = 0; pass < 60 && std::abs(carried) >= no_discharge; ++pass) {
+    const double scale = discharge / carried;
+    int held = 0;
+    for (int k = 0; k < mesh_.npbound; ++k) {
+      if (values_.numliq[k] != boundary || raised_share_[k] <= 1.0) continue;
+      const double speed = scale * std::hypot(values_.ubor[k], values_.vbor[k]);
+      const double waves = std::sqrt(gravity * flow_.h[mesh_.boundary.nbor[k]]);
+      if (speed <= waves * (1.0 + 1e-9)) continue;
+      const double factor = std::max(waves / speed, 1.0 / raised_share_[k]);
+      values_.ubor[k] *= factor;
+      values_.vbor[k] *= factor;
+      raised_share_[k] *= factor;
+      held = 1;
+    }
+    if (global_max(held) == 0) break;
+    carried = -global_sum(segment_outflow(boundary, flow_.h));
+  }
+  return carried;
+}
+
 /// Scales the velocities of one boundary so that they bring in the discharge, m³/s.
 void PrescribedBoundaries::debimp(double discharge, int boundary) {
   const MeshBoundary& contour = mesh_.boundary;
@@ -804,7 +834,7 @@ void PrescribedBoundaries::debimp(double discharge, int boundary) {
   if (settings_.uses_finite_volumes())
     carried = discharge > no_discharge ? enter_by_faces(discharge, boundary) : -global_sum(face_outflow(boundary));
   else if (discharge > no_discharge && spreads_by_level())
-    carried = enter_at_critical_depth(discharge, boundary);
+    carried = keep_raised_points_subcritical(discharge, boundary, enter_at_critical_depth(discharge, boundary));
   else
     carried = -global_sum(segment_outflow(boundary, flow_.h));
   if (std::abs(carried) < no_discharge) {

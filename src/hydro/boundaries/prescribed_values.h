@@ -85,6 +85,7 @@ class PrescribedBoundaries {
   void prescribe_discharges();
   double segment_outflow(int boundary, const Vector& depth);
   double enter_at_critical_depth(double discharge, int boundary);
+  double keep_raised_points_subcritical(double discharge, int boundary, double carried);
   bool has_wet_inner_neighbour(int k) const;
   void take_in_where_water_flows_on(int boundary);
   double face_outflow(int boundary) const;
@@ -125,6 +126,7 @@ class PrescribedBoundaries {
   std::vector<char> velocity_in_file_;  ///< [liquid boundary]: 1 if the boundary-conditions file gives it a velocity
   std::vector<double> outlet_u_;        ///< [boundary point]: the profile by its own depth, for a discharge that leaves
   std::vector<double> outlet_v_;        ///< the same along y
+  std::vector<double> raised_share_;    ///< [boundary point]: how many times the profile's velocity it takes in
 };
 
 }  // namespace quirval::hydro

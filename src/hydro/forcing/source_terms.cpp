@@ -48,9 +48,10 @@ SourceTerms::SourceTerms(FlowState& state, const FlowSettings& settings, FlowFil
 
 void SourceTerms::prosou() {
   const ForcingSettings& wanted = settings_.forcing;
-  if (!forces_zero_) {
+  if (!forces_zero_ || forcing_.forces_added) {
     forcing_.fu.fill(0.0);
     forcing_.fv.fill(0.0);
+    forcing_.forces_added = false;
   }
   if (wanted.wind) add_wind();
   if (wanted.coriolis) add_coriolis();

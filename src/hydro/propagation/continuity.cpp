@@ -154,19 +154,26 @@ void PropagationStep::compute_boundary_fluxes() {
 void PropagationStep::take_weir_conductances() {
   const BoundaryValues& boundary = state_.boundary;
   weir_conductances_.assign(boundary.weir_pairs.size(), 0.0);
-  // The two sides of a pair may lie in two subdomains, and the direct solver takes the mesh's couplings alone.
+  // The two sides of a pair may lie in two subdomains.
   if (settings_.structures.weir_type != WeirType::boundary_conditions || mesh_.parallel ||
-      options_.solver.solver_choice == SolverChoice::direct ||
       boundary.weir_falls.size() != weir_conductances_.size() ||
       std::ranges::all_of(boundary.weir_falls, [](double fall) { return fall == 0.0; }))
     return;
-  vector(weir_flux_, '=', "FLUBDF", ielbor(ielmh_),
-         {.xmul = 1.0,
-          .f = flux_depth_,
-          .u = boundary.ubor,
-          .v = boundary.vbor,
-          .maskel = state_.conditions.mask.dirichlet_u},
-         mesh_);
+  // Each side carries the discharge of its own point's law over the half segments beside it: a flux integrated along
+  // the boundary would mix in that of the neighbours, whose falls may run the other way where the crest is drowned.
+  const Vector& prescribed = state_.conditions.mask.dirichlet_u;
+  const auto& frontier = mesh_.boundary;
+  const auto point_flux = [&](int k) {
+    const int before = frontier.previous(k);
+    const double nx = 0.5 * (prescribed[k] * frontier.xsgbor(k, SegmentNormal::starting_scaled) +
+                             prescribed[before] * frontier.xsgbor(k, SegmentNormal::ending_scaled));
+    const double ny = 0.5 * (prescribed[k] * frontier.ysgbor(k, SegmentNormal::starting_scaled) +
+                             prescribed[before] * frontier.ysgbor(k, SegmentNormal::ending_scaled));
+    return flux_depth_[frontier.nbor[k]] * (boundary.ubor[k] * nx + boundary.vbor[k] * ny);
+  };
+  for (const auto& [a, b] : boundary.weir_pairs)
+    for (const int k : {a, b})
+      if (k != no_point) weir_flux_[k] = point_flux(k);
   apply_porosity(weir_flux_);
   Vector& flbor = state_.fluxes.flbor;
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {

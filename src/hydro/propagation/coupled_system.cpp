@@ -96,13 +96,18 @@ bool PropagationStep::find_elements_beside_inflows() {
       any = true;
     }
   }
+  return weigh_elements_beside(inflow, any);
+}
+
+/// The weights of the elements with a point marked in `points`; `any` says whether this subdomain marked one.
+bool PropagationStep::weigh_elements_beside(const std::vector<char>& points, bool any) {
   inflow_weight_.fill(0.0);
   if (!any && !mesh_.parallel) return false;
   const Vector& depth = flow_.hprop;
   for (int e = 0; e < mesh_.nelem; ++e) {
     if (maskel_ != nullptr && (*maskel_)[e] == 0.0) continue;
     const int a = mesh_.ikle(e, 0), b = mesh_.ikle(e, 1), c = mesh_.ikle(e, 2);
-    if (inflow[a] == 0 && inflow[b] == 0 && inflow[c] == 0) continue;
+    if (points[a] == 0 && points[b] == 0 && points[c] == 0) continue;
     const double mean_depth = (depth[a] + depth[b] + depth[c]) / 3.0;
     // The element's side times the celerity, the surface's pull over the time that a wave takes to cross the element;
     // at Courant numbers above 1 no more than side² / Δt, beyond which the increment's share outweighs the mass of

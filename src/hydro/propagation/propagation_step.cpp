@@ -79,14 +79,20 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
   if (settings.flats.option != TidalFlatsOption::none)
     state.fluxes.reach = zero_vector("REACH", Discretisation::per_triangle, mesh.disc_table, 3);
-  if (coupled_ && ielmu_ == ielmh_ && ielmh_ == Discretisation::linear) {
+  if (ielmu_ == ielmh_ && ielmh_ == Discretisation::linear) {
     inflow_weight_ = field("TE", Discretisation::per_triangle);
     inflow_mean_x_ = inflow_mean_y_ = inflow_mean_weight_ = field("T", ielmh_);
     hold_scratch_ = zero_vector("T", Discretisation::per_triangle, mesh.disc_table, 3);
+    if (!coupled_) {
+      source_hold_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
+      held_for_sources_.assign(static_cast<std::size_t>(mesh.nelem), 0);
+      mixing_x_ = mixing_y_ = mixing_rate_ = field("T", ielmh_);
+    }
   }
   if (!coupled_ && ielmu_ == ielmh_) {
     beside_inflow_ = surface_pull_ = free_velocity_ = field("T", ielmh_);
-    beside_inflow_surface_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
+    beside_inflow_surface_ = withheld_level_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
+    filled_surface_ = field("T", ielmh_);
   }
   if (maskel_ != nullptr && !porous_) {
     dry_share_ = field("TE", Discretisation::per_triangle);
@@ -122,6 +128,7 @@ void PropagationStep::propag() {
 }
 
 void PropagationStep::assemble() {
+  add_held_water_mixing();
   rescale_discharge_velocities();
   correct_surface();
   assemble_continuity();
@@ -153,6 +160,7 @@ void PropagationStep::solve() {
     solve_wave_equation();
   pass_weir_increments();
   if (mesh_.npbound > 0) turn_end_velocities_across();
+  mix_held_water();
 
   if (corrects_continuity()) correct_boundary_fluxes();
   os<"X=Y+Z">({.x = flow_.h, .y = dh_, .z = flow_.hn});

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "hydro/propagation/friction_term.h"
 #include "hydro/setup/flow_hooks.h"
@@ -132,6 +133,7 @@ class PropagationStep {
   void scale_by_celerity();
   void solve_coupled_system();
   bool find_elements_beside_inflows();
+  bool weigh_elements_beside(const std::vector<char>& points, bool any);
   void hold_surface_beside_inflows();
   void carry_increment_beside_inflows();
   void remove_mean_plane(const std::function<double(int, int)>& level, Vector& removed);
@@ -147,7 +149,16 @@ class PropagationStep {
   void store_wave_surface();
   bool find_points_beside_inflows();
   bool find_withheld_water();
+  void take_withheld_level();
   void take_old_surface_by_element();
+  bool mark_points_beside_sources(std::vector<char>& points);
+  void mark_elements_held_for_sources(const std::vector<char>& points);
+  bool find_elements_beside_sources();
+  double conductance(int e) const;
+  void hold_surface_beside_sources();
+  void carry_hold_beside_sources();
+  void mix_held_water();
+  void add_held_water_mixing();
 
   const FlowSettings& settings_;
   const PropagationSettings& options_ = settings_.propagation;
@@ -198,8 +209,18 @@ class PropagationStep {
   bool beside_inflows_ = false;   ///< whether this step has such points
   // Wave equation: where the positive depths held back water in the step before, the hollow it left.
   Vector free_velocity_;    ///< 1 at the points whose velocity is not prescribed
+  Vector withheld_level_;   ///< (element, k): how much the held-back water would raise the old surface, as corrected
+  Vector filled_surface_;   ///< the old surface with the held-back water on it
   bool withholds_ = false;  ///< whether the step before held back any
-  // Coupled system: the elements with a point where a prescribed velocity brings water in, or a Thompson point.
+  // Wave equation: beside the sources, the surface's hold, and the velocity that the water it moves takes along.
+  Vector source_hold_;                  ///< (element, k): the level whose gradient, times `dm1`, carries it
+  bool holds_sources_ = false;          ///< whether this step has any
+  std::vector<char> held_for_sources_;  ///< [element]: 2 beside a jet, 1 beside a source without a velocity, else 0
+  Vector mixing_x_, mixing_y_;          ///< the acceleration of the points it brings water to, m/s²
+  Vector mixing_rate_;                  ///< and the water it brings them, m³/s
+  bool mixes_ = false;                  ///< whether the last solve left such an acceleration
+  // The elements with a point beside a source, and in the coupled system those with a point where a prescribed velocity
+  // brings water in, or a Thompson point.
   Vector inflow_weight_;  ///< [element]: the weight of the surface's hold there, m²/s; 0 elsewhere
   Vector inflow_mean_x_,
       inflow_mean_y_;           ///< the weighted mean gradient of the surface over those elements around a point

@@ -1,9 +1,13 @@
 // With diagonal momentum matrices, u = predicted − (g θh / diagonal) ∫ ∇dh φ. Put into the continuity equation, this
 // leaves one symmetric system for dh.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
+#include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
+#include "hydro/tidal_flats/dry_elements.h"
 #include "library/elements/core/reach.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
@@ -53,6 +57,8 @@ void PropagationStep::eliminate_velocities() {
             .reach = reach()},
            mesh_);
   if (beside_inflows_ || withholds_) take_old_surface_by_element();
+  holds_sources_ = find_elements_beside_sources();
+  if (holds_sources_) hold_surface_beside_sources();
   if (bed_moved_)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
            {.xmul = 1.0 / theta_h_, .f = flow_.hprop, .g = dm1, .h = bed_change_, .maskel = maskel_, .reach = reach()},
@@ -88,7 +94,7 @@ void PropagationStep::predict_velocity(Component& c) {
   if (withholds_) {
     vector(surface_pull_, '=', c.along("GRADF"), ielmu_,
            {.xmul = -gravity_ * theta_h_ * (1.0 - elementwise_share(options_)),
-            .f = state_.fluxes.withheld,
+            .f = corrects_flats_ ? withheld_level_ : state_.fluxes.withheld,
             .maskel = maskel_},
            mesh_);
     os<"X=X+Y">({.x = c.predicted, .y = surface_pull_});
@@ -209,7 +215,23 @@ bool PropagationStep::find_withheld_water() {
   for (int k = 0; k < x_.prescribed.size(); ++k)
     if (x_.kinds[k] == ConditionKind::dirichlet || y_.kinds[k] == ConditionKind::dirichlet)
       free_velocity_[mesh_.boundary.nbor[k]] = 0.0;
+  take_withheld_level();
   return true;
+}
+
+/// The held-back water stands for a rise of the old surface, which on partly dry elements is corrected as the surface
+/// is: there a point dry above its neighbours' water is held level with them. Left raw, the rise of a wet point beside
+/// such a point would slope away from it, drive the dry point's velocity up the bank, and that velocity, times the
+/// wet point's depth, would carry water onto the bank, to run back in the step after.
+void PropagationStep::take_withheld_level() {
+  const Vector& withheld = state_.fluxes.withheld;
+  if (!corrects_flats_) {
+    for (int k = 0; k < 3; ++k) ovbd<"X=Y">({.x = withheld_level_.column(k), .y = withheld}, mesh_.ikle.column(k));
+    return;
+  }
+  os<"X=Y+Z">({.x = filled_surface_, .y = surface_, .z = withheld});
+  corrsl(withheld_level_, filled_surface_, flow_.zf, mesh_);
+  for (int k = 0; k < 3; ++k) ov<"X=X-Y">({.x = withheld_level_.column(k), .y = zflats_.column(k)});
 }
 
 /// The continuity equation's share of the old surface gradient that the points beside an inflow leave out of their
@@ -220,7 +242,6 @@ void PropagationStep::take_old_surface_by_element() {
   const double weight = (1.0 - elementwise_share(options_)) / theta_h_;
   const Vector& dm1 = state_.fluxes.dm1;
   const Vector& depth = flow_.hprop;
-  const Vector& withheld = state_.fluxes.withheld;
   for (int e = 0; e < mesh_.nelem; ++e) {
     double whole = 0.0, beside = 0.0, free = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -234,21 +255,186 @@ void PropagationStep::take_old_surface_by_element() {
     for (int k = 0; k < 3; ++k) {
       double& level = beside_inflow_surface_.column(k)[e];
       level = share * (corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]);
-      if (withholds_) level -= hollow * withheld[mesh_.ikle(e, k)];
+      if (withholds_) level -= hollow * withheld_level_.column(k)[e];
     }
   }
   vector(cv1_, '+', "HUGRADP3", ielmh_,
          {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_, .reach = reach()}, mesh_);
 }
 
+/// Marks the nodes where a point source, a culvert, a tube or a weir brings water in this step, and the points that
+/// share an element with them: 2 where the water of one such node brings a velocity of its own, 1 elsewhere. Says
+/// whether this subdomain has any.
+///
+/// Such a node's water leaves it only through the velocities of the points around it, and the nodal gradients that
+/// drive those velocities hardly see the surface fall from the node to them: around each of them the two elements that
+/// hold the node weigh against the others, where the surface rises again to the next ring. Nothing else holds the
+/// surface, which settles in an alternation from point to point, the node high above its neighbours and they below
+/// the water around them; the points of the next ring take part in it, through their own neighbours.
+bool PropagationStep::mark_points_beside_sources(std::vector<char>& points) {
+  const ForcingFields& forcing = state_.forcing;
+  if (!forcing.point_sources_on) return false;
+  Vector& marks = inflow_mean_weight_;  // free until the mean plane is taken
+  marks.fill(0.0);
+  bool any = false;
+  for (const auto* list : {&forcing.point_sources, &forcing.structure_sources})
+    for (const NodeSource& source : *list)
+      if (source.node != no_point && forcing.smh[source.node] > 0.0) {
+        marks[source.node] = std::max(marks[source.node], source.has_velocity ? 2.0 : 1.0);
+        any = true;
+      }
+  if (!any && !mesh_.parallel) return false;
+  parcom(marks, InterfaceMode::maximum, mesh_);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    const int a = mesh_.ikle(e, 0), b = mesh_.ikle(e, 1), c = mesh_.ikle(e, 2);
+    const char mark = static_cast<char>(std::max({marks[a], marks[b], marks[c]}));
+    for (const int point : {a, b, c}) points[point] = std::max(points[point], mark);
+  }
+  for (int point = 0; point < mesh_.npoin; ++point) marks[point] = points[point];
+  parcom(marks, InterfaceMode::maximum, mesh_);
+  for (int point = 0; point < mesh_.npoin; ++point) {
+    points[point] = static_cast<char>(marks[point]);
+    any = any || points[point] != 0;
+  }
+  return any;
+}
+
+/// Each element takes the largest mark of its points.
+void PropagationStep::mark_elements_held_for_sources(const std::vector<char>& points) {
+  for (int e = 0; e < mesh_.nelem; ++e)
+    held_for_sources_[e] = std::max({points[mesh_.ikle(e, 0)], points[mesh_.ikle(e, 1)], points[mesh_.ikle(e, 2)]});
+}
+
+/// The hold beside the sources moves water that no velocity carries. In a momentum equation of the velocity, the water
+/// would leave its own behind: a jet, its water spread about its point, would lose the momentum of the spread part. So
+/// about a jet each point that an element's hold brings water to takes the mean velocity of the points that it takes
+/// the water from, at the rate of that water over its own, as a source's water mixes with its point's (at most all of
+/// its water in a step): ∫ h u keeps what the water moved. The next momentum equations take that acceleration. About
+/// a source without a velocity of its own, whose water the pressure about it starts from rest, the hold's water keeps
+/// the velocity of the points it reaches: slowed there, the velocities would leave ever more of it to the hold.
+void PropagationStep::mix_held_water() {
+  mixes_ = false;
+  if (!holds_sources_) return;
+  mixing_x_.fill(0.0);
+  mixing_y_.fill(0.0);
+  mixing_rate_.fill(0.0);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    const double w = inflow_weight_[e];
+    if (held_for_sources_[e] != 2 || w == 0.0) continue;
+    // The gradient of the level that the hold carries, times −w: the old surface's and the increment's.
+    const double scale = -conductance(e) / w;
+    double gx = 0.0, gy = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const auto [bx, by] = shape_gradient(e, k);
+      gx += scale * source_hold_.column(k)[e] * bx;
+      gy += scale * source_hold_.column(k)[e] * by;
+    }
+    std::array<double, 3> brought{};
+    double given = 0.0, given_u = 0.0, given_v = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const auto [bx, by] = shape_gradient(e, k);
+      brought[k] = -w * mesh_.surfac[e] * (gx * bx + gy * by);
+      if (brought[k] >= 0.0) continue;
+      const int point = mesh_.ikle(e, k);
+      given -= brought[k];
+      given_u -= brought[k] * x_.velocity[point];
+      given_v -= brought[k] * y_.velocity[point];
+    }
+    if (given <= 0.0) continue;
+    for (int k = 0; k < 3; ++k) {
+      if (brought[k] <= 0.0) continue;
+      const int point = mesh_.ikle(e, k);
+      mixing_rate_[point] += brought[k];
+      mixing_x_[point] += brought[k] * (given_u / given - x_.velocity[point]);
+      mixing_y_[point] += brought[k] * (given_v / given - y_.velocity[point]);
+    }
+  }
+  for (Vector* sum : {&mixing_x_, &mixing_y_, &mixing_rate_}) parcom(*sum, InterfaceMode::sum, mesh_);
+  for (int point = 0; point < mesh_.npoin; ++point) {
+    if (mixing_rate_[point] == 0.0) continue;
+    const double water = (flow_.hn[point] + dh_[point]) * whole_basis_[point];
+    if (water <= 0.0) {
+      mixing_x_[point] = mixing_y_[point] = 0.0;
+      continue;
+    }
+    const double renewal = std::max(1.0, mixing_rate_[point] * dt() / water);
+    mixing_x_[point] /= water * renewal;
+    mixing_y_[point] /= water * renewal;
+    mixes_ = true;
+  }
+  mixes_ = global_max(mixes_ ? 1.0 : 0.0) > 0.0;
+}
+
+void PropagationStep::add_held_water_mixing() {
+  if (!mixes_) return;
+  ForcingFields& forcing = state_.forcing;
+  os<"X=X+Y">({.x = forcing.fu, .y = mixing_x_});
+  os<"X=X+Y">({.x = forcing.fv, .y = mixing_y_});
+  forcing.forces_added = true;
+}
+
+/// Gives the elements with a point beside a source their weight (see `mark_points_beside_sources`), where their
+/// conductance can carry it. Says whether there are any in the whole domain.
+bool PropagationStep::find_elements_beside_sources() {
+  if (inflow_weight_.empty()) return false;
+  std::vector<char> points(static_cast<std::size_t>(mesh_.npoin), 0);
+  const bool any = mark_points_beside_sources(points);
+  mark_elements_held_for_sources(points);
+  if (!weigh_elements_beside(points, any)) return false;
+  for (int e = 0; e < mesh_.nelem; ++e)
+    if (conductance(e) >= 0.0) inflow_weight_[e] = 0.0;
+  return global_max(*std::ranges::max_element(inflow_weight_)) > 0.0;
+}
+
+/// The mean of `hprop` · `dm1` over element e, with which the continuity equation carries the gradient of a level.
+double PropagationStep::conductance(int e) const {
+  const Vector &depth = flow_.hprop, &dm1 = state_.fluxes.dm1;
+  double products = 0.0, depths = 0.0, coefficients = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const int point = mesh_.ikle(e, k);
+    products += depth[point] * dm1[point];
+    depths += depth[point];
+    coefficients += dm1[point];
+  }
+  return (products + depths * coefficients) / 12.0;
+}
+
+/// Beside the sources the continuity equation takes the coupled system's hold of the surface (see
+/// `hold_surface_beside_inflows`): the flux −w (∇η − Π∇η) of the old surface, and −w ∇dh of the increment. It is
+/// carried as `dm1` · grad(`zconv`), as the rest of the surface's pull, so that the depth's treatment and the tracers
+/// move the same water.
+void PropagationStep::hold_surface_beside_sources() {
+  remove_mean_plane([&](int e, int k) { return corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]; },
+                    source_hold_);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (inflow_weight_[e] == 0.0) continue;
+    const double factor = -inflow_weight_[e] / conductance(e);
+    for (int k = 0; k < 3; ++k) source_hold_.column(k)[e] *= factor;
+  }
+  vector(cv1_, '+', "HUGRADP3", ielmh_,
+         {.f = flow_.hprop, .g = state_.fluxes.dm1, .h = source_hold_, .maskel = maskel_}, mesh_);
+  matrix<"M=M+N">(am1_, "MATDIF", ielmh_, ielmh_, {.u = inflow_weight_}, mesh_);
+}
+
+/// The increment's share of the hold beside the sources, into `source_hold_`.
+void PropagationStep::carry_hold_beside_sources() {
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if (inflow_weight_[e] == 0.0) continue;
+    const double factor = -inflow_weight_[e] / conductance(e);
+    for (int k = 0; k < 3; ++k) source_hold_.column(k)[e] += factor * dh_[mesh_.ikle(e, k)];
+  }
+}
+
 /// The level whose gradient, times `dm1`, the velocity of the continuity equation lacks.
 void PropagationStep::store_wave_surface() {
+  if (holds_sources_) carry_hold_beside_sources();
   const double weight = elementwise_share(options_) / theta_h_;
   for (int k = 0; k < 3; ++k) {
     const std::span<double> zconv = state_.fluxes.zconv.column(k);
     ovbd<"X=Y">({.x = zconv, .y = dh_}, mesh_.ikle.column(k));
     if (bed_moved_) ovbd<"X=X+CY">({.x = zconv, .y = bed_change_, .c = 1.0 / theta_h_}, mesh_.ikle.column(k));
     if (beside_inflows_ || withholds_) ov<"X=X+Y">({.x = zconv, .y = beside_inflow_surface_.column(k)});
+    if (holds_sources_) ov<"X=X+Y">({.x = zconv, .y = source_hold_.column(k)});
     if (weight == 0.0) continue;
     if (corrects_flats_)
       ov<"X=X+CY">({.x = zconv, .y = zflats_.column(k), .c = weight});

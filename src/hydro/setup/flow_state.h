@@ -178,6 +178,7 @@ struct ForcingFields {
   Vector pluie;                               ///< rain, m/s
   Vector fxwave, fywave;                      ///< force of the waves, m/s²
   Vector fu, fv;                              ///< all explicit forces, m/s²
+  bool forces_added = false;                  ///< the flow's step added to `fu` and `fv` after the source terms
   Vector smh;                                 ///< water of the sources: see `SourceOption`
   bool point_sources_on = false;              ///< `smh` is not all zero
   std::vector<NodeSource> point_sources;      ///< one for each source of the settings, at the present time

@@ -46,8 +46,8 @@ struct Matrix : FeObject {
   /// By element: `offdiag(element, term)`. By segment: one column with the terms (first end, second end) of all
   /// segments, followed, unless the matrix is symmetric, by the terms (second end, first end).
   Vector offdiag;
-  /// Couplings that the mesh's storage cannot hold. Only the products of the iterative solvers take them: who adds
-  /// them removes them once the system is solved.
+  /// Couplings that the mesh's storage cannot hold. The products of the iterative solvers and the direct solver of a
+  /// single matrix take them: who adds them removes them once the system is solved.
   std::vector<MatrixLink> links;
 };
 

@@ -58,11 +58,13 @@ void SedimentModule::initialise(const FlowFields& flow, const CoupledStep& call)
   check_coupling(call);
   set_up_mesh();
   const PreviousComputation previous = read_stored_fields();
+  // The step of the calls to come, which a start at equilibrium under the beta law reads.
+  const double dt = call.time_step * settings_.coupling.coupled_step_factor;
   state_.clock = {.number_of_steps = call.number_of_steps,
                   .percou = call.percou,
                   .time = call.flow_time,
-                  .dt = call.time_step,
-                  .subiteration_dt = call.time_step};
+                  .dt = dt,
+                  .subiteration_dt = dt};
   say("INITIALISATION EN CAS DE COUPLAGE : PART= 0");
   take_flow(state_, flow_, settings_);
   start(previous);

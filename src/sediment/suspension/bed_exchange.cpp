@@ -16,37 +16,14 @@ Vector point_field(const char* name, const FeMesh& mesh) {
   return zero_vector(name, Discretisation::linear, mesh.disc_table);
 }
 
-/// E = ws Ceq, within what the active layer holds of the class.
-void suspension_erosion(BedExchange& exchange, SedimentState& state, const SedimentSettings& settings, int grain) {
-  equilibrium_concentration(exchange.cstaeq, state, settings, exchange.zref, grain);
-  const double ws = settings.classes[grain].settling_velocity;
-  const double emptying_rate = settings.bed.one_minus_porosity() / state.clock.subiteration_dt;
-  for (int point = 0; point < exchange.fluer.size(); ++point) {
-    const double available = state.layers.elay[point] * state.layers.avail(point, 0, grain);
-    exchange.fluer[point] = std::min(ws * exchange.cstaeq[point], available * emptying_rate);
-  }
-}
-
 /// m/s. It is never 0.
 double shear_velocity(double tob, const PhysicalConstants& physics) {
   return std::sqrt(std::max(tob / physics.water_density, physics.sed_zero));
 }
 
-/// Krone (1962): D = ws (1 − (u* / u*d)²) C.
-void mud_deposition(BedExchange& exchange, const Vector& tob, const SedimentSettings& settings, double ws) {
-  const double limit = settings.mud.deposition_velocity;
-  exchange.near_bed_ratio.fill(1.0);
-  exchange.fludpt.fill(0.0);
-  if (limit <= 1e-8) return;
-  for (int point = 0; point < tob.size(); ++point) {
-    const double ratio = shear_velocity(tob[point], settings.physics) / limit;
-    exchange.fludpt[point] = ws * std::max(1.0 - ratio * ratio, settings.physics.sed_zero);
-  }
-}
-
-/// Needs the erosion flux of the class, which it may lower by as much as it lowers the deposition.
-void sand_deposition(BedExchange& exchange, const SedimentState& state, const SedimentSettings& settings, int grain) {
-  const GrainClass& sand = settings.classes[grain];
+/// `near_bed_ratio`, the concentration at `zref` over the depth mean, by the profile law of the settings.
+void set_near_bed_ratios(BedExchange& exchange, const SedimentState& state, const SedimentSettings& settings,
+                         const GrainClass& sand) {
   const auto set_ratios = [&](auto law) {
     for (int point = 0; point < exchange.zref.size(); ++point)
       exchange.near_bed_ratio[point] =
@@ -64,6 +41,40 @@ void sand_deposition(BedExchange& exchange, const SedimentState& state, const Se
       const double ws = sand.settling_velocity, sed_zero = settings.physics.sed_zero;
       set_ratios([&](const WaterColumn& at) { return suspension_rouse(at, ws, sed_zero); });
     });
+}
+
+/// E = ws Ceq, within what the active layer holds of the class. The formula of Soulsby and van Rijn gives a depth mean,
+/// which the profile's ratio takes to `zref`: the water then settles toward that mean, and enters with it.
+void suspension_erosion(BedExchange& exchange, SedimentState& state, const SedimentSettings& settings, int grain) {
+  equilibrium_concentration(exchange.cstaeq, state, settings, exchange.zref, grain);
+  if (settings.suspension.icq == ReferenceConcentration::soulsby_van_rijn) {
+    set_near_bed_ratios(exchange, state, settings, settings.classes[grain]);
+    os<"X=XY">({.x = exchange.cstaeq, .y = exchange.near_bed_ratio});
+  }
+  const double ws = settings.classes[grain].settling_velocity;
+  const double emptying_rate = settings.bed.one_minus_porosity() / state.clock.subiteration_dt;
+  for (int point = 0; point < exchange.fluer.size(); ++point) {
+    const double available = state.layers.elay[point] * state.layers.avail(point, 0, grain);
+    exchange.fluer[point] = std::min(ws * exchange.cstaeq[point], available * emptying_rate);
+  }
+}
+
+/// Krone (1962): D = ws (1 − (u* / u*d)²) C.
+void mud_deposition(BedExchange& exchange, const Vector& tob, const SedimentSettings& settings, double ws) {
+  const double limit = settings.mud.deposition_velocity;
+  exchange.near_bed_ratio.fill(1.0);
+  exchange.fludpt.fill(0.0);
+  if (limit <= 1e-8) return;
+  for (int point = 0; point < tob.size(); ++point) {
+    const double ratio = shear_velocity(tob[point], settings.physics) / limit;
+    exchange.fludpt[point] = ws * std::max(1.0 - ratio * ratio, settings.physics.sed_zero);
+  }
+}
+
+/// Needs the erosion flux of the class, which it may lower by as much as it lowers the deposition.
+void sand_deposition(BedExchange& exchange, const SedimentState& state, const SedimentSettings& settings, int grain) {
+  const GrainClass& sand = settings.classes[grain];
+  set_near_bed_ratios(exchange, state, settings, sand);
   // The ratio stays that of the equilibrium, which the inflow of the class takes. Beyond it the deposition is
   // ws C + E: its part E goes back to the bed at once and is counted neither way, which keeps the bound at any step.
   const double ws = sand.settling_velocity;

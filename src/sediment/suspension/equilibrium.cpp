@@ -142,11 +142,17 @@ void start_at_equilibrium(SedimentState& state, const SedimentSettings& settings
   Vector zref = state.shear.ksp;
   reference_elevation(zref, state.shear, settings.suspension.icq);
   equilibrium_concentration(concentration, state, settings, zref, grain);
+  if (settings.suspension.icq == ReferenceConcentration::soulsby_van_rijn) return;  // a depth mean already
+  // Over the ratio that the deposition takes, so that the water starts where erosion and deposition balance.
+  const GrainClass& sand = settings.classes[grain];
   for (int point = 0; point < concentration.size(); ++point) {
     const WaterColumn column = {.depth = state.water.hn[point],
                                 .zref = zref[point],
-                                .shear_velocity = std::sqrt(state.shear.tob[point] / physics.water_density)};
-    concentration[point] /= suspension_rouse(column, settings.classes[grain].settling_velocity, physics.sed_zero);
+                                .shear_velocity = std::sqrt(state.shear.tob[point] / physics.water_density),
+                                .speed = state.water.unorm[point]};
+    concentration[point] /= settings.suspension.with_beta_factor
+                                ? suspension_betafactor(column, sand, settings, state.clock.dt)
+                                : suspension_rouse(column, sand.settling_velocity, physics.sed_zero);
   }
 }
 

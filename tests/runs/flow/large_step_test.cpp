@@ -205,9 +205,12 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
 // The ebb of the jittered estuary by the wave equation, at long steps. Where a bank beside a channel dries, the solve
 // lowers a dry point's surface with its wet neighbours', and the positive depths hold back from the wet point beside it
 // what the dry one cannot give (4.7 cm a step at 120 s, 11 cm at 240 s, 3 mm at 10 s). Left as a hollow that the
-// point gradients do not see, it drew the channel beside it to 0.77 m/s where steps of 10 s give 0.14. Each point
-// where the water is more than a metre deep, at each time written until after low water, runs no more than `excess`
-// faster than with steps of 10 s.
+// point gradients do not see, it drew the channel beside it to 0.77 m/s where steps of 10 s give 0.14. Taken back as
+// a rise of the raw surface, the held-back water then sloped away from the dry point beside it, though the corrected
+// surface of a partly dry element holds such a point level with its wet neighbours: the dry point's velocity ran up
+// the bank at 0.2 to 0.5 m/s, carried its wet neighbour's depth onto it, and the water ran back the step after, a
+// swing of three steps 0.32 m/s faster than steps of 10 s. Each point where the water is more than a metre deep, at
+// each time written until after low water, runs no more than `excess` faster than with steps of 10 s.
 TEST(LargeSteps, TheEbbChannelBesideADryingBankRunsAtTheSpeedsOfShortSteps) {
   const FlowCase estuary = jittered_estuary();
   const auto steps = [](int time_step) {
@@ -218,7 +221,7 @@ TEST(LargeSteps, TheEbbChannelBesideADryingBankRunsAtTheSpeedsOfShortSteps) {
     int time_step;
     double excess;  ///< m/s
   };
-  for (const auto& [time_step, excess] : {Row{240, 0.35}, {120, 0.1}}) {
+  for (const auto& [time_step, excess] : {Row{240, 0.15}, {120, 0.1}}) {
     const Results results = tide(steps(time_step), &estuary);
     ASSERT_EQ(results.times, reference.times) << time_step;
     double worst = 0;

@@ -18,7 +18,10 @@ const std::string schemes[] = {"TREATMENT OF THE LINEAR SYSTEM = 2\n",
                                "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 0\n",
                                "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 1\n",
                                "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 5\n",
-                               "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 6\n"};
+                               "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 6\n",
+                               "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 2\n",
+                               "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 3\n",
+                               "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 4\n"};
 
 class OverFlats : public testing::TestWithParam<std::string> {};
 

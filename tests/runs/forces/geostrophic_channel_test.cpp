@@ -68,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(Schemes, GeostrophicChannel,
                          testing::Values("TREATMENT OF THE LINEAR SYSTEM = 2\n", "TREATMENT OF THE LINEAR SYSTEM = 1\n",
                                          "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 0\n",
                                          "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 1\n",
-                                         "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 5\n"));
+                                         "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 5\n",
+                                         "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 2\n",
+                                         "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 3\n",
+                                         "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 4\n",
+                                         "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 6\n"));
 
 }  // namespace
 }  // namespace quirval::test

@@ -35,6 +35,12 @@ Method volumes(int scheme) {
   return {names[scheme], compose("EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = {}\n", scheme)};
 }
 bool is_finite_volumes(const Method& method) { return method.steering.find("FV") != std::string::npos; }
+/// The finite volumes at a fixed step of 2 s, near their Courant number of 0.9 in the wind's basin.
+Method at_fixed_step(int scheme) {
+  Method method = volumes(scheme);
+  return {method.name + "FixedStep", method.steering + "TIME STEP = 2.\n"};
+}
+bool has_fixed_step(const Method& method) { return method.steering.find("TIME STEP") != std::string::npos; }
 
 /// Without friction or diffusion.
 const std::string frictionless = "LAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\nLISTING PERIOD = 100000\n";
@@ -87,7 +93,8 @@ double mean_since(const Results& results, double start, Value value) {
 /// The set-up that the run holds on the mean, from `steering` on a basin at rest.
 double mean_set_up(const FlowCase& basin, const Method& method, const std::string& steering) {
   // The finite volumes keep their Courant number at 0.9, about 2.9 s; 100 steps for the finite elements.
-  const std::string timing = is_finite_volumes(method)
+  const std::string timing = has_fixed_step(method) ? "GRAPHIC PERIOD = 20\n"
+                             : is_finite_volumes(method)
                                  ? "VARIABLE TIME STEP = YES\nTIME STEP = 2.\nGRAPHIC PERIOD = 20\n"
                                  : "TIME STEP = 20.\nGRAPHIC PERIOD = 3\n";
   const Results results =
@@ -125,7 +132,9 @@ TEST_P(SetUp, ByTheAirPressureIsItsDifferenceOverTheWeightOfTheWater) {
 const auto method_name = [](const testing::TestParamInfo<Method>& row) { return row.param.name; };
 INSTANTIATE_TEST_SUITE_P(EveryScheme, SetUp,
                          testing::Values(wave_equation, coupled, volumes(0), volumes(1), volumes(2), volumes(3),
-                                         volumes(4), volumes(5), volumes(6)),
+                                         volumes(4), volumes(5), volumes(6), at_fixed_step(0), at_fixed_step(1),
+                                         at_fixed_step(2), at_fixed_step(3), at_fixed_step(4), at_fixed_step(5),
+                                         at_fixed_step(6)),
                          method_name);
 
 // A current of 1 cm/s over a closed basin 50 km square, 1 m deep, with f = 1e-3 1/s: away from the walls it turns
@@ -139,31 +148,46 @@ struct Turn {
 
 class InertialCurrent : public testing::TestWithParam<Turn> {};
 
+constexpr double inertial_side = 500000, coriolis = 1e-3, inertial_speed = 0.01;  ///< m, 1/s (f), m/s
+
+/// The basin, to start from `start_inertial_current`.
+FlowCase inertial_basin() {
+  return {triangulate({.nx = 40, .ny = 40, .dx = 12500, .dy = 12500, .jitter = 0.2, .random_diagonals = true}),
+          uniform(-1)};
+}
+void start_inertial_current(const FlowCase& basin) {
+  start_from(basin, uniform(-1), uniform(1), uniform(inertial_speed), uniform(0));
+}
+
+/// The points within 40 km of the middle, which the walls' waves reach only after a period.
+std::vector<std::size_t> middle_of(const Results& results) {
+  std::vector<std::size_t> middle;
+  for (std::size_t p = 0; p < results.x.size(); ++p)
+    if (std::hypot(results.x[p] - inertial_side / 2, results.y[p] - inertial_side / 2) < 40000) middle.push_back(p);
+  return middle;
+}
+
 TEST_P(InertialCurrent, KeepsItsSpeedForAPeriod) {
   const auto& [method, dt] = GetParam();
-  constexpr double side = 500000, f = 1e-3, speed = 0.01;
-  const FlowCase basin(
-      triangulate({.nx = 40, .ny = 40, .dx = 12500, .dy = 12500, .jitter = 0.2, .random_diagonals = true}),
-      uniform(-1));
-  start_from(basin, uniform(-1), uniform(1), uniform(speed), uniform(0));
-  const double period = 2 * pi / f;
+  const FlowCase basin = inertial_basin();
+  start_inertial_current(basin);
+  const double period = 2 * pi / coriolis;
   const int steps = static_cast<int>(std::ceil(1.02 * period / dt));
   const Results results = run_or_throw(
       basin, method.steering + frictionless + continued +
                  compose("CORIOLIS = YES\nCORIOLIS COEFFICIENT = {}\nTIME STEP = {}\nNUMBER OF TIME STEPS = {}\n"
                          "GRAPHIC PERIOD = {}\nGRAPHIC VARIABLES = 'U,V,H'\n",
-                         f, dt, steps, std::max(1, static_cast<int>(300 / dt))));
-  std::vector<std::size_t> middle;
-  for (std::size_t p = 0; p < results.x.size(); ++p)
-    if (std::hypot(results.x[p] - side / 2, results.y[p] - side / 2) < 40000) middle.push_back(p);
+                         coriolis, dt, steps, std::max(1, static_cast<int>(300 / dt))));
+  const std::vector<std::size_t> middle = middle_of(results);
   ASSERT_GE(middle.size(), 10U);
   for (std::size_t step = 0; step < results.steps.size(); ++step) {
     const double t = results.times[step];
     for (const std::size_t p : middle) {
       const double u = results.steps[step].at("VELOCITY U")[p], v = results.steps[step].at("VELOCITY V")[p];
-      ASSERT_NEAR(std::hypot(u, v) / speed, 1, 0.005) << "at " << t << " s, point " << p + 1;
+      ASSERT_NEAR(std::hypot(u, v) / inertial_speed, 1, 0.005) << "at " << t << " s, point " << p + 1;
       // The direction, within the error of a rotation by 2 atan(f Δt / 2) a step.
-      ASSERT_LT(std::hypot(u - speed * std::cos(f * t), v + speed * std::sin(f * t)), 0.02 * speed)
+      ASSERT_LT(std::hypot(u - inertial_speed * std::cos(coriolis * t), v + inertial_speed * std::sin(coriolis * t)),
+                0.02 * inertial_speed)
           << "at " << t << " s, point " << p + 1;
     }
   }
@@ -173,7 +197,8 @@ TEST_P(InertialCurrent, KeepsItsSpeedForAPeriod) {
 std::vector<Turn> turns() {
   std::vector<Turn> rows;
   for (const double dt : {6.0, 30.0})
-    for (const Method& method : {wave_equation, coupled, volumes(0), volumes(1), volumes(3), volumes(5), volumes(6)})
+    for (const Method& method :
+         {wave_equation, coupled, volumes(0), volumes(1), volumes(2), volumes(3), volumes(4), volumes(5), volumes(6)})
       rows.push_back({method, dt});
   return rows;
 }
@@ -182,6 +207,48 @@ INSTANTIATE_TEST_SUITE_P(EveryScheme, InertialCurrent, testing::ValuesIn(turns()
                          [](const testing::TestParamInfo<Turn>& row) {
                            return compose("{}Step{}", row.param.method.name, static_cast<int>(row.param.dt));
                          });
+
+// The same current under the finite volumes' variable step, about 700 s at the Courant number of 0.9 here (250 s for
+// the second order), so that f Δt nears 0.8: the rotation, taken half at each end of a step, turns the current by 2
+// atan(f Δt / 2) a step without changing its speed, and so lags the exact turn by (f Δt)² / 12 of it (4.8 %
+// here). Each record is a step.
+class InertialCurrentAtTheCourantStep : public testing::TestWithParam<Method> {};
+
+TEST_P(InertialCurrentAtTheCourantStep, TurnsByEachStepItTakes) {
+  const FlowCase basin = inertial_basin();
+  start_inertial_current(basin);
+  const double period = 2 * pi / coriolis;
+  const Results results = run_or_throw(
+      basin, GetParam().steering + frictionless + continued +
+                 compose("CORIOLIS = YES\nCORIOLIS COEFFICIENT = {}\nVARIABLE TIME STEP = YES\nTIME STEP = 30.\n"
+                         "DURATION = {}\nGRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H'\n",
+                         coriolis, period));
+  ASSERT_NEAR(results.times.back(), period, 1e-6);
+  ASSERT_GE(results.times.size(), 8U);
+  const std::vector<std::size_t> middle = middle_of(results);
+  ASSERT_GE(middle.size(), 10U);
+  double turned = 0, longest = 0;
+  for (std::size_t step = 1; step < results.steps.size(); ++step) {
+    const double dt = results.times[step] - results.times[step - 1];
+    longest = std::max(longest, dt);
+    turned += 2 * std::atan(coriolis * dt / 2);
+    for (const std::size_t p : middle) {
+      const double u = results.steps[step].at("VELOCITY U")[p], v = results.steps[step].at("VELOCITY V")[p];
+      ASSERT_NEAR(std::hypot(u, v) / inertial_speed, 1, 0.005) << "at " << results.times[step] << " s, point " << p + 1;
+      ASSERT_LT(std::hypot(u - inertial_speed * std::cos(turned), v + inertial_speed * std::sin(turned)),
+                0.01 * inertial_speed)
+          << "at " << results.times[step] << " s, point " << p + 1;
+    }
+  }
+  // Steps long enough that the exact turn f t would stand more than 1 % of the inertial_speed off by the end of the
+  // period.
+  EXPECT_GT(coriolis * longest, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScheme, InertialCurrentAtTheCourantStep,
+                         testing::Values(volumes(0), volumes(1), volumes(2), volumes(3), volumes(4), volumes(5),
+                                         volumes(6)),
+                         method_name);
 
 // A Kelvin wave 1 mm high and 50 km long runs east along the south wall of a basin 1000 km by 250 km, 10 m deep, with
 // f = 1.2e-4 1/s, in jittered cells of 5 km: η = A exp(−y / R) exp(−((x − x0 − c t) / L)²), u = η √(g / h), v = 0,

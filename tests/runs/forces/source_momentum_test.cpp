@@ -49,13 +49,15 @@ double momentum(const FlowCase& basin, const std::map<std::string, std::vector<d
 
 const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
 const std::string by_n = coupled + "TYPE OF ADVECTION = 4;5;1;1\n", by_psi = coupled + "TYPE OF ADVECTION = 5;5;1;1\n";
+const std::string wave_by_n = "TYPE OF ADVECTION = 4;5;1;1\n", wave_by_psi = "TYPE OF ADVECTION = 5;5;1;1\n";
 const std::string hllc = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 5\n",
                   kinetic = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 1\n";
 
 // A source that brings its own velocity u_s into still water: with walls that press alike on both ends, the basin's
 // x-momentum grows by Q u_s a second. The finite volumes conserve momentum and hold it to round-off. The finite
-// elements hold it where the velocity is carried in conservative form (the N and PSI schemes); the characteristics do
-// not conserve it, and are left out. The large source brings 3.2 times its point's water each step: mixing takes the
+// elements hold it where the velocity is carried in conservative form (the N and PSI schemes), under the wave equation
+// too, where the water that the surface's hold spreads about the source takes its velocity along; the characteristics
+// do not conserve it, and are left out. The large source brings 3.2 times its point's water each step: mixing takes the
 // point's velocity up to the source's, and no further, whether one source brings it or several share it.
 struct Jet {
   const char* name;
@@ -87,11 +89,43 @@ INSTANTIATE_TEST_SUITE_P(
     Schemes, SourceMomentum,
     testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
                     Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                    Jet{"WaveEquationN", wave_by_n, 2.0, 0.5, 5e-3},
+                    Jet{"WaveEquationPsi", wave_by_psi, 2.0, 0.5, 5e-3},
                     Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
                     Jet{"LargeCoupledPsi", by_psi, 20.0, 2.0, 2e-2},
                     Jet{"LargeSharedCoupledPsi", by_psi, 20.0, 2.0, 2e-2, 2},
                     Jet{"LargeSharedHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4, 4}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A jet that a sources file stops after 10 s: from then on nothing drives the water it leaves about its point, and
+// the basin keeps the momentum it has from 12 s to 20 s, before its waves reach the walls.
+class StoppedJet : public testing::TestWithParam<Jet> {};
+
+TEST_P(StoppedJet, LeavesTheMomentumItBrought) {
+  const Jet& row = GetParam();
+  constexpr double speed = 1.0, on = 10.0, duration = 20.0;
+  const FlowCase still = basin();
+  write_file("Q2DVEF", compose("T Q(1)\ns m3/s\n0 {}\n{} {}\n{} 0\n100 0\n", row.discharge, on, row.discharge,
+                               on + row.time_step));
+  const Outcome outcome =
+      still.run(row.steering + sources_at_the_centre(row.discharge, 1, speed) +
+                compose("SOURCES FILE = 'Q2DVEF'\nLAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\n"
+                        "TIME STEP = {}\nDURATION = {}\nGRAPHIC PERIOD = {}\nGRAPHIC VARIABLES = 'U,V,H'\n"
+                        "LISTING PERIOD = 1000\n",
+                        row.time_step, duration, 4.0 / row.time_step));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  ASSERT_EQ(results.times.size(), 6U);
+  const double left = momentum(still, results.steps[3]);  // at 12 s
+  EXPECT_GT(left, row.discharge * speed * on * 0.9);
+  EXPECT_NEAR(momentum(still, results.steps.back()), left, row.tolerance * left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, StoppedJet,
+                         testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                                         Jet{"WaveEquationN", wave_by_n, 2.0, 0.5, 5e-3},
+                                         Jet{"WaveEquationPsi", wave_by_psi, 2.0, 0.5, 5e-3}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Sources that bring 3.2 times their point's water each step into still water, under the wave equation, whose
 // characteristics do not keep their momentum: the point's water is a mix of still water and theirs, and its velocity

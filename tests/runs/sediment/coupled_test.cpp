@@ -106,6 +106,9 @@ TEST(CoupledSediment, WhatTheBedLosesIsInTheWaterOrHasLeft) {
       {dry_bank, "", ""},
       {dry_bank, "", primitive_equations},
       {dry_bank, "TIDAL FLATS OPTION = 2", ""},
+      {dune, "REFERENCE CONCENTRATION FORMULA = 4", ""},
+      {dry_bank, "REFERENCE CONCENTRATION FORMULA = 4\nBETA FACTOR = YES\nFRICTION COEFFICIENT = 0.02", ""},
+      {dry_bank, "REFERENCE CONCENTRATION FORMULA = 4\nTIDAL FLATS OPTION = 2", ""},
   };
   for (const auto& [relief, sediment, flow] : cases) {
     SCOPED_TRACE(compose("{} / {}", sediment, flow));

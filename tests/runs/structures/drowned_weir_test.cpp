@@ -48,11 +48,22 @@ Triangulation channel_cells(bool irregular) {
                       .random_diagonals = irregular});
 }
 
-void write_weir(const FlowCase& channel, int tangent_option) {
+/// The crest as one weir, or as `weirs` weirs that share its points in turn from south to north.
+void write_weir(const FlowCase& channel, int tangent_option, int weirs = 1) {
   const Triangulation& mesh = channel.triangulation();
   const std::vector<int> side_a = side_points(mesh, side_a_x), side_b = side_points(mesh, side_b_x);
-  write_file("Q2DSEU", compose("#\n1 {}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", tangent_option, side_a.size(),
-                               numbers(side_a), numbers(side_b), side_a.size(), crest, side_a.size(), coefficient));
+  std::string file = compose("#\n{} {}\n", weirs, tangent_option);
+  const std::size_t each = side_a.size() / static_cast<std::size_t>(weirs);
+  for (std::size_t first = 0; first < side_a.size(); first += each) {
+    const std::size_t count = std::min(each, side_a.size() - first);
+    const auto part = [&](const std::vector<int>& side) {
+      return std::vector<int>(side.begin() + static_cast<std::ptrdiff_t>(first),
+                              side.begin() + static_cast<std::ptrdiff_t>(first + count));
+    };
+    file += compose("#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", count, numbers(part(side_a)), numbers(part(side_b)),
+                    count, crest, count, coefficient);
+  }
+  write_file("Q2DSEU", file);
 }
 
 /// The unit discharge of the weir's laws from the level `za` to `zb`, m²/s: μ √(2g) h^1.5 over a free crest, and
@@ -65,6 +76,9 @@ double weir_law(double za, double zb) {
 }
 
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+constexpr const char* direct = "SOLVER = 8\n";
+constexpr const char* finite_volumes =
+    "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 1\n";
 
 struct Basins {
   const char* name;
@@ -119,7 +133,8 @@ TEST_P(DrownedWeirBetweenStillBasins, NarrowsTheFallInOneStepWithoutTurningIt) {
 
 INSTANTIATE_TEST_SUITE_P(Weirs, DrownedWeirBetweenStillBasins,
                          testing::Values(Basins{"NoTangent", 0, false}, Basins{"FrictionTangentIrregular", 1, true},
-                                         Basins{"FrictionTangentCoupledIrregular", 1, true, coupled}),
+                                         Basins{"FrictionTangentCoupledIrregular", 1, true, coupled},
+                                         Basins{"FrictionTangentDirectIrregular", 1, true, direct}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 constexpr double river = 20;
@@ -133,11 +148,45 @@ struct Tide {
   double time_step;
   bool irregular;
   const char* treatment = "";
+  int weirs = 1;
 };
 
 void PrintTo(const Tide& tide, std::ostream* out) { *out << tide.name; }
 
 class DrownedWeirUnderATide : public testing::TestWithParam<Tide> {};
+
+/// The channel of `channel_cells` with 20 m³/s coming in at the west end and the tail at the east end.
+FlowCase tide_channel(bool irregular) {
+  return {channel_cells(irregular), [](double, double) { return 0.0; },
+          [](double x, double) { return x == 0        ? discharge_codes
+                                        : x == length ? level_codes
+                                                      : wall_codes; }};
+}
+
+bool west(double x) { return x < side_a_x + 1; }
+
+/// Writes the weir, the tail's series and the start, the free law's level upstream and the tail downstream, and gives
+/// the keywords of an hour's run with a record at every step.
+std::string prepare_tide(const FlowCase& channel, const Tide& tide) {
+  write_weir(channel, tide.tangent_option, tide.weirs);
+  std::string series = "T Q(1) Q(2) SL(1) SL(2)\ns m3/s m3/s m m\n";
+  for (double t = 0; t <= 3600; t += 10) series += compose("{} {} {} {} {}\n", t, river, river, tail(t), tail(t));
+  write_file("Q2DIMP", series);
+  const double free_level = crest + std::pow(river / width / (coefficient * std::sqrt(2 * g)), 2.0 / 3.0);
+  channel.write_fields(
+      "Q2DPRE",
+      {{"VELOCITY U      M/S", [&](double x, double) { return river / width / (west(x) ? free_level : tail(0)); }},
+       {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+       {"WATER DEPTH     M", [&](double x, double) { return west(x) ? free_level : tail(0); }},
+       {"BOTTOM          M", [](double, double) { return 0.0; }}});
+  return compose(
+             "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = {}\nTYPE OF WEIRS = 1\n"
+             "WEIRS FILE = 'w'\nLIQUID BOUNDARIES FILE = 'S'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
+             "PRESCRIBED FLOWRATES = {};{}\nPRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 3600.\n"
+             "GRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'S,H'\nMASS BALANCE = YES\n",
+             tide.weirs, river, river, tail(0), tail(0), tide.time_step) +
+         tide.treatment;
+}
 
 // 20 m³/s come in at the west end and leave at the east end under a tail that rises over the crest, drowns it for
 // most of the hour and falls again; the water swings between the two ends as the weir drowns and comes free. A weir
@@ -147,31 +196,8 @@ class DrownedWeirUnderATide : public testing::TestWithParam<Tide> {};
 // minute, the water that the west basin does not keep of what comes in.
 TEST_P(DrownedWeirUnderATide, PassesItsLawsDischargeDownhillAtEveryStep) {
   const Tide& tide = GetParam();
-  const FlowCase channel(
-      channel_cells(tide.irregular), [](double, double) { return 0.0; },
-      [](double x, double) { return x == 0        ? discharge_codes
-                                    : x == length ? level_codes
-                                                  : wall_codes; });
-  write_weir(channel, tide.tangent_option);
-  std::string series = "T Q(1) Q(2) SL(1) SL(2)\ns m3/s m3/s m m\n";
-  for (double t = 0; t <= 3600; t += 10) series += compose("{} {} {} {} {}\n", t, river, river, tail(t), tail(t));
-  write_file("Q2DIMP", series);
-  // Starting from the free law's level upstream, the tail at the east end.
-  const double free_level = crest + std::pow(river / width / (coefficient * std::sqrt(2 * g)), 2.0 / 3.0);
-  const auto west = [](double x) { return x < side_a_x + 1; };
-  channel.write_fields(
-      "Q2DPRE",
-      {{"VELOCITY U      M/S", [&](double x, double) { return river / width / (west(x) ? free_level : tail(0)); }},
-       {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
-       {"WATER DEPTH     M", [&](double x, double) { return west(x) ? free_level : tail(0); }},
-       {"BOTTOM          M", [](double, double) { return 0.0; }}});
-  const Outcome outcome = channel.run(
-      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
-              "WEIRS FILE = 'w'\nLIQUID BOUNDARIES FILE = 'S'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
-              "PRESCRIBED FLOWRATES = {};{}\nPRESCRIBED ELEVATIONS = {};{}\nTIME STEP = {}\nDURATION = 3600.\n"
-              "GRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'S,H'\n",
-              river, river, tail(0), tail(0), tide.time_step) +
-      tide.treatment);
+  const FlowCase channel = tide_channel(tide.irregular);
+  const Outcome outcome = channel.run(prepare_tide(channel, tide));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
   const Triangulation& mesh = channel.triangulation();
@@ -232,8 +258,46 @@ INSTANTIATE_TEST_SUITE_P(
                     Tide{"NoTangentAt5s", 0, 5, false}, Tide{"NoTangentAt20s", 0, 20, false},
                     Tide{"FrictionTangentAt1sIrregular", 1, 1, true}, Tide{"FrictionTangentAt5sIrregular", 1, 5, true},
                     Tide{"FrictionTangentAt20sIrregular", 1, 20, true}, Tide{"NoTangentAt20sIrregular", 0, 20, true},
-                    Tide{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled}),
+                    Tide{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled},
+                    Tide{"FrictionTangentDirectAt5sIrregular", 1, 5, true, direct},
+                    Tide{"FrictionTangentFiniteVolumesIrregular", 1, 5, true, finite_volumes},
+                    Tide{"TwoWeirsFrictionTangentAt1sIrregular", 1, 1, true, "", 2}),
     [](const auto& param) { return std::string(param.param.name); });
+
+class DrownedWeirSolve : public testing::TestWithParam<Tide> {};
+
+// At high tide the crest is drowned under falls of a millimetre or less that run either way from point to point. The
+// solver's stopping test at its default accuracy leaves a residual that moves no level by more than a fraction of
+// those falls: a run at the default keywords keeps, at every record, within 5 mm of the same run solved to 1e-13,
+// and keeps its water.
+TEST_P(DrownedWeirSolve, LeavesTheLevelsOfAConvergedSolveAtTheDefaultAccuracy) {
+  const Tide& tide = GetParam();
+  const FlowCase channel = tide_channel(tide.irregular);
+  const std::string steering = prepare_tide(channel, tide);
+  const Outcome converged = channel.run(steering + "MAXIMUM ITERATIONS = 5000\nSOLVER ACCURACY = 1.E-13\n");
+  ASSERT_TRUE(converged.correct()) << converged.tail();
+  const Results reference = read_results();
+  const Outcome outcome = channel.run(steering);
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
+  const Results results = read_results();
+  ASSERT_EQ(results.steps.size(), reference.steps.size());
+  double worst = 0, when = 0;
+  for (std::size_t n = 0; n < results.steps.size(); ++n) {
+    const std::vector<double>& z = results.steps[n].at("FREE SURFACE");
+    const std::vector<double>& z_converged = reference.steps[n].at("FREE SURFACE");
+    for (std::size_t k = 0; k < z.size(); ++k)
+      if (const double gap = std::abs(z[k] - z_converged[k]); gap > worst) worst = gap, when = results.times[n];
+  }
+  EXPECT_LT(worst, 5e-3) << "at " << when << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Weirs, DrownedWeirSolve,
+                         testing::Values(Tide{"NoTangentAt5sIrregular", 0, 5, true},
+                                         Tide{"FrictionTangentAt5sIrregular", 1, 5, true},
+                                         Tide{"FrictionTangentAt1sIrregular", 1, 1, true},
+                                         Tide{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace quirval::test

@@ -91,7 +91,9 @@ Theory wave_action(double peak, double fmin, double top, double spread, double x
 
 struct Stream {
   const char* name;
-  double current;  ///< beyond the ramp, m/s along the waves
+  double current;           ///< beyond the ramp, m/s along the waves
+  double first = 8000;      ///< the first place compared, m
+  double frequency = 0.03;  ///< the bar on FM01
 };
 
 class WavesOnACurrent : public testing::TestWithParam<Stream> {};
@@ -127,6 +129,7 @@ TEST_P(WavesOnACurrent, KeepTheirActionAndTheirAbsoluteFrequency) {
   };
   const double height = mean_at("WAVE HEIGHT HM0", 1000.0), frequency = mean_at("MEAN FREQ FM01", 1000.0);
   for (const double x : {8000.0, 8500.0, 9000.0, 9500.0}) {
+    if (x < GetParam().first) continue;
     const Theory theory = wave_action(peak, 0.04 / std::sqrt(1.1), 0.04 * std::pow(1.1, 29.5), spread, x);
     SCOPED_TRACE(compose("at {} m: Hm0 {} FM01 {}; theory {} {}", x, mean_at("WAVE HEIGHT HM0", x),
                          mean_at("MEAN FREQ FM01", x), height * theory.height_ratio,
@@ -134,11 +137,17 @@ TEST_P(WavesOnACurrent, KeepTheirActionAndTheirAbsoluteFrequency) {
     EXPECT_NEAR(mean_at("WAVE HEIGHT HM0", x) / (height * theory.height_ratio), 1.0, 0.05);
     // The results give the absolute frequencies. A shift of the relative ones the wrong way, or by the current's
     // share alone, would move their mean by 6 % from the theory's.
-    EXPECT_NEAR(mean_at("MEAN FREQ FM01", x) / (frequency * theory.absolute_ratio), 1.0, 0.03);
+    EXPECT_NEAR(mean_at("MEAN FREQ FM01", x) / (frequency * theory.absolute_ratio), 1.0, GetParam().frequency);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, WavesOnACurrent, testing::Values(Stream{"Following", 1.0}, Stream{"Opposing", -1.0}),
+// At −2.5 m/s the current blocks the components whose absolute frequency exceeds about 0.156 Hz: they turn back
+// within the ramp. Those just below it crawl at the ramp's end, 8000 m, where the action of ray theory grows without
+// bound and the run stands 8.5 % above the theory's Hm0 (10 % at frequencies 3 % apart). Past it FM01 stands 3.0 to
+// 3.4 % above the theory at frequencies 10 % apart, and within 3 % at 3 % apart (a run four times longer).
+INSTANTIATE_TEST_SUITE_P(Streams, WavesOnACurrent,
+                         testing::Values(Stream{"Following", 1.0}, Stream{"Opposing", -1.0},
+                                         Stream{"Blocking", -2.5, 8500, 0.04}),
                          [](const auto& stream) { return std::string(stream.param.name); });
 
 }  // namespace

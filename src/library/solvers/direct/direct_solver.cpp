@@ -76,8 +76,35 @@ void DirectSolver::sd_solve_1(Vector& x, Matrix& a, const Vector& b, bool info, 
   append_diagonal(diagonal_, a, b.size());
   repair_diagonal(diagonal_);
 
-  SparseFactors& factors = single_.try_emplace(a.elmlin, b.size(), ends_of(segments)).first->second;
-  eliminate(factors, {diagonal_, half_of(a, segments, Half::upper), half_of(a, segments, Half::lower)}, x, b, info);
+  const std::span<const double> upper = half_of(a, segments, Half::upper), lower = half_of(a, segments, Half::lower);
+  if (a.links.empty()) {
+    SparseFactors& factors = single_.try_emplace(a.elmlin, b.size(), ends_of(segments)).first->second;
+    eliminate(factors, {diagonal_, upper, lower}, x, b, info);
+    return;
+  }
+  // The links join the mesh's segments as segments of their own; the pattern holds while the same points are linked.
+  const SegmentEnds ends = ends_of(segments);
+  std::vector<std::pair<int, int>> pairs;
+  for (const MatrixLink& link : a.links) pairs.emplace_back(link.first, link.second);
+  auto found = linked_.find(a.elmlin);
+  if (found == linked_.end() || found->second.pairs != pairs) {
+    std::vector<int> first(ends.first.begin(), ends.first.end()), second(ends.second.begin(), ends.second.end());
+    for (const auto& [i, j] : pairs) {
+      first.push_back(i);
+      second.push_back(j);
+    }
+    linked_.erase(a.elmlin);
+    found = linked_.emplace(a.elmlin, LinkedFactors{pairs, SparseFactors(b.size(), {first, second})}).first;
+  }
+  upper_.assign(upper.begin(), upper.end());
+  lower_.assign(lower.begin(), lower.end());
+  bool symmetric = upper.data() == lower.data();
+  for (const MatrixLink& link : a.links) {
+    upper_.push_back(link.forward);
+    lower_.push_back(link.backward);
+    symmetric = symmetric && link.forward == link.backward;
+  }
+  eliminate(found->second.factors, {diagonal_, upper_, symmetric ? upper_ : lower_}, x, b, info);
 }
 
 /// Fills the merged values, in the order of `analyse_merged`.

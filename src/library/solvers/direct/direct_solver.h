@@ -28,6 +28,12 @@ class DirectSolver {
   void sd_fabsg4(const MatrixBlock& a, int points, const FeMesh& mesh);
 
   std::map<Discretisation, SparseFactors> single_;
+  /// A matrix whose links join points that share no segment, with the points that they join.
+  struct LinkedFactors {
+    std::vector<std::pair<int, int>> pairs;
+    SparseFactors factors;
+  };
+  std::map<Discretisation, LinkedFactors> linked_;
   std::map<Discretisation, SparseFactors> merged_;
 
   std::vector<double> diagonal_;
