@@ -114,11 +114,13 @@ TEST(Dyke, ACurrentOvertopsAStepBelowItsBoresLevelAndNoHigher) {
   const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n";
   for (const std::string& steering :
        {std::string{}, coupled, std::string{"TIDAL FLATS OPTION = 3\n"}, std::string{"TIME STEP = 5.\n"}}) {
-    for (const auto& [crest_level, overtopped] : steps) {
-      SCOPED_TRACE(steering + "crest " + std::to_string(crest_level));
+    for (const Step& step : steps) {
+      SCOPED_TRACE(steering + "crest " + std::to_string(step.crest));
       const Rectangle grid{
           .nx = 60, .ny = 4, .dx = cell, .dy = cell, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
-      const Field bottom = [=](double x, double) { return x > step_west && x < step_east ? crest_level : 0.0; };
+      const Field bottom = [level = step.crest](double x, double) {
+        return x > step_west && x < step_east ? level : 0.0;
+      };
       const FlowCase channel(triangulate(grid), bottom);
       channel.write_fields("Q2DPRE",
                            {{"VELOCITY U      M/S", [](double x, double) { return x < step_west - 5 ? speed : 0.0; }},
@@ -141,7 +143,7 @@ TEST(Dyke, ACurrentOvertopsAStepBelowItsBoresLevelAndNoHigher) {
           if (results.x[i] > step_east + 10) behind = std::max(behind, h[i]);
         }
       }
-      if (overtopped) {
+      if (step.overtopped) {
         EXPECT_GT(on_crest, 0.05);
         EXPECT_GT(behind, 0.01);
       } else {
