@@ -210,6 +210,63 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
   }
 }
 
+/// The most water that a step brought onto a point of `estuary` dry at its start (under 1 mm deep) whose bed stood
+/// above the energy level, surface + u²/2g, of every wet neighbour at the step's start and at its end: water that no
+/// current beside it could have lifted there.
+struct Perched {
+  double depth = 0, time = 0;
+};
+
+Perched perched_water(const FlowCase& estuary, const Results& results) {
+  constexpr double g = 9.81, dry = 1e-3;
+  const Triangulation& mesh = estuary.triangulation();
+  std::vector<std::vector<int>> neighbours(mesh.x.size());
+  for (const auto& triangle : mesh.triangles)
+    for (const int p : triangle)
+      for (const int q : triangle)
+        if (q != p && std::ranges::find(neighbours[p], q) == neighbours[p].end()) neighbours[p].push_back(q);
+  Perched worst;
+  for (std::size_t s = 1; s < results.steps.size(); ++s) {
+    const auto& before = results.steps[s - 1];
+    const auto& after = results.steps[s];
+    const auto level = [&](const auto& fields, int q) {
+      const double u = fields.at("VELOCITY U")[q], v = fields.at("VELOCITY V")[q];
+      return fields.at("FREE SURFACE")[q] + (u * u + v * v) / (2 * g);
+    };
+    for (std::size_t p = 0; p < neighbours.size(); ++p) {
+      const double bed = before.at("BOTTOM")[p], start = before.at("WATER DEPTH")[p];
+      const double depth = after.at("WATER DEPTH")[p] - start;
+      if (start >= dry || depth <= worst.depth) continue;
+      bool reached = false, beside = false;
+      for (const int q : neighbours[p])
+        for (const auto* fields : {&before, &after})
+          if (fields->at("WATER DEPTH")[q] >= dry) {
+            beside = true;
+            reached = reached || level(*fields, q) >= bed;
+          }
+      if (beside && !reached) worst = {depth, results.times[s]};
+    }
+  }
+  return worst;
+}
+
+// The jittered estuary's flood at long steps, written every step. A bank point dry at a step's start whose bed stands
+// above the energy level of the water beside it, at the step's start and at its end, takes none of that water in the
+// step; under a light depth weight such water ran back from the bank the step after, a swing of three steps.
+TEST(LargeSteps, TheFloodPutsNoWaterOnABankAboveItsEnergyLevel) {
+  const FlowCase estuary = jittered_estuary();
+  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n", psi = "TYPE OF ADVECTION = 6;5;1;1\n";
+  const auto steps = [](int time_step) {
+    return compose("TIME STEP = {}\nGRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H,S,B'\n", time_step);
+  };
+  const std::string light = "IMPLICITATION FOR DEPTH = 0.55\n";
+  for (const std::string& steering : {steps(240), psi + steps(240), coupled + steps(120), light + steps(240),
+                                      light + psi + steps(240), light + coupled + steps(120)}) {
+    const Perched perched = perched_water(estuary, tide(steering, &estuary));
+    EXPECT_LT(perched.depth, 1e-3) << steering << perched.depth << " m at " << perched.time << " s";
+  }
+}
+
 // The ebb of the jittered estuary by the wave equation, at long steps. Where a bank beside a channel dries, the solve
 // lowers a dry point's surface with its wet neighbours', and the positive depths hold back from the wet point beside it
 // what the dry one cannot give (4.7 cm a step at 120 s, 11 cm at 240 s, 3 mm at 10 s). Left as a hollow that the
