@@ -159,8 +159,12 @@ void PropagationStep::compute_boundary_fluxes() {
 /// head h on its upstream side: a basin of area A that it drains levels in A / (dQ/dZ), and a step of twice that
 /// overturns the head and makes it grow from step to step. So a free pair passes its law at the step's start plus its
 /// answer 1.5 Q / h times the rise of the upstream level over the step: the law itself where the levels stand still,
-/// and a head that settles at any step. The velocities of the step before, which the share 1 − θu of the other
-/// boundary fluxes takes, may still run the other way as the tide turns: the pair takes none.
+/// and a head that settles at any step. The free law does not see the level downstream, and a basin that the crest
+/// fills from a side held by the tide rises, at long steps, above that side within one step, then empties back over
+/// the crest below its level: the pair also passes Q / ΔZ less for each metre that the level downstream rises, which
+/// stops it where the level downstream reaches an upstream one that stands still. The velocities of the step before,
+/// which the share 1 − θu of the other boundary fluxes takes, may still run the other way as the tide turns: the pair
+/// takes none.
 void PropagationStep::take_weir_conductances() {
   const BoundaryValues& boundary = state_.boundary;
   weir_conductances_.assign(boundary.weir_pairs.size(), {0.0, 0.0});
@@ -209,8 +213,11 @@ void PropagationStep::take_weir_conductances() {
       const double answer = 1.5 * weir_flux_[a] / head;
       if (!(answer > 0.0) || symmetric_only) continue;
       const bool from_a = head > 0.0;
-      // Side A's outflow grows with the level of side A when the water comes from it, and falls with that of side B.
-      weir_conductances_[p] = from_a ? std::array{answer, 0.0} : std::array{0.0, -answer};
+      // The discharge over the fall, as for a drowned pair, times the rise downstream.
+      const double downstream = weir_flux_[a] / (level(flow_.h, a) - level(flow_.h, b));
+      if (!(downstream > 0.0)) continue;
+      // Side A's outflow grows with the level of side A and falls with that of side B.
+      weir_conductances_[p] = from_a ? std::array{answer, -downstream} : std::array{downstream, -answer};
       const auto [ka, kb] = weir_conductances_[p];
       flbor[a] =
           weir_flux_[a] + ka * (level(flow_.hn, a) - level(flow_.h, a)) + kb * (level(flow_.hn, b) - level(flow_.h, b));
