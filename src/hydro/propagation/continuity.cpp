@@ -150,19 +150,32 @@ void PropagationStep::compute_boundary_fluxes() {
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
 }
 
-/// A drowned weir passes c (Z₂ − Zc) √(Z₁ − Z₂) over a fall Z₁ − Z₂: taken at the start of the step, its answer to the
-/// fall, c (Z₂ − Zc) / (2 √(Z₁ − Z₂)), has no bound as the two levels meet, and a small fall passes in one step many
-/// times the water that would level the two sides, which then swing from step to step. So the pair passes its law's
-/// discharge over its fall, Q / ΔZ, times the fall at the end of the step: the law itself where the levels stand still,
-/// and always of the sign of the fall that it leaves, at any step. The velocities of the step before, which the share
-/// 1 − θu of the other boundary fluxes takes, may still run the other way as the tide turns: the pair takes none.
+/// A weir's law, taken at the start of the step, answers a change of the levels faster than the basins can follow at
+/// long steps. A drowned weir passes c (Z₂ − Zc) √(Z₁ − Z₂) over a fall Z₁ − Z₂: its answer to the fall,
+/// c (Z₂ − Zc) / (2 √(Z₁ − Z₂)), has no bound as the two levels meet, and a small fall passes in one step many times
+/// the water that would level the two sides, which then swing from step to step. So a drowned pair passes its law's
+/// discharge over its fall, Q / ΔZ, times the fall at the end of the step: the law itself where the levels stand
+/// still, and always of the sign of the fall that it leaves, at any step. A free crest passes Q = μ √(2g) h^1.5 for a
+/// head h on its upstream side: a basin of area A that it drains levels in A / (dQ/dZ), and a step of twice that
+/// overturns the head and makes it grow from step to step. So a free pair passes its law at the step's start plus its
+/// answer 1.5 Q / h times the rise of the upstream level over the step: the law itself where the levels stand still,
+/// and a head that settles at any step. The free law does not see the level downstream, and a basin that the crest
+/// fills from a side held by the tide rises, at long steps, above that side within one step, then empties back over
+/// the crest below its level: the pair also passes Q / ΔZ less for each metre that the level downstream rises, which
+/// stops it where the level downstream reaches an upstream one that stands still. The velocities of the step before,
+/// which the share 1 − θu of the other boundary fluxes takes, may still run the other way as the tide turns: the pair
+/// takes none.
 void PropagationStep::take_weir_conductances() {
   const BoundaryValues& boundary = state_.boundary;
-  weir_conductances_.assign(boundary.weir_pairs.size(), 0.0);
+  weir_conductances_.assign(boundary.weir_pairs.size(), {0.0, 0.0});
+  const auto passes = [](const std::vector<double>& values) {
+    return std::ranges::any_of(values, [](double value) { return value != 0.0; });
+  };
   // The two sides of a pair may lie in two subdomains.
   if (settings_.structures.weir_type != WeirType::boundary_conditions || mesh_.parallel ||
       boundary.weir_falls.size() != weir_conductances_.size() ||
-      std::ranges::all_of(boundary.weir_falls, [](double fall) { return fall == 0.0; }))
+      boundary.weir_heads.size() != weir_conductances_.size() ||
+      !(passes(boundary.weir_falls) || passes(boundary.weir_heads)))
     return;
   // Each side carries the discharge of its own point's law over the half segments beside it: a flux integrated along
   // the boundary would mix in that of the neighbours, whose falls may run the other way where the crest is drowned.
@@ -181,47 +194,65 @@ void PropagationStep::take_weir_conductances() {
       if (k != no_point) weir_flux_[k] = point_flux(k);
   apply_porosity(weir_flux_);
   Vector& flbor = state_.fluxes.flbor;
+  const SolverChoice solver = options_.solver.solver_choice;
+  const bool symmetric_only = solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual;
+  // A later pass of the step takes its law at the levels that the one before left; the rise is the step's.
+  const auto level = [&](const Vector& depth, int k) { return depth[frontier.nbor[k]] + flow_.zf[frontier.nbor[k]]; };
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
     const auto [a, b] = boundary.weir_pairs[p];
-    const double fall = boundary.weir_falls[p];
-    if (a == no_point || b == no_point || fall == 0.0) continue;
+    const double fall = boundary.weir_falls[p], head = boundary.weir_heads[p];
+    if (a == no_point || b == no_point || (fall == 0.0 && head == 0.0)) continue;
     balance_weir_pair(weir_flux_, boundary.weir_pairs[p]);
-    const double conductance = weir_flux_[a] / fall;
-    if (!(conductance > 0.0)) continue;
-    weir_conductances_[p] = conductance;
-    // A later pass of the step takes its law at the levels that the one before left; the fall is the step's.
-    const auto old_level = [&](int k) { return flow_.hn[mesh_.boundary.nbor[k]] + flow_.zf[mesh_.boundary.nbor[k]]; };
-    flbor[a] = conductance * (old_level(a) - old_level(b));
+    if (fall != 0.0) {
+      const double conductance = weir_flux_[a] / fall;
+      if (!(conductance > 0.0)) continue;
+      weir_conductances_[p] = {conductance, -conductance};
+      flbor[a] = conductance * (level(flow_.hn, a) - level(flow_.hn, b));
+    } else {
+      // The answer ties the upstream level to both sides, one way: the solvers of symmetric systems cannot take it.
+      const double answer = 1.5 * weir_flux_[a] / head;
+      if (!(answer > 0.0) || symmetric_only) continue;
+      const bool from_a = head > 0.0;
+      // The discharge over the fall, as for a drowned pair, times the rise downstream.
+      const double downstream = weir_flux_[a] / (level(flow_.h, a) - level(flow_.h, b));
+      if (!(downstream > 0.0)) continue;
+      // Side A's outflow grows with the level of side A and falls with that of side B.
+      weir_conductances_[p] = from_a ? std::array{answer, -downstream} : std::array{downstream, -answer};
+      const auto [ka, kb] = weir_conductances_[p];
+      flbor[a] =
+          weir_flux_[a] + ka * (level(flow_.hn, a) - level(flow_.h, a)) + kb * (level(flow_.hn, b) - level(flow_.h, b));
+    }
     flbor[b] = -flbor[a];
   }
 }
 
-/// The continuity equation of each side of a drowned weir point loses K (dh_A − dh_B) more, K its conductance, with
-/// the rows scaled by `row_factor` and the unknowns by `column_factor` where the system is.
+/// The continuity equation of side A of a weir point loses kA dh_A + kB dh_B more and that of side B gains it, (kA, kB)
+/// the pair's conductances, with the rows scaled by `row_factor` and the unknowns by `column_factor` where the system
+/// is.
 void PropagationStep::link_weir_pairs(const Vector* row_factor, const Vector* column_factor) {
   const auto& nbor = mesh_.boundary.nbor;
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
-    const double k = weir_conductances_[p];
-    if (k == 0.0) continue;
+    const auto [ka, kb] = weir_conductances_[p];
+    if (ka == 0.0 && kb == 0.0) continue;
     const int a = nbor[state_.boundary.weir_pairs[p][side_a]], b = nbor[state_.boundary.weir_pairs[p][side_b]];
     const auto row = [&](int i) { return row_factor != nullptr ? (*row_factor)[i] : 1.0; };
     const auto column = [&](int i) { return column_factor != nullptr ? (*column_factor)[i] : 1.0; };
-    am1_.diag[a] += row(a) * k * column(a);
-    am1_.diag[b] += row(b) * k * column(b);
+    am1_.diag[a] += row(a) * ka * column(a);
+    am1_.diag[b] -= row(b) * kb * column(b);
     am1_.links.push_back(
-        {.first = a, .second = b, .forward = -row(a) * k * column(b), .backward = -row(b) * k * column(a)});
+        {.first = a, .second = b, .forward = row(a) * kb * column(b), .backward = -row(b) * ka * column(a)});
   }
 }
 
-/// What the drowned weir points passed over the step, at its end.
+/// What the weir points that answer the step's levels passed over it, at its end.
 void PropagationStep::pass_weir_increments() {
   Vector& flbor = state_.fluxes.flbor;
   const auto& nbor = mesh_.boundary.nbor;
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
-    const double k = weir_conductances_[p];
-    if (k == 0.0) continue;
+    const auto [ka, kb] = weir_conductances_[p];
+    if (ka == 0.0 && kb == 0.0) continue;
     const auto [a, b] = state_.boundary.weir_pairs[p];
-    const double more = k * (dh_[nbor[a]] - dh_[nbor[b]]);
+    const double more = ka * dh_[nbor[a]] + kb * dh_[nbor[b]];
     flbor[a] += more;
     flbor[b] -= more;
   }

@@ -86,6 +86,7 @@ void PropagationStep::complete_coupled_system() {
 bool PropagationStep::find_elements_beside_inflows() {
   if (inflow_weight_.empty()) return false;
   const auto& boundary = mesh_.boundary;
+  mark_weir_sides();
   std::vector<char> inflow(static_cast<std::size_t>(mesh_.npoin), 0);
   bool any = false;
   for (int k = 0; k < x_.prescribed.size(); ++k) {

@@ -168,6 +168,13 @@ void PropagationStep::solve() {
     for (Component& c : components_) os<"X=Y-Z">({.x = c.increment, .y = c.velocity, .z = c.old_velocity});
 }
 
+void PropagationStep::mark_weir_sides() {
+  on_weir_.assign(static_cast<std::size_t>(mesh_.npbound), 0);
+  for (const auto& pair : state_.boundary.weir_pairs)
+    for (const int k : pair)
+      if (k != no_point) on_weir_[k] = 1;
+}
+
 bool PropagationStep::corrects_continuity() const {
   return options_.continuity_correction && state_.boundary.liquid_boundary_count > 0;
 }
@@ -179,11 +186,14 @@ void PropagationStep::set_continuity_velocity(Component& c, const Vector& new_ve
 
 /// Whether the elements of boundary point k, whose velocity (u, v) is prescribed, hold the surface against an
 /// alternation that the nodal gradients round the point cannot see (see `find_points_beside_inflows`): where that
-/// velocity brings water in, and at a Thompson point, whose depth is prescribed as well, whichever way the water goes.
-/// There neither a momentum nor a continuity equation of the point's own holds the surface: on an irregular mesh the
-/// first rows of points inside a Thompson outlet would alternate from point to point while a river fills, and the
-/// outgoing waves, which start there, would carry that onto the boundary.
+/// velocity brings water in, at a Thompson point, whose depth is prescribed as well, whichever way the water goes, and
+/// on both sides of a weir. There neither a momentum nor a continuity equation of the point's own holds the surface: on
+/// an irregular mesh the first rows of points inside a Thompson outlet would alternate from point to point while a
+/// river fills, and the outgoing waves, which start there, would carry that onto the boundary. Along the side that a
+/// weir drains, each point lets out what its own level drives, and at long steps an alternation of the levels from
+/// point to point along the crest would take hours to die out.
 bool PropagationStep::holds_surface_beside(int k, double u, double v) const {
+  if (on_weir_[k] != 0) return true;
   const MeshBoundary& boundary = mesh_.boundary;
   if (u * boundary.xnebor(k, PointNormal::unit) + v * boundary.ynebor(k, PointNormal::unit) < 0.0) return true;
   return state_.conditions.limpro.h[k] == ConditionKind::dirichlet &&

@@ -90,6 +90,7 @@ class PropagationStep {
   bool reports_solver() const { return settings_.output.solver_info && state_.clock.step_listed; }
   void set_continuity_velocity(Component& component, const Vector& new_velocity) const;
   bool holds_surface_beside(int k, double u, double v) const;
+  void mark_weir_sides();
 
   // continuity.cpp
   void assemble_continuity();
@@ -247,8 +248,10 @@ class PropagationStep {
   Matrix assembled_diffusion_;  ///< its terms gathered by segment, when it is stored by element
   Matrix term_;                 ///< one matrix on its way into the system
   Vector pointwise_;            ///< one field on its way into the system
-  /// [weir pair]: the discharge of a drowned weir point over its fall, m²/s; 0 where the step keeps its discharge.
-  std::vector<double> weir_conductances_;
+  /// [weir pair]: how much more leaves side A, and enters side B, for a rise of the level of side A and of side B at
+  /// the end of the step, m²/s; 0 where the step keeps its discharge.
+  std::vector<std::array<double, 2>> weir_conductances_;
+  std::vector<char> on_weir_;  ///< [boundary point]: 1 on the sides of the weirs that join two boundaries
   Vector weir_flux_;        ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s
   Vector consistent_rows_;  ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
   FrictionTerm friction_term_;

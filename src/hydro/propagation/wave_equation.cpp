@@ -168,6 +168,7 @@ void PropagationStep::cut_gradient(const Vector& f, double xmul) {
 bool PropagationStep::find_points_beside_inflows() {
   if (beside_inflow_.empty() || elementwise_share(options_) == 1.0) return false;
   const auto& boundary = mesh_.boundary;
+  mark_weir_sides();
   std::vector<char> inflow(static_cast<std::size_t>(mesh_.npoin), 0);
   std::vector<char> fixed(static_cast<std::size_t>(mesh_.npoin), 0);
   bool any = false;

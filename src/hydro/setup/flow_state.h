@@ -115,6 +115,9 @@ struct BoundaryValues {
   /// [weir pair]: where the drowned law sets the pair's discharge at the start of the step, the fall of the surface
   /// from side A to side B, m; 0 elsewhere.
   std::vector<double> weir_falls = {};
+  /// [weir pair]: where the free law sets it, the head over the crest on the upstream side, m, positive when that side
+  /// is A and negative when it is B; 0 elsewhere.
+  std::vector<double> weir_heads = {};
 };
 
 /// One kind for each boundary point, or for the segment that starts there.

@@ -1,4 +1,7 @@
 // Weirs of type 1: boundary conditions on both sides of the crest.
+#include <algorithm>
+#include <cmath>
+
 #include "frame/parallel.h"
 #include "hydro/structures/weir_laws.h"
 #include "hydro/structures/weirs.h"
@@ -69,14 +72,19 @@ void set_tracer_types(const WeirPoint& point, const FlowFields& flow, TracerFiel
 
 void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, FlowState& state) {
   std::vector<double>& falls = state.boundary.weir_falls;
+  std::vector<double>& heads = state.boundary.weir_heads;
   falls.clear();
+  heads.clear();
   for (const Weir& weir : weirs.lines) {
     for (int i = 0; i < std::ssize(weir.points); ++i) {
       const WeirPoint& point = weir.points[i];
       const int a = point.sides[side_a].node, b = point.sides[side_b].node;
       const double level_a = level_at(state.flow, a), level_b = level_at(state.flow, b);
       const double q = weir_unit_discharge(level_a, level_b, point.zdig, point.phidig, gravity);
-      falls.push_back(weir_is_drowned(level_a, level_b, point.zdig) ? level_a - level_b : 0.0);
+      const bool drowned = weir_is_drowned(level_a, level_b, point.zdig);
+      falls.push_back(drowned ? level_a - level_b : 0.0);
+      const double head = std::max(std::max(level_a, level_b) - point.zdig, 0.0);
+      heads.push_back(drowned || q == 0.0 ? 0.0 : std::copysign(head, q));
       for (const int side : {side_a, side_b})
         prescribe_velocity(weir, i, side, q, weirs.tangential_flow, gravity, dt, mesh, state);
       set_flow_types(point, std::abs(crossing_speed(q, value_at(state.flow.h, a))) >= 1e-10, state.boundary);

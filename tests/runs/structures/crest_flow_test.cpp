@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -46,8 +47,20 @@ Triangulation cells(int nx, const CellBlock& gap, bool irregular) {
                       .random_diagonals = irregular});
 }
 
+/// Writes the weir that joins the two sides of the cells left out, and gives the points of sides A and B.
+std::array<std::vector<int>, 2> write_crossing_weir(const Triangulation& mesh, int tangent_option) {
+  std::array<std::vector<int>, 2> sides = {side_points(mesh.x, mesh.y, side_a_x),
+                                           side_points(mesh.x, mesh.y, side_b_x)};
+  const std::size_t count = sides[0].size();
+  write_file("Q2DSEU", compose("#\n1 {}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", tangent_option, count,
+                               numbers(sides[0]), numbers(sides[1]), count, crest, count, coefficient));
+  return sides;
+}
+
 /// The treatment of the linear system that couples depth and velocity.
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+/// A solver of symmetric systems for the level.
+constexpr const char* conjugate_gradient = "SOLVER = 1\n";
 
 struct Row {
   const char* name;
@@ -82,11 +95,7 @@ TEST_P(WeirAcrossAChannel, PassesWhatItsLawSaysAndNothingRunsAlongTheCrest) {
                  {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
                  {"WATER DEPTH     M", [&](double x, double) { return west(x) ? 2.7 : tail; }},
                  {"BOTTOM          M", [](double, double) { return 0.0; }}});
-  const Triangulation& mesh = channel.triangulation();
-  const std::vector<int> side_a = side_points(mesh.x, mesh.y, side_a_x), side_b = side_points(mesh.x, mesh.y, side_b_x);
-  write_file("Q2DSEU",
-             compose("#\n1 {}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", row.tangent_option, side_a.size(),
-                     numbers(side_a), numbers(side_b), side_a.size(), crest, side_a.size(), coefficient));
+  const auto [side_a, side_b] = write_crossing_weir(channel.triangulation(), row.tangent_option);
   const Outcome outcome = channel.run(
       compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
               "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nPRESCRIBED FLOWRATES = {};{}\n"
@@ -120,8 +129,54 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"NoTangentAt1sIrregular", 0, 1, true}, Row{"NoTangentAt20sIrregular", 0, 20, true},
                     Row{"FrictionTangentAt1s", 1, 1, false}, Row{"FrictionTangentAt20s", 1, 20, false},
                     Row{"FrictionTangentAt1sIrregular", 1, 1, true}, Row{"FrictionTangentAt20sIrregular", 1, 20, true},
-                    Row{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled}),
+                    Row{"FrictionTangentCoupledAt5sIrregular", 1, 5, true, coupled},
+                    Row{"NoTangentAt300s", 0, 300, false}, Row{"NoTangentAt300sIrregular", 0, 300, true},
+                    Row{"FrictionTangentAt300sIrregular", 1, 300, true}),
     [](const auto& param) { return std::string(param.param.name); });
+
+class FreeWeirBetweenStillBasins : public testing::TestWithParam<Row> {};
+
+// Still water on both sides of the crest: 0.5 m over it on the west side, 1 m below it on the east side. The free law
+// drains the west basin of 20000 m² by μ √(2g) h^1.5 over the 100 m of crest, 63 m³/s, and its answer to the head,
+// 1.5 Q / h, levels the basin in some 110 s. Over one step the head falls and stays above the crest, however long the
+// step, and what the west basin loses the east one gains. The weir ties the two sides in the level solve, and the
+// solver is given the iterations that it takes to converge.
+TEST_P(FreeWeirBetweenStillBasins, LowersTheHeadInOneStepWithoutTurningIt) {
+  const Row& row = GetParam();
+  constexpr double head = 0.5, east = 1;
+  const FlowCase channel(
+      cells(21, {10, 0, 1, 5}, row.irregular), [](double, double) { return 0.0; },
+      [](double, double) { return wall_codes; });
+  const auto west = [](double x) { return x < side_a_x + 1; };
+  channel.write_fields("Q2DPRE",
+                       {{"VELOCITY U      M/S", [](double, double) { return 0.0; }},
+                        {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                        {"WATER DEPTH     M", [&](double x, double) { return west(x) ? crest + head : east; }},
+                        {"BOTTOM          M", [](double, double) { return 0.0; }}});
+  const auto [side_a, side_b] = write_crossing_weir(channel.triangulation(), row.tangent_option);
+  const Outcome outcome = channel.run(
+      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
+              "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nTIME STEP = {}\n"
+              "DURATION = {}\nMASS BALANCE = YES\nMAXIMUM ITERATIONS = 1000\n",
+              row.time_step, row.time_step) +
+      row.treatment);
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
+  const Results results = read_results();
+  const std::vector<double>& z = results.last("FREE SURFACE");
+  for (const int k : side_a) {
+    const double ratio = (z[k] - crest) / head;
+    EXPECT_GT(ratio, 0) << "y = " << results.y[k];
+    EXPECT_LT(ratio, 1) << "y = " << results.y[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirBetweenStillBasins,
+                         testing::Values(Row{"NoTangentAt20s", 0, 20, false}, Row{"NoTangentAt300s", 0, 300, false},
+                                         Row{"FrictionTangentAt120sIrregular", 1, 120, true},
+                                         Row{"FrictionTangentDirectAt600sIrregular", 1, 600, true, "SOLVER = 8\n"},
+                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 /// A bed's friction law, by its number in the steering file, and its coefficient.
 struct Bed {
@@ -150,6 +205,7 @@ struct Reach {
   const char* treatment = "";
   Bed bed = {};
   int second_weir_from = 0;  ///< when positive, the crest is two weirs, the second from this point on
+  double duration = 3600;    ///< s
 };
 
 void PrintTo(const Reach& reach, std::ostream* out) { *out << reach.name; }
@@ -204,16 +260,16 @@ std::string lateral_steering(const Bed& bed, double time_step, double duration) 
 // still.
 TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const Reach& reach = GetParam();
-  constexpr double duration = 3600;
+  const double duration = reach.duration;
   const FlowCase channels = lateral_channels(reach.irregular);
   const Triangulation& mesh = channels.triangulation();
   const std::vector<int> side_a = crest_side(mesh, 60), side_b = crest_side(mesh, 40);
   const auto second = static_cast<std::size_t>(reach.second_weir_from);
   write_file("Q2DSEU", lateral_weirs(side_a, side_b, lateral_crest, second));
-  const Outcome outcome =
-      channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
-                   compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\n", second > 0 ? 2 : 1, 60 / reach.time_step) +
-                   reach.treatment);
+  const Outcome outcome = channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
+                                       compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\n", second > 0 ? 2 : 1,
+                                               std::max(1, static_cast<int>(60 / reach.time_step))) +
+                                       reach.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
 
@@ -249,17 +305,21 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   EXPECT_LE(5 * settling, std::ssize(side_a) - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Weirs, WeirAlongAChannel,
-    testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
-                    Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
-                    Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
-                    Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
-                    Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
-                    Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
-                    Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
-                    Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
+                         testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false},
+                                         Reach{"At1sIrregular", 1, true}, Reach{"At20sIrregular", 20, true},
+                                         Reach{"CoupledAt5sIrregular", 5, true, coupled},
+                                         Reach{"ChezyAt1s", 1, false, "", {2, 50}},
+                                         Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
+                                         Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
+                                         Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
+                                         Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
+                                         Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
+                                         Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
+                                         Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
+                                         Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
+                                         Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct Spill {
   const char* name;
