@@ -134,9 +134,10 @@ void PropagationStep::compute_boundary_fluxes() {
   add_flux(1.0 - theta_u_, x_.continuity_old(at_discharges_), y_.continuity_old(at_discharges_), mask.not_wall);
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
-  // What the velocity of an inlet's end carries across the wall segment beside it enters too.
-  keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);
-  add_flux(1.0, end_u_, end_v_, mask.inlet_end);
+  // What the velocity of a liquid boundary's end carries across the wall segment beside it passes too.
+  keep_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, flow_.un, flow_.vn, mask.liquid_end,
+                      mesh_);
+  add_flux(1.0, end_u_, end_v_, mask.liquid_end);
   leave_out_banks(flbor, boundary, mesh_);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
@@ -241,9 +242,10 @@ void PropagationStep::rescale_discharge_velocities() {
     leave_out_banks(old_flux_, boundary, mesh_);
     return boundary_discharges(old_flux_, boundary, mesh_.boundary);
   };
-  keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);
+  keep_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, flow_.un, flow_.vn,
+                      conditions.mask.liquid_end, mesh_);
   // What leaves across the wall segments beside a boundary's ends goes with the step's own velocities, in full.
-  const std::vector<double> ends = carried(end_u_, end_v_, conditions.mask.inlet_end);
+  const std::vector<double> ends = carried(end_u_, end_v_, conditions.mask.liquid_end);
   const std::vector<double> last = carried(flow_.un, flow_.vn, conditions.mask.not_wall);
   const std::vector<double> own = carried(boundary.ubor, boundary.vbor, conditions.mask.not_wall);
   for (Component& c : components_) os<"X=Y">({.x = c.discharge_old, .y = c.old_velocity});

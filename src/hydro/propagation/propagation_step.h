@@ -185,7 +185,7 @@ class PropagationStep {
 
   Vector dhn_;            ///< the increment before the last, for the first guess
   Vector dh_prescribed_;  ///< [boundary point]
-  Vector end_u_, end_v_;  ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector end_u_, end_v_;  ///< [boundary point]: the velocities that cross `liquid_end`
   Vector old_flux_;       ///< [boundary point]: what the velocities of a boundary carry, on the way to their sums
   Vector flux_depth_;     ///< the depth with which the boundary lets water through
   Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values

@@ -20,6 +20,17 @@ inline Triangulation irregular_channel(int cells) {
       {.nx = cells, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
 }
 
+/// A reach `length` by `width` in square cells of side `cell`, made as `irregular_channel` makes its cells.
+inline Triangulation irregular_reach(double length, double width, double cell) {
+  return triangulate({.nx = static_cast<int>(std::lround(length / cell)),
+                      .ny = static_cast<int>(std::lround(width / cell)),
+                      .dx = cell,
+                      .dy = cell,
+                      .jitter = 0.2,
+                      .shuffle = true,
+                      .random_diagonals = true});
+}
+
 /// Writes, as the computation to continue, a flow of `depth` running along x at `velocity` over `bottom`.
 inline void write_uniform_start(const FlowCase& channel, double velocity, double depth, const Field& bottom) {
   channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [=](double, double) { return velocity; }},
