@@ -8,6 +8,7 @@
 #include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
 #include "hydro/tidal_flats/dry_elements.h"
+#include "library/elements/core/reach.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
@@ -44,17 +45,24 @@ void PropagationStep::eliminate_velocities() {
   Vector& dm1 = state_.fluxes.dm1;
   os<"X=CYZ">({.x = dm1, .y = whole_basis_, .z = x_.inverse_diagonal, .c = -theta_u_ * gravity_ * theta_h_});
   if (ielmu_ != ielmh_) chgdis(dm1, ielmu_, ielmh_, mesh_);
-  matrix<"M=M+N">(am1_, "MATDIFUV", ielmh_, ielmh_, {.xmul = -1.0, .u = dm1, .v = flow_.hprop, .maskel = maskel_},
-                  mesh_);
+  matrix<"M=M+N">(am1_, "MATDIFUV", ielmh_, ielmh_,
+                  {.xmul = -1.0, .u = dm1, .v = flow_.hprop, .maskel = maskel_, .reach = reach()}, mesh_);
   if (const double share = elementwise_share(options_); share != 0.0)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
-           {.xmul = share / theta_h_, .f = flow_.hprop, .g = dm1, .h = driving_surface(), .maskel = maskel_}, mesh_);
+           {.xmul = share / theta_h_,
+            .f = flow_.hprop,
+            .g = dm1,
+            .h = driving_surface(),
+            .maskel = maskel_,
+            .reach = reach()},
+           mesh_);
   if (beside_inflows_ || withholds_) take_old_surface_by_element();
   holds_sources_ = find_elements_beside_sources();
   if (holds_sources_) hold_surface_beside_sources();
   if (bed_moved_)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
-           {.xmul = 1.0 / theta_h_, .f = flow_.hprop, .g = dm1, .h = bed_change_, .maskel = maskel_}, mesh_);
+           {.xmul = 1.0 / theta_h_, .f = flow_.hprop, .g = dm1, .h = bed_change_, .maskel = maskel_, .reach = reach()},
+           mesh_);
 }
 
 /// Where the bed has moved since the last step under a kept depth, the free surface has moved with it. Its gradient
@@ -110,11 +118,41 @@ void PropagationStep::solve_wave_equation() {
   am1_.links.clear();
   store_wave_surface();
 
-  for (Component& c : components_) {
+  for (Component& c : components_)
     vector(c.rhs, '+', c.along("GRADF"), ielmu_, {.xmul = -gravity_ * theta_h_, .f = dh_, .maskel = maskel_}, mesh_);
+  cut_gradient(dh_, -gravity_ * theta_h_);
+  for (Component& c : components_) {
     parcom(c.rhs, InterfaceMode::sum, mesh_);
     os<"X=YZ">({.x = c.velocity, .y = c.rhs, .z = c.inverse_diagonal});
     impose_velocity(c.velocity, c);
+  }
+}
+
+/// Where an element's water does not reach a vertex, its gradient of `f`, which the momentum takes `xmul` times, loses
+/// the part toward that vertex, as the continuity's fluxes do: the increment of a dry point above the water does not
+/// push its wet neighbours, and the velocities stay those that the wave equation's fluxes carry.
+void PropagationStep::cut_gradient(const Vector& f, double xmul) {
+  const Vector* cut = reach();
+  if (cut == nullptr) return;
+  Vector& basis = mesh_.work.w;
+  vectos("MASBAS", ielmu_, {}, mesh_, basis);
+  const int nodes = ixor_nbpel(ielmu_, mesh_.disc_table);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if ((*cut)(e, 0) != 0.0 && (*cut)(e, 1) != 0.0 && (*cut)(e, 2) != 0.0) continue;
+    if (maskel_ != nullptr && (*maskel_)[e] == 0.0) continue;
+    const double x2 = mesh_.xel(e, 1), x3 = mesh_.xel(e, 2), y2 = mesh_.yel(e, 1), y3 = mesh_.yel(e, 2);
+    const double gx[] = {y2 - y3, y3, -y2}, gy[] = {x3 - x2, -x3, x2};
+    const double det = 2.0 * mesh_.surfac[e];
+    double fx = 0.0, fy = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      fx += f[mesh_.ikle(e, k)] * gx[k] / det;
+      fy += f[mesh_.ikle(e, k)] * gy[k] / det;
+    }
+    const auto [rx, ry] = part_out_of_reach(e, fx, fy, *cut, mesh_);
+    for (int i = 0; i < nodes; ++i) {
+      x_.rhs[mesh_.ikle(e, i)] -= xmul * basis(e, i) * rx;
+      y_.rhs[mesh_.ikle(e, i)] -= xmul * basis(e, i) * ry;
+    }
   }
 }
 
@@ -220,8 +258,8 @@ void PropagationStep::take_old_surface_by_element() {
       if (withholds_) level -= hollow * withheld_level_.column(k)[e];
     }
   }
-  vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_},
-         mesh_);
+  vector(cv1_, '+', "HUGRADP3", ielmh_,
+         {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_, .reach = reach()}, mesh_);
 }
 
 /// Marks the nodes where a point source, a culvert, a tube or a weir brings water in this step, and the points that
