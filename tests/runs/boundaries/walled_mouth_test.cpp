@@ -72,8 +72,7 @@ class WalledMouth : public testing::TestWithParam<Row> {};
 // The water that the mouth's end points carry across the segments to the wall points at its ends passes in and out
 // with the tide: the volume's balance closes to round-off, the dye's too by the conservative schemes, and the dye stays
 // within what enters and what stood there. Where that segment let nothing through, the flood squeezed past the end
-// points, and where the walls turned 30° from the mouth the speed there reached 2.4 m/s, two and a half times the
-// mouth's mean.
+// points, beyond twice the mouth's mean speed where the walls turn 30° from it.
 TEST_P(WalledMouth, PassesTheTideAcrossItsEndsAndKeepsTheBalances) {
   const Tide tide = tide_through(GetParam());
   EXPECT_LT(tide.largest_speed, 2 * tide.mean_speed) << "mean speed through the mouth " << tide.mean_speed;
