@@ -143,12 +143,90 @@ void PropagationStep::compute_boundary_fluxes() {
   keep_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, flow_.un, flow_.vn, mask.liquid_end,
                       mesh_);
   add_flux(1.0, end_u_, end_v_, mask.liquid_end);
+  if (coupled_) {
+    // There the step's own velocity of a free end takes its share θu, in the matrix: taken at the last step's, in
+    // full, the wall point's row would carry an explicit flux far past its stable step.
+    find_free_end_links();
+    add_flux(-theta_u_, end_u_, end_v_, free_ends_);
+  }
   leave_out_banks(flbor, boundary, mesh_);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
   take_weir_conductances();
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
+}
+
+/// Marks the `liquid_end` segments whose end point's velocity is free, and finds, for each, the terms of its wall
+/// point's row on that velocity: θu times what a unit velocity of the end, each component in turn, carries there.
+void PropagationStep::find_free_end_links() {
+  const PropagationConditions& conditions = state_.conditions;
+  const MeshBoundary& contour = mesh_.boundary;
+  end_links_.clear();
+  free_ends_.fill(0.0);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (conditions.mask.liquid_end[k] < 0.5) continue;
+    const int next = contour.next(k);
+    const int end = conditions.clu[next] == BoundaryType::wall ? k : next, corner = end == k ? next : k;
+    if (conditions.clu[end] != BoundaryType::free || conditions.clv[end] != BoundaryType::free ||
+        conditions.limpro.h[corner] == ConditionKind::dirichlet)
+      continue;
+    free_ends_[k] = 1.0;
+    end_links_.push_back({.row = contour.nbor[corner], .column = contour.nbor[end]});
+  }
+  if (end_links_.empty()) return;
+  Vector unit_u = flow_.un, unit_v = flow_.vn, segment = free_ends_;
+  unit_u.fill(0.0);
+  unit_v.fill(0.0);
+  std::size_t link = 0;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (free_ends_[k] < 0.5) continue;
+    EndLink& end = end_links_[link++];
+    segment.fill(0.0);
+    segment[k] = 1.0;
+    const int corner = contour.nbor[k] == end.row ? k : contour.next(k);
+    const auto term = [&](Vector& unit) {
+      unit[end.column] = 1.0;
+      carry_across_free_ends(unit_u, unit_v, segment);
+      unit[end.column] = 0.0;
+      return end_flux_[corner];
+    };
+    end.x = term(unit_u);
+    end.y = term(unit_v);
+  }
+  // The explicit shares take the last step's velocities again.
+  keep_end_velocities(end_u_, end_v_, state_.boundary, conditions.clu, conditions.clv, flow_.un, flow_.vn,
+                      conditions.mask.liquid_end, mesh_);
+}
+
+/// The wall point's continuity row takes the terms of `find_free_end_links`, scaled as the rows are.
+void PropagationStep::link_free_ends(const Vector* row_factor) {
+  for (const EndLink& end : end_links_) {
+    const double factor = row_factor != nullptr ? (*row_factor)[end.row] : 1.0;
+    x_.divergence.links.push_back({.first = end.row, .second = end.column, .forward = factor * end.x, .backward = 0});
+    y_.divergence.links.push_back({.first = end.row, .second = end.column, .forward = factor * end.y, .backward = 0});
+  }
+}
+
+/// After the solve, those segments let through θu of what the step's own velocities carry, at both their points: the
+/// end point's equation, which its prescribed depth replaced, keeps it in its residual.
+void PropagationStep::pass_free_end_fluxes() {
+  if (end_links_.empty()) return;
+  carry_across_free_ends(x_.velocity, y_.velocity, free_ends_);
+  os<"X=X+Y">({.x = state_.fluxes.flbor, .y = end_flux_});
+  if (corrects_continuity()) osdb<"X=X-Y">({.x = residual_, .y = end_flux_}, mesh_);
+}
+
+/// `end_flux_`: θu times what the velocities (`u`, `v`) of the ends carry across `segments`, as the boundary fluxes are
+/// taken.
+void PropagationStep::carry_across_free_ends(const Vector& u, const Vector& v, const Vector& segments) {
+  const PropagationConditions& conditions = state_.conditions;
+  keep_end_velocities(end_u_, end_v_, state_.boundary, conditions.clu, conditions.clv, u, v, conditions.mask.liquid_end,
+                      mesh_);
+  vector(end_flux_, '=', "FLUBDF", ielbor(ielmh_),
+         {.xmul = theta_u_, .f = flux_depth_, .u = end_u_, .v = end_v_, .maskel = segments}, mesh_);
+  leave_out_banks(end_flux_, state_.boundary, mesh_);
+  apply_porosity(end_flux_);
 }
 
 /// A drowned weir passes c (Z₂ − Zc) √(Z₁ − Z₂) over a fall Z₁ − Z₂: taken at the start of the step, its answer to the

@@ -105,6 +105,10 @@ class PropagationStep {
   void apply_porosity(Vector& boundary_values) const;
   void add_incident_waves();
   void correct_boundary_fluxes();
+  void find_free_end_links();
+  void link_free_ends(const Vector* row_factor);
+  void pass_free_end_fluxes();
+  void carry_across_free_ends(const Vector& u, const Vector& v, const Vector& segments);
 
   // momentum.cpp
   void assemble_momentum();
@@ -249,6 +253,16 @@ class PropagationStep {
   Vector pointwise_;            ///< one field on its way into the system
   /// [weir pair]: the discharge of a drowned weir point over its fall, m²/s; 0 where the step keeps its discharge.
   std::vector<double> weir_conductances_;
+  /// What the segment from a free end of a level boundary to the wall point beside it lets through, under the coupled
+  /// system: θu of it, taken at the step's own velocity of the end, enters the wall point's row as the terms `x`, `y`
+  /// on that velocity's two components.
+  struct EndLink {
+    int row = 0, column = 0;  ///< the wall point and the end point
+    double x = 0, y = 0;
+  };
+  std::vector<EndLink> end_links_;
+  Vector free_ends_;        ///< [boundary segment]: 1 on the `liquid_end` segments whose end's velocity is free
+  Vector end_flux_;         ///< [boundary point]: what those segments let through at the step's own velocities
   Vector weir_flux_;        ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s
   Vector consistent_rows_;  ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
   FrictionTerm friction_term_;
