@@ -131,32 +131,53 @@ ConditionKind kind_from_masks(int k, const Column& column, const BoundaryMasks& 
 }
 
 std::array<Vector*, 12> members(BoundaryMasks& masks) {
-  return {&masks.dirichlet_u,   &masks.dirichlet_v, &masks.free_u,      &masks.free_v, &masks.wall_u, &masks.wall_v,
-          &masks.incident_wave, &masks.not_wall,    &masks.dirichlet_h, &masks.wall_h, &masks.free_h, &masks.inlet_end};
+  return {&masks.dirichlet_u, &masks.dirichlet_v, &masks.free_u,        &masks.free_v,
+          &masks.wall_u,      &masks.wall_v,      &masks.incident_wave, &masks.not_wall,
+          &masks.dirichlet_h, &masks.wall_h,      &masks.free_h,        &masks.liquid_end};
 }
 
-/// Where a liquid boundary of prescribed velocity goes on in line as a wall, the velocity of its end point points
-/// across the wall segment beside it. At a corner it runs along that segment instead, and adds nothing. A segment from
-/// an end to a point of no slip is already one of prescribed velocity; one from a point of no slip to an end is a wall.
-/// A weir's crest ends at its last points: what it passes goes over its own segments, where the other side takes it.
-void mark_inlet_ends(PropagationConditions& conditions, std::span<const std::array<int, 2>> weir_pairs,
-                     const FeMesh& mesh) {
+/// Where a liquid boundary ends at a wall, the segment between its end point and the wall point is a wall, yet the end
+/// point's velocity crosses it: the water that it carries there leaves or enters. A prescribed velocity crosses it as
+/// given: where the wall goes on in line, it points across the wall segment; at a corner it runs along it. The free
+/// velocity of a level boundary runs in any direction, and crosses only a segment in the boundary's line, which the end
+/// point's own outward normal shows, that reaches a corner of the domain: an outlet across a whole side whose end
+/// points are coded as the walls beside it. A wall that turns from the end point lets none of it through, nor one that
+/// goes on in line beyond the segment, which closes the opening there. A segment from an end to a point of no slip is
+/// already one of prescribed velocity; one from a point of no slip to an end is a wall. A weir's crest ends at its last
+/// points: what it passes goes over its own segments, where the other side takes it.
+void mark_liquid_ends(PropagationConditions& conditions, std::span<const std::array<int, 2>> weir_pairs,
+                      const std::vector<int>& numliq, const FeMesh& mesh) {
   const std::vector<BoundaryType>& clu = conditions.clu;
+  const MeshBoundary& contour = mesh.boundary;
   std::vector<char> on_weir(mesh.npbound, 0);
   for (const auto& pair : weir_pairs)
     for (const int k : pair)
       if (k != no_point) on_weir[k] = 1;
+  // Whether the end point `k` passes water across its segment to the wall point `beside`.
+  const auto passes = [&](int k, int beside) {
+    if (on_weir[k] != 0) return false;
+    if (prescribes_velocity(clu[k])) return true;
+    if (clu[k] != free || numliq[k] == no_liquid_boundary) return false;
+    const double nx = contour.xnebor(k, PointNormal::unit), ny = contour.ynebor(k, PointNormal::unit);
+    const auto across_normal = [&](int from, int to) {
+      const int a = contour.nbor[from], b = contour.nbor[to];
+      const double dx = mesh.x[b] - mesh.x[a], dy = mesh.y[b] - mesh.y[a], length = std::hypot(dx, dy);
+      return length > 0 && std::abs(nx * dy - ny * dx) > 0.99 * length;
+    };
+    const int beyond = contour.next(k) == beside ? contour.next(beside) : contour.previous(beside);
+    return across_normal(k, beside) && beyond != beside && !across_normal(beside, beyond);
+  };
   for (int k = 0; k < mesh.npbound; ++k) {
-    const int next = mesh.boundary.next(k);
+    const int next = contour.next(k);
     if (next == k || conditions.mask.wall_u[k] < 0.5) continue;
-    const bool ends_here = prescribes_velocity(clu[k]) && clu[next] == wall && on_weir[k] == 0;
-    const bool ends_next = is_solid(clu[k]) && prescribes_velocity(clu[next]) && on_weir[next] == 0;
-    if (ends_here || ends_next) conditions.mask.inlet_end[k] = 1.0;
+    const bool ends_here = clu[next] == wall && passes(k, next);
+    const bool ends_next = is_solid(clu[k]) && passes(next, k);
+    if (ends_here || ends_next) conditions.mask.liquid_end[k] = 1.0;
   }
 }
 
 void classify_points_and_segments(PropagationConditions& conditions, std::span<const std::array<int, 2>> weir_pairs,
-                                  const FeMesh& mesh) {
+                                  const std::vector<int>& numliq, const FeMesh& mesh) {
   auto& [clh, clu, clv, points, segments, masks] = conditions;
   const Column columns[] = {{Unknown::h, clh, points.h, segments.h, masks.dirichlet_h, masks.free_h, masks.wall_h},
                             {Unknown::u, clu, points.u, segments.u, masks.dirichlet_u, masks.free_u, masks.wall_u},
@@ -167,7 +188,7 @@ void classify_points_and_segments(PropagationConditions& conditions, std::span<c
     if (mesh.boundary.next(k) != k) masks.not_wall[k] = 1.0 - masks.wall_u[k];
     for (const Column& column : columns) column.segments[k] = kind_from_masks(k, column, masks);
   }
-  mark_inlet_ends(conditions, weir_pairs, mesh);
+  mark_liquid_ends(conditions, weir_pairs, numliq, mesh);
 }
 
 void classify_middles(PropagationConditions& conditions, const FeMesh& mesh) {
@@ -186,16 +207,20 @@ void mask_dry_segments(BoundaryMasks& masks, const Vector& maskel, const FeMesh&
 
 }  // namespace
 
-void keep_inlet_end_velocities(Vector& u, Vector& v, const BoundaryValues& boundary,
-                               const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
-                               const Vector& inlet_end, const FeMesh& mesh) {
+void keep_end_velocities(Vector& u, Vector& v, const BoundaryValues& boundary, const std::vector<BoundaryType>& clu,
+                         const std::vector<BoundaryType>& clv, const Vector& flow_u, const Vector& flow_v,
+                         const Vector& liquid_end, const FeMesh& mesh) {
+  const auto carried = [&](BoundaryType type, int k, const Vector& prescribed, const Vector& flow) {
+    if (prescribes_velocity(type)) return prescribed[k];
+    return type == free && boundary.numliq[k] != no_liquid_boundary ? flow[mesh.boundary.nbor[k]] : 0.0;
+  };
   for (int k = 0; k < mesh.npbound; ++k) {
-    u[k] = prescribes_velocity(clu[k]) ? boundary.ubor[k] : 0.0;
-    v[k] = prescribes_velocity(clv[k]) ? boundary.vbor[k] : 0.0;
+    u[k] = carried(clu[k], k, boundary.ubor, flow_u);
+    v[k] = carried(clv[k], k, boundary.vbor, flow_v);
   }
   const MeshBoundary& contour = mesh.boundary;
   for (int k = 0; k < mesh.npbound; ++k) {
-    if (inlet_end[k] < 0.5) continue;
+    if (liquid_end[k] < 0.5) continue;
     const int next = contour.next(k);
     // The segment's wall point, the end of the boundary beside it, and the wall's next point away from that end.
     const bool wall_ahead = clu[next] == wall;
@@ -249,7 +274,7 @@ void propin(FlowState& state, const FlowSettings& settings, const FeMesh& mesh, 
   const IllPosedPoints ill_posed = follow_regime(conditions, state.flow, settings.forcing.gravity, mesh);
   if (listing) warn(ill_posed);
 
-  classify_points_and_segments(conditions, state.boundary.weir_pairs, mesh);
+  classify_points_and_segments(conditions, state.boundary.weir_pairs, state.boundary.numliq, mesh);
   if (state.flow.u.elm() == Discretisation::quadratic) classify_middles(conditions, mesh);
   if (const Vector* maskel = state.masks.element_mask()) mask_dry_segments(conditions.mask, *maskel, mesh);
 }

@@ -10,14 +10,15 @@ namespace quirval::hydro {
 /// With `listing`, warns of an ill-posed inflow. An unknown type stops the run.
 void propin(FlowState& state, const FlowSettings& settings, const FeMesh& mesh, bool listing);
 
-/// `u`, `v` [boundary point]: the velocities that carry water across the `inlet_end` segments: `ubor`, `vbor` where
-/// the types `clu`, `clv` prescribe the velocity, and at the wall point of each such segment the part of the end
-/// point's velocity that runs along the wall beyond it; 0 elsewhere. At a corner the wall lets that velocity run on
-/// beside the boundary, and the whole end segment carries it in; where the wall goes on in line with the boundary that
-/// part is nil, and the velocity falls to nothing at the wall.
-void keep_inlet_end_velocities(Vector& u, Vector& v, const BoundaryValues& boundary,
-                               const std::vector<BoundaryType>& clu, const std::vector<BoundaryType>& clv,
-                               const Vector& inlet_end, const FeMesh& mesh);
+/// `u`, `v` [boundary point]: the velocities that carry water across the `liquid_end` segments: `ubor`, `vbor` where
+/// the types `clu`, `clv` prescribe the velocity, `flow_u`, `flow_v` [point] where a liquid boundary leaves it free,
+/// and at the wall point of each such segment the part of the end point's velocity that runs along the wall beyond it;
+/// 0 elsewhere. At a corner the wall lets that velocity run on beside the boundary, and the whole end segment carries
+/// it; where the wall goes on in line with the boundary that part is nil, and the velocity falls to nothing at the
+/// wall.
+void keep_end_velocities(Vector& u, Vector& v, const BoundaryValues& boundary, const std::vector<BoundaryType>& clu,
+                         const std::vector<BoundaryType>& clv, const Vector& flow_u, const Vector& flow_v,
+                         const Vector& liquid_end, const FeMesh& mesh);
 
 /// `flux_depth` [point]: the depth with which the segments of the liquid boundaries let water through: `depth`, raised
 /// to the depth at which a discharge enters, and none at a point whose velocity is prescribed nil. Such a point takes

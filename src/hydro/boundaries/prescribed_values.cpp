@@ -546,9 +546,10 @@ double PrescribedBoundaries::segment_outflow(int boundary, const Vector& depth) 
   segment_mask_.fill(0.0);
   for (int k = 0; k < mesh_.npbound; ++k) {
     const int next = mesh_.boundary.next(k);
-    if (values_.numliq[k] == boundary || values_.numliq[next] == boundary) segment_mask_[k] = masks.inlet_end[k];
+    if (values_.numliq[k] == boundary || values_.numliq[next] == boundary) segment_mask_[k] = masks.liquid_end[k];
   }
-  keep_inlet_end_velocities(end_u_, end_v_, values_, values_.liubor, values_.livbor, masks.inlet_end, mesh_);
+  keep_end_velocities(end_u_, end_v_, values_, values_.liubor, values_.livbor, flow_.u, flow_.v, masks.liquid_end,
+                      mesh_);
   vector(outflow_, '=', "FLUBDF", Discretisation::boundary_linear,
          {.f = flux_depth_, .u = end_u_, .v = end_v_, .maskel = segment_mask_}, mesh_);
   leave_out_banks(outflow_, values_, mesh_);

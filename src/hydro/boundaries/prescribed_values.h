@@ -119,7 +119,7 @@ class PrescribedBoundaries {
   std::vector<double> outgoing_;                      ///< [liquid boundary]: the discharge that leaves, m³/s, or 0
   std::vector<double> asked_outflow_;                 ///< [liquid boundary]: what the propagation was to let out, m³/s
   Vector segment_mask_, outflow_;                     ///< [boundary point]
-  Vector end_u_, end_v_;                              ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector end_u_, end_v_;                              ///< [boundary point]: the velocities that cross `liquid_end`
   Vector flux_depth_;                                 ///< [point]: the depth with which the boundary lets water in
   std::vector<std::pair<int, double>> entry_depths_;  ///< the points whose propagation depth that raises, and the depth
   std::vector<std::vector<int>> inner_neighbours_;    ///< [boundary point]: its neighbours off its liquid boundary

@@ -139,15 +139,94 @@ void PropagationStep::compute_boundary_fluxes() {
   add_flux(1.0 - theta_u_, x_.continuity_old(at_discharges_), y_.continuity_old(at_discharges_), mask.not_wall);
   add_flux(theta_u_, boundary.ubor, boundary.vbor, mask.dirichlet_u);
   add_flux(theta_u_, flow_.un, flow_.vn, mask.free_u);
-  // What the velocity of an inlet's end carries across the wall segment beside it enters too.
-  keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);
-  add_flux(1.0, end_u_, end_v_, mask.inlet_end);
+  // What the velocity of a liquid boundary's end carries across the wall segment beside it passes too.
+  keep_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, flow_.un, flow_.vn, mask.liquid_end,
+                      mesh_);
+  add_flux(1.0, end_u_, end_v_, mask.liquid_end);
+  if (coupled_) {
+    // There the step's own velocity of a free end takes its share θu, in the matrix: taken at the last step's, in
+    // full, the wall point's row would carry an explicit flux far past its stable step.
+    find_free_end_links();
+    add_flux(-theta_u_, end_u_, end_v_, free_ends_);
+  }
   leave_out_banks(flbor, boundary, mesh_);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
     for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
   take_weir_conductances();
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
+}
+
+/// Marks the `liquid_end` segments whose end point's velocity is free, and finds, for each, the terms of its wall
+/// point's row on that velocity: θu times what a unit velocity of the end, each component in turn, carries there.
+void PropagationStep::find_free_end_links() {
+  const PropagationConditions& conditions = state_.conditions;
+  const MeshBoundary& contour = mesh_.boundary;
+  end_links_.clear();
+  free_ends_.fill(0.0);
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (conditions.mask.liquid_end[k] < 0.5) continue;
+    const int next = contour.next(k);
+    const int end = conditions.clu[next] == BoundaryType::wall ? k : next, corner = end == k ? next : k;
+    if (conditions.clu[end] != BoundaryType::free || conditions.clv[end] != BoundaryType::free ||
+        conditions.limpro.h[corner] == ConditionKind::dirichlet)
+      continue;
+    free_ends_[k] = 1.0;
+    end_links_.push_back({.row = contour.nbor[corner], .column = contour.nbor[end]});
+  }
+  if (end_links_.empty()) return;
+  Vector unit_u = flow_.un, unit_v = flow_.vn, segment = free_ends_;
+  unit_u.fill(0.0);
+  unit_v.fill(0.0);
+  std::size_t link = 0;
+  for (int k = 0; k < mesh_.npbound; ++k) {
+    if (free_ends_[k] < 0.5) continue;
+    EndLink& end = end_links_[link++];
+    segment.fill(0.0);
+    segment[k] = 1.0;
+    const int corner = contour.nbor[k] == end.row ? k : contour.next(k);
+    const auto term = [&](Vector& unit) {
+      unit[end.column] = 1.0;
+      carry_across_free_ends(unit_u, unit_v, segment);
+      unit[end.column] = 0.0;
+      return end_flux_[corner];
+    };
+    end.x = term(unit_u);
+    end.y = term(unit_v);
+  }
+  // The explicit shares take the last step's velocities again.
+  keep_end_velocities(end_u_, end_v_, state_.boundary, conditions.clu, conditions.clv, flow_.un, flow_.vn,
+                      conditions.mask.liquid_end, mesh_);
+}
+
+/// The wall point's continuity row takes the terms of `find_free_end_links`, scaled as the rows are.
+void PropagationStep::link_free_ends(const Vector* row_factor) {
+  for (const EndLink& end : end_links_) {
+    const double factor = row_factor != nullptr ? (*row_factor)[end.row] : 1.0;
+    x_.divergence.links.push_back({.first = end.row, .second = end.column, .forward = factor * end.x, .backward = 0});
+    y_.divergence.links.push_back({.first = end.row, .second = end.column, .forward = factor * end.y, .backward = 0});
+  }
+}
+
+/// After the solve, those segments let through θu of what the step's own velocities carry, at both their points: the
+/// end point's equation, which its prescribed depth replaced, keeps it in its residual.
+void PropagationStep::pass_free_end_fluxes() {
+  if (end_links_.empty()) return;
+  carry_across_free_ends(x_.velocity, y_.velocity, free_ends_);
+  os<"X=X+Y">({.x = state_.fluxes.flbor, .y = end_flux_});
+  if (corrects_continuity()) osdb<"X=X-Y">({.x = residual_, .y = end_flux_}, mesh_);
+}
+
+/// `end_flux_`: θu times what the velocities (`u`, `v`) of the ends carry across `segments`, as the boundary fluxes are
+/// taken.
+void PropagationStep::carry_across_free_ends(const Vector& u, const Vector& v, const Vector& segments) {
+  const PropagationConditions& conditions = state_.conditions;
+  keep_end_velocities(end_u_, end_v_, state_.boundary, conditions.clu, conditions.clv, u, v, conditions.mask.liquid_end,
+                      mesh_);
+  vector(end_flux_, '=', "FLUBDF", ielbor(ielmh_),
+         {.xmul = theta_u_, .f = flux_depth_, .u = end_u_, .v = end_v_, .maskel = segments}, mesh_);
+  leave_out_banks(end_flux_, state_.boundary, mesh_);
+  apply_porosity(end_flux_);
 }
 
 /// A weir's law, taken at the start of the step, answers a change of the levels faster than the basins can follow at
@@ -277,9 +356,10 @@ void PropagationStep::rescale_discharge_velocities() {
     leave_out_banks(old_flux_, boundary, mesh_);
     return boundary_discharges(old_flux_, boundary, mesh_.boundary);
   };
-  keep_inlet_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end, mesh_);
+  keep_end_velocities(end_u_, end_v_, boundary, conditions.clu, conditions.clv, flow_.un, flow_.vn,
+                      conditions.mask.liquid_end, mesh_);
   // What leaves across the wall segments beside a boundary's ends goes with the step's own velocities, in full.
-  const std::vector<double> ends = carried(end_u_, end_v_, conditions.mask.inlet_end);
+  const std::vector<double> ends = carried(end_u_, end_v_, conditions.mask.liquid_end);
   const std::vector<double> last = carried(flow_.un, flow_.vn, conditions.mask.not_wall);
   const std::vector<double> own = carried(boundary.ubor, boundary.vbor, conditions.mask.not_wall);
   for (Component& c : components_) os<"X=Y">({.x = c.discharge_old, .y = c.old_velocity});

@@ -265,12 +265,16 @@ void PropagationStep::solve_coupled_system() {
       set_to_zero(c.cross, true, mesh_);
       make_general(c.momentum, mesh_);
     }
-  if (options_.celerity_scaling)
+  if (options_.celerity_scaling) {
     link_weir_pairs(&pointwise_, &celerity_);
-  else
+    link_free_ends(&pointwise_);
+  } else {
     link_weir_pairs(nullptr, nullptr);
+    link_free_ends(nullptr);
+  }
   quirval::solve(unk_, mat_, rhs_, options_.solver, reports_solver(), mesh_, workspace_);
   for (int k = 0; k < mat_.size(); ++k) mat_[k].links.clear();
+  pass_free_end_fluxes();
   if (options_.celerity_scaling) os<"X=XY">({.x = dh_, .y = celerity_});
   if (state_.fluxes.holds_inflows) carry_increment_beside_inflows();
 

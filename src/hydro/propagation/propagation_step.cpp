@@ -74,8 +74,8 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     previous_bed_ = field("ZFOLD", ielmh_);
     bed_change_ = field("DZF", ielmh_);
   }
-  dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = old_flux_ = weir_flux_ =
-      field("HBOR", ielbor(ielmh_));
+  dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = old_flux_ = weir_flux_ = free_ends_ =
+      end_flux_ = field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
   if (settings.flats.option != TidalFlatsOption::none)
     state.fluxes.reach = zero_vector("REACH", Discretisation::per_triangle, mesh.disc_table, 3);

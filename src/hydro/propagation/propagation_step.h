@@ -106,6 +106,10 @@ class PropagationStep {
   void apply_porosity(Vector& boundary_values) const;
   void add_incident_waves();
   void correct_boundary_fluxes();
+  void find_free_end_links();
+  void link_free_ends(const Vector* row_factor);
+  void pass_free_end_fluxes();
+  void carry_across_free_ends(const Vector& u, const Vector& v, const Vector& segments);
 
   // momentum.cpp
   void assemble_momentum();
@@ -189,7 +193,7 @@ class PropagationStep {
 
   Vector dhn_;            ///< the increment before the last, for the first guess
   Vector dh_prescribed_;  ///< [boundary point]
-  Vector end_u_, end_v_;  ///< [boundary point]: the velocities that cross `inlet_end`
+  Vector end_u_, end_v_;  ///< [boundary point]: the velocities that cross `liquid_end`
   Vector old_flux_;       ///< [boundary point]: what the velocities of a boundary carry, on the way to their sums
   Vector flux_depth_;     ///< the depth with which the boundary lets water through
   Matrix kept_am1_;       ///< with `residual_`, the continuity equation as it was before the prescribed values
@@ -252,6 +256,16 @@ class PropagationStep {
   /// the end of the step, m²/s; 0 where the step keeps its discharge.
   std::vector<std::array<double, 2>> weir_conductances_;
   std::vector<char> on_weir_;  ///< [boundary point]: 1 on the sides of the weirs that join two boundaries
+  /// What the segment from a free end of a level boundary to the wall point beside it lets through, under the coupled
+  /// system: θu of it, taken at the step's own velocity of the end, enters the wall point's row as the terms `x`, `y`
+  /// on that velocity's two components.
+  struct EndLink {
+    int row = 0, column = 0;  ///< the wall point and the end point
+    double x = 0, y = 0;
+  };
+  std::vector<EndLink> end_links_;
+  Vector free_ends_;        ///< [boundary segment]: 1 on the `liquid_end` segments whose end's velocity is free
+  Vector end_flux_;         ///< [boundary point]: what those segments let through at the step's own velocities
   Vector weir_flux_;        ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s
   Vector consistent_rows_;  ///< 1 on the rows of the momentum mass that keep their consistent form, 0 elsewhere
   FrictionTerm friction_term_;

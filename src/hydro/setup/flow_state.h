@@ -131,10 +131,11 @@ struct BoundaryMasks {
   Vector incident_wave;
   Vector not_wall;  ///< for u
   Vector dirichlet_h, wall_h, free_h;
-  /// For u: a wall segment one of whose ends has a prescribed velocity. Across it the velocity of that end carries
-  /// water too: it falls to nothing at the wall's end where the wall goes on in line, and runs on along a wall that
-  /// turns (`keep_inlet_end_velocities`).
-  Vector inlet_end;
+  /// For u: a wall segment one of whose ends is a liquid boundary's, across which that end's velocity carries water
+  /// too: a prescribed velocity, and a free one where the segment goes on in the boundary's line to a corner of the
+  /// domain. It falls to nothing at the wall's end where the wall goes on in line, and runs on along a wall that turns
+  /// (`keep_end_velocities`).
+  Vector liquid_end;
 };
 
 /// What `propin` makes of the boundary types, given the regime of the flow.

@@ -94,11 +94,11 @@ TEST(BoundaryTypes, AnInletsEndVelocityRunsOnAlongAWallThatTurns) {
     flow.mesh.y[flow.mesh.boundary.nbor[at(1, 3)]] = beyond_y;
     propin(flow.state, flow.settings, flow.mesh, false);
     const PropagationConditions& conditions = flow.state.conditions;
-    EXPECT_EQ(ixor_sum(conditions.mask.inlet_end), 2);
+    EXPECT_EQ(ixor_sum(conditions.mask.liquid_end), 2);
 
     Vector end_u = boundary.ubor, end_v = boundary.vbor;
-    keep_inlet_end_velocities(end_u, end_v, boundary, conditions.clu, conditions.clv, conditions.mask.inlet_end,
-                              flow.mesh);
+    keep_end_velocities(end_u, end_v, boundary, conditions.clu, conditions.clv, flow.state.flow.u, flow.state.flow.v,
+                        conditions.mask.liquid_end, flow.mesh);
     for (int k = 0; k < flow.mesh.npbound; ++k) {
       const auto [expected_u, expected_v] = k == inlet        ? std::pair{1.0, 0.0}
                                             : k == at(0, 3.0) ? std::pair{u, v}

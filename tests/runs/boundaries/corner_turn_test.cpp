@@ -57,21 +57,8 @@ struct Flood {
 Flood flood(const Row& row) {
   constexpr double depth = 6, amplitude = 2, period = 21600;
   const double cell = row.cell;
-  Triangulation mesh = triangulate({.nx = static_cast<int>(3000 / cell),
-                                    .ny = static_cast<int>(1000 / cell),
-                                    .dx = cell,
-                                    .dy = cell,
-                                    .jitter = 0.2,
-                                    .shuffle = true,
-                                    .random_diagonals = true});
   const Mouth& mouth = row.mouth;
-  if (mouth.kind == Mouth::turned) {
-    const double slope = std::tan(mouth.turn * std::numbers::pi / 180);
-    for (std::size_t p = 0; p < mesh.x.size(); ++p) {
-      const double y = mesh.y[p], beyond = y < 300 ? 300 - y : y > 600 ? y - 600 : 0;
-      mesh.x[p] += slope * beyond * (1 - mesh.x[p] / 3000);
-    }
-  }
+  Triangulation mesh = turned_mouth_basin(cell, mouth.kind == Mouth::turned ? mouth.turn : 0);
   const FlowCase basin(
       std::move(mesh), [](double, double) { return -depth; },
       [&](double x, double y) { return mouth.is_level(x, y) ? level_codes : wall_codes; });

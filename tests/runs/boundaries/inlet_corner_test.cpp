@@ -53,13 +53,7 @@ TEST(InletCorners, HoldTheNormalDepthWhereTheInletsEndsAreWalls) {
   };
   for (const Row& row : rows) {
     const FlowCase reach(
-        triangulate({.nx = static_cast<int>(std::lround(row.length / row.cell)),
-                     .ny = static_cast<int>(std::lround(row.width / row.cell)),
-                     .dx = row.cell,
-                     .dy = row.cell,
-                     .jitter = 0.2,
-                     .shuffle = true,
-                     .random_diagonals = true}),
+        irregular_reach(row.length, row.width, row.cell),
         [row](double x, double) { return row.slope * (row.length - x); },
         [row](double x, double y) {
           if (x == row.length) return level_codes;

@@ -20,6 +20,29 @@ inline Triangulation irregular_channel(int cells) {
       {.nx = cells, .ny = 5, .dx = 20, .dy = 20, .jitter = 0.2, .shuffle = true, .random_diagonals = true});
 }
 
+/// A reach `length` by `width` in square cells of side `cell`, made as `irregular_channel` makes its cells.
+inline Triangulation irregular_reach(double length, double width, double cell) {
+  return triangulate({.nx = static_cast<int>(std::lround(length / cell)),
+                      .ny = static_cast<int>(std::lround(width / cell)),
+                      .dx = cell,
+                      .dy = cell,
+                      .jitter = 0.2,
+                      .shuffle = true,
+                      .random_diagonals = true});
+}
+
+/// A basin 3 km by 1 km in cells of side `cell`, made as `irregular_channel` makes its cells, whose west side beyond
+/// y = 300 and y = 600 turns east by `turn` degrees: the points there move east, less and less towards the east side.
+inline Triangulation turned_mouth_basin(double cell, double turn) {
+  Triangulation mesh = irregular_reach(3000, 1000, cell);
+  const double slope = std::tan(turn * std::numbers::pi / 180);
+  for (std::size_t p = 0; p < mesh.x.size(); ++p) {
+    const double y = mesh.y[p], beyond = y < 300 ? 300 - y : y > 600 ? y - 600 : 0;
+    mesh.x[p] += slope * beyond * (1 - mesh.x[p] / 3000);
+  }
+  return mesh;
+}
+
 /// Writes, as the computation to continue, a flow of `depth` running along x at `velocity` over `bottom`.
 inline void write_uniform_start(const FlowCase& channel, double velocity, double depth, const Field& bottom) {
   channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [=](double, double) { return velocity; }},
