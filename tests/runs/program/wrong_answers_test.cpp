@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "frame/format.h"
@@ -189,16 +189,25 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
   const ScratchDirectory directory;
   const Outcome outcome = run_example("river", "TYPE OF ADVECTION = 5;5;14;1\n");
   expect_stop(outcome, "CVTRVF: WATER LEAVES POINT ", 1, "MOREVAN");
-  const std::regex named(
-      R"(CVTRVF: WATER LEAVES POINT (\d+) \(X = (-?\d+\.\d\d), Y = (-?\d+\.\d\d)\), WHICH HOLDS NONE\.)");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(outcome.listing, match, named)) << outcome.tail();
+  const std::string named = "CVTRVF: WATER LEAVES POINT ";
+  const std::size_t at = outcome.listing.find(named);
+  ASSERT_NE(at, std::string::npos) << outcome.tail();
+  // "<point> (X = <x>, Y = <y>), WHICH HOLDS NONE."
+  std::istringstream said(outcome.listing.substr(at + named.size()));
+  std::size_t number = 0;
+  double x = 0, y = 0;
+  std::string open, x_is, comma, y_name, y_is, close, which, holds, none;
+  said >> number >> open >> x_is >> x >> comma >> y_name >> y_is >> y >> close >> which >> holds >> none;
+  ASSERT_TRUE(said) << outcome.tail();
+  EXPECT_EQ(open + x_is + comma + y_name + y_is + close, "(X=,Y=),");
+  EXPECT_EQ(which + " " + holds + " " + none, "WHICH HOLDS NONE.");
   const Results geometry = read_results("Q2DGEO", "MOREVAN");
-  const std::size_t point = std::stoul(match[1].str()) - 1;
+  ASSERT_GE(number, 1U);
+  const std::size_t point = number - 1;
   ASSERT_LT(point, geometry.x.size());
   // Coordinates in single precision, printed to the centimetre.
-  EXPECT_NEAR(geometry.x[point], std::stod(match[2].str()), 0.0051);
-  EXPECT_NEAR(geometry.y[point], std::stod(match[3].str()), 0.0051);
+  EXPECT_NEAR(geometry.x[point], x, 0.0051);
+  EXPECT_NEAR(geometry.y[point], y, 0.0051);
   EXPECT_GE(geometry.steps.front().at("BOTTOM")[point], 2.4);
   const Results results = read_results("Q2DRES", "MOREVAN");
   ASSERT_EQ(results.times.front(), 0.0);
