@@ -193,7 +193,8 @@ void PropagationStep::set_continuity_velocity(Component& c, const Vector& new_ve
 /// weir drains, each point lets out what its own level drives, and at long steps an alternation of the levels from
 /// point to point along the crest would take hours to die out.
 bool PropagationStep::holds_surface_beside(int k, double u, double v) const {
-  if (on_weir_[k] != 0) return true;
+  // The boundary of quadratic velocities numbers its middle points after the vertices, which are the weirs' points.
+  if (k < std::ssize(on_weir_) && on_weir_[k] != 0) return true;
   const MeshBoundary& boundary = mesh_.boundary;
   if (u * boundary.xnebor(k, PointNormal::unit) + v * boundary.ynebor(k, PointNormal::unit) < 0.0) return true;
   return state_.conditions.limpro.h[k] == ConditionKind::dirichlet &&
