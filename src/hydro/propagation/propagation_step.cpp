@@ -1,5 +1,7 @@
 #include "hydro/propagation/propagation_step.h"
 
+#include <algorithm>
+
 #include "frame/stop.h"
 #include "hydro/tidal_flats/dry_elements.h"
 #include "library/elements/vectors/vector.h"
@@ -205,7 +207,8 @@ void PropagationStep::correct_surface() {
   os<"X=Y+Z">({.x = surface_, .y = flow_.hn, .z = flow_.zf});
   if (!state_.fluxes.reach.empty()) {
     std::vector<char> fixed(static_cast<std::size_t>(mesh_.npoin), 0);
-    for (int k = 0; k < x_.prescribed.size(); ++k)
+    // The cut is taken on the elements' vertices; a quadratic velocity's boundary middle points come after them.
+    for (int k = 0; k < std::min(x_.prescribed.size(), mesh_.npbound); ++k)
       if (x_.kinds[k] == ConditionKind::dirichlet || y_.kinds[k] == ConditionKind::dirichlet)
         fixed[static_cast<std::size_t>(mesh_.boundary.nbor[k])] = 1;
     find_reach(state_.fluxes.reach, flow_.hn, flow_.zf, flow_.un, flow_.vn, gravity_, fixed, mesh_);
