@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,30 @@ TEST(River, AtLongStepsByDefaultItHoldsTheWaterAndSpeedsOfShortSteps) {
     const auto [long_volume, long_speed] = run(step);
     EXPECT_NEAR(long_volume, volume, 0.02 * volume) << step << " s";
     EXPECT_NEAR(long_speed, speed, 0.1 * speed) << step << " s";
+  }
+}
+
+// With a light weight of the new depth, 0.55, each point takes the larger of it and the least weight at which one step
+// of the current around it keeps every mode of a row: in the wave equation and in the coupled system alike. Taken as
+// the keyword alone, the coupled system's reach held 25 % more water at 10 s steps and ran at 2.4 times the speed.
+TEST(River, UnderALightDepthWeightEachPointTakesTheWeightItsCurrentNeeds) {
+  for (const std::string treatment : {"", "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n"}) {
+    SCOPED_TRACE(treatment);
+    const auto run = [&](double step) {
+      const ScratchDirectory scratch;
+      const Outcome outcome = run_example(
+          "river", compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nMASS BALANCE = YES\nIMPLICITATION FOR DEPTH = 0.55\n",
+                           step, std::lround(1800 / step)) +
+                       treatment);
+      EXPECT_TRUE(outcome.correct()) << outcome.tail();
+      return final_volume_and_speed(outcome);
+    };
+    const auto [volume, speed] = run(1);
+    for (const double step : {10.0, 20.0}) {
+      const auto [long_volume, long_speed] = run(step);
+      EXPECT_NEAR(long_volume, volume, 0.02 * volume) << step << " s";
+      EXPECT_NEAR(long_speed, speed, 0.1 * speed) << step << " s";
+    }
   }
 }
 
