@@ -61,11 +61,13 @@ double least_depth_weight(double flow_courant, double wave_courant, double veloc
 double DepthWeights::needed(double flow_courant, double wave_courant) {
   const int flow = static_cast<int>(std::ceil(flow_courant / flow_grid));
   const int wave = std::max(1, static_cast<int>(std::floor(wave_courant / wave_grid)));
-  const auto [known, fresh] = envelope_.try_emplace({flow, wave}, 0.5);
+  const auto [known, fresh] = envelope_.try_emplace({flow, wave}, floor_);
   if (!fresh) return known->second;
   for (int c = 1; c <= flow; ++c) {
-    const auto [least, first] = least_.try_emplace({c, wave}, 0.0);
-    if (first) least->second = least_depth_weight(flow_grid * c, wave_grid * wave, velocity_weight_);
+    const auto [least, first] = least_.try_emplace({c, wave}, floor_);
+    const double flow_at = flow_grid * c, wave_at = wave_grid * wave;
+    if (first && step_growth(floor_, flow_at, wave_at, velocity_weight_) > 1.0 + tolerance)
+      least->second = std::max(floor_, least_depth_weight(flow_at, wave_at, velocity_weight_));
     known->second = std::max(known->second, least->second);
   }
   return known->second;

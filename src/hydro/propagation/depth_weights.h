@@ -21,15 +21,17 @@ double step_growth(double depth_weight, double flow_courant, double wave_courant
 double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight);
 
 /// The weight that a point needs, from its Courant numbers: the largest least weight over the flow Courant numbers up
-/// to its own (the least weight is not monotone in them), Courant numbers rounded to the safe side on a grid of 0.05
-/// for the flow and 0.25 for the waves, each answer kept for the run.
+/// to its own (the least weight is not monotone in them), and no less than `floor`. Courant numbers are rounded to the
+/// safe side on a grid of 0.05 for the flow and 0.25 for the waves, each answer kept for the run. Where `floor` holds
+/// a row's modes one step of the model says so, and the least weight is sought only where it does not.
 class DepthWeights {
  public:
-  explicit DepthWeights(double velocity_weight) : velocity_weight_(velocity_weight) {}
+  explicit DepthWeights(double velocity_weight, double floor = 0.5)
+      : velocity_weight_(velocity_weight), floor_(floor) {}
   double needed(double flow_courant, double wave_courant);
 
  private:
-  double velocity_weight_;
+  double velocity_weight_, floor_;
   std::map<std::pair<int, int>, double> least_, envelope_;
 };
 

@@ -66,6 +66,7 @@ void PropagationStep::eliminate_velocities() {
 void PropagationStep::set_depth_weights() {
   if (!weighs_points_) return;
   point_weight_.fill(theta_h_);
+  if (theta_h_ >= 1.0) return;  // no step needs more
   fastest_around_.fill(0.0);
   for (int e = 0; e < mesh_.nelem; ++e) {
     double fastest = 0.0;

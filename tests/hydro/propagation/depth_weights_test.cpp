@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace quirval::hydro {
@@ -133,6 +134,16 @@ TEST(DepthWeights, APointTakesTheMostThatSlowerCurrentsNeed) {
   EXPECT_GE(weights.needed(1.25, 5.0), slower);
   // Courant numbers are rounded to the safe side: a little more current, a little less wave.
   EXPECT_GE(weights.needed(0.97, 5.1), least_depth_weight(1.0, 5.0, 0.55));
+}
+
+TEST(DepthWeights, AFloorGivesTheLargerOfItAndTheWeightNeeded) {
+  // The keyword is the floor: the model is stepped once where it holds, and searched only where it does not.
+  for (const double floor : {0.6, 0.8, 0.95})
+    for (const auto& [flow, wave] : {std::pair{0.2, 0.5}, {1.0, 5.0}, {1.25, 5.0}, {2.4, 9.0}, {0.4, 50.0}}) {
+      DepthWeights unfloored(0.55), floored(0.55, floor);
+      EXPECT_EQ(floored.needed(flow, wave), std::max(floor, unfloored.needed(flow, wave)))
+          << "floor " << floor << ", Courant numbers " << flow << " and " << wave;
+    }
 }
 
 }  // namespace

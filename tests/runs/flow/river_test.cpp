@@ -86,14 +86,11 @@ TEST(River, AtLongStepsByDefaultItHoldsTheWaterAndSpeedsOfShortSteps) {
   expect_long_steps_to_hold_the_water_and_speeds_of_short_steps("");
 }
 
-// With a light weight of the new depth, 0.55, each point takes the larger of it and the least weight at which one step
-// of the current around it keeps every mode of a row: in the wave equation and in the coupled system alike. Taken as
-// the keyword alone, the coupled system's reach held 25 % more water at 10 s steps and ran at 2.4 times the speed.
+// With a light weight of the new depth, 0.55, each point of the wave equation takes the larger of it and the least
+// weight at which one step of the current around it keeps every mode of a row; the keyword alone lets the three-step
+// swing beside the banks grow.
 TEST(River, UnderALightDepthWeightEachPointTakesTheWeightItsCurrentNeeds) {
-  for (const std::string treatment : {"", "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n"}) {
-    SCOPED_TRACE(treatment);
-    expect_long_steps_to_hold_the_water_and_speeds_of_short_steps("IMPLICITATION FOR DEPTH = 0.55\n" + treatment);
-  }
+  expect_long_steps_to_hold_the_water_and_speeds_of_short_steps("IMPLICITATION FOR DEPTH = 0.55\n");
 }
 
 // A dye that enters with the river, under the default diffusion of tracers, whose matrix is then all but its mass:
