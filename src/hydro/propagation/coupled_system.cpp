@@ -73,8 +73,8 @@ void PropagationStep::boussinesq_terms() {
 
 void PropagationStep::complete_coupled_system() {
   for (Component& c : components_) {
-    matrix<"M=N">(c.gradient, c.along("MATGRA"), ielmu_, ielmh_, {.xmul = gravity_ * theta_h_, .maskel = maskel_},
-                  mesh_);
+    matrix<"M=N">(c.gradient, c.along("MATGRA"), ielmu_, ielmh_,
+                  {.xmul = gravity_ * theta_h_, .maskel = maskel_, .reach = reach()}, mesh_);
     if (!dispersive_) set_to_zero(c.cross, false, mesh_);
   }
   state_.fluxes.holds_inflows = false;
@@ -141,8 +141,9 @@ void PropagationStep::hold_surface_beside_inflows() {
     for (int k = 0; k < 3; ++k) zconv.column(k)[e] *= factor;
   }
   dm1.fill(-1.0);
-  vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = zconv, .maskel = maskel_}, mesh_);
-  matrix<"M=M+N">(am1_, "MATDIF", ielmh_, ielmh_, {.u = inflow_weight_}, mesh_);
+  vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = zconv, .maskel = maskel_, .reach = reach()},
+         mesh_);
+  matrix<"M=M+N">(am1_, "MATDIF", ielmh_, ielmh_, {.u = inflow_weight_, .reach = reach()}, mesh_);
   state_.fluxes.holds_inflows = true;
 }
 

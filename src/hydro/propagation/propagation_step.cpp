@@ -77,6 +77,8 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   dh_prescribed_ = boundary_celerity_ = wave_source_ = end_u_ = end_v_ = old_flux_ = weir_flux_ =
       field("HBOR", ielbor(ielmh_));
   wet_ = slope_ = field("TE", Discretisation::per_triangle);
+  if (settings.flats.option != TidalFlatsOption::none)
+    state.fluxes.reach = zero_vector("REACH", Discretisation::per_triangle, mesh.disc_table, 3);
   if (ielmu_ == ielmh_ && ielmh_ == Discretisation::linear) {
     inflow_weight_ = field("TE", Discretisation::per_triangle);
     inflow_mean_x_ = inflow_mean_y_ = inflow_mean_weight_ = field("T", ielmh_);
@@ -194,6 +196,13 @@ bool PropagationStep::holds_surface_beside(int k, double u, double v) const {
 
 void PropagationStep::correct_surface() {
   os<"X=Y+Z">({.x = surface_, .y = flow_.hn, .z = flow_.zf});
+  if (!state_.fluxes.reach.empty()) {
+    std::vector<char> fixed(static_cast<std::size_t>(mesh_.npoin), 0);
+    for (int k = 0; k < x_.prescribed.size(); ++k)
+      if (x_.kinds[k] == ConditionKind::dirichlet || y_.kinds[k] == ConditionKind::dirichlet)
+        fixed[static_cast<std::size_t>(mesh_.boundary.nbor[k])] = 1;
+    find_reach(state_.fluxes.reach, flow_.hn, flow_.zf, flow_.un, flow_.vn, gravity_, fixed, mesh_);
+  }
   if (!corrects_flats_) return;
   decvrt(wet_, surface_, flow_.zf, mesh_);
   corrsl(zflats_, surface_, flow_.zf, mesh_);

@@ -84,6 +84,8 @@ class PropagationStep {
   void guess_depth();
   void guess_velocities();
   const Vector& driving_surface() const { return corrects_flats_ ? zflats_ : surface_; }
+  /// The vertices of each element that its water reaches, on flats.
+  const Vector* reach() const { return state_.fluxes.reach_of(); }
   double dt() const { return state_.clock.flow_time_step; }
   bool corrects_continuity() const;
   bool reports_solver() const { return settings_.output.solver_info && state_.clock.step_listed; }
@@ -144,6 +146,7 @@ class PropagationStep {
   void predict_velocity(Component& component);
   void impose_velocity(Vector& velocity, const Component& component) const;
   void solve_wave_equation();
+  void cut_gradient(const Vector& f, double xmul, const Vector* weights = nullptr);
   void store_wave_surface();
   bool find_points_beside_inflows();
   void set_depth_weights();

@@ -8,6 +8,7 @@
 #include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
 #include "hydro/tidal_flats/dry_elements.h"
+#include "library/elements/core/reach.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/matrix.h"
 #include "library/matrix/matvec.h"
@@ -50,11 +51,12 @@ void PropagationStep::eliminate_velocities() {
     os<"X=CYZ">({.x = dm1, .y = whole_basis_, .z = x_.inverse_diagonal, .c = -theta_u_ * gravity_ * theta_h_});
   }
   if (ielmu_ != ielmh_) chgdis(dm1, ielmu_, ielmh_, mesh_);
-  matrix<"M=M+N">(am1_, "MATDIFUV", ielmh_, ielmh_, {.xmul = -1.0, .u = dm1, .v = flow_.hprop, .maskel = maskel_},
-                  mesh_);
+  matrix<"M=M+N">(am1_, "MATDIFUV", ielmh_, ielmh_,
+                  {.xmul = -1.0, .u = dm1, .v = flow_.hprop, .maskel = maskel_, .reach = reach()}, mesh_);
   take_element_levels();
   if (elementwise_share(options_) != 0.0 || bed_moved_)
-    vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = element_level_, .maskel = maskel_}, mesh_);
+    vector(cv1_, '+', "HUGRADP3", ielmh_,
+           {.f = flow_.hprop, .g = dm1, .h = element_level_, .maskel = maskel_, .reach = reach()}, mesh_);
   if (beside_inflows_ || withholds_) take_old_surface_by_element();
   holds_sources_ = find_elements_beside_sources();
   if (holds_sources_) hold_surface_beside_sources();
@@ -185,9 +187,45 @@ void PropagationStep::solve_wave_equation() {
     } else {
       vector(c.rhs, '+', c.along("GRADF"), ielmu_, {.xmul = -gravity_ * theta_h_, .f = dh_, .maskel = maskel_}, mesh_);
     }
+  }
+  if (weighs_points_)
+    cut_gradient(dh_, -gravity_, &point_weight_);
+  else
+    cut_gradient(dh_, -gravity_ * theta_h_);
+  for (Component& c : components_) {
     parcom(c.rhs, InterfaceMode::sum, mesh_);
     os<"X=YZ">({.x = c.velocity, .y = c.rhs, .z = c.inverse_diagonal});
     impose_velocity(c.velocity, c);
+  }
+}
+
+/// Where an element's water does not reach a vertex, its gradient of `f`, which the momentum takes `xmul` times, loses
+/// the part toward that vertex, as the continuity's fluxes do: the increment of a dry point above the water does not
+/// push its wet neighbours, and the velocities stay those that the wave equation's fluxes carry.
+void PropagationStep::cut_gradient(const Vector& f, double xmul, const Vector* weights) {
+  const Vector* cut = reach();
+  if (cut == nullptr) return;
+  Vector& basis = mesh_.work.w;
+  vectos("MASBAS", ielmu_, {}, mesh_, basis);
+  const int nodes = ixor_nbpel(ielmu_, mesh_.disc_table);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    if ((*cut)(e, 0) != 0.0 && (*cut)(e, 1) != 0.0 && (*cut)(e, 2) != 0.0) continue;
+    if (maskel_ != nullptr && (*maskel_)[e] == 0.0) continue;
+    const double x2 = mesh_.xel(e, 1), x3 = mesh_.xel(e, 2), y2 = mesh_.yel(e, 1), y3 = mesh_.yel(e, 2);
+    const double gx[] = {y2 - y3, y3, -y2}, gy[] = {x3 - x2, -x3, x2};
+    const double det = 2.0 * mesh_.surfac[e];
+    double fx = 0.0, fy = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      fx += f[mesh_.ikle(e, k)] * gx[k] / det;
+      fy += f[mesh_.ikle(e, k)] * gy[k] / det;
+    }
+    const auto [rx, ry] = part_out_of_reach(e, fx, fy, *cut, mesh_);
+    for (int i = 0; i < nodes; ++i) {
+      const int point = mesh_.ikle(e, i);
+      const double scale = xmul * basis(e, i) * (weights != nullptr ? (*weights)[point] : 1.0);
+      x_.rhs[point] -= scale * rx;
+      y_.rhs[point] -= scale * ry;
+    }
   }
 }
 
@@ -296,8 +334,8 @@ void PropagationStep::take_old_surface_by_element() {
       if (withholds_) level -= hollow * withheld_level_.column(k)[e];
     }
   }
-  vector(cv1_, '+', "HUGRADP3", ielmh_, {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_},
-         mesh_);
+  vector(cv1_, '+', "HUGRADP3", ielmh_,
+         {.f = flow_.hprop, .g = dm1, .h = beside_inflow_surface_, .maskel = maskel_, .reach = reach()}, mesh_);
 }
 
 /// Marks the nodes where a point source, a culvert, a tube or a weir brings water in this step, and the points that

@@ -43,14 +43,16 @@ struct FlowFields {
 
 /// How the last flow step moved the water. Tracers, sediment, DELWAQ and the balances must use the very same fluxes.
 struct WaterFluxes {
-  Vector udel, vdel;                       ///< the velocity of the continuity equation, m/s
-  Vector dm1;                              ///< wave equation: the velocity lacks dm1 · grad(zconv)
-  bool holds_inflows = false;              ///< coupled system: so does it, beside the inflows
-  Vector zconv;                            ///< (element, k): a free surface, m
-  DepthUpwinding depth_upwinding;          ///< what the continuity equation's divergence carried of it
-  Vector depth_upwind_x, depth_upwind_y;   ///< the depth's upwinding: per element by half an element, m; else the
-                                           ///< advection field that the continuity equation took, m/s
-  Vector withheld;                         ///< wave equation: the depth that the positive depths held back, m
+  Vector udel, vdel;                      ///< the velocity of the continuity equation, m/s
+  Vector dm1;                             ///< wave equation: the velocity lacks dm1 · grad(zconv)
+  bool holds_inflows = false;             ///< coupled system: so does it, beside the inflows
+  Vector zconv;                           ///< (element, k): a free surface, m
+  DepthUpwinding depth_upwinding;         ///< what the continuity equation's divergence carried of it
+  Vector depth_upwind_x, depth_upwind_y;  ///< the depth's upwinding: per element by half an element, m; else the
+                                          ///< advection field that the continuity equation took, m/s
+  Vector withheld;                        ///< wave equation: the depth that the positive depths held back, m
+  Vector reach;                           ///< (element, k): 0 at a dry vertex above the element's water; on flats
+  const Vector* reach_of() const { return reach.empty() ? nullptr : &reach; }
   Vector flbor;                            ///< [boundary point]: discharge that leaves, m³/s
   Vector flodel;                           ///< [segment]: discharge from its first point to its second, m³/s
   Vector flulim;                           ///< [segment]: the share of that discharge which the depths let pass

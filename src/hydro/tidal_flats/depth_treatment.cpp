@@ -103,7 +103,10 @@ void DepthTreatment::compute_segment_fluxes() {
   }
   // The propagation's divergence carries the upwinding of the depth that `SUPG OPTION` asks for: so must the
   // discharges.
-  if (settings_.propagation.propagation_step) water.depth_upwinding = fluxes.depth_upwinding;
+  if (settings_.propagation.propagation_step) {
+    water.depth_upwinding = fluxes.depth_upwinding;
+    water.reach = fluxes.reach_of();
+  }
   element_water_fluxes(discharges_, water, flow.hprop, mesh_);
   if (fluxes.udel.elm() == Discretisation::quasi_bubble)
     add_bubble_fluxes(discharges_, flow.hprop, fluxes.udel, fluxes.vdel, mesh_);

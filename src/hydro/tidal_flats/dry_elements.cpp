@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "frame/stop.h"
 
@@ -78,6 +79,47 @@ void poros(Vector& porosity, const Vector& zf, const Vector& depth, const FeMesh
   for (int element = 0; element < mesh.nelem; ++element) {
     const int a = mesh.ikle(element, 0), b = mesh.ikle(element, 1), c = mesh.ikle(element, 2);
     porosity[element] = porosity_by_element({zf[a], zf[b], zf[c]}, {depth[a], depth[b], depth[c]});
+  }
+}
+
+void find_reach(Vector& reach, const Vector& hn, const Vector& zf, const Vector& un, const Vector& vn, double gravity,
+                const std::vector<char>& fixed, const FeMesh& mesh) {
+  for (int e = 0; e < mesh.nelem; ++e) {
+    const auto perched_fixed_water = [&](int k) {
+      const int i = mesh.ikle(e, k), a = mesh.ikle(e, (k + 1) % 3), b = mesh.ikle(e, (k + 2) % 3);
+      const int deepest = hn[a] >= hn[b] ? a : b;
+      return !fixed.empty() && fixed[static_cast<std::size_t>(i)] != 0 && hn[i] >= flats_dry_depth &&
+             hn[deepest] >= flats_dry_depth && zf[i] > zf[deepest] + hn[deepest];
+    };
+    if (perched_fixed_water(0) || perched_fixed_water(1) || perched_fixed_water(2)) {
+      for (int k = 0; k < 3; ++k) reach(e, k) = 1.0;
+      continue;
+    }
+    std::array<int, 3> points{};
+    std::array<double, 3> head{};
+    double hx = 0.0, hy = 0.0, h = 0.0, u = 0.0, v = 0.0;  // for the mean of h u: (Σ h u + Σ h Σ u) / 12
+    for (int k = 0; k < 3; ++k) {
+      const int i = points[k] = mesh.ikle(e, k);
+      head[k] = hn[i] >= flats_dry_depth ? zf[i] + hn[i] + (un[i] * un[i] + vn[i] * vn[i]) / (2.0 * gravity)
+                                         : -std::numeric_limits<double>::infinity();
+      hx += hn[i] * un[i];
+      hy += hn[i] * vn[i];
+      h += hn[i];
+      u += un[i];
+      v += vn[i];
+    }
+    const double fx = hx + h * u, fy = hy + h * v;
+    const double x2 = mesh.xel(e, 1), x3 = mesh.xel(e, 2), y2 = mesh.yel(e, 1), y3 = mesh.yel(e, 2);
+    const std::array<double, 3> gx{y2 - y3, y3, -y2}, gy{x3 - x2, -x3, x2};
+    for (int k = 0; k < 3; ++k) {
+      // The element's water is mostly that of its deepest other vertex: a film beside, at the same level, lets none
+      // of it climb.
+      const int a = (k + 1) % 3, b = (k + 2) % 3;
+      const double others = hn[points[a]] >= hn[points[b]] ? head[a] : head[b];
+      // A point that holds water keeps the flux that drains it.
+      const bool fed = hn[points[k]] < flats_dry_depth || fx * gx[k] + fy * gy[k] > 0.0;
+      reach(e, k) = zf[points[k]] > others && others > -std::numeric_limits<double>::infinity() && fed ? 0.0 : 1.0;
+    }
   }
 }
 

@@ -85,6 +85,7 @@ CarryingFlow FlowTracers::carrying_flow() const {
           .flodel = wave_equation && fluxes.flodel_done ? &fluxes.flodel : nullptr,
           .flulim = fluxes.flux_limits_done ? &fluxes.flulim : nullptr,
           .depth_upwinding = fluxes.depth_upwinding,
+          .reach = fluxes.reach_of(),
           .supply = {.smh = forcing.point_sources_on ? &forcing.smh : nullptr,
                      .source_option = settings_.schemes.source_option,
                      .pluie = settings_.forcing.rain ? &forcing.pluie : nullptr},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <regex>
 #include <string>
 
 #include "frame/format.h"
@@ -174,15 +175,34 @@ TEST(WrongAnswers, TheExamplesStopWithAMessageThatNamesTheCause) {
       {"error minimisation cut short on the river",
        "SOLVER = 4\nMAXIMUM ITERATIONS = 1\nPRECONDITIONING = 0\nGRAPHIC PERIOD = 1\n",
        "SOLVE (IXOR): ERRMIN (SOLVER = 4) ENDED ABOVE ITS INITIAL RESIDUAL 3 TIMES IN A ROW", some_records},
-      // Water leaves a dry point of the banks in the first step, where no shorter step would help.
-      {"the PSI scheme for the velocity over the drying banks", "TYPE OF ADVECTION = 5;5;14;1\n",
-       "CVTRVF: WATER LEAVES POINT 123 (X = 10.61, Y = -54.94), WHICH HOLDS NONE.", 1},
   };
   for (const auto& [what, keywords, message, records] : stops) {
     SCOPED_TRACE(what);
     const ScratchDirectory directory;
     expect_stop(run_example("river", keywords), message, records, "MOREVAN");
   }
+
+  // The PSI scheme for the velocity: water leaves a dry point of the banks in the first step, where no shorter step
+  // would help. Which dry point goes first depends on every detail of the step; the message must name one that stands
+  // where it says and holds no water at the start: its bed at or above the initial level of 2.4 m, nil depth there.
+  SCOPED_TRACE("the PSI scheme for the velocity over the drying banks");
+  const ScratchDirectory directory;
+  const Outcome outcome = run_example("river", "TYPE OF ADVECTION = 5;5;14;1\n");
+  expect_stop(outcome, "CVTRVF: WATER LEAVES POINT ", 1, "MOREVAN");
+  const std::regex named(
+      R"(CVTRVF: WATER LEAVES POINT (\d+) \(X = (-?\d+\.\d\d), Y = (-?\d+\.\d\d)\), WHICH HOLDS NONE\.)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(outcome.listing, match, named)) << outcome.tail();
+  const Results geometry = read_results("Q2DGEO", "MOREVAN");
+  const std::size_t point = std::stoul(match[1].str()) - 1;
+  ASSERT_LT(point, geometry.x.size());
+  // Coordinates in single precision, printed to the centimetre.
+  EXPECT_NEAR(geometry.x[point], std::stod(match[2].str()), 0.0051);
+  EXPECT_NEAR(geometry.y[point], std::stod(match[3].str()), 0.0051);
+  EXPECT_GE(geometry.steps.front().at("BOTTOM")[point], 2.4);
+  const Results results = read_results("Q2DRES", "MOREVAN");
+  ASSERT_EQ(results.times.front(), 0.0);
+  EXPECT_EQ(results.steps.front().at("WATER DEPTH")[point], 0.0);
 }
 
 // The estuary at 180 s steps, six times its own: the conjugate gradient reaches its limit at most steps, and what it

@@ -6,6 +6,7 @@
 
 #include "frame/stop.h"
 #include "library/elements/core/cells.h"
+#include "library/elements/core/reach.h"
 #include "library/elements/vectors/vector.h"
 #include "library/mesh/interfaces.h"
 
@@ -137,6 +138,7 @@ void element_water_fluxes(Vector& w, const CarryingFlow& flow, const Vector& flu
          {.xmul = -1.0, .f = flux_depth, .g = flow.dm1, .h = flow.zconv, .u = flow.u, .v = flow.v}, mesh, w);
   if (flow.depth_upwinding.wx != nullptr)
     add_depth_upwinding(w, flow.depth_upwinding, flux_depth, flow.u, flow.v, mesh);
+  if (flow.reach != nullptr) keep_within_reach(w, *flow.reach, mesh);
   // A masked element takes no part in the continuity equation, and so moves no water.
   if (flow.maskel != nullptr)
     for (int e = 0; e < mesh.nelem; ++e)

@@ -50,6 +50,7 @@ struct CarryingFlow {
   const Vector* flodel = nullptr;       ///< [segment]: if given, the positive schemes take these discharges
   const Vector* flulim = nullptr;       ///< [segment]: if given, the share that passes of those which they compute
   DepthUpwinding depth_upwinding = {};  ///< what the discharges that the schemes compute carry of it
+  const Vector* reach = nullptr;        ///< (element, k): 0 at a vertex that the element's water does not reach
   WaterSupply supply = {};
   const Vector* maskel = nullptr;  ///< both or neither
   const Vector* maskpt = nullptr;

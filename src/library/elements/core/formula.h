@@ -61,6 +61,9 @@ struct FormulaInputs {
   OptionalField v{};
   OptionalField w{};
   OptionalField maskel{};  ///< a weight for each element, applied on assembly; a null pointer means no mask
+  /// For the fluxes of linear triangles: 0 at a vertex, by element, that the element's water does not reach. The flux
+  /// then loses its part toward that vertex (see reach.h).
+  OptionalField reach{};
 };
 
 }  // namespace quirval

@@ -1,7 +1,10 @@
 #include "library/elements/matrices/element_matrices.h"
 
 #include "frame/stop.h"
+#include "library/elements/core/reach.h"
 #include "library/elements/matrices/dispatch.h"
+#include "library/elements/vectors/vector.h"
+#include "library/mesh/mesh.h"
 
 namespace quirval {
 namespace forms {
@@ -70,8 +73,22 @@ ElementMatrixKinds dispatch(std::span<const MatrixKernel> table, const MatrixReq
 ElementMatrixKinds matriy(const Formula& formula, Discretisation ielm1, Discretisation ielm2,
                           const FormulaInputs& inputs, const FeMesh& mesh, Vector& t, Vector& xm) {
   const forms::MatrixRequest request{formula, ielm1, ielm2, inputs, mesh, t, xm};
-  for (const auto& [name, compute] : forms::families)
-    if (formula.starts_with(name)) return compute(request);
+  for (const auto& [name, compute] : forms::families) {
+    if (!formula.starts_with(name)) continue;
+    const ElementMatrixKinds kinds = compute(request);
+    if (!inputs.reach) return kinds;
+    if (formula.starts_with("MATGRA") && ielm2 == Discretisation::linear && formula.icoord() < 2) {
+      // The gradient of the columns, times XMUL and the integral of each row's basis function.
+      Vector basis;
+      vectos("MASBAS", ielm1, {.xmul = inputs.xmul}, mesh, basis);
+      keep_gradient_within_reach(t, xm, ixor_nbpel(ielm1, mesh.disc_table), formula.icoord(), basis, *inputs.reach,
+                                 mesh);
+    } else if (ielm1 == Discretisation::linear) {
+      keep_within_reach(t, xm, 3, ixor_nbpel(ielm2, mesh.disc_table), kinds.offdiag_kind == OffDiagonalKind::symmetric,
+                        *inputs.reach, mesh);
+    }
+    return kinds;
+  }
   forms::refuse_matrix(request, forms::Unknown::formula);
 }
 

@@ -1,6 +1,7 @@
 #include "library/elements/vectors/dispatch.h"
 
 #include "frame/stop.h"
+#include "library/elements/core/reach.h"
 #include "library/elements/vectors/vector.h"
 
 namespace quirval {
@@ -90,8 +91,12 @@ void say_close_heading(std::string_view kernel) { say({.fr = "{} (IXOR) :", .en 
 }  // namespace forms
 
 void vectos(const Formula& formula, Discretisation ielm1, const FormulaInputs& inputs, const FeMesh& mesh, Vector& w) {
-  for (const auto& [name, compute] : forms::families)
-    if (formula.starts_with(name)) return compute({formula, ielm1, inputs, mesh, w});
+  for (const auto& [name, compute] : forms::families) {
+    if (!formula.starts_with(name)) continue;
+    compute({formula, ielm1, inputs, mesh, w});
+    if (inputs.reach && ielm1 == Discretisation::linear) keep_within_reach(w, *inputs.reach, mesh);
+    return;
+  }
   forms::refuse_formula(formula);
 }
 
