@@ -9,7 +9,7 @@
 #pragma once
 
 #include <map>
-#include <utility>
+#include <vector>
 
 namespace quirval::hydro {
 
@@ -22,8 +22,9 @@ double least_depth_weight(double flow_courant, double wave_courant, double veloc
 
 /// The weight that a point needs, from its Courant numbers: the largest least weight over the flow Courant numbers up
 /// to its own (the least weight is not monotone in them), and no less than `floor`. Courant numbers are rounded to the
-/// safe side on a grid of 0.05 for the flow and 0.25 for the waves, each answer kept for the run. Where `floor` holds
-/// a row's modes one step of the model says so, and the least weight is sought only where it does not.
+/// safe side on a grid of 0.05 for the flow and 0.25 for the waves, each answer kept for the run. Where the weight that
+/// slower currents need holds a row's modes one step of the model says so, and the least weight is sought only where
+/// it does not.
 class DepthWeights {
  public:
   explicit DepthWeights(double velocity_weight, double floor = 0.5)
@@ -32,7 +33,7 @@ class DepthWeights {
 
  private:
   double velocity_weight_, floor_;
-  std::map<std::pair<int, int>, double> least_, envelope_;
+  std::map<int, std::vector<double>> envelopes_;  ///< by wave Courant number, from still water up
 };
 
 }  // namespace quirval::hydro

@@ -146,5 +146,21 @@ TEST(DepthWeights, AFloorGivesTheLargerOfItAndTheWeightNeeded) {
     }
 }
 
+TEST(DepthWeights, TheEnvelopeIsTheLargestLeastWeightOfTheSlowerCurrents) {
+  // Grown from still water, a faster current is searched only where the weight so far lets a mode grow; the answer is
+  // that of every least weight up to the point's own current, searched one by one, on the same grid. Currents that
+  // outrun their waves take 1.
+  for (const double floor : {0.5, 0.55, 0.8})
+    for (const auto& [flow, wave] : {std::pair{0.97, 5.1}, {2.4, 9.0}, {3.3, 1.6}, {6.0, 30.0}, {0.2, 0.1}}) {
+      DepthWeights weights(0.55, floor);
+      const int bins = static_cast<int>(std::ceil(flow / 0.05));
+      const double wave_at = 0.25 * std::max(1.0, std::floor(wave / 0.25));
+      double searched = floor;
+      for (int c = 1; c <= bins; ++c) searched = std::max(searched, least_depth_weight(0.05 * c, wave_at, 0.55));
+      EXPECT_EQ(weights.needed(flow, wave), searched)
+          << "floor " << floor << ", Courant numbers " << flow << " and " << wave;
+    }
+}
+
 }  // namespace
 }  // namespace quirval::hydro
