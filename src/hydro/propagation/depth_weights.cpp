@@ -1,0 +1,119 @@
+#include "hydro/propagation/depth_weights.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace quirval::hydro {
+namespace {
+
+using Complex = std::complex<double>;
+constexpr int modes = 90;           // wave numbers π j / 90 for j = 1 to 90
+constexpr double tolerance = 1e-9;  // growth taken as none
+constexpr double flow_grid = 0.05, wave_grid = 0.25;
+
+/// What a mode's step takes of its wave number, alike in every step.
+struct Mode {
+  double gradient, laplacian;
+};
+
+const std::array<Mode, modes + 1>& mode_table() {
+  static const std::array<Mode, modes + 1> table = [] {
+    std::array<Mode, modes + 1> t{};
+    for (int j = 1; j <= modes; ++j) {
+      const double k = std::numbers::pi * j / modes;
+      t[j] = {std::sin(k), 4.0 * std::sin(k / 2) * std::sin(k / 2)};
+    }
+    return t;
+  }();
+  return table;
+}
+
+/// exp(−i π m / 90) for m from 0 to 179: a mode's shift by whole cells, since k times a whole number of cells is a
+/// multiple of π / 90.
+const std::array<Complex, 2 * modes>& shift_table() {
+  static const std::array<Complex, 2 * modes> table = [] {
+    std::array<Complex, 2 * modes> t{};
+    for (int m = 0; m < 2 * modes; ++m) t[m] = std::polar(1.0, -std::numbers::pi * m / modes);
+    return t;
+  }();
+  return table;
+}
+
+/// The principal square root, without the library's care for overflow, which the moderate entries of a step do not
+/// need and which costs most of the model's time.
+Complex principal_root(Complex z) {
+  const double x = z.real(), y = z.imag(), modulus = std::sqrt(x * x + y * y);
+  if (modulus == 0.0) return {};
+  const double big = std::sqrt(0.5 * (modulus + std::abs(x))), small = 0.5 * y / big;
+  return x >= 0.0 ? Complex(big, small) : Complex(std::abs(small), std::copysign(big, y));
+}
+
+}  // namespace
+
+double step_growth(double depth_weight, double flow_courant, double wave_courant, double velocity_weight) {
+  // In units of Δx, H and g: the step is the wave Courant number, and the current the ratio of the two.
+  const double dt = wave_courant, current = flow_courant / wave_courant;
+  const double cells = std::floor(flow_courant), share = flow_courant - cells;
+  const long whole = static_cast<long>(cells) % (2 * modes);
+  const double th = depth_weight, tu = velocity_weight;
+  const Complex i(0.0, 1.0);
+  const auto& table = mode_table();
+  const auto& shift = shift_table();
+  double largest = 0.0;  // of the squared moduli
+  for (int j = 1; j <= modes; ++j) {
+    const auto [gradient, laplacian] = table[j];
+    const Complex foot = shift[(j * whole) % (2 * modes)] * ((1.0 - share) + share * shift[j]);
+    const double implicit = 1.0 / dt + tu * th * dt * laplacian;
+    // The columns of the step's matrix on (surface, velocity): from a unit surface, then from a unit velocity.
+    Complex step[2][2];
+    for (int column = 0; column < 2; ++column) {
+      const double surface = column == 0 ? 1.0 : 0.0, velocity = 1.0 - surface;
+      const Complex predicted = foot * velocity - dt * i * gradient * surface;
+      const Complex increment =
+          (-i * gradient * (tu * predicted + (1.0 - tu) * velocity) - current * i * gradient * surface) / implicit;
+      step[0][column] = surface + increment;
+      step[1][column] = predicted - dt * th * i * gradient * increment;
+    }
+    const Complex trace = step[0][0] + step[1][1], det = step[0][0] * step[1][1] - step[0][1] * step[1][0];
+    const Complex root = principal_root(trace * trace - 4.0 * det);
+    largest = std::max({largest, std::norm((trace + root) / 2.0), std::norm((trace - root) / 2.0)});
+  }
+  return std::sqrt(largest);
+}
+
+double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight) {
+  const auto holds = [&](double weight) {
+    return step_growth(weight, flow_courant, wave_courant, velocity_weight) <= 1.0 + tolerance;
+  };
+  if (holds(0.5)) return 0.5;
+  if (!holds(1.0)) return 1.0;
+  double low = 0.5, high = 1.0;
+  for (int halving = 0; halving < 12; ++halving) {
+    const double middle = 0.5 * (low + high);
+    (holds(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
+double DepthWeights::needed(double flow_courant, double wave_courant) {
+  const int flow = static_cast<int>(std::ceil(flow_courant / flow_grid));
+  const int wave = std::max(1, static_cast<int>(std::floor(wave_courant / wave_grid)));
+  // The envelope over the flow Courant numbers up to each, grown from the slowest: a faster current raises it only
+  // where the weight so far lets a mode grow, and only there is the least weight sought.
+  std::vector<double>& envelope = envelopes_[wave];
+  if (envelope.empty()) envelope.push_back(floor_);  // still water
+  const double wave_at = wave_grid * wave;
+  for (int c = static_cast<int>(envelope.size()); c <= flow; ++c) {
+    const double known = envelope.back(), flow_at = flow_grid * c;
+    if (known >= 1.0 || step_growth(known, flow_at, wave_at, velocity_weight_) <= 1.0 + tolerance)
+      envelope.push_back(known);
+    else
+      envelope.push_back(std::max(known, least_depth_weight(flow_at, wave_at, velocity_weight_)));
+  }
+  return envelope[std::max(flow, 0)];
+}
+
+}  // namespace quirval::hydro
