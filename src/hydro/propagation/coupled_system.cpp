@@ -71,13 +71,15 @@ void PropagationStep::boussinesq_terms() {
   }
 }
 
-/// The gradient of the increment enters the momentum equations at each point's own weight of the new depth.
+/// The gradient of the increment enters each point's momentum equations at that point's weight of the new depth, as in
+/// the wave equation: weighing the increments themselves point by point would give a uniform rise of the surface a
+/// gradient wherever the weights differ.
 void PropagationStep::complete_coupled_system() {
   set_depth_weights();
   for (Component& c : components_) {
     matrix<"M=N">(c.gradient, c.along("MATGRA"), ielmu_, ielmh_,
                   {.xmul = gravity_ * (weighs_points_ ? 1.0 : theta_h_), .maskel = maskel_, .reach = reach()}, mesh_);
-    if (weighs_points_) om<"M=MD">({.m = c.gradient, .d = point_weight_}, mesh_);
+    if (weighs_points_) om<"M=DM">({.m = c.gradient, .d = point_weight_}, mesh_);
     if (!dispersive_) set_to_zero(c.cross, false, mesh_);
   }
   state_.fluxes.holds_inflows = false;
