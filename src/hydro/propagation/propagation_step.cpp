@@ -1,7 +1,9 @@
 #include "hydro/propagation/propagation_step.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "frame/parallel.h"
 #include "frame/stop.h"
 #include "hydro/tidal_flats/dry_elements.h"
 #include "library/elements/vectors/vector.h"
@@ -126,6 +128,38 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   vector(basis_, '=', "MASBAS", ielmu_, {}, mesh);
   whole_basis_ = basis_;
   parcom(whole_basis_, InterfaceMode::sum, mesh);
+}
+
+/// Each point's weight of the new depth, in the wave equation and in the coupled system: the larger of the keyword and
+/// the least at which one step of the current around it keeps every mode of a row (`DepthWeights`), from the fastest
+/// point of the elements around it and its own depth. A dry point, or one in still water, keeps the keyword.
+void PropagationStep::set_depth_weights() {
+  if (!weighs_points_) return;
+  point_weight_.fill(theta_h_);
+  if (theta_h_ >= 1.0) return;  // no step needs more
+  fastest_around_.fill(0.0);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    double fastest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh_.ikle(e, k);
+      fastest = std::max(fastest, std::hypot(x_.old_velocity[point], y_.old_velocity[point]));
+    }
+    for (int k = 0; k < 3; ++k) {
+      double& around = fastest_around_[mesh_.ikle(e, k)];
+      around = std::max(around, fastest);
+    }
+  }
+  parcom(fastest_around_, InterfaceMode::maximum, mesh_);
+  constexpr double still = 1e-3;  // a flow Courant number below which the current needs nothing of the weight
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double depth = flow_.hn[i];
+    if (depth <= 0.0 || whole_basis_[i] <= 0.0) continue;
+    const double size = std::sqrt(whole_basis_[i]);
+    const double flow_courant = fastest_around_[i] * dt() / size;
+    if (flow_courant < still) continue;
+    const double wave_courant = std::sqrt(gravity_ * depth) * dt() / size;
+    point_weight_[i] = std::max(theta_h_, depth_weights_.needed(flow_courant, wave_courant));
+  }
 }
 
 void PropagationStep::propag() {
