@@ -180,8 +180,8 @@ class PropagationStep {
   const double gravity_ = settings_.forcing.gravity;
   const double theta_u_ = options_.velocity_implicitation, theta_h_ = options_.depth_implicitation;
   const bool coupled_ = options_.solsys == LinearSystem::coupled;
-  /// The wave equation on linear elements weighs the new depth point by point.
-  const bool weighs_points_ = !coupled_ && ielmu_ == Discretisation::linear && ielmh_ == ielmu_;
+  /// On linear elements the new depth is weighed point by point.
+  const bool weighs_points_ = ielmu_ == Discretisation::linear && ielmh_ == ielmu_;
   const bool dispersive_ = settings_.equations == Equations::boussinesq;
   const bool porous_ = settings_.flats.option == TidalFlatsOption::porosity;
   const bool corrects_flats_ = porous_ || settings_.flats.option == TidalFlatsOption::corrected_gradient;
@@ -219,8 +219,8 @@ class PropagationStep {
   bool beside_inflows_ = false;   ///< whether this step has such points
   // Wave equation: where the positive depths held back water in the step before, the hollow it left.
   Vector free_velocity_;  ///< 1 at the points whose velocity is not prescribed
-  // Wave equation: the weight of the new depth at each point, and what sets it.
-  DepthWeights depth_weights_{theta_u_, theta_h_};
+  // The weight of the new depth at each point, and what sets it.
+  DepthWeights depth_weights_{theta_u_, theta_h_, coupled_ ? StepSystem::coupled : StepSystem::wave_equation};
   Vector point_weight_;
   Vector fastest_around_;  ///< the largest speed at the points of the elements around each point
   Vector unweighted_dm1_;  ///< `dm1` over the point's depth weight
