@@ -53,7 +53,25 @@ Complex principal_root(Complex z) {
 
 }  // namespace
 
-double step_growth(double depth_weight, double flow_courant, double wave_courant, double velocity_weight) {
+/// The coupled system's step for one mode, on (surface, velocity): the continuity equation
+/// (h₁ − h₀) / Δt + H G (θu u₁ + (1 − θu) u₀) + U G h₀ = 0 and the momentum equation
+/// (u₁ − u₀ at the foot) / Δt + g G (θh h₁ + (1 − θh) h₀) = 0, G = i sin k the nodal gradient.
+double coupled_growth(int j, Complex foot, double dt, double current, double th, double tu) {
+  const Complex gradient(0.0, mode_table()[j].gradient);
+  // The implicit side A and the explicit side B of A x₁ = B x₀.
+  const Complex a00 = 1.0 / dt, a01 = tu * gradient, a10 = th * gradient, a11 = 1.0 / dt;
+  const Complex b00 = 1.0 / dt - current * gradient, b01 = -(1.0 - tu) * gradient, b10 = -(1.0 - th) * gradient,
+                b11 = foot / dt;
+  const Complex det_a = a00 * a11 - a01 * a10;
+  const Complex m00 = (a11 * b00 - a01 * b10) / det_a, m01 = (a11 * b01 - a01 * b11) / det_a;
+  const Complex m10 = (a00 * b10 - a10 * b00) / det_a, m11 = (a00 * b11 - a10 * b01) / det_a;
+  const Complex trace = m00 + m11, det = m00 * m11 - m01 * m10;
+  const Complex root = principal_root(trace * trace - 4.0 * det);
+  return std::max(std::norm((trace + root) / 2.0), std::norm((trace - root) / 2.0));
+}
+
+double step_growth(double depth_weight, double flow_courant, double wave_courant, double velocity_weight,
+                   StepSystem system) {
   // In units of Δx, H and g: the step is the wave Courant number, and the current the ratio of the two.
   const double dt = wave_courant, current = flow_courant / wave_courant;
   const double cells = std::floor(flow_courant), share = flow_courant - cells;
@@ -66,6 +84,10 @@ double step_growth(double depth_weight, double flow_courant, double wave_courant
   for (int j = 1; j <= modes; ++j) {
     const auto [gradient, laplacian] = table[j];
     const Complex foot = shift[(j * whole) % (2 * modes)] * ((1.0 - share) + share * shift[j]);
+    if (system == StepSystem::coupled) {
+      largest = std::max(largest, coupled_growth(j, foot, dt, current, th, tu));
+      continue;
+    }
     const double implicit = 1.0 / dt + tu * th * dt * laplacian;
     // The columns of the step's matrix on (surface, velocity): from a unit surface, then from a unit velocity.
     Complex step[2][2];
@@ -84,9 +106,9 @@ double step_growth(double depth_weight, double flow_courant, double wave_courant
   return std::sqrt(largest);
 }
 
-double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight) {
+double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight, StepSystem system) {
   const auto holds = [&](double weight) {
-    return step_growth(weight, flow_courant, wave_courant, velocity_weight) <= 1.0 + tolerance;
+    return step_growth(weight, flow_courant, wave_courant, velocity_weight, system) <= 1.0 + tolerance;
   };
   if (holds(0.5)) return 0.5;
   if (!holds(1.0)) return 1.0;
@@ -108,10 +130,10 @@ double DepthWeights::needed(double flow_courant, double wave_courant) {
   const double wave_at = wave_grid * wave;
   for (int c = static_cast<int>(envelope.size()); c <= flow; ++c) {
     const double known = envelope.back(), flow_at = flow_grid * c;
-    if (known >= 1.0 || step_growth(known, flow_at, wave_at, velocity_weight_) <= 1.0 + tolerance)
+    if (known >= 1.0 || step_growth(known, flow_at, wave_at, velocity_weight_, system_) <= 1.0 + tolerance)
       envelope.push_back(known);
     else
-      envelope.push_back(std::max(known, least_depth_weight(flow_at, wave_at, velocity_weight_)));
+      envelope.push_back(std::max(known, least_depth_weight(flow_at, wave_at, velocity_weight_, system_)));
   }
   return envelope[std::max(flow, 0)];
 }

@@ -6,6 +6,11 @@
 // interpolation, the old surface's pull and the old depth's transport by nodal gradients, the increment of the depth by
 // the element-wise Laplacian, and the velocity's new share θu in the continuity equation. It depends only on the flow's
 // Courant number U Δt / Δx and the waves' √(g H) Δt / Δx.
+//
+// The coupled system solves the depth and the velocities together: its model takes the same row, the new velocity's
+// share θu in the continuity equation and the new depth's share in the momentum equations, both through the nodal
+// gradient, and the old depth's transport by the current as the continuity equation carries it, at the depth of the
+// step's start.
 #pragma once
 
 #include <map>
@@ -13,12 +18,17 @@
 
 namespace quirval::hydro {
 
+/// The system whose step is modelled.
+enum class StepSystem { wave_equation, coupled };
+
 /// The largest modulus, over the modes of a row, of the growth of one step with the new depth weighted `depth_weight`.
-double step_growth(double depth_weight, double flow_courant, double wave_courant, double velocity_weight);
+double step_growth(double depth_weight, double flow_courant, double wave_courant, double velocity_weight,
+                   StepSystem system = StepSystem::wave_equation);
 
 /// The least depth weight from 0.5 up at which no mode grows; 1 when even 1 does not hold them (a current that
 /// outruns its waves).
-double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight);
+double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight,
+                          StepSystem system = StepSystem::wave_equation);
 
 /// The weight that a point needs, from its Courant numbers: the largest least weight over the flow Courant numbers up
 /// to its own (the least weight is not monotone in them), and no less than `floor`. Courant numbers are rounded to the
@@ -27,12 +37,13 @@ double least_depth_weight(double flow_courant, double wave_courant, double veloc
 /// it does not.
 class DepthWeights {
  public:
-  explicit DepthWeights(double velocity_weight, double floor = 0.5)
-      : velocity_weight_(velocity_weight), floor_(floor) {}
+  explicit DepthWeights(double velocity_weight, double floor = 0.5, StepSystem system = StepSystem::wave_equation)
+      : velocity_weight_(velocity_weight), floor_(floor), system_(system) {}
   double needed(double flow_courant, double wave_courant);
 
  private:
   double velocity_weight_, floor_;
+  StepSystem system_;
   std::map<int, std::vector<double>> envelopes_;  ///< by wave Courant number, from still water up
 };
 

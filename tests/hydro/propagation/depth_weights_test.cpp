@@ -41,6 +41,40 @@ Row solve_dense(std::vector<Row> a, Row b) {
   return x;
 }
 
+/// A dense matrix factorised once, by Gaussian elimination with partial pivoting, for many right-hand sides.
+class Factorised {
+ public:
+  explicit Factorised(std::vector<Row> a) : a_(std::move(a)), pivots_(a_.size()) {
+    const int n = static_cast<int>(a_.size());
+    for (int c = 0; c < n; ++c) {
+      int pivot = c;
+      for (int r = c + 1; r < n; ++r)
+        if (std::abs(a_[r][c]) > std::abs(a_[pivot][c])) pivot = r;
+      pivots_[c] = pivot;
+      std::swap(a_[c], a_[pivot]);
+      for (int r = c + 1; r < n; ++r) {
+        a_[r][c] /= a_[c][c];
+        for (int k = c + 1; k < n; ++k) a_[r][k] -= a_[r][c] * a_[c][k];
+      }
+    }
+  }
+  Row solve(Row b) const {
+    const int n = static_cast<int>(b.size());
+    for (int c = 0; c < n; ++c) std::swap(b[c], b[pivots_[c]]);
+    for (int c = 0; c < n; ++c)
+      for (int r = c + 1; r < n; ++r) b[r] -= a_[r][c] * b[c];
+    for (int r = n - 1; r >= 0; --r) {
+      for (int k = r + 1; k < n; ++k) b[r] -= a_[r][k] * b[k];
+      b[r] /= a_[r][r];
+    }
+    return b;
+  }
+
+ private:
+  std::vector<Row> a_;
+  std::vector<int> pivots_;
+};
+
 struct Step {
   double depth_weight, flow_courant, wave_courant, velocity_weight = 0.55;
 };
@@ -75,9 +109,48 @@ void step_row(const Step& s, Row& surface, Row& velocity) {
   }
 }
 
+/// One step of the coupled system on the same row: the depth and the velocity solved together, the continuity equation
+/// (h₁ − h₀) / Δt + θu δu₁ + (1 − θu) δu₀ + U δh₀ = 0 carrying the old depth, and the momentum equation
+/// (u₁ − u₀ at the foot) / Δt + θh δh₁ + (1 − θh) δh₀ = 0, δ the centred difference.
+void step_coupled_row(const Step& s, Row& surface, Row& velocity) {
+  const double dt = s.wave_courant, current = s.flow_courant / s.wave_courant;
+  const int behind = static_cast<int>(std::floor(s.flow_courant));
+  const double share = s.flow_courant - behind;
+  const auto at = [](const Row& f, int i) { return f[((i % cells) + cells) % cells]; };
+  const auto centred = [&](const Row& f, int i) { return 0.5 * (at(f, i + 1) - at(f, i - 1)); };
+  const auto wrap = [](int i) { return ((i % cells) + cells) % cells; };
+  // Unknowns: the surfaces, then the velocities. The system is alike for every mode of a step.
+  static std::vector<std::pair<std::vector<double>, Factorised>> factorised;
+  const std::vector<double> key{s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight};
+  auto known = std::ranges::find_if(factorised, [&](const auto& entry) { return entry.first == key; });
+  if (known == factorised.end()) {
+    std::vector<Row> system(2 * cells, Row(2 * cells, 0.0));
+    for (int i = 0; i < cells; ++i) {
+      system[i][i] = 1 / dt;
+      system[i][cells + wrap(i + 1)] += 0.5 * s.velocity_weight;
+      system[i][cells + wrap(i - 1)] -= 0.5 * s.velocity_weight;
+      system[cells + i][cells + i] = 1 / dt;
+      system[cells + i][wrap(i + 1)] += 0.5 * s.depth_weight;
+      system[cells + i][wrap(i - 1)] -= 0.5 * s.depth_weight;
+    }
+    known = factorised.emplace(factorised.end(), key, Factorised(std::move(system)));
+  }
+  Row right(2 * cells);
+  for (int i = 0; i < cells; ++i) {
+    right[i] = surface[i] / dt - (1 - s.velocity_weight) * centred(velocity, i) - current * centred(surface, i);
+    right[cells + i] = ((1 - share) * at(velocity, i - behind) + share * at(velocity, i - behind - 1)) / dt -
+                       (1 - s.depth_weight) * centred(surface, i);
+  }
+  const Row next = known->second.solve(right);
+  for (int i = 0; i < cells; ++i) {
+    surface[i] = next[i];
+    velocity[i] = next[cells + i];
+  }
+}
+
 /// The largest growth over the row's modes: each mode exp(i k x) of the surface and of the velocity is stepped, and
 /// its coefficients after the step make the 2 × 2 matrix whose eigenvalues are the mode's growths.
-double row_growth(const Step& s) {
+double row_growth(const Step& s, void (*step)(const Step&, Row&, Row&) = step_row) {
   double largest = 0;
   for (int j = 1; j <= cells / 2; ++j) {
     const double k = 2 * std::numbers::pi * j / cells;
@@ -85,7 +158,7 @@ double row_growth(const Step& s) {
     for (int column = 0; column < 2; ++column) {
       Row surface(cells, 0.0), velocity(cells, 0.0);
       for (int i = 0; i < cells; ++i) (column == 0 ? surface : velocity)[i] = std::exp(Complex(0, k * i));
-      step_row(s, surface, velocity);
+      step(s, surface, velocity);
       // The coefficient of the mode, and a check that the step kept it alone.
       m[0][column] = surface[0];
       m[1][column] = velocity[0];
@@ -109,6 +182,24 @@ TEST(DepthWeights, TheModelGrowsAsTheRowSteppedPointByPoint) {
     EXPECT_NEAR(model, row_growth(s), 1e-9)
         << "weight " << s.depth_weight << ", Courant numbers " << s.flow_courant << " and " << s.wave_courant;
   }
+}
+
+TEST(DepthWeights, TheCoupledModelGrowsAsTheCoupledRowSteppedPointByPoint) {
+  for (const Step& s : {Step{0.55, 0.0, 2.0}, Step{0.55, 0.2, 0.5}, Step{0.55, 1.0, 5.0}, Step{0.8, 1.0, 5.0},
+                        Step{0.55, 2.4, 9.0}, Step{1.0, 0.4, 9.5}, Step{0.6, 1.25, 5.0, 0.7}}) {
+    const double model =
+        step_growth(s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight, StepSystem::coupled);
+    EXPECT_NEAR(model, row_growth(s, step_coupled_row), 1e-9)
+        << "weight " << s.depth_weight << ", Courant numbers " << s.flow_courant << " and " << s.wave_courant;
+  }
+  // The current's transport of the old depth is what grows: a flow across a cell and a half a step, its waves across
+  // three and a half, grows by a quarter a step at 0.55, and still water keeps every mode from one half up.
+  EXPECT_GT(step_growth(0.55, 1.5, 3.5, 0.55, StepSystem::coupled), 1.2);
+  for (const double wave_courant : {0.5, 2.0, 9.5, 50.0})
+    EXPECT_EQ(least_depth_weight(0.0, wave_courant, 0.55, StepSystem::coupled), 0.5) << wave_courant;
+  const double least = least_depth_weight(1.5, 3.5, 0.55, StepSystem::coupled);
+  EXPECT_LE(step_growth(least, 1.5, 3.5, 0.55, StepSystem::coupled), 1.0 + 1e-9);
+  EXPECT_GT(step_growth(least - 0.01, 1.5, 3.5, 0.55, StepSystem::coupled), 1.0 + 1e-9);
 }
 
 TEST(DepthWeights, StillWaterNeedsHalfAndACurrentAcrossACellMore) {
