@@ -53,7 +53,16 @@ Complex principal_root(Complex z) {
 
 }  // namespace
 
-double step_growth(double depth_weight, double flow_courant, double wave_courant, double velocity_weight) {
+double upwind_reach(SupgOption upwinding, double flow_courant) {
+  switch (upwinding) {
+    case SupgOption::classical: return 1.0 / 3.0;
+    case SupgOption::modified: return 0.5 * flow_courant;
+    default: return 0.0;
+  }
+}
+
+double step_growth(double depth_weight, double flow_courant, double wave_courant, double velocity_weight,
+                   double upwind_cells) {
   // In units of Δx, H and g: the step is the wave Courant number, and the current the ratio of the two.
   const double dt = wave_courant, current = flow_courant / wave_courant;
   const double cells = std::floor(flow_courant), share = flow_courant - cells;
@@ -67,13 +76,15 @@ double step_growth(double depth_weight, double flow_courant, double wave_courant
     const auto [gradient, laplacian] = table[j];
     const Complex foot = shift[(j * whole) % (2 * modes)] * ((1.0 - share) + share * shift[j]);
     const double implicit = 1.0 / dt + tu * th * dt * laplacian;
+    // The test functions reach upstream: the transport's centred gradient and a streamline diffusion.
+    const Complex transport = current * (i * gradient + upwind_cells * laplacian);
     // The columns of the step's matrix on (surface, velocity): from a unit surface, then from a unit velocity.
     Complex step[2][2];
     for (int column = 0; column < 2; ++column) {
       const double surface = column == 0 ? 1.0 : 0.0, velocity = 1.0 - surface;
       const Complex predicted = foot * velocity - dt * i * gradient * surface;
       const Complex increment =
-          (-i * gradient * (tu * predicted + (1.0 - tu) * velocity) - current * i * gradient * surface) / implicit;
+          (-i * gradient * (tu * predicted + (1.0 - tu) * velocity) - transport * surface) / implicit;
       step[0][column] = surface + increment;
       step[1][column] = predicted - dt * th * i * gradient * increment;
     }
@@ -84,9 +95,9 @@ double step_growth(double depth_weight, double flow_courant, double wave_courant
   return std::sqrt(largest);
 }
 
-double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight) {
+double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight, double upwind_cells) {
   const auto holds = [&](double weight) {
-    return step_growth(weight, flow_courant, wave_courant, velocity_weight) <= 1.0 + tolerance;
+    return step_growth(weight, flow_courant, wave_courant, velocity_weight, upwind_cells) <= 1.0 + tolerance;
   };
   if (holds(0.5)) return 0.5;
   if (!holds(1.0)) return 1.0;
@@ -107,11 +118,11 @@ double DepthWeights::needed(double flow_courant, double wave_courant) {
   if (envelope.empty()) envelope.push_back(floor_);  // still water
   const double wave_at = wave_grid * wave;
   for (int c = static_cast<int>(envelope.size()); c <= flow; ++c) {
-    const double known = envelope.back(), flow_at = flow_grid * c;
-    if (known >= 1.0 || step_growth(known, flow_at, wave_at, velocity_weight_) <= 1.0 + tolerance)
+    const double known = envelope.back(), flow_at = flow_grid * c, upwind = upwind_reach(upwinding_, flow_at);
+    if (known >= 1.0 || step_growth(known, flow_at, wave_at, velocity_weight_, upwind) <= 1.0 + tolerance)
       envelope.push_back(known);
     else
-      envelope.push_back(std::max(known, least_depth_weight(flow_at, wave_at, velocity_weight_)));
+      envelope.push_back(std::max(known, least_depth_weight(flow_at, wave_at, velocity_weight_, upwind)));
   }
   return envelope[std::max(flow, 0)];
 }

@@ -43,11 +43,13 @@ Row solve_dense(std::vector<Row> a, Row b) {
 
 struct Step {
   double depth_weight, flow_courant, wave_courant, velocity_weight = 0.55;
+  double upwind_cells = 0;  ///< how far upstream the continuity's test functions reach
 };
 
 /// One step of the wave equation in a uniform current over a flat bed, on a periodic row of unit cells, depth 1 and
 /// gravity 1: the velocity from its foot by linear interpolation, centred differences for the old surface's pull and
-/// the old depth's transport, the three-point Laplacian for the increment.
+/// the old depth's transport, the latter with a streamline diffusion of the upwinding, the three-point Laplacian for
+/// the increment.
 void step_row(const Step& s, Row& surface, Row& velocity) {
   const double dt = s.wave_courant, current = s.flow_courant / s.wave_courant;
   const int behind = static_cast<int>(std::floor(s.flow_courant));
@@ -60,7 +62,8 @@ void step_row(const Step& s, Row& surface, Row& velocity) {
         (1 - share) * at(velocity, i - behind) + share * at(velocity, i - behind - 1) - dt * centred(surface, i);
   for (int i = 0; i < cells; ++i)
     right[i] = -(s.velocity_weight * centred(predicted, i) + (1 - s.velocity_weight) * centred(velocity, i)) -
-               current * centred(surface, i);
+               current * (centred(surface, i) +
+                          s.upwind_cells * (2.0 * at(surface, i) - at(surface, i + 1) - at(surface, i - 1)));
   const double coupling = s.velocity_weight * s.depth_weight * dt;
   std::vector<Row> system(cells, Row(cells, 0.0));
   for (int i = 0; i < cells; ++i) {
@@ -104,11 +107,27 @@ double row_growth(const Step& s) {
 TEST(DepthWeights, TheModelGrowsAsTheRowSteppedPointByPoint) {
   // Still water, currents within a cell and beyond, waves within a cell and across many; growing rows among them.
   for (const Step& s : {Step{0.55, 0.0, 2.0}, Step{0.55, 0.2, 0.5}, Step{0.55, 1.0, 5.0}, Step{0.8, 1.0, 5.0},
-                        Step{0.55, 2.4, 9.0}, Step{1.0, 0.4, 9.5}, Step{0.6, 1.25, 5.0, 0.7}}) {
-    const double model = step_growth(s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight);
-    EXPECT_NEAR(model, row_growth(s), 1e-9)
-        << "weight " << s.depth_weight << ", Courant numbers " << s.flow_courant << " and " << s.wave_courant;
+                        Step{0.55, 2.4, 9.0}, Step{1.0, 0.4, 9.5}, Step{0.6, 1.25, 5.0, 0.7},
+                        Step{0.55, 0.4, 1.75, 0.55, 1.0 / 3}, Step{0.55, 1.0, 5.0, 0.55, 0.5}}) {
+    const double model = step_growth(s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight, s.upwind_cells);
+    EXPECT_NEAR(model, row_growth(s), 1e-9) << "weight " << s.depth_weight << ", Courant numbers " << s.flow_courant
+                                            << " and " << s.wave_courant << ", upwinding " << s.upwind_cells;
   }
+}
+
+TEST(DepthWeights, TheDepthsUpwindingDampsWhatACurrentWouldGrow) {
+  // The classical upwinding reaches a third of an element upstream, the modified one half a step's path.
+  EXPECT_EQ(upwind_reach(SupgOption::none, 0.8), 0.0);
+  EXPECT_EQ(upwind_reach(SupgOption::classical, 0.8), 1.0 / 3);
+  EXPECT_EQ(upwind_reach(SupgOption::modified, 0.8), 0.4);
+  // A current across 0.4 of a cell a step, waves across 1.75: the upwound transport grows less at the light weight,
+  // and needs less weight to hold every mode.
+  const double upwind = upwind_reach(SupgOption::classical, 0.4);
+  EXPECT_LT(step_growth(0.55, 0.4, 1.75, 0.55, upwind), step_growth(0.55, 0.4, 1.75, 0.55) - 0.01);
+  const double centred = least_depth_weight(0.4, 1.75, 0.55), upwound = least_depth_weight(0.4, 1.75, 0.55, upwind);
+  EXPECT_LT(upwound, centred - 0.02);
+  EXPECT_EQ(DepthWeights(0.55, 0.5, SupgOption::classical).needed(0.4, 1.75), upwound);
+  EXPECT_EQ(DepthWeights(0.55).needed(0.4, 1.75), centred);
 }
 
 TEST(DepthWeights, StillWaterNeedsHalfAndACurrentAcrossACellMore) {
