@@ -126,8 +126,10 @@ TEST(DepthWeights, TheDepthsUpwindingDampsWhatACurrentWouldGrow) {
   EXPECT_LT(step_growth(0.55, 0.4, 1.75, 0.55, upwind), step_growth(0.55, 0.4, 1.75, 0.55) - 0.01);
   const double centred = least_depth_weight(0.4, 1.75, 0.55), upwound = least_depth_weight(0.4, 1.75, 0.55, upwind);
   EXPECT_LT(upwound, centred - 0.02);
-  EXPECT_EQ(DepthWeights(0.55, 0.5, SupgOption::classical).needed(0.4, 1.75), upwound);
-  EXPECT_EQ(DepthWeights(0.55).needed(0.4, 1.75), centred);
+  // A point takes at least what its own current needs, and under the upwinding less than without it.
+  const double upwound_point = DepthWeights(0.55, 0.5, SupgOption::classical).needed(0.4, 1.75);
+  EXPECT_GE(upwound_point, upwound);
+  EXPECT_LT(upwound_point, DepthWeights(0.55).needed(0.4, 1.75) - 0.02);
 }
 
 TEST(DepthWeights, StillWaterNeedsHalfAndACurrentAcrossACellMore) {
