@@ -99,8 +99,21 @@ double least_depth_weight(double flow_courant, double wave_courant, double veloc
 }
 
 double DepthWeights::needed(double flow_courant, double wave_courant) {
-  const int flow = static_cast<int>(std::ceil(flow_courant / flow_grid));
-  const int wave = std::max(1, static_cast<int>(std::floor(wave_courant / wave_grid)));
+  // Between the nodes of the grid the weight is interpolated, so that it follows a current or a depth that changes a
+  // little by a little: rounded to a node, a point on the edge of a bin took the next node's weight or not as the last
+  // digits of a solve fell. The nodes are taken one bin to the safe side: from a flow Courant number in bin c the
+  // envelopes up to c + 1 and c + 2, each at least what every current up to the point's own needs; from a wave
+  // Courant number in bin j the nodes j − 1 and j, each at least what the point's own waves need.
+  const double flow = std::max(flow_courant, 0.0) / flow_grid, wave = wave_courant / wave_grid;
+  const int c = static_cast<int>(std::floor(flow)), j = std::max(1, static_cast<int>(std::floor(wave)));
+  const double along = flow - c, across = j > 1 ? wave - j : 1.0;
+  const auto at = [&](int wave_node) {
+    return (1.0 - along) * envelope(wave_node, c + 1) + along * envelope(wave_node, c + 2);
+  };
+  return j > 1 ? (1.0 - across) * at(j - 1) + across * at(j) : at(1);
+}
+
+double DepthWeights::envelope(int wave, int flow) {
   // The envelope over the flow Courant numbers up to each, grown from the slowest: a faster current raises it only
   // where the weight so far lets a mode grow, and only there is the least weight sought.
   std::vector<double>& envelope = envelopes_[wave];
@@ -113,7 +126,7 @@ double DepthWeights::needed(double flow_courant, double wave_courant) {
     else
       envelope.push_back(std::max(known, least_depth_weight(flow_at, wave_at, velocity_weight_)));
   }
-  return envelope[std::max(flow, 0)];
+  return envelope[flow];
 }
 
 }  // namespace quirval::hydro

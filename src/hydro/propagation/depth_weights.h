@@ -21,10 +21,10 @@ double step_growth(double depth_weight, double flow_courant, double wave_courant
 double least_depth_weight(double flow_courant, double wave_courant, double velocity_weight);
 
 /// The weight that a point needs, from its Courant numbers: the largest least weight over the flow Courant numbers up
-/// to its own (the least weight is not monotone in them), and no less than `floor`. Courant numbers are rounded to the
-/// safe side on a grid of 0.05 for the flow and 0.25 for the waves, each answer kept for the run. Where the weight that
-/// slower currents need holds a row's modes one step of the model says so, and the least weight is sought only where
-/// it does not.
+/// to its own (the least weight is not monotone in them), and no less than `floor`. It is interpolated between the
+/// nodes of a grid of 0.05 for the flow and 0.25 for the waves, taken one bin to the safe side, so that it changes
+/// continuously with the flow; each node's answer is kept for the run. Where the weight that slower currents need holds
+/// a row's modes one step of the model says so, and the least weight is sought only where it does not.
 class DepthWeights {
  public:
   explicit DepthWeights(double velocity_weight, double floor = 0.5)
@@ -32,6 +32,9 @@ class DepthWeights {
   double needed(double flow_courant, double wave_courant);
 
  private:
+  /// The envelope at the grid's node: waves of `wave` bins, currents of `flow` bins.
+  double envelope(int wave, int flow);
+
   double velocity_weight_, floor_;
   std::map<int, std::vector<double>> envelopes_;  ///< by wave Courant number, from still water up
 };

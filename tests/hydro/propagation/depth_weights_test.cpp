@@ -147,19 +147,56 @@ TEST(DepthWeights, AFloorGivesTheLargerOfItAndTheWeightNeeded) {
 }
 
 TEST(DepthWeights, TheEnvelopeIsTheLargestLeastWeightOfTheSlowerCurrents) {
-  // Grown from still water, a faster current is searched only where the weight so far lets a mode grow; the answer is
-  // that of every least weight up to the point's own current, searched one by one, on the same grid. Currents that
-  // outrun their waves take 1.
-  for (const double floor : {0.5, 0.55, 0.8})
-    for (const auto& [flow, wave] : {std::pair{0.97, 5.1}, {2.4, 9.0}, {3.3, 1.6}, {6.0, 30.0}, {0.2, 0.1}}) {
+  // Grown from still water, a faster current is searched only where the weight so far lets a mode grow. On the grid's
+  // nodes the answer is that of every least weight up to the point's own current, searched one by one, taken one bin
+  // to the safe side; between them it is interpolated. Currents that outrun their waves take 1.
+  const auto searched = [](double floor, int flow_bins, int wave_bins) {
+    double most = floor;
+    for (int c = 1; c <= flow_bins; ++c) most = std::max(most, least_depth_weight(0.05 * c, 0.25 * wave_bins, 0.55));
+    return most;
+  };
+  for (const double floor : {0.5, 0.55, 0.8}) {
+    for (const auto& [flow, wave] : {std::pair{0.95, 5.0}, {2.4, 9.0}, {3.3, 1.5}, {6.0, 30.0}, {0.2, 0.25}}) {
       DepthWeights weights(0.55, floor);
-      const int bins = static_cast<int>(std::ceil(flow / 0.05));
-      const double wave_at = 0.25 * std::max(1.0, std::floor(wave / 0.25));
-      double searched = floor;
-      for (int c = 1; c <= bins; ++c) searched = std::max(searched, least_depth_weight(0.05 * c, wave_at, 0.55));
-      EXPECT_EQ(weights.needed(flow, wave), searched)
+      const int bins = static_cast<int>(std::lround(flow / 0.05)), waves = static_cast<int>(std::lround(wave / 0.25));
+      EXPECT_NEAR(weights.needed(flow, wave), searched(floor, bins + 1, std::max(1, waves - 1)), 1e-12)
           << "floor " << floor << ", Courant numbers " << flow << " and " << wave;
+      // Halfway to the next nodes, halfway between the nodes' weights.
+      const double halfway =
+          0.25 *
+          (searched(floor, bins + 1, std::max(1, waves - 1)) + searched(floor, bins + 2, std::max(1, waves - 1)) +
+           searched(floor, bins + 1, std::max(1, waves)) + searched(floor, bins + 2, std::max(1, waves)));
+      if (waves > 1) {
+        EXPECT_NEAR(weights.needed(flow + 0.025, wave + 0.125), halfway, 1e-12);
+      }
     }
+  }
+}
+
+// A point whose current or depth changes a little takes a weight a little different: rounded to the grid, a point on
+// the edge of a bin took the next node's weight or not as the last digits of a solve fell, and two solver accuracies
+// parted by centimetres in an estuary. Every weight stays at least what the point's own Courant numbers need.
+TEST(DepthWeights, FollowsTheCurrentContinuouslyAndStaysOnTheSafeSide) {
+  DepthWeights weights(0.55, 0.55);
+  for (const double wave : {0.8, 1.0, 2.3, 5.1}) {
+    double last = weights.needed(0.1, wave), most = 0;
+    for (double flow = 0.1; flow < 1.2; flow += 1e-3) {
+      const double weight = weights.needed(flow, wave);
+      most = std::max(most, std::abs(weight - last));
+      last = weight;
+      EXPECT_GE(weight, least_depth_weight(flow, wave, 0.55) - 1e-3) << flow << " and " << wave;
+    }
+    EXPECT_LT(most, 0.01) << "wave Courant number " << wave;
+  }
+  for (const double flow : {0.2, 0.5, 1.0}) {
+    double last = weights.needed(flow, 0.5), most = 0;
+    for (double wave = 0.5; wave < 6; wave += 1e-2) {
+      const double weight = weights.needed(flow, wave);
+      most = std::max(most, std::abs(weight - last));
+      last = weight;
+    }
+    EXPECT_LT(most, 0.01) << "flow Courant number " << flow;
+  }
 }
 
 }  // namespace
