@@ -138,6 +138,10 @@ class PropagationStep {
   void complete_coupled_system();
   void scale_by_celerity();
   void solve_coupled_system();
+  void find_weir_pull_links();
+  void link_weir_pulls(const Vector* row_factor, const Vector* column_factor);
+  void pass_weir_pulls(bool wave_equation);
+  bool pulls_along_crest(const BoundaryValues::WeirPull& pull) const;
   bool find_elements_beside_inflows();
   bool weigh_elements_beside(const std::vector<char>& points, bool any);
   void hold_surface_beside_inflows();
@@ -276,6 +280,14 @@ class PropagationStep {
     double x = 0, y = 0;
   };
   std::vector<EndLink> end_links_;
+  /// The share θh of the pull of the crests' slopes over the step: the continuity row `row`
+  /// gains `term` times the rise of the level at `column` through the velocities of the crests that it carries.
+  struct PullLink {
+    int row = 0, column = 0;
+    double term = 0;
+    bool prescribed_row = false;  ///< the row's depth is prescribed: its equation is not solved
+  };
+  std::vector<PullLink> pull_links_;
   Vector free_ends_;        ///< [boundary segment]: 1 on the `liquid_end` segments whose end's velocity is free
   Vector end_flux_;         ///< [boundary point]: what those segments let through at the step's own velocities
   Vector weir_flux_;        ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s

@@ -174,8 +174,10 @@ void PropagationStep::impose_velocity(Vector& velocity, const Component& c) cons
 }
 
 void PropagationStep::solve_wave_equation() {
+  find_weir_pull_links();
   dirich(dh_, am1_, cv1_, {dh_prescribed_, state_.conditions.limpro.h}, mesh_, workspace_, state_.masks.maskpt);
   link_weir_pairs(nullptr, nullptr);
+  link_weir_pulls(nullptr, nullptr);
   quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
   am1_.links.clear();
   store_wave_surface();
@@ -197,6 +199,7 @@ void PropagationStep::solve_wave_equation() {
     os<"X=YZ">({.x = c.velocity, .y = c.rhs, .z = c.inverse_diagonal});
     impose_velocity(c.velocity, c);
   }
+  pass_weir_pulls(true);
 }
 
 /// Where an element's water does not reach a vertex, its gradient of `f`, which the momentum takes `xmul` times, loses

@@ -257,7 +257,9 @@ std::string lateral_steering(const Bed& bed, double time_step, double duration) 
 // one at its east end at a level of 1.5 m. The surface along the crest falls and rises from point to point, and the
 // water runs along it as the friction law says at the run's own levels, h the head over the crest and S the fall from
 // the point before to the point after, never faster than the river comes in. The two end points of each weir keep
-// still.
+// still. The law answers a change of level by u / (2 S L) per metre, L the 40 m from the point before to the point
+// after: where the crest's surface falls 3e-6, the 7e-6 m by which the solver's default accuracy leaves the levels
+// moves it by 3 %, so the levels are solved to 1e-10.
 TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const Reach& reach = GetParam();
   const double duration = reach.duration;
@@ -266,10 +268,11 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const std::vector<int> side_a = crest_side(mesh, 60), side_b = crest_side(mesh, 40);
   const auto second = static_cast<std::size_t>(reach.second_weir_from);
   write_file("Q2DSEU", lateral_weirs(side_a, side_b, lateral_crest, second));
-  const Outcome outcome = channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
-                                       compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\n", second > 0 ? 2 : 1,
-                                               std::max(1, static_cast<int>(60 / reach.time_step))) +
-                                       reach.treatment);
+  const Outcome outcome =
+      channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
+                   compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\nSOLVER ACCURACY = 1.E-10\n", second > 0 ? 2 : 1,
+                           std::max(1, static_cast<int>(60 / reach.time_step))) +
+                   reach.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
 
@@ -305,21 +308,21 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   EXPECT_LE(5 * settling, std::ssize(side_a) - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
-                         testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false},
-                                         Reach{"At1sIrregular", 1, true}, Reach{"At20sIrregular", 20, true},
-                                         Reach{"CoupledAt5sIrregular", 5, true, coupled},
-                                         Reach{"ChezyAt1s", 1, false, "", {2, 50}},
-                                         Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
-                                         Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
-                                         Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
-                                         Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
-                                         Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
-                                         Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
-                                         Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
-                                         Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
-                                         Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Weirs, WeirAlongAChannel,
+    testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
+                    Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
+                    Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
+                    Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
+                    Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
+                    Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
+                    Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
+                    Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
+                    Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
+                    Reach{"At120sLightDepthWeight", 120, false, "IMPLICITATION FOR DEPTH = 0.55\n"},
+                    Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
+                    Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct Spill {
   const char* name;
