@@ -103,6 +103,9 @@ class PropagationStep {
   void take_weir_conductances();
   void link_weir_pairs(const Vector* row_factor, const Vector* column_factor);
   void pass_weir_increments();
+  /// Whether the free pair `pair` keeps part of its one-way tie out of the matrix, for a solver of symmetric systems.
+  bool ties_across(std::size_t pair) const;
+  void solve_level_system();
   void rescale_discharge_velocities();
   void apply_porosity(Vector& boundary_values) const;
   void add_incident_waves();
@@ -271,7 +274,10 @@ class PropagationStep {
   /// [weir pair]: how much more leaves side A, and enters side B, for a rise of the level of side A and of side B at
   /// the end of the step, m²/s; 0 where the step keeps its discharge.
   std::vector<std::array<double, 2>> weir_conductances_;
-  std::vector<char> on_weir_;  ///< [boundary point]: 1 on the sides of the weirs that join two boundaries
+  bool symmetric_solver_ = false;  ///< the level's solver takes symmetric systems only
+  Matrix lagged_system_;           ///< the level's system before a solve preconditions it, for the solves again
+  Vector lagged_rhs_;              ///< and its right-hand side
+  std::vector<char> on_weir_;      ///< [boundary point]: 1 on the sides of the weirs that join two boundaries
   /// What the segment from a free end of a level boundary to the wall point beside it lets through, under the coupled
   /// system: θu of it, taken at the step's own velocity of the end, enters the wall point's row as the terms `x`, `y`
   /// on that velocity's two components.

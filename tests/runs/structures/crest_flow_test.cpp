@@ -61,6 +61,9 @@ std::array<std::vector<int>, 2> write_crossing_weir(const Triangulation& mesh, i
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
 /// A solver of symmetric systems for the level.
 constexpr const char* conjugate_gradient = "SOLVER = 1\n";
+constexpr const char* conjugate_residual = "SOLVER = 2\n";
+/// The same, with the level's share of the step at its end of 0.55.
+constexpr const char* conjugate_gradient_at_055 = "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n";
 
 struct Row {
   const char* name;
@@ -68,6 +71,7 @@ struct Row {
   double time_step;
   bool irregular;
   const char* treatment = "";
+  bool settles = true;  ///< whether the solves of the step settle the weir's levels
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -140,7 +144,7 @@ class FreeWeirBetweenStillBasins : public testing::TestWithParam<Row> {};
 // drains the west basin of 20000 m² by μ √(2g) h^1.5 over the 100 m of crest, 63 m³/s, and its answer to the head,
 // 1.5 Q / h, levels the basin in some 110 s. Over one step the head falls and stays above the crest, however long the
 // step, and what the west basin loses the east one gains. The weir ties the two sides in the level solve, and the
-// solver is given the iterations that it takes to converge.
+// solver is given the iterations that it takes to converge; the solvers of symmetric systems take the tie too.
 TEST_P(FreeWeirBetweenStillBasins, LowersTheHeadInOneStepWithoutTurningIt) {
   const Row& row = GetParam();
   constexpr double head = 0.5, east = 1;
@@ -161,6 +165,9 @@ TEST_P(FreeWeirBetweenStillBasins, LowersTheHeadInOneStepWithoutTurningIt) {
               row.time_step, row.time_step) +
       row.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  // Too few iterations to settle the two sides' levels: the listing says so.
+  EXPECT_EQ(outcome.says("WEIRS: LEVELS OF THE TWO SIDES NOT SETTLED AFTER"), !row.settles);
+  if (!row.settles) return;
   EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
   const Results results = read_results();
   const std::vector<double>& z = results.last("FREE SURFACE");
@@ -175,7 +182,14 @@ INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirBetweenStillBasins,
                          testing::Values(Row{"NoTangentAt20s", 0, 20, false}, Row{"NoTangentAt300s", 0, 300, false},
                                          Row{"FrictionTangentAt120sIrregular", 1, 120, true},
                                          Row{"FrictionTangentDirectAt600sIrregular", 1, 600, true, "SOLVER = 8\n"},
-                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled}),
+                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled},
+                                         Row{"ConjugateGradientAt300sIrregular", 1, 300, true, conjugate_gradient},
+                                         Row{"ConjugateGradientAt600sIrregular", 1, 600, true, conjugate_gradient},
+                                         Row{"ConjugateGradientWeight055At300sIrregular", 1, 300, true,
+                                             conjugate_gradient_at_055},
+                                         Row{"ConjugateResidualAt300sIrregular", 1, 300, true, conjugate_residual},
+                                         Row{"ConjugateGradientInFiveIterationsAt600sIrregular", 1, 600, true,
+                                             "SOLVER = 1\nMAXIMUM ITERATIONS = 5\n", false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 /// A bed's friction law, by its number in the steering file, and its coefficient.
@@ -310,18 +324,19 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Weirs, WeirAlongAChannel,
-    testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
-                    Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
-                    Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
-                    Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
-                    Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
-                    Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
-                    Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
-                    Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
-                    Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
-                    Reach{"At120sLightDepthWeight", 120, false, "IMPLICITATION FOR DEPTH = 0.55\n"},
-                    Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
-                    Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient}),
+    testing::Values(
+        Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
+        Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
+        Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
+        Reach{"ManningAt1s", 1, false, "", {4, 0.025}}, Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
+        Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}}, Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
+        Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false}, Reach{"At120sIrregular", 120, true},
+        Reach{"At60sIrregular", 60, true}, Reach{"At120sLightDepthWeight", 120, false, "IMPLICITATION FOR DEPTH = 0.55\n"},
+        Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
+        Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient},
+        Reach{"ConjugateGradientAt120sIrregular", 120, true, conjugate_gradient},
+        Reach{"ConjugateResidualAt120s", 120, false, conjugate_residual},
+        Reach{"ConjugateGradientWeight055At20sIrregular", 20, true, conjugate_gradient_at_055}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct Spill {

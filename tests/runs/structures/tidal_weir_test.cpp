@@ -123,7 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"OverADrySideAt60s", 60, "", true, 0.05, 0.25, 0.02, 0},
                     Row{"OverADrySideAt300s", 300, "", true, 0.05, 0.25, 0.02, 0},
                     Row{"OverADrySideDirectAt60s", 60, "SOLVER = 8\n", true, 0.05, 0.25, 0.02, 0},
-                    Row{"OverADrySideCoupledAt60s", 60, coupled, true, 0.05, 0.25, 0.02, 0}),
+                    Row{"OverADrySideCoupledAt60s", 60, coupled, true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateGradientAt60s", 60, "SOLVER = 1\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateResidualAt60s", 60, "SOLVER = 2\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateGradientAt300s", 300, "SOLVER = 1\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateGradientWeight055At60s", 60,
+                        "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"ConjugateGradientAt300s", 300, "SOLVER = 1\n", false},
+                    Row{"ConjugateGradientWeight055At60s", 60, "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
