@@ -260,11 +260,11 @@ void PropagationStep::find_weir_pull_links() {
   pull_links_.clear();
   const auto& pulls = state_.boundary.weir_pulls;
   // The terms tie a row to the levels beside a crest one way, which the solvers of symmetric systems cannot take, and
-  // along the mesh's own segments, which the direct solver takes as the matrix's terms alone.
+  // along the mesh's own segments, which the direct solver takes as the matrix's terms alone: under the wave equation
+  // both take them on the right-hand side, at the levels of their last solve (`solve_level_system`).
   const SolverChoice solver = options_.solver.solver_choice;
-  if (pulls.empty() || mesh_.parallel || solver == SolverChoice::conjugate_gradient ||
-      solver == SolverChoice::conjugate_residual || solver == SolverChoice::direct)
-    return;
+  const bool symmetric = solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual;
+  if (pulls.empty() || mesh_.parallel || ((symmetric || solver == SolverChoice::direct) && coupled_)) return;
   // The rows of prescribed depths keep their own equation; what the pull carries there crosses the boundary.
   std::vector<char> prescribed(static_cast<std::size_t>(dh_.size()), 0);
   for (int k = 0; k < mesh_.npbound; ++k)
@@ -289,6 +289,7 @@ void PropagationStep::find_weir_pull_links() {
 }
 
 void PropagationStep::link_weir_pulls(const Vector* row_factor, const Vector* column_factor) {
+  if (lags_weir_pulls()) return;
   for (const PullLink& link : pull_links_) {
     if (link.prescribed_row) continue;
     const double row = row_factor != nullptr ? (*row_factor)[link.row] : 1.0;
@@ -296,6 +297,12 @@ void PropagationStep::link_weir_pulls(const Vector* row_factor, const Vector* co
     am1_.links.push_back(
         {.first = link.row, .second = link.column, .forward = row * link.term * column, .backward = 0});
   }
+}
+
+bool PropagationStep::lags_weir_pulls() const {
+  const SolverChoice solver = options_.solver.solver_choice;
+  return !coupled_ && (solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual ||
+                       solver == SolverChoice::direct);
 }
 
 /// Whether the water along the crest at the pull's point is free to run: a crest that passes nothing is a wall.

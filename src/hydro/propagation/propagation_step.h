@@ -143,6 +143,9 @@ class PropagationStep {
   void solve_coupled_system();
   void find_weir_pull_links();
   void link_weir_pulls(const Vector* row_factor, const Vector* column_factor);
+  /// Whether the level's solver, of symmetric systems or direct, takes the crests' pulls on the right-hand side, at the
+  /// levels of its last solve.
+  bool lags_weir_pulls() const;
   void pass_weir_pulls(bool wave_equation);
   bool pulls_along_crest(const BoundaryValues::WeirPull& pull) const;
   bool find_elements_beside_inflows();

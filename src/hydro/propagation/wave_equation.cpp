@@ -208,30 +208,39 @@ void PropagationStep::solve_wave_equation() {
 /// systems takes both diagonals and, across, the chord −min(kA, −kB) in both rows, which keeps the matrix positive
 /// definite; the rest of each term across goes to the right-hand side at the levels of the last solve, and the system
 /// is solved again until those levels stand still. The discharge is then the one that the whole tie gives, at any
-/// step, as with the other solvers.
+/// step, as with the other solvers. The crests' pulls, one way too, go to the right-hand side alike under those solvers
+/// and the direct one (`lags_weir_pulls`).
 void PropagationStep::solve_level_system() {
   std::vector<std::size_t> tied;
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p)
     if (ties_across(p)) tied.push_back(p);
-  if (tied.empty()) {
+  const bool pulls = lags_weir_pulls() && !pull_links_.empty();
+  if (tied.empty() && !pulls) {
     quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
     return;
   }
   const auto& nbor = mesh_.boundary.nbor;
+  // The levels that the lagged terms read.
+  std::vector<int> watched;
+  for (const std::size_t p : tied) {
+    const auto [a, b] = state_.boundary.weir_pairs[p];
+    watched.insert(watched.end(), {nbor[a], nbor[b]});
+  }
+  if (pulls)
+    for (const PullLink& link : pull_links_) watched.push_back(link.column);
+  std::ranges::sort(watched);
+  watched.erase(std::unique(watched.begin(), watched.end()), watched.end());
   lagged_system_ = am1_;
   lagged_rhs_ = cv1_;
-  std::vector<std::array<double, 2>> last(tied.size(), {0.0, 0.0});
+  std::vector<double> last(watched.size(), 0.0);
   for (int pass = 1;; ++pass) {
     quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
     double change = 0.0, size = 1.0;
-    for (std::size_t t = 0; t < tied.size(); ++t) {
-      const auto [a, b] = state_.boundary.weir_pairs[tied[t]];
-      const std::array now{dh_[nbor[a]], dh_[nbor[b]]};
-      for (const int side : {0, 1}) {
-        change = std::max(change, std::abs(now[side] - last[t][side]));
-        size = std::max(size, std::abs(now[side]));
-      }
-      last[t] = now;
+    for (std::size_t w = 0; w < watched.size(); ++w) {
+      const double now = dh_[watched[w]];
+      change = std::max(change, std::abs(now - last[w]));
+      size = std::max(size, std::abs(now));
+      last[w] = now;
     }
     if (change <= options_.solver.accuracy * size) return;
     if (pass >= options_.solver.max_iterations) {
@@ -249,6 +258,9 @@ void PropagationStep::solve_level_system() {
       cv1_[nbor[a]] -= (kb + chord) * dh_[nbor[b]];
       cv1_[nbor[b]] += (ka - chord) * dh_[nbor[a]];
     }
+    if (pulls)
+      for (const PullLink& link : pull_links_)
+        if (!link.prescribed_row) cv1_[link.row] -= link.term * dh_[link.column];
   }
 }
 

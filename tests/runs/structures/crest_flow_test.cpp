@@ -62,6 +62,7 @@ constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
 /// A solver of symmetric systems for the level.
 constexpr const char* conjugate_gradient = "SOLVER = 1\n";
 constexpr const char* conjugate_residual = "SOLVER = 2\n";
+constexpr const char* direct = "SOLVER = 8\n";
 /// The same, with the level's share of the step at its end of 0.55.
 constexpr const char* conjugate_gradient_at_055 = "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n";
 
@@ -324,19 +325,22 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Weirs, WeirAlongAChannel,
-    testing::Values(
-        Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
-        Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
-        Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
-        Reach{"ManningAt1s", 1, false, "", {4, 0.025}}, Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
-        Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}}, Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
-        Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false}, Reach{"At120sIrregular", 120, true},
-        Reach{"At60sIrregular", 60, true}, Reach{"At120sLightDepthWeight", 120, false, "IMPLICITATION FOR DEPTH = 0.55\n"},
-        Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
-        Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient},
-        Reach{"ConjugateGradientAt120sIrregular", 120, true, conjugate_gradient},
-        Reach{"ConjugateResidualAt120s", 120, false, conjugate_residual},
-        Reach{"ConjugateGradientWeight055At20sIrregular", 20, true, conjugate_gradient_at_055}),
+    testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
+                    Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
+                    Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
+                    Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
+                    Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
+                    Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
+                    Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
+                    Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
+                    Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
+                    Reach{"At120sLightDepthWeight", 120, false, "IMPLICITATION FOR DEPTH = 0.55\n"},
+                    Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
+                    Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient},
+                    Reach{"ConjugateGradientAt120sIrregular", 120, true, conjugate_gradient},
+                    Reach{"ConjugateResidualAt120s", 120, false, conjugate_residual},
+                    Reach{"DirectAt60sIrregular", 60, true, direct}, Reach{"DirectAt120s", 120, false, direct},
+                    Reach{"ConjugateGradientWeight055At20sIrregular", 20, true, conjugate_gradient_at_055}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct Spill {
