@@ -243,7 +243,7 @@ void PropagationStep::carry_across_free_ends(const Vector& u, const Vector& v, c
 /// the crest below its level: the pair also passes Q / ΔZ less for each metre that the level downstream rises, which
 /// stops it where the level downstream reaches an upstream one that stands still. The velocities of the step before,
 /// which the share 1 − θu of the other boundary fluxes takes, may still run the other way as the tide turns: the pair
-/// takes none.
+/// takes none. A solver of symmetric systems takes the same ties, solving again as `solve_level_system` says.
 void PropagationStep::take_weir_conductances() {
   const BoundaryValues& boundary = state_.boundary;
   weir_conductances_.assign(boundary.weir_pairs.size(), {0.0, 0.0});
@@ -274,7 +274,7 @@ void PropagationStep::take_weir_conductances() {
   apply_porosity(weir_flux_);
   Vector& flbor = state_.fluxes.flbor;
   const SolverChoice solver = options_.solver.solver_choice;
-  const bool symmetric_only = solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual;
+  symmetric_solver_ = solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual;
   // A later pass of the step takes its law at the levels that the one before left; the rise is the step's.
   const auto level = [&](const Vector& depth, int k) { return depth[frontier.nbor[k]] + flow_.zf[frontier.nbor[k]]; };
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
@@ -288,9 +288,9 @@ void PropagationStep::take_weir_conductances() {
       weir_conductances_[p] = {conductance, -conductance};
       flbor[a] = conductance * (level(flow_.hn, a) - level(flow_.hn, b));
     } else {
-      // The answer ties the upstream level to both sides, one way: the solvers of symmetric systems cannot take it.
+      // The answer ties the upstream level to both sides, one way.
       const double answer = 1.5 * weir_flux_[a] / head;
-      if (!(answer > 0.0) || symmetric_only) continue;
+      if (!(answer > 0.0)) continue;
       const bool from_a = head > 0.0;
       // The discharge over the fall, as for a drowned pair, times the rise downstream.
       const double downstream = weir_flux_[a] / (level(flow_.h, a) - level(flow_.h, b));
@@ -318,9 +318,19 @@ void PropagationStep::link_weir_pairs(const Vector* row_factor, const Vector* co
     const auto column = [&](int i) { return column_factor != nullptr ? (*column_factor)[i] : 1.0; };
     am1_.diag[a] += row(a) * ka * column(a);
     am1_.diag[b] -= row(b) * kb * column(b);
-    am1_.links.push_back(
-        {.first = a, .second = b, .forward = row(a) * kb * column(b), .backward = -row(b) * ka * column(a)});
+    // A solver of symmetric systems takes the chord of the smaller conductance, and the rest of the tie at the levels
+    // of its last solve.
+    const double chord = ties_across(p) ? std::min(ka, -kb) : 0.0;
+    am1_.links.push_back({.first = a,
+                          .second = b,
+                          .forward = row(a) * (ties_across(p) ? -chord : kb) * column(b),
+                          .backward = -row(b) * (ties_across(p) ? chord : ka) * column(a)});
   }
+}
+
+bool PropagationStep::ties_across(std::size_t pair) const {
+  const auto [ka, kb] = weir_conductances_[pair];
+  return symmetric_solver_ && !coupled_ && (ka != 0.0 || kb != 0.0) && state_.boundary.weir_falls[pair] == 0.0;
 }
 
 /// What the weir points that answer the step's levels passed over it, at its end.

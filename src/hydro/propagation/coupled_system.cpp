@@ -256,7 +256,89 @@ void PropagationStep::scale_by_celerity() {
   }
 }
 
+/// The water along a crest answers the slope of the surface at the step's start, by g Δt over the points before and
+/// after: taken so, a ripple along the crest turns over and grows from step to step at long steps, where the
+/// surface's own pull elsewhere is weighed θh at the step's end. So the crests' velocities take θh of that pull at the
+/// step's end too: the continuity rows that carry a crest's velocity gain the terms of the rise of the levels before
+/// and after it, found from the divergence's column of that velocity, in either treatment of the linear system.
+void PropagationStep::find_weir_pull_links() {
+  pull_links_.clear();
+  const auto& pulls = state_.boundary.weir_pulls;
+  // The terms tie a row to the levels beside a crest one way, which the solvers of symmetric systems cannot take, and
+  // along the mesh's own segments, which the direct solver takes as the matrix's terms alone: under the wave equation
+  // both take them on the right-hand side, at the levels of their last solve (`solve_level_system`).
+  const SolverChoice solver = options_.solver.solver_choice;
+  const bool symmetric = solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual;
+  if (pulls.empty() || mesh_.parallel || ((symmetric || solver == SolverChoice::direct) && coupled_)) return;
+  // The rows of prescribed depths keep their own equation; what the pull carries there crosses the boundary.
+  std::vector<char> prescribed(static_cast<std::size_t>(dh_.size()), 0);
+  for (int k = 0; k < mesh_.npbound; ++k)
+    if (state_.conditions.limpro.h[k] == ConditionKind::dirichlet) prescribed[mesh_.boundary.nbor[k]] = 1;
+  Vector unit = x_.velocity, column_x = dh_, column_y = dh_;
+  unit.fill(0.0);
+  for (const auto& pull : pulls) {
+    if (!pulls_along_crest(pull)) continue;
+    const int node = mesh_.boundary.nbor[pull.point];
+    unit[node] = 1.0;
+    matvec<"X=AY">({.x = column_x, .a = x_.divergence, .y = unit}, mesh_);
+    matvec<"X=AY">({.x = column_y, .a = y_.divergence, .y = unit}, mesh_);
+    unit[node] = 0.0;
+    for (int row = 0; row < column_x.size(); ++row) {
+      const double term = theta_h_ * (column_x[row] * pull.x + column_y[row] * pull.y);
+      if (term == 0.0) continue;
+      const bool kept = prescribed[row] != 0;
+      pull_links_.push_back({.row = row, .column = pull.before, .term = term, .prescribed_row = kept});
+      pull_links_.push_back({.row = row, .column = pull.after, .term = -term, .prescribed_row = kept});
+    }
+  }
+}
+
+void PropagationStep::link_weir_pulls(const Vector* row_factor, const Vector* column_factor) {
+  if (lags_weir_pulls()) return;
+  for (const PullLink& link : pull_links_) {
+    if (link.prescribed_row) continue;
+    const double row = row_factor != nullptr ? (*row_factor)[link.row] : 1.0;
+    const double column = column_factor != nullptr ? (*column_factor)[link.column] : 1.0;
+    am1_.links.push_back(
+        {.first = link.row, .second = link.column, .forward = row * link.term * column, .backward = 0});
+  }
+}
+
+bool PropagationStep::lags_weir_pulls() const {
+  const SolverChoice solver = options_.solver.solver_choice;
+  return !coupled_ && (solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual ||
+                       solver == SolverChoice::direct);
+}
+
+/// Whether the water along the crest at the pull's point is free to run: a crest that passes nothing is a wall.
+bool PropagationStep::pulls_along_crest(const BoundaryValues::WeirPull& pull) const {
+  const BoundaryValues& boundary = state_.boundary;
+  return boundary.liubor[pull.point] == BoundaryType::prescribed_velocity &&
+         boundary.livbor[pull.point] == BoundaryType::prescribed_velocity;
+}
+
+/// After the solve, the crests' velocities take the share of the pull that the continuity rows carried. Under the
+/// wave equation, where `wave_equation` says so, so do the velocities that carry the continuity's water, and the water
+/// that the rows of prescribed depths let across the boundary.
+void PropagationStep::pass_weir_pulls(bool wave_equation) {
+  if (pull_links_.empty()) return;
+  if (wave_equation && corrects_continuity())
+    for (const PullLink& link : pull_links_)
+      if (link.prescribed_row) residual_[link.row] -= link.term * dh_[link.column];
+  for (const auto& pull : state_.boundary.weir_pulls) {
+    if (!pulls_along_crest(pull)) continue;
+    const int node = mesh_.boundary.nbor[pull.point];
+    const double rise = theta_h_ * (dh_[pull.before] - dh_[pull.after]);
+    x_.velocity[node] += pull.x * rise;
+    y_.velocity[node] += pull.y * rise;
+    if (!wave_equation) continue;
+    x_.continuity_velocity[node] += theta_u_ * pull.x * rise;
+    y_.continuity_velocity[node] += theta_u_ * pull.y * rise;
+  }
+}
+
 void PropagationStep::solve_coupled_system() {
+  find_weir_pull_links();
   if (corrects_continuity())
     for (Component& c : components_) om<"M=N">({.m = c.kept_divergence, .n = c.divergence}, mesh_);
   const PrescribedValues prescribed[] = {
@@ -272,15 +354,18 @@ void PropagationStep::solve_coupled_system() {
     }
   if (options_.celerity_scaling) {
     link_weir_pairs(&pointwise_, &celerity_);
+    link_weir_pulls(&pointwise_, &celerity_);
     link_free_ends(&pointwise_);
   } else {
     link_weir_pairs(nullptr, nullptr);
+    link_weir_pulls(nullptr, nullptr);
     link_free_ends(nullptr);
   }
   quirval::solve(unk_, mat_, rhs_, options_.solver, reports_solver(), mesh_, workspace_);
   for (int k = 0; k < mat_.size(); ++k) mat_[k].links.clear();
   pass_free_end_fluxes();
   if (options_.celerity_scaling) os<"X=XY">({.x = dh_, .y = celerity_});
+  pass_weir_pulls(false);
   if (state_.fluxes.holds_inflows) carry_increment_beside_inflows();
 
   for (Component& c : components_) set_continuity_velocity(c, c.velocity);

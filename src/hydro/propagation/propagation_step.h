@@ -103,6 +103,9 @@ class PropagationStep {
   void take_weir_conductances();
   void link_weir_pairs(const Vector* row_factor, const Vector* column_factor);
   void pass_weir_increments();
+  /// Whether the free pair `pair` keeps part of its one-way tie out of the matrix, for a solver of symmetric systems.
+  bool ties_across(std::size_t pair) const;
+  void solve_level_system();
   void rescale_discharge_velocities();
   void apply_porosity(Vector& boundary_values) const;
   void add_incident_waves();
@@ -138,6 +141,13 @@ class PropagationStep {
   void complete_coupled_system();
   void scale_by_celerity();
   void solve_coupled_system();
+  void find_weir_pull_links();
+  void link_weir_pulls(const Vector* row_factor, const Vector* column_factor);
+  /// Whether the level's solver, of symmetric systems or direct, takes the crests' pulls on the right-hand side, at the
+  /// levels of its last solve.
+  bool lags_weir_pulls() const;
+  void pass_weir_pulls(bool wave_equation);
+  bool pulls_along_crest(const BoundaryValues::WeirPull& pull) const;
   bool find_elements_beside_inflows();
   bool weigh_elements_beside(const std::vector<char>& points, bool any);
   void hold_surface_beside_inflows();
@@ -268,7 +278,10 @@ class PropagationStep {
   /// [weir pair]: how much more leaves side A, and enters side B, for a rise of the level of side A and of side B at
   /// the end of the step, m²/s; 0 where the step keeps its discharge.
   std::vector<std::array<double, 2>> weir_conductances_;
-  std::vector<char> on_weir_;  ///< [boundary point]: 1 on the sides of the weirs that join two boundaries
+  bool symmetric_solver_ = false;  ///< the level's solver takes symmetric systems only
+  Matrix lagged_system_;           ///< the level's system before a solve preconditions it, for the solves again
+  Vector lagged_rhs_;              ///< and its right-hand side
+  std::vector<char> on_weir_;      ///< [boundary point]: 1 on the sides of the weirs that join two boundaries
   /// What the segment from a free end of a level boundary to the wall point beside it lets through, under the coupled
   /// system: θu of it, taken at the step's own velocity of the end, enters the wall point's row as the terms `x`, `y`
   /// on that velocity's two components.
@@ -277,6 +290,14 @@ class PropagationStep {
     double x = 0, y = 0;
   };
   std::vector<EndLink> end_links_;
+  /// The share θh of the pull of the crests' slopes over the step: the continuity row `row`
+  /// gains `term` times the rise of the level at `column` through the velocities of the crests that it carries.
+  struct PullLink {
+    int row = 0, column = 0;
+    double term = 0;
+    bool prescribed_row = false;  ///< the row's depth is prescribed: its equation is not solved
+  };
+  std::vector<PullLink> pull_links_;
   Vector free_ends_;        ///< [boundary segment]: 1 on the `liquid_end` segments whose end's velocity is free
   Vector end_flux_;         ///< [boundary point]: what those segments let through at the step's own velocities
   Vector weir_flux_;        ///< [boundary point]: what the velocities of the step's start carry across the weirs, m³/s

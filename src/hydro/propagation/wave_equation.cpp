@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/listing.h"
 #include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
 #include "hydro/tidal_flats/dry_elements.h"
@@ -142,9 +143,11 @@ void PropagationStep::impose_velocity(Vector& velocity, const Component& c) cons
 }
 
 void PropagationStep::solve_wave_equation() {
+  find_weir_pull_links();
   dirich(dh_, am1_, cv1_, {dh_prescribed_, state_.conditions.limpro.h}, mesh_, workspace_, state_.masks.maskpt);
   link_weir_pairs(nullptr, nullptr);
-  quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
+  link_weir_pulls(nullptr, nullptr);
+  solve_level_system();
   am1_.links.clear();
   store_wave_surface();
 
@@ -164,6 +167,68 @@ void PropagationStep::solve_wave_equation() {
     parcom(c.rhs, InterfaceMode::sum, mesh_);
     os<"X=YZ">({.x = c.velocity, .y = c.rhs, .z = c.inverse_diagonal});
     impose_velocity(c.velocity, c);
+  }
+  pass_weir_pulls(true);
+}
+
+/// Solves the level's system. A free pair's tie is one-way: side A's outflow answers side A's level by kA and side B's
+/// by kB, and the matrix holds kA and −kB on the two diagonals, kB in row A and −kA in row B. A solver of symmetric
+/// systems takes both diagonals and, across, the chord −min(kA, −kB) in both rows, which keeps the matrix positive
+/// definite; the rest of each term across goes to the right-hand side at the levels of the last solve, and the system
+/// is solved again until those levels stand still. The discharge is then the one that the whole tie gives, at any
+/// step, as with the other solvers. The crests' pulls, one way too, go to the right-hand side alike under those solvers
+/// and the direct one (`lags_weir_pulls`).
+void PropagationStep::solve_level_system() {
+  std::vector<std::size_t> tied;
+  for (std::size_t p = 0; p < weir_conductances_.size(); ++p)
+    if (ties_across(p)) tied.push_back(p);
+  const bool pulls = lags_weir_pulls() && !pull_links_.empty();
+  if (tied.empty() && !pulls) {
+    quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
+    return;
+  }
+  const auto& nbor = mesh_.boundary.nbor;
+  // The levels that the lagged terms read.
+  std::vector<int> watched;
+  for (const std::size_t p : tied) {
+    const auto [a, b] = state_.boundary.weir_pairs[p];
+    watched.insert(watched.end(), {nbor[a], nbor[b]});
+  }
+  if (pulls)
+    for (const PullLink& link : pull_links_) watched.push_back(link.column);
+  std::ranges::sort(watched);
+  watched.erase(std::unique(watched.begin(), watched.end()), watched.end());
+  lagged_system_ = am1_;
+  lagged_rhs_ = cv1_;
+  std::vector<double> last(watched.size(), 0.0);
+  for (int pass = 1;; ++pass) {
+    quirval::solve(dh_, am1_, cv1_, options_.solver, reports_solver(), mesh_, workspace_);
+    double change = 0.0, size = 1.0;
+    for (std::size_t w = 0; w < watched.size(); ++w) {
+      const double now = dh_[watched[w]];
+      change = std::max(change, std::abs(now - last[w]));
+      size = std::max(size, std::abs(now));
+      last[w] = now;
+    }
+    if (change <= options_.solver.accuracy * size) return;
+    if (pass >= options_.solver.max_iterations) {
+      say({.fr = "SEUILS : NIVEAUX DES DEUX COTES NON STABILISES APRES {I8} RESOLUTIONS, ECART :{G16.7}",
+           .en = "WEIRS: LEVELS OF THE TWO SIDES NOT SETTLED AFTER {I8} SOLVES, CHANGE:{G16.7}"},
+          pass, change);
+      return;
+    }
+    am1_ = lagged_system_;
+    cv1_ = lagged_rhs_;
+    for (const std::size_t p : tied) {
+      const auto [ka, kb] = weir_conductances_[p];
+      const auto [a, b] = state_.boundary.weir_pairs[p];
+      const double chord = std::min(ka, -kb);
+      cv1_[nbor[a]] -= (kb + chord) * dh_[nbor[b]];
+      cv1_[nbor[b]] += (ka - chord) * dh_[nbor[a]];
+    }
+    if (pulls)
+      for (const PullLink& link : pull_links_)
+        if (!link.prescribed_row) cv1_[link.row] -= link.term * dh_[link.column];
   }
 }
 

@@ -118,6 +118,14 @@ struct BoundaryValues {
   /// [weir pair]: where the free law sets it, the head over the crest on the upstream side, m, positive when that side
   /// is A and negative when it is B; 0 elsewhere.
   std::vector<double> weir_heads = {};
+  /// Where the water along a weir's crest answers the slope of its surface: the boundary point whose velocity it
+  /// sets, the points before and after it along the crest, and the change of that velocity (x, y), m/s, for each
+  /// metre that the level before rises over the level after, were the whole rise pulling over the step.
+  struct WeirPull {
+    int point = 0, before = 0, after = 0;
+    double x = 0.0, y = 0.0;
+  };
+  std::vector<WeirPull> weir_pulls = {};
 };
 
 /// One kind for each boundary point, or for the segment that starts there.

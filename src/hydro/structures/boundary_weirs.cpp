@@ -27,16 +27,22 @@ void prescribe_velocity(const Weir& weir, int i, int side, double q, bool tangen
   if (face.boundary_point == no_point) return;
   const int node = face.node;
   double along = 0.0;
-  if (tangential_flow) {
+  if (tangential_flow && i != 0 && i != last) {
     const double head = std::max(flow.zf[node] + flow.h[node] - weir.points[i].zdig, 0.0);
-    along = tangential_velocity_after({.law = state.friction.nkfrot[node],
-                                       .coefficient = state.friction.chestr[node],
-                                       .head = head,
-                                       .slope = slope,
-                                       .start = flow.un[node] * tangent.x + flow.vn[node] * tangent.y,
-                                       .dt = dt},
-                                      gravity, "CLHUVT");
-    if (i == 0 || i == last) along = 0.0;
+    const CrestFlow crest = {.law = state.friction.nkfrot[node],
+                             .coefficient = state.friction.chestr[node],
+                             .head = head,
+                             .slope = slope,
+                             .start = flow.un[node] * tangent.x + flow.vn[node] * tangent.y,
+                             .dt = dt};
+    along = tangential_velocity_after(crest, gravity, "CLHUVT");
+    const double answer = tangential_velocity_answer(crest, gravity, "CLHUVT") * gravity * dt / tangent.length;
+    if (answer > 0.0 && before != after)
+      state.boundary.weir_pulls.push_back({.point = face.boundary_point,
+                                           .before = before,
+                                           .after = after,
+                                           .x = answer * tangent.x,
+                                           .y = answer * tangent.y});
   }
   const double across = crossing_speed(q, flow.h[node]) * weir.crossing[side];
   state.boundary.ubor[face.boundary_point] = across * tangent.y + along * tangent.x;
@@ -75,6 +81,7 @@ void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, F
   std::vector<double>& heads = state.boundary.weir_heads;
   falls.clear();
   heads.clear();
+  state.boundary.weir_pulls.clear();
   for (const Weir& weir : weirs.lines) {
     for (int i = 0; i < std::ssize(weir.points); ++i) {
       const WeirPoint& point = weir.points[i];

@@ -85,4 +85,12 @@ double tangential_velocity_after(const CrestFlow& crest, double gravity, std::st
   return 2.0 * pull / (1.0 + std::sqrt(1.0 + 4.0 * drag * std::abs(pull)));
 }
 
+double tangential_velocity_answer(const CrestFlow& crest, double gravity, std::string_view routine) {
+  const double cf = crest_friction(crest.law, crest.coefficient, crest.head, gravity, routine);
+  if (!(crest.head > 0.0)) return 0.0;
+  const double pull = crest.start + gravity * crest.slope * crest.dt;
+  const double drag = 0.5 * cf / crest.head * crest.dt;
+  return 1.0 / std::sqrt(1.0 + 4.0 * drag * std::abs(pull));
+}
+
 }  // namespace quirval::hydro

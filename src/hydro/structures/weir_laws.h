@@ -48,4 +48,8 @@ struct CrestFlow {
 /// Strickler, Manning and Nikuradse stops the run in the name of `routine`.
 double tangential_velocity_after(const CrestFlow& crest, double gravity, std::string_view routine);
 
+/// How much the speed of `tangential_velocity_after` changes for each unit that its pull, the speed at the start plus
+/// g S Δt, changes, the bed's hold included: between 0 and 1.
+double tangential_velocity_answer(const CrestFlow& crest, double gravity, std::string_view routine);
+
 }  // namespace quirval::hydro

@@ -97,6 +97,15 @@ TEST(WeirLaws, FlowAlongTheCrestReachesTheFrictionLawAtTheRateTheSlopePulls) {
       EXPECT_NEAR(after(0.0, 1e16), steady, 1e-6 * std::abs(steady));
       // Against the slope, the water slows down before it turns.
       EXPECT_GT(after(-steady, 1.0) * slope, -steady * slope);
+      // The answer to the pull is the change of the speed over a small change of the speed it starts from.
+      for (const double start : {0.5 * steady, steady, 2.0 * steady + 0.01}) {
+        const double nudge = 1e-6 * (std::abs(start) + 1e-3), dt = 10.0;
+        const double answer = tangential_velocity_answer(
+            {.law = law, .coefficient = coefficient, .head = head, .slope = slope, .start = start, .dt = dt}, g, "");
+        EXPECT_NEAR(answer, (after(start + nudge, dt) - after(start - nudge, dt)) / (2 * nudge), 1e-5) << start;
+        EXPECT_GT(answer, 0.0);
+        EXPECT_LE(answer, 1.0);
+      }
     }
   }
   EXPECT_EQ(tangential_velocity_after(

@@ -81,16 +81,25 @@ std::string finite_volumes(const std::string& scheme) {
 // The same levels of 5 m and 4 m in two basins apart, 50 m and 40 m long and 20 m wide, whose facing ends are the two
 // sides of a weir of crest 4.5 m: it runs free, and its law is the only way across. The finite volumes must keep the
 // water and the dye as the finite elements do. The kinetic scheme with tracers computes the fluxes of each step at the
-// end of the one before, with the discharge of the weir a step old: it passes 1 % more while the levels fall.
+// end of the one before, with the discharge of the weir a step old: it passes 1 % more while the levels fall. The
+// finite elements take the weir's answer to the levels at the end of the step, whatever the solver: while the levels
+// fall it passes less than the law at the levels of the run, by a share of the order of the step, which halves with it.
 TEST(TwoBasins, BoundaryWeirPassesWhatItsLawSaysAndTheDyeWithIt) {
   struct Case {
     std::string equations;
     double tolerance;  ///< of the volume passed against the law
   };
-  for (const auto& [equations, tolerance] :
-       {Case{"", 0.01}, Case{finite_volumes("1"), 0.02}, Case{finite_volumes("2"), 0.02}}) {
+  for (const auto& [equations, tolerance] : {Case{finite_volumes("1"), 0.02}, Case{finite_volumes("2"), 0.02}}) {
     SCOPED_TRACE(equations);
     EXPECT_NEAR(weir_between_basins(equations, 1, true), 1.0, tolerance);
+  }
+  for (const std::string solver : {"SOLVER = 1\n", "SOLVER = 7\n"}) {
+    SCOPED_TRACE(solver);
+    const double at_half = 1.0 - weir_between_basins(solver, 1, true);
+    const double at_quarter = 1.0 - weir_between_basins(solver + "TIME STEP = 0.25\n", 1, true);
+    EXPECT_GT(at_half, 0.0);
+    EXPECT_LT(at_half, 0.02);
+    EXPECT_NEAR(at_quarter / at_half, 0.5, 0.05);
   }
 }
 

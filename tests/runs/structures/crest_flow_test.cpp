@@ -61,6 +61,10 @@ std::array<std::vector<int>, 2> write_crossing_weir(const Triangulation& mesh, i
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
 /// A solver of symmetric systems for the level.
 constexpr const char* conjugate_gradient = "SOLVER = 1\n";
+constexpr const char* conjugate_residual = "SOLVER = 2\n";
+constexpr const char* direct = "SOLVER = 8\n";
+/// The same, with the level's share of the step at its end of 0.55.
+constexpr const char* conjugate_gradient_at_055 = "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n";
 
 struct Row {
   const char* name;
@@ -68,6 +72,7 @@ struct Row {
   double time_step;
   bool irregular;
   const char* treatment = "";
+  bool settles = true;  ///< whether the solves of the step settle the weir's levels
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -140,7 +145,7 @@ class FreeWeirBetweenStillBasins : public testing::TestWithParam<Row> {};
 // drains the west basin of 20000 m² by μ √(2g) h^1.5 over the 100 m of crest, 63 m³/s, and its answer to the head,
 // 1.5 Q / h, levels the basin in some 110 s. Over one step the head falls and stays above the crest, however long the
 // step, and what the west basin loses the east one gains. The weir ties the two sides in the level solve, and the
-// solver is given the iterations that it takes to converge.
+// solver is given the iterations that it takes to converge; the solvers of symmetric systems take the tie too.
 TEST_P(FreeWeirBetweenStillBasins, LowersTheHeadInOneStepWithoutTurningIt) {
   const Row& row = GetParam();
   constexpr double head = 0.5, east = 1;
@@ -161,6 +166,9 @@ TEST_P(FreeWeirBetweenStillBasins, LowersTheHeadInOneStepWithoutTurningIt) {
               row.time_step, row.time_step) +
       row.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  // Too few iterations to settle the two sides' levels: the listing says so.
+  EXPECT_EQ(outcome.says("WEIRS: LEVELS OF THE TWO SIDES NOT SETTLED AFTER"), !row.settles);
+  if (!row.settles) return;
   EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
   const Results results = read_results();
   const std::vector<double>& z = results.last("FREE SURFACE");
@@ -175,7 +183,14 @@ INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirBetweenStillBasins,
                          testing::Values(Row{"NoTangentAt20s", 0, 20, false}, Row{"NoTangentAt300s", 0, 300, false},
                                          Row{"FrictionTangentAt120sIrregular", 1, 120, true},
                                          Row{"FrictionTangentDirectAt600sIrregular", 1, 600, true, "SOLVER = 8\n"},
-                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled}),
+                                         Row{"FrictionTangentCoupledAt300sIrregular", 1, 300, true, coupled},
+                                         Row{"ConjugateGradientAt300sIrregular", 1, 300, true, conjugate_gradient},
+                                         Row{"ConjugateGradientAt600sIrregular", 1, 600, true, conjugate_gradient},
+                                         Row{"ConjugateGradientWeight055At300sIrregular", 1, 300, true,
+                                             conjugate_gradient_at_055},
+                                         Row{"ConjugateResidualAt300sIrregular", 1, 300, true, conjugate_residual},
+                                         Row{"ConjugateGradientInFiveIterationsAt600sIrregular", 1, 600, true,
+                                             "SOLVER = 1\nMAXIMUM ITERATIONS = 5\n", false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 /// A bed's friction law, by its number in the steering file, and its coefficient.
@@ -257,7 +272,9 @@ std::string lateral_steering(const Bed& bed, double time_step, double duration) 
 // one at its east end at a level of 1.5 m. The surface along the crest falls and rises from point to point, and the
 // water runs along it as the friction law says at the run's own levels, h the head over the crest and S the fall from
 // the point before to the point after, never faster than the river comes in. The two end points of each weir keep
-// still.
+// still. The law answers a change of level by u / (2 S L) per metre, L the 40 m from the point before to the point
+// after: where the crest's surface falls 3e-6, the 7e-6 m by which the solver's default accuracy leaves the levels
+// moves it by 3 %, so the levels are solved to 1e-10.
 TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const Reach& reach = GetParam();
   const double duration = reach.duration;
@@ -266,10 +283,11 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   const std::vector<int> side_a = crest_side(mesh, 60), side_b = crest_side(mesh, 40);
   const auto second = static_cast<std::size_t>(reach.second_weir_from);
   write_file("Q2DSEU", lateral_weirs(side_a, side_b, lateral_crest, second));
-  const Outcome outcome = channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
-                                       compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\n", second > 0 ? 2 : 1,
-                                               std::max(1, static_cast<int>(60 / reach.time_step))) +
-                                       reach.treatment);
+  const Outcome outcome =
+      channels.run(lateral_steering(reach.bed, reach.time_step, duration) +
+                   compose("NUMBER OF WEIRS = {}\nGRAPHIC PERIOD = {}\nSOLVER ACCURACY = 1.E-10\n", second > 0 ? 2 : 1,
+                           std::max(1, static_cast<int>(60 / reach.time_step))) +
+                   reach.treatment);
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   const Results results = read_results();
 
@@ -305,21 +323,25 @@ TEST_P(WeirAlongAChannel, RunsAlongTheCrestAtTheFrictionLawsSpeed) {
   EXPECT_LE(5 * settling, std::ssize(side_a) - 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weirs, WeirAlongAChannel,
-                         testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false},
-                                         Reach{"At1sIrregular", 1, true}, Reach{"At20sIrregular", 20, true},
-                                         Reach{"CoupledAt5sIrregular", 5, true, coupled},
-                                         Reach{"ChezyAt1s", 1, false, "", {2, 50}},
-                                         Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
-                                         Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
-                                         Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
-                                         Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
-                                         Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
-                                         Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
-                                         Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
-                                         Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
-                                         Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Weirs, WeirAlongAChannel,
+    testing::Values(Reach{"At1s", 1, false}, Reach{"At20s", 20, false}, Reach{"At1sIrregular", 1, true},
+                    Reach{"At20sIrregular", 20, true}, Reach{"CoupledAt5sIrregular", 5, true, coupled},
+                    Reach{"ChezyAt1s", 1, false, "", {2, 50}}, Reach{"ChezyAt20sIrregular", 20, true, "", {2, 50}},
+                    Reach{"ManningAt1s", 1, false, "", {4, 0.025}},
+                    Reach{"ManningAt20sIrregular", 20, true, "", {4, 0.025}},
+                    Reach{"NikuradseAt1s", 1, false, "", {5, 0.05}},
+                    Reach{"NikuradseAt20sIrregular", 20, true, "", {5, 0.05}},
+                    Reach{"TwoWeirsAt1s", 1, false, "", {}, 8}, Reach{"At120s", 120, false},
+                    Reach{"At120sIrregular", 120, true}, Reach{"At60sIrregular", 60, true},
+                    Reach{"At120sLightDepthWeight", 120, false, "IMPLICITATION FOR DEPTH = 0.55\n"},
+                    Reach{"TwoWeirsAt20sIrregular", 20, true, "", {}, 8},
+                    Reach{"ConjugateGradientAt60sIrregular", 60, true, conjugate_gradient},
+                    Reach{"ConjugateGradientAt120sIrregular", 120, true, conjugate_gradient},
+                    Reach{"ConjugateResidualAt120s", 120, false, conjugate_residual},
+                    Reach{"DirectAt60sIrregular", 60, true, direct}, Reach{"DirectAt120s", 120, false, direct},
+                    Reach{"ConjugateGradientWeight055At20sIrregular", 20, true, conjugate_gradient_at_055}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct Spill {
   const char* name;

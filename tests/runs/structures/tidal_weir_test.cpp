@@ -108,21 +108,30 @@ TEST_P(FreeWeirUnderATide, KeepsItsWaterAndItsDyeAsTheLawTurns) {
 }
 
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+/// At the lightest depth weight that damps no free wave much, the neighbours of the crest barely hold the water along
+/// it: the crest's own pull must hold it.
+constexpr const char* light_coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nIMPLICITATION FOR DEPTH = 0.55\n";
 
-INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirUnderATide,
-                         testing::Values(Row{"ConjugateGradientAt5s", 5, "SOLVER = 1\n"},
-                                         Row{"ConjugateResidualAt60s", 60, "SOLVER = 2\n"}, Row{"At5s", 5, ""},
-                                         Row{"At60s", 60, ""}, Row{"At300s", 300, "", false},
-                                         Row{"Solver4At60s", 60, "SOLVER = 4\n"},
-                                         Row{"NormalEquationsAt60s", 60, "SOLVER = 3\n"},
-                                         Row{"DirectAt5s", 5, "SOLVER = 8\n"}, Row{"DirectAt60s", 60, "SOLVER = 8\n"},
-                                         Row{"DirectAt300s", 300, "SOLVER = 8\n", false},
-                                         Row{"CoupledAt60s", 60, coupled}, Row{"CoupledAt300s", 300, coupled, false},
-                                         Row{"OverADrySideAt60s", 60, "", true, 0.05, 0.25, 0.02, 0},
-                                         Row{"OverADrySideAt300s", 300, "", true, 0.05, 0.25, 0.02, 0},
-                                         Row{"OverADrySideDirectAt60s", 60, "SOLVER = 8\n", true, 0.05, 0.25, 0.02, 0},
-                                         Row{"OverADrySideCoupledAt60s", 60, coupled, true, 0.05, 0.25, 0.02, 0}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Weirs, FreeWeirUnderATide,
+    testing::Values(Row{"ConjugateGradientAt5s", 5, "SOLVER = 1\n"}, Row{"ConjugateResidualAt60s", 60, "SOLVER = 2\n"},
+                    Row{"At5s", 5, ""}, Row{"At60s", 60, ""}, Row{"At300s", 300, "", false},
+                    Row{"Solver4At60s", 60, "SOLVER = 4\n"}, Row{"NormalEquationsAt60s", 60, "SOLVER = 3\n"},
+                    Row{"DirectAt5s", 5, "SOLVER = 8\n"}, Row{"DirectAt60s", 60, "SOLVER = 8\n"},
+                    Row{"DirectAt300s", 300, "SOLVER = 8\n", false}, Row{"CoupledAt60s", 60, coupled},
+                    Row{"CoupledAt300s", 300, coupled, false}, Row{"CoupledAt60sLightDepthWeight", 60, light_coupled},
+                    Row{"OverADrySideAt60s", 60, "", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideAt300s", 300, "", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideDirectAt60s", 60, "SOLVER = 8\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideCoupledAt60s", 60, coupled, true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateGradientAt60s", 60, "SOLVER = 1\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateResidualAt60s", 60, "SOLVER = 2\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateGradientAt300s", 300, "SOLVER = 1\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OverADrySideConjugateGradientWeight055At60s", 60,
+                        "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n", true, 0.05, 0.25, 0.02, 0},
+                    Row{"ConjugateGradientAt300s", 300, "SOLVER = 1\n", false},
+                    Row{"ConjugateGradientWeight055At60s", 60, "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace quirval::test
