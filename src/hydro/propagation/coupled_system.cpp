@@ -71,7 +71,9 @@ void PropagationStep::boussinesq_terms() {
   }
 }
 
-/// The momentum equations take the new depth's increment at each point's own weight.
+/// The gradient of the increment enters each point's momentum equations at that point's weight of the new depth, as in
+/// the wave equation: weighing the increments themselves point by point would give a uniform rise of the surface a
+/// gradient wherever the weights differ.
 void PropagationStep::complete_coupled_system() {
   set_depth_weights();
   for (Component& c : components_) {

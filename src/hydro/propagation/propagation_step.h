@@ -180,7 +180,7 @@ class PropagationStep {
   const double gravity_ = settings_.forcing.gravity;
   const double theta_u_ = options_.velocity_implicitation, theta_h_ = options_.depth_implicitation;
   const bool coupled_ = options_.solsys == LinearSystem::coupled;
-  /// On linear elements the new depth is weighed point by point.
+  /// On linear elements the new depth is weighed point by point, in the wave equation and in the coupled system.
   const bool weighs_points_ = ielmu_ == Discretisation::linear && ielmh_ == ielmu_;
   const bool dispersive_ = settings_.equations == Equations::boussinesq;
   const bool porous_ = settings_.flats.option == TidalFlatsOption::porosity;

@@ -315,7 +315,9 @@ TEST(LargeSteps, TheEbbChannelBesideADryingBankRunsAtTheSpeedsOfShortSteps) {
 // A sheet of water 5 to 7 cm deep on a slope of 2e-3, 200 m by 10 m in cells of 2 m, set going from rest at steps of
 // 60 s, where the step times the friction's rate is about 8. Taken at the speed of the step before, the friction swung
 // from step to step, and under the wave equation the uniform flow never settled: in its third hour 6 % off the normal
-// depth with Strickler 20 and 11 % with Nikuradse (the coupled system 0.02 and 0.11 %).
+// depth with Strickler 20 and 11 % with Nikuradse (the coupled system 0.02 and 0.11 %). At 5.2 cm the current crosses
+// 5.8 cells a step and its waves 21: one step of the coupled system then needs a weight of the new depth of about 0.7
+// at each point, whatever the friction law, so Strickler 31 joins Nikuradse at that depth.
 TEST(LargeSteps, AShallowSheetUnderStiffFrictionKeepsItsNormalDepth) {
   constexpr double length = 200, slope = 2e-3, unit_discharge = 0.01;
   const auto bed = [=](double x, double) { return slope * (length - x); };
@@ -328,9 +330,12 @@ TEST(LargeSteps, AShallowSheetUnderStiffFrictionKeepsItsNormalDepth) {
     int treatment, law;
     double coefficient, normal_depth;  ///< m, for the law and the coefficient
   };
-  // Strickler 20 and Nikuradse with a roughness of 5 cm give normal depths of 6.746 and 5.164 cm.
-  for (const auto& [treatment, law, coefficient, normal_depth] :
-       {Row{2, 3, 20.0, 0.06746}, {2, 5, 0.05, 0.05164}, {1, 3, 20.0, 0.06746}, {1, 5, 0.05, 0.05164}}) {
+  // Strickler 20, Nikuradse with a roughness of 5 cm and Strickler 31 give normal depths of 6.746, 5.164 and 5.186 cm.
+  for (const auto& [treatment, law, coefficient, normal_depth] : {Row{2, 3, 20.0, 0.06746},
+                                                                  {2, 5, 0.05, 0.05164},
+                                                                  {1, 3, 20.0, 0.06746},
+                                                                  {1, 5, 0.05, 0.05164},
+                                                                  {1, 3, 31.0, 0.05186}}) {
     const std::string steering = compose(
         "INITIAL CONDITIONS = 'CONSTANT DEPTH'\nINITIAL DEPTH = {F8.5}\nTREATMENT OF THE LINEAR SYSTEM = {}\n"
         "TIME STEP = 60.\nDURATION = 10800.\nGRAPHIC PERIOD = 30\nPRESCRIBED ELEVATIONS = {F8.5} ; 0.\n"
