@@ -220,7 +220,8 @@ class PropagationStep {
   // Wave equation: where the positive depths held back water in the step before, the hollow it left.
   Vector free_velocity_;  ///< 1 at the points whose velocity is not prescribed
   // The weight of the new depth at each point, and what sets it.
-  DepthWeights depth_weights_{theta_u_, theta_h_, coupled_ ? StepSystem::coupled : StepSystem::wave_equation};
+  DepthWeights depth_weights_{theta_u_, theta_h_, settings_.schemes.depth.supg_option,
+                              coupled_ ? StepSystem::coupled : StepSystem::wave_equation};
   Vector point_weight_;
   Vector fastest_around_;  ///< the largest speed at the points of the elements around each point
   Vector unweighted_dm1_;  ///< `dm1` over the point's depth weight

@@ -77,11 +77,13 @@ class Factorised {
 
 struct Step {
   double depth_weight, flow_courant, wave_courant, velocity_weight = 0.55;
+  double upwind_cells = 0;  ///< how far upstream the continuity's test functions reach
 };
 
 /// One step of the wave equation in a uniform current over a flat bed, on a periodic row of unit cells, depth 1 and
 /// gravity 1: the velocity from its foot by linear interpolation, centred differences for the old surface's pull and
-/// the old depth's transport, the three-point Laplacian for the increment.
+/// the old depth's transport, the latter with a streamline diffusion of the upwinding, the three-point Laplacian for
+/// the increment.
 void step_row(const Step& s, Row& surface, Row& velocity) {
   const double dt = s.wave_courant, current = s.flow_courant / s.wave_courant;
   const int behind = static_cast<int>(std::floor(s.flow_courant));
@@ -94,7 +96,8 @@ void step_row(const Step& s, Row& surface, Row& velocity) {
         (1 - share) * at(velocity, i - behind) + share * at(velocity, i - behind - 1) - dt * centred(surface, i);
   for (int i = 0; i < cells; ++i)
     right[i] = -(s.velocity_weight * centred(predicted, i) + (1 - s.velocity_weight) * centred(velocity, i)) -
-               current * centred(surface, i);
+               current * (centred(surface, i) +
+                          s.upwind_cells * (2.0 * at(surface, i) - at(surface, i + 1) - at(surface, i - 1)));
   const double coupling = s.velocity_weight * s.depth_weight * dt;
   std::vector<Row> system(cells, Row(cells, 0.0));
   for (int i = 0; i < cells; ++i) {
@@ -177,10 +180,11 @@ double row_growth(const Step& s, void (*step)(const Step&, Row&, Row&) = step_ro
 TEST(DepthWeights, TheModelGrowsAsTheRowSteppedPointByPoint) {
   // Still water, currents within a cell and beyond, waves within a cell and across many; growing rows among them.
   for (const Step& s : {Step{0.55, 0.0, 2.0}, Step{0.55, 0.2, 0.5}, Step{0.55, 1.0, 5.0}, Step{0.8, 1.0, 5.0},
-                        Step{0.55, 2.4, 9.0}, Step{1.0, 0.4, 9.5}, Step{0.6, 1.25, 5.0, 0.7}}) {
-    const double model = step_growth(s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight);
-    EXPECT_NEAR(model, row_growth(s), 1e-9)
-        << "weight " << s.depth_weight << ", Courant numbers " << s.flow_courant << " and " << s.wave_courant;
+                        Step{0.55, 2.4, 9.0}, Step{1.0, 0.4, 9.5}, Step{0.6, 1.25, 5.0, 0.7},
+                        Step{0.55, 0.4, 1.75, 0.55, 1.0 / 3}, Step{0.55, 1.0, 5.0, 0.55, 0.5}}) {
+    const double model = step_growth(s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight, s.upwind_cells);
+    EXPECT_NEAR(model, row_growth(s), 1e-9) << "weight " << s.depth_weight << ", Courant numbers " << s.flow_courant
+                                            << " and " << s.wave_courant << ", upwinding " << s.upwind_cells;
   }
 }
 
@@ -188,18 +192,35 @@ TEST(DepthWeights, TheCoupledModelGrowsAsTheCoupledRowSteppedPointByPoint) {
   for (const Step& s : {Step{0.55, 0.0, 2.0}, Step{0.55, 0.2, 0.5}, Step{0.55, 1.0, 5.0}, Step{0.8, 1.0, 5.0},
                         Step{0.55, 2.4, 9.0}, Step{1.0, 0.4, 9.5}, Step{0.6, 1.25, 5.0, 0.7}}) {
     const double model =
-        step_growth(s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight, StepSystem::coupled);
+        step_growth(s.depth_weight, s.flow_courant, s.wave_courant, s.velocity_weight, 0.0, StepSystem::coupled);
     EXPECT_NEAR(model, row_growth(s, step_coupled_row), 1e-9)
         << "weight " << s.depth_weight << ", Courant numbers " << s.flow_courant << " and " << s.wave_courant;
   }
   // The current's transport of the old depth is what grows: a flow across a cell and a half a step, its waves across
   // three and a half, grows by a quarter a step at 0.55, and still water keeps every mode from one half up.
-  EXPECT_GT(step_growth(0.55, 1.5, 3.5, 0.55, StepSystem::coupled), 1.2);
+  EXPECT_GT(step_growth(0.55, 1.5, 3.5, 0.55, 0.0, StepSystem::coupled), 1.2);
   for (const double wave_courant : {0.5, 2.0, 9.5, 50.0})
-    EXPECT_EQ(least_depth_weight(0.0, wave_courant, 0.55, StepSystem::coupled), 0.5) << wave_courant;
-  const double least = least_depth_weight(1.5, 3.5, 0.55, StepSystem::coupled);
-  EXPECT_LE(step_growth(least, 1.5, 3.5, 0.55, StepSystem::coupled), 1.0 + 1e-9);
-  EXPECT_GT(step_growth(least - 0.01, 1.5, 3.5, 0.55, StepSystem::coupled), 1.0 + 1e-9);
+    EXPECT_EQ(least_depth_weight(0.0, wave_courant, 0.55, 0.0, StepSystem::coupled), 0.5) << wave_courant;
+  const double least = least_depth_weight(1.5, 3.5, 0.55, 0.0, StepSystem::coupled);
+  EXPECT_LE(step_growth(least, 1.5, 3.5, 0.55, 0.0, StepSystem::coupled), 1.0 + 1e-9);
+  EXPECT_GT(step_growth(least - 0.01, 1.5, 3.5, 0.55, 0.0, StepSystem::coupled), 1.0 + 1e-9);
+}
+
+TEST(DepthWeights, TheDepthsUpwindingDampsWhatACurrentWouldGrow) {
+  // The classical upwinding reaches a third of an element upstream, the modified one half a step's path.
+  EXPECT_EQ(upwind_reach(SupgOption::none, 0.8), 0.0);
+  EXPECT_EQ(upwind_reach(SupgOption::classical, 0.8), 1.0 / 3);
+  EXPECT_EQ(upwind_reach(SupgOption::modified, 0.8), 0.4);
+  // A current across 0.4 of a cell a step, waves across 1.75: the upwound transport grows less at the light weight,
+  // and needs less weight to hold every mode.
+  const double upwind = upwind_reach(SupgOption::classical, 0.4);
+  EXPECT_LT(step_growth(0.55, 0.4, 1.75, 0.55, upwind), step_growth(0.55, 0.4, 1.75, 0.55) - 0.01);
+  const double centred = least_depth_weight(0.4, 1.75, 0.55), upwound = least_depth_weight(0.4, 1.75, 0.55, upwind);
+  EXPECT_LT(upwound, centred - 0.02);
+  // A point takes at least what its own current needs, and under the upwinding less than without it.
+  const double upwound_point = DepthWeights(0.55, 0.5, SupgOption::classical).needed(0.4, 1.75);
+  EXPECT_GE(upwound_point, upwound);
+  EXPECT_LT(upwound_point, DepthWeights(0.55).needed(0.4, 1.75) - 0.02);
 }
 
 TEST(DepthWeights, StillWaterNeedsHalfAndACurrentAcrossACellMore) {
@@ -238,19 +259,56 @@ TEST(DepthWeights, AFloorGivesTheLargerOfItAndTheWeightNeeded) {
 }
 
 TEST(DepthWeights, TheEnvelopeIsTheLargestLeastWeightOfTheSlowerCurrents) {
-  // Grown from still water, a faster current is searched only where the weight so far lets a mode grow; the answer is
-  // that of every least weight up to the point's own current, searched one by one, on the same grid. Currents that
-  // outrun their waves take 1.
-  for (const double floor : {0.5, 0.55, 0.8})
-    for (const auto& [flow, wave] : {std::pair{0.97, 5.1}, {2.4, 9.0}, {3.3, 1.6}, {6.0, 30.0}, {0.2, 0.1}}) {
+  // Grown from still water, a faster current is searched only where the weight so far lets a mode grow. On the grid's
+  // nodes the answer is that of every least weight up to the point's own current, searched one by one, taken one bin
+  // to the safe side; between them it is interpolated. Currents that outrun their waves take 1.
+  const auto searched = [](double floor, int flow_bins, int wave_bins) {
+    double most = floor;
+    for (int c = 1; c <= flow_bins; ++c) most = std::max(most, least_depth_weight(0.05 * c, 0.25 * wave_bins, 0.55));
+    return most;
+  };
+  for (const double floor : {0.5, 0.55, 0.8}) {
+    for (const auto& [flow, wave] : {std::pair{0.95, 5.0}, {2.4, 9.0}, {3.3, 1.5}, {6.0, 30.0}, {0.2, 0.25}}) {
       DepthWeights weights(0.55, floor);
-      const int bins = static_cast<int>(std::ceil(flow / 0.05));
-      const double wave_at = 0.25 * std::max(1.0, std::floor(wave / 0.25));
-      double searched = floor;
-      for (int c = 1; c <= bins; ++c) searched = std::max(searched, least_depth_weight(0.05 * c, wave_at, 0.55));
-      EXPECT_EQ(weights.needed(flow, wave), searched)
+      const int bins = static_cast<int>(std::lround(flow / 0.05)), waves = static_cast<int>(std::lround(wave / 0.25));
+      EXPECT_NEAR(weights.needed(flow, wave), searched(floor, bins + 1, std::max(1, waves - 1)), 1e-12)
           << "floor " << floor << ", Courant numbers " << flow << " and " << wave;
+      // Halfway to the next nodes, halfway between the nodes' weights.
+      const double halfway =
+          0.25 *
+          (searched(floor, bins + 1, std::max(1, waves - 1)) + searched(floor, bins + 2, std::max(1, waves - 1)) +
+           searched(floor, bins + 1, std::max(1, waves)) + searched(floor, bins + 2, std::max(1, waves)));
+      if (waves > 1) {
+        EXPECT_NEAR(weights.needed(flow + 0.025, wave + 0.125), halfway, 1e-12);
+      }
     }
+  }
+}
+
+// A point whose current or depth changes a little takes a weight a little different: rounded to the grid, a point on
+// the edge of a bin took the next node's weight or not as the last digits of a solve fell, and two solver accuracies
+// parted by centimetres in an estuary. Every weight stays at least what the point's own Courant numbers need.
+TEST(DepthWeights, FollowsTheCurrentContinuouslyAndStaysOnTheSafeSide) {
+  DepthWeights weights(0.55, 0.55);
+  for (const double wave : {0.8, 1.0, 2.3, 5.1}) {
+    double last = weights.needed(0.1, wave), most = 0;
+    for (double flow = 0.1; flow < 1.2; flow += 1e-3) {
+      const double weight = weights.needed(flow, wave);
+      most = std::max(most, std::abs(weight - last));
+      last = weight;
+      EXPECT_GE(weight, least_depth_weight(flow, wave, 0.55) - 1e-3) << flow << " and " << wave;
+    }
+    EXPECT_LT(most, 0.01) << "wave Courant number " << wave;
+  }
+  for (const double flow : {0.2, 0.5, 1.0}) {
+    double last = weights.needed(flow, 0.5), most = 0;
+    for (double wave = 0.5; wave < 6; wave += 1e-2) {
+      const double weight = weights.needed(flow, wave);
+      most = std::max(most, std::abs(weight - last));
+      last = weight;
+    }
+    EXPECT_LT(most, 0.01) << "flow Courant number " << flow;
+  }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct Seiche {
 };
 
 // 2 km by 400 m, 2 m deep, 50 m cells jittered by a quarter of a cell, its first mode 5 mm high, read at the west
-// wall over three periods. Without a current the guide's weight of 0.55 keeps it within 1.5 % a period at 5 s steps
-// and 5 % at 20 s; the default, which holds rivers whose banks dry, loses more.
+// wall over three periods. Without a current the default weight of 0.55 keeps it within 1.5 % a period at 5 s steps
+// and 5 % at 20 s, some π ω Δt (θh + θu − 1) a period; a weight of 0.8 loses three times as much.
 TEST(Seiche, LosesPerPeriodWhatTheTimeSchemeTakesFromAFreeWave) {
   const double omega = pi * std::sqrt(g * depth) / length, period = 2 * pi / omega;
   const FlowCase basin(
@@ -41,7 +41,7 @@ TEST(Seiche, LosesPerPeriodWhatTheTimeSchemeTakesFromAFreeWave) {
       [](double, double) { return -depth; });
   const Field mode = [](double x, double) { return height * std::cos(pi * x / length); };
   for (const auto& [dt, depth_weight, bar] :
-       {Seiche{5, 0}, Seiche{20, 0}, Seiche{5, 0.55, 0.015}, Seiche{20, 0.55, 0.05}}) {
+       {Seiche{5, 0, 0.015}, Seiche{20, 0, 0.05}, Seiche{5, 0.8}, Seiche{20, 0.8}}) {
     const std::string row = compose("time step {} s, depth weight {}", dt, depth_weight);
     basin.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return 0.0; }},
                                   {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
@@ -63,7 +63,7 @@ TEST(Seiche, LosesPerPeriodWhatTheTimeSchemeTakesFromAFreeWave) {
         if (results.x[p] == 0) sum += results.steps[s].at("FREE SURFACE")[p], ++count;
       last = std::max(last, sum / count);
     }
-    const double weight = depth_weight > 0 ? depth_weight : 0.8;  // the default
+    const double weight = depth_weight > 0 ? depth_weight : 0.55;  // the default
     const double lost = 1 - std::pow(last / height, 1.0 / 3);
     const double expected = 1 - std::pow(kept_by_a_step(omega, dt, weight, 0.55), period / dt);
     EXPECT_NEAR(lost, expected, 0.05 * expected + 0.001) << row;
