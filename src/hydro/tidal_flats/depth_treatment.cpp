@@ -150,7 +150,8 @@ void DepthTreatment::control_fluxes() {
                   settings_.forcing.rain ? &forcing.pluie : nullptr},
        .sweeps = {settings_.schemes.max_positive_depth_iterations},
        .listed = state_.clock.step_listed,
-       .withheld = keeps_withheld ? std::span<double>(withheld_) : std::span<double>()});
+       .withheld = keeps_withheld ? std::span<double>(withheld_) : std::span<double>(),
+       .pairs = state_.boundary.weir_pairs});
   fluxes.flux_limits_done = true;
   if (keeps_withheld) keep_withheld_depths();
 }

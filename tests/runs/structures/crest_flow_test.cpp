@@ -168,8 +168,8 @@ TEST_P(FreeWeirBetweenStillBasins, LowersTheHeadInOneStepWithoutTurningIt) {
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
   // Too few iterations to settle the two sides' levels: the listing says so.
   EXPECT_EQ(outcome.says("WEIRS: LEVELS OF THE TWO SIDES NOT SETTLED AFTER"), !row.settles);
-  if (!row.settles) return;
   EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
+  if (!row.settles) return;
   const Results results = read_results();
   const std::vector<double>& z = results.last("FREE SURFACE");
   for (const int k : side_a) {

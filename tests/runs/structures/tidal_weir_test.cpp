@@ -130,7 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"OverADrySideConjugateGradientWeight055At60s", 60,
                         "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n", true, 0.05, 0.25, 0.02, 0},
                     Row{"ConjugateGradientAt300s", 300, "SOLVER = 1\n", false},
-                    Row{"ConjugateGradientWeight055At60s", 60, "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n"}),
+                    Row{"ConjugateGradientWeight055At60s", 60, "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n"},
+                    Row{"At900s", 900, "", false},
+                    Row{"DirectWeight055At600s", 600, "SOLVER = 8\nIMPLICITATION FOR DEPTH = 0.55\n", false},
+                    Row{"ConjugateGradientWeight055At600s", 600, "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n", false},
+                    Row{"OverADrySideWeight055At900s", 900, "IMPLICITATION FOR DEPTH = 0.55\n", false, 0.05, 0.25, 0.02,
+                        0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "frame/stop.h"
 #include "library/advection/edges/edge_fluxes.h"
+#include "library/mesh/sides.h"
 
 namespace quirval {
 namespace {
@@ -31,13 +32,23 @@ void PositiveDepths::edge_positive_solver(const PositiveDepthStep& step) {
   share_interface_fluxes(step.flodel, mesh_);
   std::copy_n(step.flodel.begin(), mesh_.nsegment, step.flulim.begin());
 
-  spread_boundary_values(boundary_flux_, step.flbor, mesh_);
-  for (int i = 0; i < mesh_.npoin; ++i) {
-    const double inflow = -std::min(boundary_flux_[i], 0.0) * step.unsv2d[i];
-    step.h[i] = step.hn[i] + step.dt * (step.supply.source_rate(i, step.unsv2d) + step.supply.rain_rate(i) + inflow);
+  asked_out_.assign(step.flbor.begin(), step.flbor.end());
+  // A receiving side of a pair takes its inflow at the start, before the sweeps show what the giving side holds: where
+  // that side gives less, the step is made again with the pair passing what it gave.
+  int count = 0;
+  for (int pass = 0;; ++pass) {
+    spread_boundary_values(boundary_flux_, step.flbor, mesh_);
+    for (int i = 0; i < mesh_.npoin; ++i) {
+      const double inflow = -std::min(boundary_flux_[i], 0.0) * step.unsv2d[i];
+      step.h[i] = step.hn[i] + step.dt * (step.supply.source_rate(i, step.unsv2d) + step.supply.rain_rate(i) + inflow);
+    }
+    count += sweeps_.run(step.h, {}, step.flodel, step.unsv2d, step.dt, step.sweeps);
+    let_out(step);
+    // The sides of one basin may give over some pairs and take over others: the passes narrow the cuts as a series.
+    if (!cut_pairs(step) || pass + 1 >= step.sweeps.max_iterations) break;
+    std::copy(asked_out_.begin(), asked_out_.end(), step.flbor.begin());
+    std::copy_n(step.flulim.begin(), mesh_.nsegment, step.flodel.begin());
   }
-  const int count = sweeps_.run(step.h, {}, step.flodel, step.unsv2d, step.dt, step.sweeps);
-  let_out(step);
 
   for (int s = 0; s < mesh_.nsegment; ++s) {
     const double asked = step.flulim[s];
@@ -49,6 +60,31 @@ void PositiveDepths::edge_positive_solver(const PositiveDepthStep& step) {
   constexpr Text bedload{.fr = "EQUATION DE CHARRIAGE RESOLUE EN ", .en = "BEDLOAD EQUATION SOLVED IN "};
   constexpr Text water{.fr = "HAUTEURS POSITIVES OBTENUES EN ", .en = "POSITIVE DEPTHS OBTAINED IN "};
   say("{}{I5} ITERATIONS", (is_bedload(step.code_name) ? bedload : water).str(), count);
+}
+
+/// Where the giving side of a pair let out less than it was asked, the other side takes that share of its inflow: from
+/// its depth where it holds the rest, else both sides are asked that share, and whether any is, for the step again.
+bool PositiveDepths::cut_pairs(const PositiveDepthStep& step) {
+  bool again = false;
+  const auto& nbor = mesh_.boundary.nbor;
+  for (const auto& [a, b] : step.pairs) {
+    if (a == no_point || b == no_point) continue;
+    const int giver = asked_out_[a] > 0.0 ? a : b, taker = giver == a ? b : a;
+    const double asked = asked_out_[giver];
+    if (!(asked > 0.0) || step.flbor[giver] >= asked) continue;
+    const double share = step.flbor[giver] / asked;
+    const double excess = -(1.0 - share) * step.flbor[taker] * step.dt * step.unsv2d[nbor[taker]];
+    double& depth = step.h[nbor[taker]];
+    if (depth >= excess) {
+      depth -= excess;
+      step.flbor[taker] *= share;
+    } else {
+      again = true;
+    }
+    asked_out_[a] *= share;
+    asked_out_[b] *= share;
+  }
+  return again;
 }
 
 void PositiveDepths::let_out(const PositiveDepthStep& step) const {

@@ -1,7 +1,9 @@
 // One explicit step of a depth of water, or of a layer of sediment, that the transport never drives below zero.
 #pragma once
 
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "library/advection/edges/positive_sweeps.h"
 #include "library/advection/tracers/transport_fields.h"
@@ -25,6 +27,9 @@ struct PositiveDepthStep {
   std::string_view code_name = "QUIRVAL2D";  ///< of the calling module, for the messages
   bool listed = false;
   std::span<double> withheld = {};  ///< [segment]: if given, receives the discharges asked for and not carried
+  /// Pairs of boundary points, or `no_point`, whose discharges are one flow from one to the other: what the giving
+  /// side cannot let out, the other side does not receive.
+  std::span<const std::array<int, 2>> pairs = {};
 };
 
 class PositiveDepths {
@@ -36,10 +41,12 @@ class PositiveDepths {
 
  private:
   void let_out(const PositiveDepthStep& step) const;
+  bool cut_pairs(const PositiveDepthStep& step);
 
   const FeMesh& mesh_;
   PositiveSweeps<0> sweeps_;
-  Vector boundary_flux_;  ///< [point]
+  Vector boundary_flux_;           ///< [point]
+  std::vector<double> asked_out_;  ///< [boundary point]: the discharges that a pass asks to leave
 };
 
 }  // namespace quirval
