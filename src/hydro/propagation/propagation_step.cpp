@@ -130,23 +130,27 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   parcom(whole_basis_, InterfaceMode::sum, mesh);
 }
 
-/// Each point's weight of the new depth, in the wave equation and in the coupled system: the larger of the keyword and
-/// the least at which one step of the current around it keeps every mode of a row (`DepthWeights`), from the fastest
-/// point of the elements around it and its own depth. A dry point, or one in still water, keeps the keyword.
+/// Each point's weight of the new depth: the larger of the keyword and the least at which one step of the current
+/// around it keeps every mode of a row (`DepthWeights`), from the fastest point of the elements around it and its own
+/// depth. The coupled system takes the point's own speed: beside a boundary whose velocity is prescribed, such as a
+/// weir's crest over shallow water, the fastest point around set the whole row beside it to the largest weight, and
+/// the positive depths no longer closed the water balance there. A dry point, or one in still water, keeps the keyword.
 void PropagationStep::set_depth_weights() {
   if (!weighs_points_) return;
   point_weight_.fill(theta_h_);
   if (theta_h_ >= 1.0) return;  // no step needs more
+  const auto speed = [&](int point) { return std::hypot(x_.old_velocity[point], y_.old_velocity[point]); };
   fastest_around_.fill(0.0);
-  for (int e = 0; e < mesh_.nelem; ++e) {
-    double fastest = 0.0;
-    for (int k = 0; k < 3; ++k) {
-      const int point = mesh_.ikle(e, k);
-      fastest = std::max(fastest, std::hypot(x_.old_velocity[point], y_.old_velocity[point]));
-    }
-    for (int k = 0; k < 3; ++k) {
-      double& around = fastest_around_[mesh_.ikle(e, k)];
-      around = std::max(around, fastest);
+  if (coupled_) {
+    for (int i = 0; i < mesh_.npoin; ++i) fastest_around_[i] = speed(i);
+  } else {
+    for (int e = 0; e < mesh_.nelem; ++e) {
+      double fastest = 0.0;
+      for (int k = 0; k < 3; ++k) fastest = std::max(fastest, speed(mesh_.ikle(e, k)));
+      for (int k = 0; k < 3; ++k) {
+        double& around = fastest_around_[mesh_.ikle(e, k)];
+        around = std::max(around, fastest);
+      }
     }
   }
   parcom(fastest_around_, InterfaceMode::maximum, mesh_);
