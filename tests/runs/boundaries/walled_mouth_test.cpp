@@ -20,7 +20,7 @@ struct Row {
   double turn = 0;  ///< degrees by which the walls turn from the mouth at its ends
   int tracer_scheme = 13;
   int treatment = 2;  ///< of the linear system: 1 the depth and the velocities solved together, 2 the wave equation
-  std::string steering;
+  std::string steering = "";  ///< keywords of the row's own
 };
 
 /// A basin 3 km by 1 km and 6 m deep in irregular cells of 25 m, a mouth over 300 m of its west side whose end points
