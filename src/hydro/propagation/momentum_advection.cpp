@@ -362,11 +362,11 @@ void PropagationStep::enter_beside_turning_walls() {
 
 /// Where a liquid boundary of free velocity ends at a wall point and the segment between them lets the tide through
 /// (`liquid_end`), the opening reaches that wall point, and the wall turns there. The wall point's characteristic
-/// leaves across the opening: it took the end point's velocity, which the end point kept from the step before, and
-/// ran on along the turned wall with it at the same speed. Its surface fell, and pulled the end point harder the next
-/// step: a loop that nothing inside bounds, which drove the flood at both to several times its speed where the wall
-/// turns 45° or more. As at the points beside a wall that turns from the end point itself, while water enters at the
-/// end point the wall point brings in only the forces of the step, unless that water runs on along the wall, within
+/// leaves across the opening: it would take the end point's velocity, which the end point keeps from the step before,
+/// and run on along the turned wall with it at the same speed. Its surface would fall and pull the end point harder the
+/// next step: a loop that nothing inside bounds, which drives the flood at both to several times its speed where the
+/// wall turns 45° or more. As at the points beside a wall that turns from the end point itself, while water enters at
+/// the end point the wall point brings in only the forces of the step, unless that water runs on along the wall, within
 /// half the angle between the wall and the boundary's inward normal of it: then the wall point brings in what the
 /// end point carries, with its own forces.
 void PropagationStep::enter_at_turning_corners() {
