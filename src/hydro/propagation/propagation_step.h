@@ -190,8 +190,9 @@ class PropagationStep {
   const double gravity_ = settings_.forcing.gravity;
   const double theta_u_ = options_.velocity_implicitation, theta_h_ = options_.depth_implicitation;
   const bool coupled_ = options_.solsys == LinearSystem::coupled;
-  /// On linear elements the new depth is weighed point by point, in the wave equation and in the coupled system.
-  const bool weighs_points_ = ielmu_ == Discretisation::linear && ielmh_ == ielmu_;
+  /// On linear elements the new depth is weighed point by point, in the wave equation and in the coupled system, but
+  /// for an estimation, whose adjoint takes the step at the keyword's weight.
+  const bool weighs_points_ = ielmu_ == Discretisation::linear && ielmh_ == ielmu_ && !settings_.estimation.wanted();
   const bool dispersive_ = settings_.equations == Equations::boussinesq;
   const bool porous_ = settings_.flats.option == TidalFlatsOption::porosity;
   const bool corrects_flats_ = porous_ || settings_.flats.option == TidalFlatsOption::corrected_gradient;
@@ -233,6 +234,8 @@ class PropagationStep {
   DepthWeights depth_weights_{theta_u_, theta_h_, settings_.schemes.depth.supg_option,
                               coupled_ ? StepSystem::coupled : StepSystem::wave_equation};
   Vector point_weight_;
+  /// The weight of the new depth at `point`.
+  double weight_at(int point) const { return weighs_points_ ? point_weight_[point] : theta_h_; }
   Vector fastest_around_;  ///< the largest speed at the points of the elements around each point
   Vector unweighted_dm1_;  ///< `dm1` over the point's depth weight
 

@@ -355,9 +355,7 @@ void PropagationStep::take_old_surface_by_element() {
       const int point = mesh_.ikle(e, k);
       whole += depth[point] * dm1[point];
       // The old surface's pull, unlike the increment's, does not take the point's depth weight.
-      if (beside_inflows_)
-        beside +=
-            depth[point] * dm1[point] * beside_inflow_[point] / (weighs_points_ ? point_weight_[point] : theta_h_);
+      if (beside_inflows_) beside += depth[point] * dm1[point] * beside_inflow_[point] / weight_at(point);
       if (withholds_) free += depth[point] * dm1[point] * free_velocity_[point];
     }
     const double share = whole != 0.0 ? weight * beside / whole : 0.0;

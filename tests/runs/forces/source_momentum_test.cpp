@@ -60,17 +60,15 @@ const std::string hllc = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 
 // do not conserve it, and are left out. The large source brings 3.2 times its point's water each step: mixing takes the
 // point's velocity up to the source's, and no further, whether one source brings it or several share it.
 //
-// The finite elements' rows take steps of a quarter of a second: the old surface's share of the pull, (1 − θ) g h' ∇h
-// at the depth weight θ, is not a divergence, and the basin's momentum drifts by (1 − θ) g Δt ∫ (h' − h) ∇h a step, a
-// first-order error of the time scheme. At the default weight and half-second steps it is 0.58 % of a stopped jet's
-// momentum (0.29 % at a quarter), above the rows' 0.5 %.
+// The old surface's share of the pull, (1 − θ) g h' ∇h at the depth weight θ, is not a divergence: the basin's momentum
+// drifts by (1 − θ) g Δt ∫ (h' − h) ∇h a step, a first-order error of the time scheme, 0.58 % of a stopped jet's
+// momentum at the default weight and half-second steps (0.29 % at a quarter). The stopped jets of the finite elements
+// take quarter-second steps.
 //
-// The coupled rows are open faults, skipped: under the coupled system the basin gains more momentum than the source
-// brings, by an amount that does not fall with the step (it grows from half-second to eighth-second steps at the
-// default weight), so it is no drift of the time scheme; a source that brings 3.2 times its point's water a step gains
-// 10 to 16 % more at steps of 0.5 and 1 s, at every depth weight, and its 2 s row passed only where that error and the
-// drift above cancelled. The cause is open. The test runner runs rows named DISABLED_ all the same, so they are
-// marked `open` instead.
+// Three coupled rows are skipped, their fault open (the test runner runs rows named DISABLED_ all the same): the
+// coupled system's jets gain more momentum than they bring at every depth weight, and not less at shorter steps (the N
+// scheme's 40.23 at 0.5 s, 40.25 at 0.25 s, for 40 ± 0.2; a source that brings 3.2 times its point's water a step 10 to
+// 16 % at 0.5 and 1 s). At the old default of 0.8 their rows passed where that error and the drift above cancelled.
 struct Jet {
   const char* name;
   std::string steering;
@@ -85,7 +83,7 @@ class SourceMomentum : public testing::TestWithParam<Jet> {};
 
 TEST_P(SourceMomentum, IsWhatTheSourceBrings) {
   const Jet& row = GetParam();
-  if (row.open) GTEST_SKIP() << "open: the coupled system gains momentum beside a source";
+  if (row.open) GTEST_SKIP() << "open: the coupled system's jets gain more momentum than they bring";
   constexpr double speed = 1.0, duration = 20.0;
   const FlowCase still = basin();
   const Outcome outcome =
@@ -99,18 +97,17 @@ TEST_P(SourceMomentum, IsWhatTheSourceBrings) {
   EXPECT_NEAR(momentum(still, results.steps.back()), expected, row.tolerance * expected) << results.times.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, SourceMomentum,
-                         testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
-                                         Jet{"CoupledN", by_n, 2.0, 0.25, 5e-3, 1, true},
-                                         Jet{"CoupledPsi", by_psi, 2.0, 0.25, 5e-3, 1, true},
-                                         Jet{"WaveEquationN", wave_by_n, 2.0, 0.25, 5e-3},
-                                         Jet{"WaveEquationPsi", wave_by_psi, 2.0, 0.25, 5e-3},
-                                         Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
-                                         Jet{"LargeCoupledPsi", by_psi, 20.0, 2.0, 2e-2, 1, true},
-                                         Jet{"LargeSharedCoupledPsi", by_psi, 20.0, 2.0, 2e-2, 2, true},
-                                         Jet{"LargeSharedHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4,
-                                             4}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, SourceMomentum,
+    testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
+                    Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3, 1, true}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                    Jet{"WaveEquationN", wave_by_n, 2.0, 0.5, 5e-3},
+                    Jet{"WaveEquationPsi", wave_by_psi, 2.0, 0.5, 5e-3},
+                    Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
+                    Jet{"LargeCoupledPsi", by_psi, 20.0, 2.0, 2e-2, 1, true},
+                    Jet{"LargeSharedCoupledPsi", by_psi, 20.0, 2.0, 2e-2, 2, true},
+                    Jet{"LargeSharedHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4, 4}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A jet that a sources file stops after 10 s: from then on nothing drives the water it leaves about its point, and
 // the basin keeps the momentum it has from 12 s to 20 s, before its waves reach the walls.

@@ -107,10 +107,14 @@ TEST_P(FreeWeirUnderATide, KeepsItsWaterAndItsDyeAsTheLawTurns) {
   }
 }
 
-constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+/// The coupled system's GMRES takes 50 directions, as the docs advise beside weirs: a drowned crest's tie near slack
+/// water leaves its pair's level a mode thousands of times weaker than the rest, and with the default 10 the solve
+/// stops at its iterations (the listing says so) and the basin beside the crest dips 0.11 m below it.
+constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nKRYLOV DIMENSION = 50\n";
 /// At the lightest depth weight that damps no free wave much, the neighbours of the crest barely hold the water along
 /// it: the crest's own pull must hold it.
-constexpr const char* light_coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nIMPLICITATION FOR DEPTH = 0.55\n";
+constexpr const char* light_coupled =
+    "TREATMENT OF THE LINEAR SYSTEM = 1\nKRYLOV DIMENSION = 50\nIMPLICITATION FOR DEPTH = 0.55\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Weirs, FreeWeirUnderATide,
