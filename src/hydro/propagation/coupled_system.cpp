@@ -284,7 +284,7 @@ void PropagationStep::find_weir_pull_links() {
     matvec<"X=AY">({.x = column_y, .a = y_.divergence, .y = unit}, mesh_);
     unit[node] = 0.0;
     for (int row = 0; row < column_x.size(); ++row) {
-      const double term = weight_at(node) * (column_x[row] * pull.x + column_y[row] * pull.y);
+      const double term = theta_h_ * (column_x[row] * pull.x + column_y[row] * pull.y);
       if (term == 0.0) continue;
       const bool kept = prescribed[row] != 0;
       pull_links_.push_back({.row = row, .column = pull.before, .term = term, .prescribed_row = kept});
@@ -328,7 +328,7 @@ void PropagationStep::pass_weir_pulls(bool wave_equation) {
   for (const auto& pull : state_.boundary.weir_pulls) {
     if (!pulls_along_crest(pull)) continue;
     const int node = mesh_.boundary.nbor[pull.point];
-    const double rise = weight_at(node) * (dh_[pull.before] - dh_[pull.after]);
+    const double rise = theta_h_ * (dh_[pull.before] - dh_[pull.after]);
     x_.velocity[node] += pull.x * rise;
     y_.velocity[node] += pull.y * rise;
     if (!wave_equation) continue;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,22 @@ struct TurningWall {
   double x = 0, y = 0, half_turn_cosine = 1;
 };
 
+/// The unit vector from boundary point `k` to boundary point `to`; nil where they meet.
+std::pair<double, double> unit_from(const FeMesh& mesh, int k, int to) {
+  const int a = mesh.boundary.nbor[k], b = mesh.boundary.nbor[to];
+  const double dx = mesh.x[b] - mesh.x[a], dy = mesh.y[b] - mesh.y[a], length = std::hypot(dx, dy);
+  return length > 0 ? std::pair{dx / length, dy / length} : std::pair{0.0, 0.0};
+}
+
+/// The wall of direction (`wx`, `wy`) away from a point where the boundary goes on along (`lx`, `ly`), where it turns
+/// from the boundary: the boundary turns where the wall leaves it at an obtuse angle that is not nearly straight. The
+/// angle between the wall and the boundary is a right angle plus the turn.
+std::optional<TurningWall> turning_wall(double wx, double wy, double lx, double ly) {
+  const double cosine = wx * lx + wy * ly, sine = std::abs(wx * ly - wy * lx);
+  if (!(cosine < 0 && cosine >= -0.99 && sine <= 0.99)) return std::nullopt;
+  return TurningWall{wx, wy, std::cos(0.5 * (std::acos(cosine) - 0.5 * std::numbers::pi))};
+}
+
 /// Calls `visit(point, nx, ny, upstream, wall)` for each point of free velocity on a liquid boundary that lies in a
 /// triangle with the wall point beside an end where the wall of slip turns from the boundary, neither going on in line
 /// with it nor standing at right angles or sharper to it; with the point's outward normal, the nearest point of the
@@ -76,26 +93,18 @@ void for_liquid_points_beside_turning_walls(const FlowState& state, const FeMesh
   const auto free_liquid = [&](int k) {
     return numliq[k] != no_liquid_boundary && !prescribes_velocity(clu[k]) && clu[k] != BoundaryType::wall;
   };
-  const auto unit_from = [&](int k, int to) {
-    const int a = boundary.nbor[k], b = boundary.nbor[to];
-    const double dx = mesh.x[b] - mesh.x[a], dy = mesh.y[b] - mesh.y[a], length = std::hypot(dx, dy);
-    return length > 0 ? std::pair{dx / length, dy / length} : std::pair{0.0, 0.0};
-  };
-  std::vector<int> turning_wall(mesh.npoin, -1);
+  std::vector<int> turning_wall_of(mesh.npoin, -1);
   std::vector<TurningWall> walls;
   for (int k = 0; k < mesh.npbound; ++k) {
     if (!free_liquid(k)) continue;
     for (const auto& [beside, other] :
          {std::pair{boundary.next(k), boundary.previous(k)}, std::pair{boundary.previous(k), boundary.next(k)}}) {
       if (beside == k || other == k || clu[beside] != BoundaryType::wall || !free_liquid(other)) continue;
-      const auto [wx, wy] = unit_from(k, beside);
-      const auto [lx, ly] = unit_from(k, other);
-      // The boundary turns where the wall leaves it at an obtuse angle that is not nearly straight. The angle between
-      // the wall and the boundary is a right angle plus the turn.
-      const double cosine = wx * lx + wy * ly, sine = std::abs(wx * ly - wy * lx);
-      if (cosine < 0 && cosine >= -0.99 && sine <= 0.99) {
-        turning_wall[boundary.nbor[beside]] = static_cast<int>(walls.size());
-        walls.push_back({wx, wy, std::cos(0.5 * (std::acos(cosine) - 0.5 * std::numbers::pi))});
+      const auto [wx, wy] = unit_from(mesh, k, beside);
+      const auto [lx, ly] = unit_from(mesh, k, other);
+      if (const std::optional<TurningWall> wall = turning_wall(wx, wy, lx, ly)) {
+        turning_wall_of[boundary.nbor[beside]] = static_cast<int>(walls.size());
+        walls.push_back(*wall);
       }
     }
   }
@@ -108,9 +117,9 @@ void for_liquid_points_beside_turning_walls(const FlowState& state, const FeMesh
   for (int element = 0; element < mesh.nelem; ++element) {
     const int vertices[] = {mesh.ikle(element, 0), mesh.ikle(element, 1), mesh.ikle(element, 2)};
     for (const int wall : vertices) {
-      if (turning_wall[wall] < 0) continue;
+      if (turning_wall_of[wall] < 0) continue;
       for (const int point : vertices)
-        if (boundary_point[point] >= 0 && beside_wall[point] < 0) beside_wall[point] = turning_wall[wall];
+        if (boundary_point[point] >= 0 && beside_wall[point] < 0) beside_wall[point] = turning_wall_of[wall];
     }
   }
   // The nearest point along the boundary, either way, that is of the same boundary and beside no turning wall.
@@ -138,6 +147,30 @@ void for_liquid_points_beside_turning_walls(const FlowState& state, const FeMesh
   }
 }
 
+/// Calls `visit(corner, end, wall)` for each wall point of slip that a `liquid_end` segment joins to the end of a
+/// liquid boundary of free velocity, where the wall turns from that boundary beyond the corner, neither going on in
+/// line with it nor standing at right angles or sharper to it; with both points and that wall.
+template <class Visit>
+void for_turning_corners_beyond_liquid_ends(const FlowState& state, const FeMesh& mesh, Visit visit) {
+  const MeshBoundary& boundary = mesh.boundary;
+  const std::vector<BoundaryType>& clu = state.conditions.clu;
+  const Vector& liquid_end = state.conditions.mask.liquid_end;
+  for (int k = 0; k < mesh.npbound; ++k) {
+    if (liquid_end[k] < 0.5) continue;
+    const int next = boundary.next(k);
+    const bool wall_ahead = clu[next] == BoundaryType::wall;
+    const int corner = wall_ahead ? next : k, end = wall_ahead ? k : next;
+    const int beyond = wall_ahead ? boundary.next(next) : boundary.previous(k);
+    if (clu[corner] != BoundaryType::wall || beyond == corner || clu[beyond] != BoundaryType::wall ||
+        state.boundary.numliq[end] == no_liquid_boundary || prescribes_velocity(clu[end]) ||
+        clu[end] == BoundaryType::wall)
+      continue;
+    const auto [wx, wy] = unit_from(mesh, corner, beyond);
+    const auto [lx, ly] = unit_from(mesh, corner, end);
+    if (const std::optional<TurningWall> wall = turning_wall(wx, wy, lx, ly)) visit(boundary.nbor[corner], end, *wall);
+  }
+}
+
 }  // namespace
 
 void PropagationStep::advect_velocities() {
@@ -155,6 +188,7 @@ void PropagationStep::advect_velocities() {
   if (scheme == characteristics || scheme == psi || scheme == implicit_n || scheme == supg) {
     enter_across_liquid_ends();
     enter_beside_turning_walls();
+    enter_at_turning_corners();
   }
   const AdvectionField field{flow_.uconv, flow_.vconv, dt(), maskel_};
   if (scheme == psi) advect_by_psi(field);
@@ -324,6 +358,27 @@ void PropagationStep::enter_beside_turning_walls() {
         }
         for (Component& c : components_) c.carried[i] = dt() * c.force[i];
       });
+}
+
+/// Where a liquid boundary of free velocity ends at a wall point and the segment between them lets the tide through
+/// (`liquid_end`), the opening reaches that wall point, and the wall turns there. The wall point's characteristic
+/// leaves across the opening: it would take the end point's velocity, which the end point keeps from the step before,
+/// and run on along the turned wall with it at the same speed. Its surface would fall and pull the end point harder the
+/// next step: a loop that nothing inside bounds, which drives the flood at both to several times its speed where the
+/// wall turns 45° or more. As at the points beside a wall that turns from the end point itself, while water enters at
+/// the end point the wall point brings in only the forces of the step, unless that water runs on along the wall, within
+/// half the angle between the wall and the boundary's inward normal of it: then the wall point brings in what the
+/// end point carries, with its own forces.
+void PropagationStep::enter_at_turning_corners() {
+  const MeshBoundary& boundary = mesh_.boundary;
+  for_turning_corners_beyond_liquid_ends(state_, mesh_, [&](int corner, int end, const TurningWall& wall) {
+    const int e = boundary.nbor[end];
+    const double u = flow_.uconv[e], v = flow_.vconv[e], speed = std::hypot(u, v);
+    if (boundary.xnebor(end, PointNormal::unit) * u + boundary.ynebor(end, PointNormal::unit) * v >= 0.0) return;
+    const bool along = speed > 0 && wall.x * u + wall.y * v >= wall.half_turn_cosine * speed;
+    for (Component& c : components_)
+      c.carried[corner] = dt() * c.force[corner] + (along ? c.carried[e] - dt() * c.force[e] : 0.0);
+  });
 }
 
 }  // namespace quirval::hydro

@@ -135,6 +135,7 @@ class PropagationStep {
   void enter_across_liquid_ends();
   void turn_end_velocities_across();
   void enter_beside_turning_walls();
+  void enter_at_turning_corners();
 
   // coupled_system.cpp
   void boussinesq_terms();

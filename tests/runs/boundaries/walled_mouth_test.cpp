@@ -20,7 +20,7 @@ struct Row {
   double turn = 0;  ///< degrees by which the walls turn from the mouth at its ends
   int tracer_scheme = 13;
   int treatment = 2;  ///< of the linear system: 1 the depth and the velocities solved together, 2 the wave equation
-  std::string steering = "";  ///< keywords of the row's own
+  double depth_weight = 0;  ///< `IMPLICITATION FOR DEPTH`; 0 leaves the default
 };
 
 /// A basin 3 km by 1 km and 6 m deep in irregular cells of 25 m, a mouth over 300 m of its west side whose end points
@@ -39,12 +39,14 @@ Tide tide_through(const Row& row) {
       [](double x, double y) {
         return x == 0 && y > 300 && y < 600 ? BoundaryCodes{5, 4, 4, 5} : wall_codes;
       });
-  const Outcome outcome = basin.run(compose(
-      "TIME STEP = 30\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 1000000\n{}TYPE OF ADVECTION = 1;5;{};1\n"
-      "TREATMENT OF THE LINEAR SYSTEM = {}\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
-      "PRESCRIBED TRACER VALUES = 1.\nINITIAL VALUES OF THE TRACERS = 0.\nDIFFUSION OF TRACERS = NO\n"
-      "GRAPHIC VARIABLES = 'U,V,H,T1'\n{}",
-      basin_flood_keywords(period), row.tracer_scheme, row.treatment, row.steering));
+  const Outcome outcome = basin.run(
+      compose(
+          "TIME STEP = 30\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 1000000\n{}TYPE OF ADVECTION = 1;5;{};1\n"
+          "TREATMENT OF THE LINEAR SYSTEM = {}\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
+          "PRESCRIBED TRACER VALUES = 1.\nINITIAL VALUES OF THE TRACERS = 0.\nDIFFUSION OF TRACERS = NO\n"
+          "GRAPHIC VARIABLES = 'U,V,H,T1'\n",
+          basin_flood_keywords(period), row.tracer_scheme, row.treatment) +
+      (row.depth_weight > 0 ? compose("IMPLICITATION FOR DEPTH = {}\n", row.depth_weight) : std::string()));
   EXPECT_TRUE(outcome.correct()) << outcome.tail();
   if (!outcome.correct()) return {};
   const Results results = read_results();
@@ -75,9 +77,9 @@ class WalledMouth : public testing::TestWithParam<Row> {};
 // with the tide: the volume's balance closes to round-off, the dye's too by the conservative schemes, and the dye stays
 // within what enters and what stood there. Where that segment let nothing through, the flood squeezed past the end
 // points, beyond twice the mouth's mean speed where the walls turn 30° from it; under the coupled system, where its
-// share was taken at the last step's velocities alone, the wall point beside each end ran away. The coupled row takes
-// the depth weight that the keyword's help asks of the coupled system at steps of 30 s: at the default 0.55 the step's
-// error beside the ends takes the flood there to 2.7 m/s (1.6 at steps of 10 s).
+// share was taken at the last step's velocities alone, the wall point beside each end ran away. Where the walls turn
+// 45° or 60°, the wall point at each end kept the end point's velocity and ran along the wall with it, and the two
+// drove each other to several times the tide's speed.
 TEST_P(WalledMouth, PassesTheTideAcrossItsEndsAndKeepsTheBalances) {
   const Tide tide = tide_through(GetParam());
   EXPECT_LT(tide.largest_speed, 2 * tide.mean_speed) << "mean speed through the mouth " << tide.mean_speed;
@@ -91,7 +93,11 @@ TEST_P(WalledMouth, PassesTheTideAcrossItsEndsAndKeepsTheBalances) {
 INSTANTIATE_TEST_SUITE_P(Rows, WalledMouth,
                          testing::Values(Row{"Turn10Edges", 10, 13}, Row{"Turn30Edges", 30, 13},
                                          Row{"Turn30Psi", 30, 5}, Row{"Turn30NScheme", 30, 4},
-                                         Row{"Turn30Coupled", 30, 13, 1, "IMPLICITATION FOR DEPTH = 1.\n"}),
+                                         Row{"Turn30Coupled", 30, 13, 1}, Row{"Turn45Edges", 45, 13},
+                                         Row{"Turn45Coupled", 45, 13, 1}, Row{"Turn60Edges", 60, 13},
+                                         Row{"Turn60Coupled", 60, 13, 1}, Row{"Turn45EdgesWeight055", 45, 13, 2, 0.55},
+                                         Row{"Turn45CoupledWeight055", 45, 13, 1, 0.55},
+                                         Row{"Turn60CoupledWeight055", 60, 13, 1, 0.55}),
                          [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Row {
   const char* keywords;
   bool holds_crest = true;                                    ///< whether the basin stays above the crest at this step
   double crest = 2, head = 0.5, mean = 1.5, amplitude = 1.5;  ///< m: the basin's head over the crest; the tide
+  bool two_weirs = false;   ///< whether the crest is two weirs, the second 0.3 m higher over its last points
+  int edge_iterations = 0;  ///< when positive, the limit of the positive depths' sweeps and passes
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -66,23 +69,53 @@ TEST_P(FreeWeirUnderATide, KeepsItsWaterAndItsDyeAsTheLawTurns) {
     listed_a += std::to_string(side_a[i] + 1) + " ";
     listed_b += std::to_string(side_b[i] + 1) + " ";
   }
-  write_file("Q2DSEU", compose("#\n1 1\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", side_a.size(), listed_a,
-                               listed_b, side_a.size(), row.crest, side_a.size(), coefficient));
+  if (row.two_weirs) {
+    std::string a1, b1, a2, b2;
+    for (std::size_t i = 0; i < side_a.size(); ++i) {
+      (i < 3 ? a1 : a2) += std::to_string(side_a[i] + 1) + " ";
+      (i < 3 ? b1 : b2) += std::to_string(side_b[i] + 1) + " ";
+    }
+    const std::size_t n2 = side_a.size() - 3;
+    write_file("Q2DSEU",
+               compose("#\n2 1\n#\n#\n3\n#\n{}\n#\n{}\n#\n3*{}\n#\n3*{}\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n",
+                       a1, b1, row.crest, coefficient, n2, a2, b2, n2, row.crest + 0.3, n2, coefficient));
+  } else
+    write_file("Q2DSEU", compose("#\n1 1\n#\n#\n{}\n#\n{}\n#\n{}\n#\n{}*{}\n#\n{}*{}\n", side_a.size(), listed_a,
+                                 listed_b, side_a.size(), row.crest, side_a.size(), coefficient));
   constexpr double duration = 2 * period;
   std::string tide = "T SL(1)\ns m\n";
   for (int j = 0; j <= 400; ++j)
     tide += compose("{} {}\n", j * duration / 400, row.mean + row.amplitude * std::cos(2 * std::numbers::pi * j / 200));
   write_file("Q2DIMP", tide);
   const Outcome outcome = channel.run(
-      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
+      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = {}\nTYPE OF WEIRS = 1\n"
               "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\n"
               "LIQUID BOUNDARIES FILE = 'Q2DIMP'\nPRESCRIBED ELEVATIONS = 0.\nTIME STEP = {}\nDURATION = {}\n"
               "MASS BALANCE = YES\nGRAPHIC PERIOD = 1\nNUMBER OF TRACERS = 1\n"
               "NAMES OF THE TRACERS = 'DYE             G/L'\nPRESCRIBED TRACER VALUES = 0.\n"
               "GRAPHIC VARIABLES = 'U,V,S,H,T1'\nMAXIMUM ITERATIONS = 1000\n",
-              row.time_step, duration) +
-      row.keywords);
+              row.two_weirs ? 2 : 1, row.time_step, duration) +
+      row.keywords +
+      (row.edge_iterations > 0 ? compose("MAXIMUM ITERATIONS OF EDGE SCHEMES = {}\n", row.edge_iterations) : ""));
   ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  if (row.edge_iterations > 0) {
+    // Passes too few to balance the pairs: each step that makes water says how much, the very error of its balance.
+    int told = 0;
+    double made = 0, volume = 0;
+    std::istringstream listing(outcome.listing);
+    for (std::string line; std::getline(listing, line);) {
+      const auto number = [&] { return std::stod(line.substr(line.rfind(':') + 1)); };
+      if (line.find("WEIR PAIRS NOT BALANCED") != std::string::npos) made += number(), ++told;
+      if (line.find("VOLUME IN THE DOMAIN") != std::string::npos) volume = std::stod(line.substr(line.find(':') + 1));
+      if (line.find("RELATIVE ERROR IN VOLUME AT T") != std::string::npos) {
+        EXPECT_NEAR(std::abs(number()) * volume, made, 1e-6 * volume) << line;
+        made = 0;
+      }
+    }
+    EXPECT_GT(told, 0);
+    return;
+  }
+  EXPECT_FALSE(outcome.says("WEIR PAIRS NOT BALANCED"));
   EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
   const Results results = read_results();
   double lowest = row.crest + 1, least_dye = 1, most_dye = 0, least_in_basin = 1;
@@ -139,7 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"DirectWeight055At600s", 600, "SOLVER = 8\nIMPLICITATION FOR DEPTH = 0.55\n", false},
                     Row{"ConjugateGradientWeight055At600s", 600, "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n", false},
                     Row{"OverADrySideWeight055At900s", 900, "IMPLICITATION FOR DEPTH = 0.55\n", false, 0.05, 0.25, 0.02,
-                        0}),
+                        0},
+                    Row{"TwoWeirsAt600s", 600, "", false, 2, 0.5, 1.5, 1.5, true},
+                    Row{"TwoWeirsOverADrySideConjugateGradientWeight055At600s", 600,
+                        "SOLVER = 1\nIMPLICITATION FOR DEPTH = 0.55\n", false, 0.05, 0.25, 0.02, 0, true},
+                    Row{"TwoWeirsCoupledWeight055At120s", 120, light_coupled, false, 2, 0.5, 1.5, 1.5, true},
+                    Row{"OverADrySideWeight055At900sWithThreePasses", 900, "IMPLICITATION FOR DEPTH = 0.55\n", false,
+                        0.05, 0.25, 0.02, 0, false, 3}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -34,9 +34,7 @@ void PositiveDepths::edge_positive_solver(const PositiveDepthStep& step) {
 
   asked_out_.assign(step.flbor.begin(), step.flbor.end());
   // A receiving side of a pair takes its inflow at the start, before the sweeps show what the giving side holds: where
-  // that side gives less, the step is made again with the pair passing what it gave. Past the passes allowed, a pair
-  // still cut passes nothing this step: each such pass closes a pair, so the passes end, and on a pass that ends every
-  // side of a pair has received what the other gave.
+  // that side gives less, the step is made again with the pair passing what it gave.
   int count = 0;
   for (int pass = 0;; ++pass) {
     spread_boundary_values(boundary_flux_, step.flbor, mesh_);
@@ -47,7 +45,14 @@ void PositiveDepths::edge_positive_solver(const PositiveDepthStep& step) {
     count += sweeps_.run(step.h, {}, step.flodel, step.unsv2d, step.dt, step.sweeps);
     let_out(step);
     // The sides of one basin may give over some pairs and take over others: the passes narrow the cuts as a series.
-    if (!cut_pairs(step, pass + 1 >= step.sweeps.max_iterations)) break;
+    const double uncut = cut_pairs(step);
+    if (!(uncut > 0.0)) break;
+    if (pass + 1 >= step.sweeps.max_iterations) {
+      say({.fr = "HAUTEURS POSITIVES : SEUILS NON EQUILIBRES APRES {I5} PASSES, VOLUME CREE (M3) :{G16.7}",
+           .en = "POSITIVE DEPTHS: WEIR PAIRS NOT BALANCED AFTER {I5} PASSES, VOLUME MADE (M3):{G16.7}"},
+          pass + 1, uncut);
+      break;
+    }
     std::copy(asked_out_.begin(), asked_out_.end(), step.flbor.begin());
     std::copy_n(step.flulim.begin(), mesh_.nsegment, step.flodel.begin());
   }
@@ -65,10 +70,10 @@ void PositiveDepths::edge_positive_solver(const PositiveDepthStep& step) {
 }
 
 /// Where the giving side of a pair let out less than it was asked, the other side takes that share of its inflow: from
-/// its depth where it holds the rest, else both sides are asked that share, or nothing where `closes` says so, and
-/// whether any is, for the step again.
-bool PositiveDepths::cut_pairs(const PositiveDepthStep& step, bool closes) {
-  bool again = false;
+/// its depth where it holds the rest, else both sides are asked that share for the step again. Gives the volume that
+/// the receiving sides took and could not give back, m³: none when the pairs balance.
+double PositiveDepths::cut_pairs(const PositiveDepthStep& step) {
+  double uncut = 0.0;
   const auto& nbor = mesh_.boundary.nbor;
   for (const auto& [a, b] : step.pairs) {
     if (a == no_point || b == no_point) continue;
@@ -81,16 +86,13 @@ bool PositiveDepths::cut_pairs(const PositiveDepthStep& step, bool closes) {
     if (depth >= excess) {
       depth -= excess;
       step.flbor[taker] *= share;
-      asked_out_[a] *= share;
-      asked_out_[b] *= share;
-      continue;
+    } else {
+      uncut += excess / step.unsv2d[nbor[taker]];
     }
-    again = true;
-    const double asked_share = closes ? 0.0 : share;
-    asked_out_[a] *= asked_share;
-    asked_out_[b] *= asked_share;
+    asked_out_[a] *= share;
+    asked_out_[b] *= share;
   }
-  return again;
+  return uncut;
 }
 
 void PositiveDepths::let_out(const PositiveDepthStep& step) const {

@@ -41,7 +41,7 @@ class PositiveDepths {
 
  private:
   void let_out(const PositiveDepthStep& step) const;
-  bool cut_pairs(const PositiveDepthStep& step, bool closes);
+  double cut_pairs(const PositiveDepthStep& step);
 
   const FeMesh& mesh_;
   PositiveSweeps<0> sweeps_;
