@@ -170,8 +170,12 @@ Flats tide_over_flats(const std::string& steering, const FlowCase* mesh = nullpt
 // friction, and the friction of the next step, taken at that speed, held it back many times too hard. The speed swung
 // from step to step where the flats wet, up to 0.75 to 2.4 m/s where steps of 30 s give 0.51. Where the friction is
 // stiff it is now taken at no less than the speed that the step brings the water to against that friction itself.
+// Under a light depth weight the step's waves are hardly damped, and the banks beside the channel must not feed them:
+// a bank point dry at the step's start, its bed above the energy level of the water beside it, takes none of that
+// water, which would otherwise run back from it in the step after, a swing of three steps along the flood front.
 TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
   const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n", psi = "TYPE OF ADVECTION = 6;5;1;1\n";
+  const std::string light = "IMPLICITATION FOR DEPTH = 0.55\n", light_coupled = light + coupled;
   const auto steps = [](int time_step) {
     return compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\n", time_step, 240 / time_step);
   };
@@ -191,6 +195,10 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
            {coupled + psi + steps(240), &jittered},
            {steps(120), &jittered},
            {steps(240), &jittered},
+           {light + psi + steps(240), nullptr},
+           {light_coupled + psi + steps(120), nullptr},
+           {light_coupled + psi + steps(240), &jittered},
+           {light + steps(240), &jittered},
        }) {
     const Flats flats = tide_over_flats(steering, mesh);
     EXPECT_LT(flats.speed, 1.2 * reference.speed) << steering << flats.speed << " m/s against " << reference.speed;
@@ -202,6 +210,63 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
   }
 }
 
+/// The most water that a step brought onto a point of `estuary` dry at its start (under 1 mm deep) whose bed stood
+/// above the energy level, surface + u²/2g, of every wet neighbour at the step's start and at its end: water that no
+/// current beside it could have lifted there.
+struct Perched {
+  double depth = 0, time = 0;
+};
+
+Perched perched_water(const FlowCase& estuary, const Results& results) {
+  constexpr double g = 9.81, dry = 1e-3;
+  const Triangulation& mesh = estuary.triangulation();
+  std::vector<std::vector<int>> neighbours(mesh.x.size());
+  for (const auto& triangle : mesh.triangles)
+    for (const int p : triangle)
+      for (const int q : triangle)
+        if (q != p && std::ranges::find(neighbours[p], q) == neighbours[p].end()) neighbours[p].push_back(q);
+  Perched worst;
+  for (std::size_t s = 1; s < results.steps.size(); ++s) {
+    const auto& before = results.steps[s - 1];
+    const auto& after = results.steps[s];
+    const auto level = [&](const auto& fields, int q) {
+      const double u = fields.at("VELOCITY U")[q], v = fields.at("VELOCITY V")[q];
+      return fields.at("FREE SURFACE")[q] + (u * u + v * v) / (2 * g);
+    };
+    for (std::size_t p = 0; p < neighbours.size(); ++p) {
+      const double bed = before.at("BOTTOM")[p], start = before.at("WATER DEPTH")[p];
+      const double depth = after.at("WATER DEPTH")[p] - start;
+      if (start >= dry || depth <= worst.depth) continue;
+      bool reached = false, beside = false;
+      for (const int q : neighbours[p])
+        for (const auto* fields : {&before, &after})
+          if (fields->at("WATER DEPTH")[q] >= dry) {
+            beside = true;
+            reached = reached || level(*fields, q) >= bed;
+          }
+      if (beside && !reached) worst = {depth, results.times[s]};
+    }
+  }
+  return worst;
+}
+
+// The jittered estuary's flood at long steps, written every step. A bank point dry at a step's start whose bed stands
+// above the energy level of the water beside it, at the step's start and at its end, takes none of that water in the
+// step; under a light depth weight such water ran back from the bank the step after, a swing of three steps.
+TEST(LargeSteps, TheFloodPutsNoWaterOnABankAboveItsEnergyLevel) {
+  const FlowCase estuary = jittered_estuary();
+  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n", psi = "TYPE OF ADVECTION = 6;5;1;1\n";
+  const auto steps = [](int time_step) {
+    return compose("TIME STEP = {}\nGRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H,S,B'\n", time_step);
+  };
+  const std::string light = "IMPLICITATION FOR DEPTH = 0.55\n";
+  for (const std::string& steering : {steps(240), psi + steps(240), coupled + steps(120), light + steps(240),
+                                      light + psi + steps(240), light + coupled + steps(120)}) {
+    const Perched perched = perched_water(estuary, tide(steering, &estuary));
+    EXPECT_LT(perched.depth, 1e-3) << steering << perched.depth << " m at " << perched.time << " s";
+  }
+}
+
 // The ebb of the jittered estuary by the wave equation, at long steps. Where a bank beside a channel dries, the solve
 // lowers a dry point's surface with its wet neighbours', and the positive depths hold back from the wet point beside it
 // what the dry one cannot give (4.7 cm a step at 120 s, 11 cm at 240 s, 3 mm at 10 s). Left as a hollow that the
@@ -210,7 +275,8 @@ TEST(LargeSteps, TheFloodWetsTheFlatsAtTheSpeedsOfShortSteps) {
 // surface of a partly dry element holds such a point level with its wet neighbours: the dry point's velocity ran up
 // the bank at 0.2 to 0.5 m/s, carried its wet neighbour's depth onto it, and the water ran back the step after, a
 // swing of three steps 0.32 m/s faster than steps of 10 s. Each point where the water is more than a metre deep, at
-// each time written until after low water, runs no more than `excess` faster than with steps of 10 s.
+// each time written until after low water, runs no more than `excess` faster than with steps of 10 s, under the
+// default depth weight and under a light one.
 TEST(LargeSteps, TheEbbChannelBesideADryingBankRunsAtTheSpeedsOfShortSteps) {
   const FlowCase estuary = jittered_estuary();
   const auto steps = [](int time_step) {
@@ -220,9 +286,13 @@ TEST(LargeSteps, TheEbbChannelBesideADryingBankRunsAtTheSpeedsOfShortSteps) {
   struct Row {
     int time_step;
     double excess;  ///< m/s
+    std::string weight;
   };
-  for (const auto& [time_step, excess] : {Row{240, 0.15}, {120, 0.1}}) {
-    const Results results = tide(steps(time_step), &estuary);
+  for (const auto& [time_step, excess, weight] : {Row{240, 0.15, ""},
+                                                  {120, 0.1, ""},
+                                                  {240, 0.15, "IMPLICITATION FOR DEPTH = 0.55\n"},
+                                                  {120, 0.1, "IMPLICITATION FOR DEPTH = 0.55\n"}}) {
+    const Results results = tide(steps(time_step) + weight, &estuary);
     ASSERT_EQ(results.times, reference.times) << time_step;
     double worst = 0;
     double when = 0;
@@ -237,7 +307,8 @@ TEST(LargeSteps, TheEbbChannelBesideADryingBankRunsAtTheSpeedsOfShortSteps) {
           when = results.times[s];
         }
     }
-    EXPECT_LT(worst, excess) << "time step " << time_step << ": " << worst << " m/s faster at " << when << " s";
+    EXPECT_LT(worst, excess) << "time step " << time_step << "\n"
+                             << weight << worst << " m/s faster at " << when << " s";
   }
 }
 
