@@ -86,7 +86,7 @@ struct PropagationSettings {
   bool propagation_step = true;
   LinearSystem solsys = LinearSystem::wave_equation;
   SolverOptions solver = {};
-  double depth_implicitation = 0.8;
+  double depth_implicitation = 0.55;
   double velocity_implicitation = 0.55;
   double diffusion_implicitation = 1.0;
   double depth_mass_lumping = 1.0;
