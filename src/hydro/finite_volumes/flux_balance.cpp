@@ -60,12 +60,14 @@ void FluxBalance::complete(const FeMesh& mesh) {
   parcom_nodes({volume, x_momentum, y_momentum}, InterfaceMode::sum, mesh);
 }
 
-void FluxBalance::balance_weir_pairs(std::span<const std::array<int, 2>> pairs, std::span<const BoundaryFace> faces) {
-  for (const auto& pair : pairs) {
+void FluxBalance::balance_weir_pairs(std::span<const std::array<int, 2>> pairs, std::span<const char> spills,
+                                     std::span<const BoundaryFace> faces) {
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    const std::array<int, 2>& pair = pairs[p];
     std::array<double, 2> before{};
     for (const int side : {side_a, side_b})
       if (pair[side] != no_point) before[side] = boundary_outflow[pair[side]];
-    balance_weir_pair(boundary_outflow, pair);
+    balance_weir_pair(boundary_outflow, pair, p < spills.size() && spills[p] != 0);
     for (const int side : {side_a, side_b})
       if (const int k = pair[side]; k != no_point) volume[faces[k].node] -= boundary_outflow[k] - before[side];
   }

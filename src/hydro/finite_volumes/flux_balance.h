@@ -73,8 +73,9 @@ struct FluxBalance {
   }
 
   /// What leaves through one side of each weir point enters through the other; the cells of both sides give or take
-  /// what that changes of their boundary outflow.
-  void balance_weir_pairs(std::span<const std::array<int, 2>> pairs, std::span<const BoundaryFace> faces);
+  /// what that changes of their boundary outflow. `spills` [pair] marks the pairs whose upstream side sets it.
+  void balance_weir_pairs(std::span<const std::array<int, 2>> pairs, std::span<const char> spills,
+                          std::span<const BoundaryFace> faces);
 
   std::vector<double> volume;                  ///< m³/s
   std::vector<double> x_momentum, y_momentum;  ///< m⁴/s²

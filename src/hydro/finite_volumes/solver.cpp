@@ -123,7 +123,7 @@ void FiniteVolumeSolver::evaluate_kinetic_fluxes(double fixed_step) {
 
 void FiniteVolumeSolver::balance_weirs() {
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
-    balance_.balance_weir_pairs(state_.boundary.weir_pairs, interfaces_.boundary);
+    balance_.balance_weir_pairs(state_.boundary.weir_pairs, state_.boundary.weir_spills, interfaces_.boundary);
 }
 
 /// To know whether the tracers can wait, the fluxes of the next step are computed now.

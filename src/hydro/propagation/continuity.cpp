@@ -152,7 +152,8 @@ void PropagationStep::compute_boundary_fluxes() {
   leave_out_banks(flbor, boundary, mesh_);
   apply_porosity(flbor);
   if (settings_.structures.weir_type == WeirType::boundary_conditions)
-    for (const auto& pair : boundary.weir_pairs) balance_weir_pair(flbor, pair);
+    for (std::size_t p = 0; p < boundary.weir_pairs.size(); ++p)
+      balance_weir_pair(flbor, boundary.weir_pairs[p], p < boundary.weir_spills.size() && boundary.weir_spills[p] != 0);
   take_weir_conductances();
   osdb<"X=X-Y">({.x = cv1_, .y = flbor}, mesh_);
 }
@@ -241,9 +242,10 @@ void PropagationStep::carry_across_free_ends(const Vector& u, const Vector& v, c
 /// and a head that settles at any step. The free law does not see the level downstream, and a basin that the crest
 /// fills from a side held by the tide rises, at long steps, above that side within one step, then empties back over
 /// the crest below its level: the pair also passes Q / ΔZ less for each metre that the level downstream rises, which
-/// stops it where the level downstream reaches an upstream one that stands still. The velocities of the step before,
-/// which the share 1 − θu of the other boundary fluxes takes, may still run the other way as the tide turns: the pair
-/// takes none. A solver of symmetric systems takes the same ties, solving again as `solve_level_system` says.
+/// stops it where the level downstream reaches an upstream one that stands still; a crest that spills onto a side
+/// below its critical depth takes no such tie, and passes what its upstream side lets out. The velocities of the step
+/// before, which the share 1 − θu of the other boundary fluxes takes, may still run the other way as the tide turns:
+/// the pair takes none. A solver of symmetric systems takes the same ties, solving again as `solve_level_system` says.
 void PropagationStep::take_weir_conductances() {
   const BoundaryValues& boundary = state_.boundary;
   weir_conductances_.assign(boundary.weir_pairs.size(), {0.0, 0.0});
@@ -281,7 +283,8 @@ void PropagationStep::take_weir_conductances() {
     const auto [a, b] = boundary.weir_pairs[p];
     const double fall = boundary.weir_falls[p], head = boundary.weir_heads[p];
     if (a == no_point || b == no_point || (fall == 0.0 && head == 0.0)) continue;
-    balance_weir_pair(weir_flux_, boundary.weir_pairs[p]);
+    const bool spills = p < boundary.weir_spills.size() && boundary.weir_spills[p] != 0;
+    balance_weir_pair(weir_flux_, boundary.weir_pairs[p], spills);
     if (fall != 0.0) {
       const double conductance = weir_flux_[a] / fall;
       if (!(conductance > 0.0)) continue;
@@ -292,9 +295,11 @@ void PropagationStep::take_weir_conductances() {
       const double answer = 1.5 * weir_flux_[a] / head;
       if (!(answer > 0.0)) continue;
       const bool from_a = head > 0.0;
-      // The discharge over the fall, as for a drowned pair, times the rise downstream.
-      const double downstream = weir_flux_[a] / (level(flow_.h, a) - level(flow_.h, b));
-      if (!(downstream > 0.0)) continue;
+      // The discharge over the fall, as for a drowned pair, times the rise downstream. Water that spills onto a side
+      // below its critical depth falls off the crest whatever that side's level: the point that takes it in rises
+      // within the step far above the side, the water not yet spread to the dry points beside it.
+      const double downstream = spills ? 0.0 : weir_flux_[a] / (level(flow_.h, a) - level(flow_.h, b));
+      if (!spills && !(downstream > 0.0)) continue;
       // Side A's outflow grows with the level of side A and falls with that of side B.
       weir_conductances_[p] = from_a ? std::array{answer, -downstream} : std::array{downstream, -answer};
       const auto [ka, kb] = weir_conductances_[p];

@@ -118,6 +118,10 @@ struct BoundaryValues {
   /// [weir pair]: where the free law sets it, the head over the crest on the upstream side, m, positive when that side
   /// is A and negative when it is B; 0 elsewhere.
   std::vector<double> weir_heads = {};
+  /// [weir pair]: 1 where the side that a free crest spills onto holds less than the critical depth (q² / g)^(1/3) of
+  /// its unit discharge q, dry ones included: that side's own depth does not carry what falls over the crest, which
+  /// passes as the upstream side lets it out; 0 elsewhere.
+  std::vector<char> weir_spills = {};
   /// Where the water along a weir's crest answers the slope of its surface: the boundary point whose velocity it
   /// sets, the points before and after it along the crest, and the change of that velocity (x, y), m/s, for each
   /// metre that the level before rises over the level after, were the whole rise pulling over the step.

@@ -60,8 +60,10 @@ void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, F
 void weir_boundary_types(const Weirs& weirs, FlowState& state);
 
 /// Type 1: what leaves through one side of a weir point, `outflow[pair[side_a]]`, enters through the other: both
-/// take the mean of the two, or nothing if either is below 1e-4 m³/s. A side without a boundary point is skipped.
-void balance_weir_pair(std::span<double> outflow, const std::array<int, 2>& pair);
+/// take the mean of the two, or nothing if either is below 1e-4 m³/s. Where the crest `spills` onto a side too
+/// shallow to carry its discharge (`BoundaryValues::weir_spills`), the side that lets water out, if it lets out over
+/// 1e-4 m³/s, sets what the other takes in. A side without a boundary point is skipped.
+void balance_weir_pair(std::span<double> outflow, const std::array<int, 2>& pair, bool spills = false);
 
 /// Type 2: relaxes the discharge of each segment and shares it between the sources at its two ends.
 void calcul_q_weir(Weirs& weirs, const FeMesh& mesh, FlowState& state);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "hydro/structures/breaches.h"
 #include "hydro/structures/conduits.h"
@@ -104,6 +106,25 @@ TEST_F(Structures, BoundaryWeirPrescribesItsDischargeOnBothSides) {
   for (const int dry : boundary.weir_pairs.at(2)) {
     EXPECT_EQ(boundary.lihbor[dry], BoundaryType::wall);
     EXPECT_EQ(tracer.litbor[dry], BoundaryType::wall);
+  }
+}
+
+// A pair whose crest spills onto a side too shallow to carry its discharge passes what the upstream side lets out,
+// whichever side that is and whatever the other side's own flux; other pairs pass the mean of their two sides, and
+// nothing where either side carries less than 1e-4 m³/s.
+TEST(WeirPairs, PassTheUpstreamSidesOutflowWhereTheCrestSpills) {
+  struct Case {
+    std::array<double, 2> outflow;
+    bool spills;
+    std::array<double, 2> passed;
+  };
+  for (const Case& c : {Case{{12.0, 0.0}, true, {12.0, -12.0}}, Case{{0.0, 12.0}, true, {-12.0, 12.0}},
+                        Case{{12.0, -3.0}, true, {12.0, -12.0}}, Case{{12.0, 0.0}, false, {0.0, 0.0}},
+                        Case{{12.0, -10.0}, false, {11.0, -11.0}}, Case{{-2.0, 0.0}, true, {0.0, 0.0}}}) {
+    std::vector<double> outflow(c.outflow.begin(), c.outflow.end());
+    balance_weir_pair(outflow, {0, 1}, c.spills);
+    EXPECT_EQ(outflow[0], c.passed[0]) << c.outflow[0] << " " << c.outflow[1] << " " << c.spills;
+    EXPECT_EQ(outflow[1], c.passed[1]) << c.outflow[0] << " " << c.outflow[1] << " " << c.spills;
   }
 }
 

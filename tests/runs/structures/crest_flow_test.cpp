@@ -193,6 +193,108 @@ INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirBetweenStillBasins,
                                              "SOLVER = 1\nMAXIMUM ITERATIONS = 5\n", false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+struct Overfall {
+  const char* name;
+  double time_step;
+  const char* treatment = "";
+  bool from_east = false;  ///< whether the basin lies east of the crest, on side B, and the dry channel west of it
+};
+
+void PrintTo(const Overfall& row, std::ostream* out) { *out << row.name; }
+
+class FreeWeirOntoADryChannel : public testing::TestWithParam<Overfall> {};
+
+/// The head over the crest of a flat basin of area `area` that a free crest of width `crest_width` drains from
+/// `start`, after `time`: dh/dt = −k h^1.5 with k = μ √(2g) `crest_width` / `area` gives h = (h₀^(−1/2) + k t /
+/// 2)^(−2).
+double drained_head(double start, double crest_width, double area, double time) {
+  const double k = coefficient * std::sqrt(2 * g) * crest_width / area;
+  return std::pow(1 / std::sqrt(start) + 0.5 * k * time, -2);
+}
+
+/// The same taken in `steps` of `dt` as the crest takes it, its law at the step's start plus its answer 1.5 Q / h
+/// times the change of the head over the step: h' = h − Δt k h^1.5 / (1 + 1.5 Δt k √h).
+double stepped_head(double start, double crest_width, double area, double dt, int steps) {
+  const double k = coefficient * std::sqrt(2 * g) * crest_width / area;
+  double h = start;
+  for (int n = 0; n < steps; ++n) h -= dt * k * h * std::sqrt(h) / (1 + 1.5 * dt * k * std::sqrt(h));
+  return h;
+}
+
+// A basin of 20000 m² and 200 m long stands 0.5 m over the crest at 2 m; the channel on the other side has no water at
+// all. The crest is free, and passes μ √(2g) L h^1.5 over its L = 100 m whatever the depth beyond: the basin's head
+// over the crest follows dV/dt = −Q(h), as it would onto a channel 2 cm deep. Two things part the run from that law,
+// and bound its error. The step takes the law as `stepped_head` does. And the basin is not flat: the crest opens onto
+// water at rest, and draws it down by δ, the wave whose discharge δ √(g H) (H the basin's depth) is what the crest
+// passes at the head h₀ − δ; until the wave has been back from the far wall, 2 × 200 m / √(g H) later, the crest passes
+// ((h₀ − δ) / h₀)^1.5 of the law, and the basin keeps that deficit after. It drains to the crest, not below it. The
+// water falls off the crest through its critical depth hc = (q² / g)^(1/3), at √(g hc); a front that runs from there
+// onto a dry bed gains 2 √(g hc) more: no point of the channel runs faster than 3 √(g hc). What the basin loses the
+// channel gains.
+TEST_P(FreeWeirOntoADryChannel, DrainsTheBasinByItsLaw) {
+  const Overfall& row = GetParam();
+  constexpr double head = 0.5, duration = 3600;
+  const FlowCase channel(
+      cells(21, {10, 0, 1, 5}, true), [](double, double) { return 0.0; }, [](double, double) { return wall_codes; });
+  const auto in_basin = [&](double x) { return row.from_east ? x > side_b_x - 1 : x < side_a_x + 1; };
+  channel.write_fields("Q2DPRE",
+                       {{"VELOCITY U      M/S", [](double, double) { return 0.0; }},
+                        {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                        {"WATER DEPTH     M", [&](double x, double) { return in_basin(x) ? crest + head : 0.0; }},
+                        {"BOTTOM          M", [](double, double) { return 0.0; }}});
+  write_crossing_weir(channel.triangulation(), 0);
+  const Outcome outcome = channel.run(
+      compose("COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'p'\nNUMBER OF WEIRS = 1\nTYPE OF WEIRS = 1\n"
+              "WEIRS FILE = 'w'\nLAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 40.\nTIME STEP = {}\n"
+              "DURATION = {}\nMASS BALANCE = YES\nGRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H'\n",
+              row.time_step, duration) +
+      row.treatment);
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  EXPECT_NEAR(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:"), 0, 1e-12);
+  const Results results = read_results();
+  std::vector<double> basin(results.x.size());
+  for (std::size_t i = 0; i < basin.size(); ++i) basin[i] = in_basin(results.x[i]) ? 1.0 : 0.0;
+  const double area = channel.integral(basin);
+  const double q = coefficient * std::sqrt(2 * g) * head * std::sqrt(head);
+  const double fastest_allowed = 3 * std::sqrt(g * std::cbrt(q * q / g));
+  const double celerity = std::sqrt(g * (crest + head)), back = 2 * side_a_x / celerity;
+  double drawdown = 0;  // δ: the discharge of the law at h₀ − δ falls as δ grows, that of the wave rises
+  for (double low = 0, high = head; high - low > 1e-9; drawdown = 0.5 * (low + high))
+    (coefficient * std::sqrt(2 * g) * std::pow(head - drawdown, 1.5) > drawdown * celerity ? low : high) = drawdown;
+  const double passed = std::pow((head - drawdown) / head, 1.5);
+  double basin_head = head;
+  for (std::size_t n = 1; n < results.steps.size(); ++n) {
+    const double time = results.times[n];
+    const std::vector<double>& depth = results.steps[n].at("WATER DEPTH");
+    std::vector<double> held(depth.size());
+    for (std::size_t i = 0; i < held.size(); ++i) held[i] = basin[i] * depth[i];
+    basin_head = channel.integral(held) / area - crest;
+    const double exact = drained_head(head, width, area, time);
+    const double step_error = std::abs(
+        stepped_head(head, width, area, row.time_step, static_cast<int>(std::lround(time / row.time_step))) - exact);
+    const double wave_error = (1 - passed) * (head - drained_head(head, width, area, std::min(time, back)));
+    EXPECT_LT(std::abs(basin_head - exact), step_error + wave_error) << "t = " << time << " s";
+    EXPECT_GT(basin_head, -0.002 * head) << "t = " << time << " s";
+    double fastest = 0;
+    for (std::size_t i = 0; i < depth.size(); ++i)
+      if (basin[i] == 0.0 && depth[i] > 1e-3)
+        fastest =
+            std::max(fastest, std::hypot(results.steps[n].at("VELOCITY U")[i], results.steps[n].at("VELOCITY V")[i]));
+    EXPECT_LT(fastest, fastest_allowed) << "t = " << time << " s";
+  }
+  EXPECT_LT(basin_head, 0.02 * head);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirOntoADryChannel,
+                         testing::Values(Overfall{"At30s", 30}, Overfall{"At60s", 60}, Overfall{"At120s", 120},
+                                         Overfall{"ConjugateGradientAt60s", 60, conjugate_gradient},
+                                         Overfall{"ConjugateGradientAt120s", 120, conjugate_gradient},
+                                         Overfall{"DirectAt60s", 60, direct}, Overfall{"CoupledAt60s", 60, coupled},
+                                         Overfall{"CoupledAt120s", 120, coupled},
+                                         Overfall{"FromSideBAt60s", 60, "", true},
+                                         Overfall{"FromSideBCoupledAt120s", 120, coupled, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 /// A bed's friction law, by its number in the steering file, and its coefficient.
 struct Bed {
   int law = 3;

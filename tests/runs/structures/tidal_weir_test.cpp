@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"DirectAt300s", 300, "SOLVER = 8\n", false}, Row{"CoupledAt60s", 60, coupled},
                     Row{"CoupledAt300s", 300, coupled, false}, Row{"CoupledAt60sLightDepthWeight", 60, light_coupled},
                     Row{"OverADrySideAt60s", 60, "", true, 0.05, 0.25, 0.02, 0},
+                    Row{"OntoAChannelWithNoWaterAt60s", 60, "", true, 2, 0.5, 0, 0},
+                    Row{"OntoAChannelWithNoWaterCoupledAt60s", 60, coupled, true, 2, 0.5, 0, 0},
                     Row{"OverADrySideAt300s", 300, "", true, 0.05, 0.25, 0.02, 0},
                     Row{"OverADrySideDirectAt60s", 60, "SOLVER = 8\n", true, 0.05, 0.25, 0.02, 0},
                     Row{"OverADrySideCoupledAt60sWeightOne", 60, coupled_at_one, true, 0.05, 0.25, 0.02, 0},
