@@ -285,6 +285,10 @@ TEST_P(FreeWeirOntoADryChannel, DrainsTheBasinByItsLaw) {
   EXPECT_LT(basin_head, 0.02 * head);
 }
 
+/// The finite volumes take steps of their own, a few seconds at Courant 0.9 here, and the law's error in steps of 1 s.
+constexpr const char* finite_volumes =
+    "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 1\nGRAPHIC PERIOD = 100\n";
+
 INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirOntoADryChannel,
                          testing::Values(Overfall{"At30s", 30}, Overfall{"At60s", 60}, Overfall{"At120s", 120},
                                          Overfall{"ConjugateGradientAt60s", 60, conjugate_gradient},
@@ -292,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirOntoADryChannel,
                                          Overfall{"DirectAt60s", 60, direct}, Overfall{"CoupledAt60s", 60, coupled},
                                          Overfall{"CoupledAt120s", 120, coupled},
                                          Overfall{"FromSideBAt60s", 60, "", true},
-                                         Overfall{"FromSideBCoupledAt120s", 120, coupled, true}),
+                                         Overfall{"FromSideBCoupledAt120s", 120, coupled, true},
+                                         Overfall{"FiniteVolumesAtTheirOwnSteps", 1, finite_volumes}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 /// A bed's friction law, by its number in the steering file, and its coefficient.
