@@ -128,13 +128,18 @@ TEST(Evaporation, LeavesTheDyeBehindAsThePointsDry) {
   }
 }
 
-/// The final relative error of the balance of the tracer of this name.
-double final_tracer_error(const Outcome& outcome, const std::string& name) {
+/// The value after `label` in the final balance of the tracer of this name.
+double final_tracer_value(const Outcome& outcome, const std::string& name, const std::string& label) {
   const std::size_t start = outcome.listing.rfind("FINAL BALANCE OF " + name);
   if (start == std::string::npos) throw std::runtime_error("the listing lacks the final balance of " + name);
   const std::size_t end = outcome.listing.find("FINAL BALANCE OF", start + 1);
   return Outcome{.listing = outcome.listing.substr(start, end == std::string::npos ? end : end - start)}.value_after(
-      "RELATIVE ERROR                    :");
+      label);
+}
+
+/// The final relative error of the balance of the tracer of this name.
+double final_tracer_error(const Outcome& outcome, const std::string& name) {
+  return final_tracer_value(outcome, name, "RELATIVE ERROR                    :");
 }
 
 // A basin 0.5 m deep at its west wall and 1 m at its east that no run here dries, under rain or evaporation of 20 m a
@@ -281,6 +286,74 @@ TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-11);
     // The outfall's 1 m³/s of 10 g/L, less what the beds keep.
     EXPECT_LE(outcome.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 18000 * (1 + 1e-7));
+  }
+}
+
+/// What the river holds of the outfall's dye at each record, and the highest value of a point deeper than `deep`.
+struct DyeHeld {
+  double most_over_brought = 0;  ///< the dye in the river over the dye that the outfall has brought by then
+  double deep_value = 0;         ///< g/L
+};
+
+DyeHeld dye_held(double deep) {
+  const Results results = read_results();
+  const std::vector<double> areas = point_areas(results);
+  DyeHeld held;
+  for (std::size_t step = 1; step < results.steps.size(); ++step) {
+    const std::vector<double>&h = results.steps[step].at("WATER DEPTH"), &t = results.steps[step].at("DYE");
+    double dye = 0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      dye += h[i] * t[i] * areas[i];
+      if (h[i] > deep) held.deep_value = std::max(held.deep_value, t[i]);
+    }
+    held.most_over_brought = std::max(held.most_over_brought, dye / (10 * results.times[step]));
+  }
+  return held;
+}
+
+// The river's banks evaporate 20 m a day: evaporation takes water and leaves its dye, so a film's value rises, but the
+// film holds little water and the river holds no more dye than the outfall's 1 m³/s of 10 g/L has brought, less what
+// has left. The edge schemes hold it to round-off. The characteristics carry the dye by its values at the feet: taken
+// as they are, a film's raised value would go to the deep point beside it with that point's depth of water, and make
+// dye at every step. Carried in no more than the water that the film holds, it makes none, and the river holds what it
+// holds without evaporation, where the characteristics make up to a tenth of the dye of the first minutes, as the
+// river starts to flow: that is the bound, give or take 1 % of the dye brought for a start that evaporation changes a
+// little (0.2 % at 3 s steps). Water more than 0.5 m deep, more than the 0.42 m that the run evaporates,
+// is never a film's, and mixes the films' water into far more of its own: it holds no more than the outfall's 10 g/L.
+TEST(Evaporation, MakesNoDyeInTheRiverExample) {
+  struct Row {
+    const char* scheme;
+    const char* step;
+    bool conserves;
+  };
+  const std::string evaporating = "RAIN = YES\nRAIN RATE = -20000.\n";
+  const auto run = [](const Row& row, const std::string& rain) {
+    return run_example("river", compose("TIME STEP = {}\nGRAPHIC PERIOD = 1\nTYPE OF ADVECTION = 1;5;{};1\n"
+                                        "MASS BALANCE = YES\n{}",
+                                        row.step, row.scheme, rain));
+  };
+  for (const Row& row : {Row{"1", "3.", false}, Row{"1", "20.", false}, Row{"13", "3.", true}, Row{"13", "20.", true},
+                         Row{"14", "3.", true}, Row{"14", "20.", true}}) {
+    SCOPED_TRACE(compose("scheme {}, {} s steps", row.scheme, row.step));
+    double made_without = 1, start_differs = 1e-9;
+    if (!row.conserves) {
+      const ScratchDirectory scratch;
+      ASSERT_TRUE(run(row, "").correct());
+      made_without = dye_held(0.5).most_over_brought;
+      start_differs = 0.01;
+      ASSERT_LT(made_without, 1.2);
+    }
+    const ScratchDirectory scratch;
+    const Outcome outcome = run(row, evaporating);
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const DyeHeld held = dye_held(0.5);
+    EXPECT_LE(held.most_over_brought, made_without + start_differs);
+    EXPECT_LE(held.deep_value, 10.0);
+    const double brought = final_tracer_value(outcome, "DYE", "QUANTITY CREATED BY SOURCE TERM   :");
+    EXPECT_GE(final_tracer_value(outcome, "DYE", "TOTAL QUANTITY LOST               :"), -1e-11 * brought);
+    if (row.conserves) {
+      EXPECT_LT(std::abs(final_tracer_error(outcome, "DYE")), 1e-11);
+    }
   }
 }
 
