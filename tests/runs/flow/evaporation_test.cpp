@@ -271,9 +271,9 @@ TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
     const char* step;
     bool conserves;
   };
-  for (const auto& [scheme, step, conserves] :
-       {Row{"13", "3.", true}, Row{"13", "20.", true}, Row{"14", "3.", true}, Row{"14", "20.", true},
-        Row{"1", "3.", false}, Row{"2", "3.", false}, Row{"6", "3.", false}, Row{"7", "3.", false}}) {
+  for (const auto& [scheme, step, conserves] : {Row{"13", "3.", true}, Row{"13", "20.", true}, Row{"14", "3.", true},
+                                                Row{"14", "20.", true}, Row{"1", "3.", false}, Row{"1", "20.", false},
+                                                Row{"2", "3.", false}, Row{"6", "3.", false}, Row{"7", "3.", false}}) {
     SCOPED_TRACE(compose("scheme {}, {} s steps", scheme, step));
     const ScratchDirectory scratch;
     const Outcome outcome =
@@ -286,6 +286,45 @@ TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-11);
     // The outfall's 1 m³/s of 10 g/L, less what the beds keep.
     EXPECT_LE(outcome.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 18000 * (1 + 1e-7));
+  }
+}
+
+/// The least, over the steps, of the dye lost since the start by the balances of the steps: below 0, dye made.
+double least_loss_so_far(const Outcome& outcome, const std::string& name) {
+  const std::string header = "BALANCE OF " + name, lost = "TOTAL QUANTITY LOST               :";
+  double so_far = 0, least = 0;
+  int steps = 0;
+  for (std::size_t at = outcome.listing.find(header); at != std::string::npos;
+       at = outcome.listing.find(header, at + 1)) {
+    if (outcome.listing.compare(at - 6, 6, "FINAL ") == 0) break;
+    const std::size_t line = outcome.listing.find(lost, at);
+    if (line == std::string::npos) break;
+    so_far += std::stod(outcome.listing.substr(line + lost.size(), 40));
+    least = std::min(least, so_far);
+    ++steps;
+  }
+  if (steps == 0) throw std::runtime_error("the listing lacks the balances of the steps of " + name);
+  return least;
+}
+
+// The sloping basin evaporates dry under a dye of 10 g/L, its shore's water running down to the deep as the films
+// dry. Closed, it holds at each step the dye it held at the start, less what the beds keep. The characteristics
+// conserve only as closely as they interpolate: where the shore's water moves, a step may gain a millionth of the dye
+// (1.5e-6 at 5 s steps), but a film's raised value carried into deeper water would make a part in ten.
+TEST(Evaporation, TheCharacteristicsMakeNoDyeOnAShoreThatDries) {
+  const FlowCase basin = sloping_basin();
+  for (const char* step : {"20.", "5."}) {
+    SCOPED_TRACE(compose("{} s steps", step));
+    const Outcome outcome = basin.run(
+        compose("DURATION = {}\nTIME STEP = {}\nGRAPHIC PERIOD = 1000\nLISTING PERIOD = 1\n"
+                "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
+                "FRICTION COEFFICIENT = 40.\nMASS BALANCE = YES\nRAIN = YES\nRAIN RATE = -20000.\n"
+                "GRAPHIC VARIABLES = 'U,V,H,T1'\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
+                "INITIAL VALUES OF THE TRACERS = 10.\nDIFFUSION OF TRACERS = NO\nTYPE OF ADVECTION = 1;5;1\n",
+                duration, step));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const double initial = final_tracer_value(outcome, "DYE", "INITIAL QUANTITY                  :");
+    EXPECT_GE(least_loss_so_far(outcome, "DYE"), -1e-5 * initial);
   }
 }
 
