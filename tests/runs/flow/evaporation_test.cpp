@@ -242,18 +242,29 @@ std::vector<double> point_areas(const Results& results) {
   return areas;
 }
 
-/// The most dye that any point of any record holds, over the dye that the river's outfall has brought by then: 1 m³/s
-/// of 10 g/L into a river that holds none and brings none.
-double most_dye_held_over_dye_brought() {
+/// What the river and its points hold of the dye of its outfall, 1 m³/s of 10 g/L into a river that brings none, over
+/// the records: the most over the dye brought by then, and the highest value of a point deeper than `deep`.
+struct DyeHeld {
+  double most_over_brought = 0;  ///< in the river
+  double most_at_a_point = 0;    ///< at one point, with its area
+  double deep_value = 0;         ///< g/L
+};
+
+DyeHeld outfall_dye_held(double deep = 0.5) {
   const Results results = read_results();
   const std::vector<double> areas = point_areas(results);
-  double most = 0;
+  DyeHeld held;
   for (std::size_t step = 1; step < results.steps.size(); ++step) {
     const std::vector<double>&h = results.steps[step].at("WATER DEPTH"), &t = results.steps[step].at("DYE");
-    for (std::size_t i = 0; i < h.size(); ++i)
-      most = std::max(most, h[i] * t[i] * areas[i] / (10 * results.times[step]));
+    double dye = 0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      dye += h[i] * t[i] * areas[i];
+      held.most_at_a_point = std::max(held.most_at_a_point, h[i] * t[i] * areas[i] / (10 * results.times[step]));
+      if (h[i] > deep) held.deep_value = std::max(held.deep_value, t[i]);
+    }
+    held.most_over_brought = std::max(held.most_over_brought, dye / (10 * results.times[step]));
   }
-  return most;
+  return held;
 }
 
 // The river's banks evaporate 20 m a day while water runs onto them: films that dry, wet again and dry. Evaporation
@@ -281,7 +292,7 @@ TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
                                      "TYPE OF ADVECTION = 1;5;{};1\nMASS BALANCE = YES\n",
                                      step, scheme));
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_LE(most_dye_held_over_dye_brought(), 1.0);
+    EXPECT_LE(outfall_dye_held().most_at_a_point, 1.0);
     if (!conserves) continue;
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-11);
     // The outfall's 1 m³/s of 10 g/L, less what the beds keep.
@@ -328,28 +339,6 @@ TEST(Evaporation, TheCharacteristicsMakeNoDyeOnAShoreThatDries) {
   }
 }
 
-/// What the river holds of the outfall's dye at each record, and the highest value of a point deeper than `deep`.
-struct DyeHeld {
-  double most_over_brought = 0;  ///< the dye in the river over the dye that the outfall has brought by then
-  double deep_value = 0;         ///< g/L
-};
-
-DyeHeld dye_held(double deep) {
-  const Results results = read_results();
-  const std::vector<double> areas = point_areas(results);
-  DyeHeld held;
-  for (std::size_t step = 1; step < results.steps.size(); ++step) {
-    const std::vector<double>&h = results.steps[step].at("WATER DEPTH"), &t = results.steps[step].at("DYE");
-    double dye = 0;
-    for (std::size_t i = 0; i < h.size(); ++i) {
-      dye += h[i] * t[i] * areas[i];
-      if (h[i] > deep) held.deep_value = std::max(held.deep_value, t[i]);
-    }
-    held.most_over_brought = std::max(held.most_over_brought, dye / (10 * results.times[step]));
-  }
-  return held;
-}
-
 // The river's banks evaporate 20 m a day: evaporation takes water and leaves its dye, so a film's value rises, but the
 // film holds little water and the river holds no more dye than the outfall's 1 m³/s of 10 g/L has brought, less what
 // has left. The edge schemes hold it to round-off. The characteristics carry the dye by its values at the feet: taken
@@ -378,14 +367,14 @@ TEST(Evaporation, MakesNoDyeInTheRiverExample) {
     if (!row.conserves) {
       const ScratchDirectory scratch;
       ASSERT_TRUE(run(row, "").correct());
-      made_without = dye_held(0.5).most_over_brought;
+      made_without = outfall_dye_held().most_over_brought;
       start_differs = 0.01;
       ASSERT_LT(made_without, 1.2);
     }
     const ScratchDirectory scratch;
     const Outcome outcome = run(row, evaporating);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    const DyeHeld held = dye_held(0.5);
+    const DyeHeld held = outfall_dye_held();
     EXPECT_LE(held.most_over_brought, made_without + start_differs);
     EXPECT_LE(held.deep_value, 10.0);
     const double brought = final_tracer_value(outcome, "DYE", "QUANTITY CREATED BY SOURCE TERM   :");
