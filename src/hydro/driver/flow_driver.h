@@ -2,8 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hydro/boundaries/prescribed_values.h"
 #include "hydro/boundaries/thompson.h"
@@ -101,6 +103,7 @@ class FlowDriver {
   bool reads_advection_field() const;
   bool reads_propagated_depth() const;
   void advect_by_characteristics();
+  std::span<const CarriedField> carried_fields();
   void propagate();
   void propagate_adjoint();
   void transport_tracers();
@@ -164,8 +167,9 @@ class FlowDriver {
   SolverWorkspace solver_workspace_;
   std::optional<Streamline> streamline_;
   std::optional<WeakProjection> weak_projection_;
-  Block fncar_{"FNCAR"};  ///< the fields that the characteristics advect
-  Block ftild_{"FTILD"};  ///< and where they put them
+  Block fncar_{"FNCAR"};               ///< the fields that the characteristics advect
+  Block ftild_{"FTILD"};               ///< and where they put them
+  std::vector<CarriedField> carried_;  ///< the two, each tracer with the depths that bound its value at a foot
 
   std::optional<FrictionChoice> friction_;
   std::optional<PrescribedBoundaries> prescribed_;

@@ -1,4 +1,6 @@
 // One pass of a time step: its preparation, the flow itself, the tracers and the turbulence.
+#include <algorithm>
+
 #include "frame/stop.h"
 #include "hydro/boundaries/boundary_types.h"
 #include "hydro/driver/flow_driver.h"
@@ -197,9 +199,25 @@ void FlowDriver::advect_by_characteristics() {
       if (weak_projection_)
         charac(*streamline_, tracing, {fncar_, ftild_}, *weak_projection_, clock_.step_listed);
       else
-        charac(*streamline_, tracing, {fncar_, ftild_});
+        charac(*streamline_, tracing, CarriedFields(carried_fields()));
     });
   });
+}
+
+/// The tracers take at each foot the value of the water that reaches the point, no vertex giving more than its own
+/// water holds. The plain interpolation would give a deep point beside a film the film's value, which evaporation
+/// raises many times over, and make that value times the deep point's depth of tracer at every step. The weak form
+/// projects the plain values, from which alone it keeps a field at rest.
+std::span<const CarriedField> FlowDriver::carried_fields() {
+  carried_.clear();
+  for (int k = 0; k < fncar_.size(); ++k) {
+    const bool tracer = std::ranges::any_of(state_.tracers, [&](const TracerFields& t) { return &t.tn == &fncar_[k]; });
+    carried_.push_back({.values = fncar_[k],
+                        .at_feet = ftild_[k],
+                        .elm = fncar_[k].elm() == Discretisation::none ? Discretisation::linear : fncar_[k].elm(),
+                        .weights = tracer ? std::span<const double>(flow_.hn) : std::span<const double>()});
+  }
+  return carried_;
 }
 
 void FlowDriver::propagate() {

@@ -128,13 +128,18 @@ TEST(Evaporation, LeavesTheDyeBehindAsThePointsDry) {
   }
 }
 
-/// The final relative error of the balance of the tracer of this name.
-double final_tracer_error(const Outcome& outcome, const std::string& name) {
+/// The value after `label` in the final balance of the tracer of this name.
+double final_tracer_value(const Outcome& outcome, const std::string& name, const std::string& label) {
   const std::size_t start = outcome.listing.rfind("FINAL BALANCE OF " + name);
   if (start == std::string::npos) throw std::runtime_error("the listing lacks the final balance of " + name);
   const std::size_t end = outcome.listing.find("FINAL BALANCE OF", start + 1);
   return Outcome{.listing = outcome.listing.substr(start, end == std::string::npos ? end : end - start)}.value_after(
-      "RELATIVE ERROR                    :");
+      label);
+}
+
+/// The final relative error of the balance of the tracer of this name.
+double final_tracer_error(const Outcome& outcome, const std::string& name) {
+  return final_tracer_value(outcome, name, "RELATIVE ERROR                    :");
 }
 
 // A basin 0.5 m deep at its west wall and 1 m at its east that no run here dries, under rain or evaporation of 20 m a
@@ -237,18 +242,29 @@ std::vector<double> point_areas(const Results& results) {
   return areas;
 }
 
-/// The most dye that any point of any record holds, over the dye that the river's outfall has brought by then: 1 m³/s
-/// of 10 g/L into a river that holds none and brings none.
-double most_dye_held_over_dye_brought() {
+/// What the river and its points hold of the dye of its outfall, 1 m³/s of 10 g/L into a river that brings none, over
+/// the records: the most over the dye brought by then, and the highest value of a point deeper than `deep`.
+struct DyeHeld {
+  double most_over_brought = 0;  ///< in the river
+  double most_at_a_point = 0;    ///< at one point, with its area
+  double deep_value = 0;         ///< g/L
+};
+
+DyeHeld outfall_dye_held(double deep = 0.5) {
   const Results results = read_results();
   const std::vector<double> areas = point_areas(results);
-  double most = 0;
+  DyeHeld held;
   for (std::size_t step = 1; step < results.steps.size(); ++step) {
     const std::vector<double>&h = results.steps[step].at("WATER DEPTH"), &t = results.steps[step].at("DYE");
-    for (std::size_t i = 0; i < h.size(); ++i)
-      most = std::max(most, h[i] * t[i] * areas[i] / (10 * results.times[step]));
+    double dye = 0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      dye += h[i] * t[i] * areas[i];
+      held.most_at_a_point = std::max(held.most_at_a_point, h[i] * t[i] * areas[i] / (10 * results.times[step]));
+      if (h[i] > deep) held.deep_value = std::max(held.deep_value, t[i]);
+    }
+    held.most_over_brought = std::max(held.most_over_brought, dye / (10 * results.times[step]));
   }
-  return most;
+  return held;
 }
 
 // The river's banks evaporate 20 m a day while water runs onto them: films that dry, wet again and dry. Evaporation
@@ -266,9 +282,9 @@ TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
     const char* step;
     bool conserves;
   };
-  for (const auto& [scheme, step, conserves] :
-       {Row{"13", "3.", true}, Row{"13", "20.", true}, Row{"14", "3.", true}, Row{"14", "20.", true},
-        Row{"1", "3.", false}, Row{"2", "3.", false}, Row{"6", "3.", false}, Row{"7", "3.", false}}) {
+  for (const auto& [scheme, step, conserves] : {Row{"13", "3.", true}, Row{"13", "20.", true}, Row{"14", "3.", true},
+                                                Row{"14", "20.", true}, Row{"1", "3.", false}, Row{"1", "20.", false},
+                                                Row{"2", "3.", false}, Row{"6", "3.", false}, Row{"7", "3.", false}}) {
     SCOPED_TRACE(compose("scheme {}, {} s steps", scheme, step));
     const ScratchDirectory scratch;
     const Outcome outcome =
@@ -276,11 +292,96 @@ TEST(Evaporation, LeavesNoPointOfTheBanksMoreDyeThanTheRiverBrought) {
                                      "TYPE OF ADVECTION = 1;5;{};1\nMASS BALANCE = YES\n",
                                      step, scheme));
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_LE(most_dye_held_over_dye_brought(), 1.0);
+    EXPECT_LE(outfall_dye_held().most_at_a_point, 1.0);
     if (!conserves) continue;
     EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR                    :")), 1e-11);
     // The outfall's 1 m³/s of 10 g/L, less what the beds keep.
     EXPECT_LE(outcome.value_after("QUANTITY CREATED BY SOURCE TERM   :"), 18000 * (1 + 1e-7));
+  }
+}
+
+/// The least, over the steps, of the dye lost since the start by the balances of the steps: below 0, dye made.
+double least_loss_so_far(const Outcome& outcome, const std::string& name) {
+  const std::string header = "BALANCE OF " + name, lost = "TOTAL QUANTITY LOST               :";
+  double so_far = 0, least = 0;
+  int steps = 0;
+  for (std::size_t at = outcome.listing.find(header); at != std::string::npos;
+       at = outcome.listing.find(header, at + 1)) {
+    if (outcome.listing.compare(at - 6, 6, "FINAL ") == 0) break;
+    const std::size_t line = outcome.listing.find(lost, at);
+    if (line == std::string::npos) break;
+    so_far += std::stod(outcome.listing.substr(line + lost.size(), 40));
+    least = std::min(least, so_far);
+    ++steps;
+  }
+  if (steps == 0) throw std::runtime_error("the listing lacks the balances of the steps of " + name);
+  return least;
+}
+
+// The sloping basin evaporates dry under a dye of 10 g/L, its shore's water running down to the deep as the films
+// dry. Closed, it holds at each step the dye it held at the start, less what the beds keep. The characteristics
+// conserve only as closely as they interpolate: where the shore's water moves, a step may gain a millionth of the dye
+// (1.5e-6 at 5 s steps), but a film's raised value carried into deeper water would make a part in ten.
+TEST(Evaporation, TheCharacteristicsMakeNoDyeOnAShoreThatDries) {
+  const FlowCase basin = sloping_basin();
+  for (const char* step : {"20.", "5."}) {
+    SCOPED_TRACE(compose("{} s steps", step));
+    const Outcome outcome = basin.run(
+        compose("DURATION = {}\nTIME STEP = {}\nGRAPHIC PERIOD = 1000\nLISTING PERIOD = 1\n"
+                "INITIAL CONDITIONS = 'CONSTANT ELEVATION'\nINITIAL ELEVATION = 0.\nLAW OF BOTTOM FRICTION = 3\n"
+                "FRICTION COEFFICIENT = 40.\nMASS BALANCE = YES\nRAIN = YES\nRAIN RATE = -20000.\n"
+                "GRAPHIC VARIABLES = 'U,V,H,T1'\nNUMBER OF TRACERS = 1\nNAMES OF THE TRACERS = 'DYE             G/L'\n"
+                "INITIAL VALUES OF THE TRACERS = 10.\nDIFFUSION OF TRACERS = NO\nTYPE OF ADVECTION = 1;5;1\n",
+                duration, step));
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const double initial = final_tracer_value(outcome, "DYE", "INITIAL QUANTITY                  :");
+    EXPECT_GE(least_loss_so_far(outcome, "DYE"), -1e-5 * initial);
+  }
+}
+
+// The river's banks evaporate 20 m a day: evaporation takes water and leaves its dye, so a film's value rises, but the
+// film holds little water and the river holds no more dye than the outfall's 1 m³/s of 10 g/L has brought, less what
+// has left. The edge schemes hold it to round-off. The characteristics carry the dye by its values at the feet: taken
+// as they are, a film's raised value would go to the deep point beside it with that point's depth of water, and make
+// dye at every step. Carried in no more than the water that the film holds, it makes none, and the river holds what it
+// holds without evaporation, where the characteristics make up to a tenth of the dye of the first minutes, as the
+// river starts to flow: that is the bound, give or take 1 % of the dye brought for a start that evaporation changes a
+// little (0.2 % at 3 s steps). Water more than 0.5 m deep, more than the 0.42 m that the run evaporates,
+// is never a film's, and mixes the films' water into far more of its own: it holds no more than the outfall's 10 g/L.
+TEST(Evaporation, MakesNoDyeInTheRiverExample) {
+  struct Row {
+    const char* scheme;
+    const char* step;
+    bool conserves;
+  };
+  const std::string evaporating = "RAIN = YES\nRAIN RATE = -20000.\n";
+  const auto run = [](const Row& row, const std::string& rain) {
+    return run_example("river", compose("TIME STEP = {}\nGRAPHIC PERIOD = 1\nTYPE OF ADVECTION = 1;5;{};1\n"
+                                        "MASS BALANCE = YES\n{}",
+                                        row.step, row.scheme, rain));
+  };
+  for (const Row& row : {Row{"1", "3.", false}, Row{"1", "20.", false}, Row{"13", "3.", true}, Row{"13", "20.", true},
+                         Row{"14", "3.", true}, Row{"14", "20.", true}}) {
+    SCOPED_TRACE(compose("scheme {}, {} s steps", row.scheme, row.step));
+    double made_without = 1, start_differs = 1e-9;
+    if (!row.conserves) {
+      const ScratchDirectory scratch;
+      ASSERT_TRUE(run(row, "").correct());
+      made_without = outfall_dye_held().most_over_brought;
+      start_differs = 0.01;
+      ASSERT_LT(made_without, 1.2);
+    }
+    const ScratchDirectory scratch;
+    const Outcome outcome = run(row, evaporating);
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    const DyeHeld held = outfall_dye_held();
+    EXPECT_LE(held.most_over_brought, made_without + start_differs);
+    EXPECT_LE(held.deep_value, 10.0);
+    const double brought = final_tracer_value(outcome, "DYE", "QUANTITY CREATED BY SOURCE TERM   :");
+    EXPECT_GE(final_tracer_value(outcome, "DYE", "TOTAL QUANTITY LOST               :"), -1e-11 * brought);
+    if (row.conserves) {
+      EXPECT_LT(std::abs(final_tracer_error(outcome, "DYE")), 1e-11);
+    }
   }
 }
 

@@ -65,6 +65,25 @@ double spectral_value(const TracingMesh& mesh, const PrismGrid& grid, std::span<
   return std::clamp(std::exp(sum), least, most);
 }
 
+/// The value at a foot of the water that reaches a point of depth `own`. Each vertex's share of that water is its shape
+/// function, as in the plain interpolation, but no more of it than the vertex's own water can fill: a vertex shallower
+/// than the point gives its share in the ratio of its depth to the point's, the others their whole share, and the
+/// shares are then made up to one. Where the point is the shallowest, as a film is beside deep water, the value is the
+/// plain one, and a point at rest keeps its own. A foot on an edge may have a shape function a little below 0, which is
+/// taken as 0: weighed against a film's share, it could leave almost nothing to divide by.
+double value_of_the_water(std::span<const double> values, std::span<const double> depths, const Vertices& vertices,
+                          const Barycentric& shp, double own) {
+  double shares = 0.0, carried = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double depth = std::max(depths[vertices[k]], 0.0);
+    const double fill = own > 0.0 ? std::min(depth / own, 1.0) : (depth > 0.0 ? 1.0 : 0.0);
+    const double share = std::max(shp[k], 0.0) * fill;
+    shares += share;
+    carried += share * values[vertices[k]];
+  }
+  return shares > 0.0 ? carried / shares : linear_value(values, vertices, shp);
+}
+
 }  // namespace
 
 CarriedFields::CarriedFields(const Block& vars, Block& vars_feet, int nomb)
@@ -96,6 +115,10 @@ void ixor_interp(const TracingMesh& mesh, const CarriedField& field, std::span<c
     write([&](const Foot& foot, int) { return spectral_value(mesh, *grid, values, foot); });
   else if (grid)
     write([&](const Foot& foot, int) { return prism_value<false>(mesh, *grid, values, foot); });
+  else if (field.elm == Discretisation::linear && !field.weights.empty())
+    write([&](const Foot& foot, int i) {
+      return value_of_the_water(values, field.weights, mesh.vertices(foot.elt), foot.shp, field.weights[first + i]);
+    });
   else if (field.elm == Discretisation::linear)
     write([&](const Foot& foot, int) { return linear_value(values, mesh.vertices(foot.elt), foot.shp); });
   else if (field.elm == Discretisation::quasi_bubble)

@@ -16,6 +16,11 @@ struct CarriedField {
   /// Gets one value for each point; if it is shorter, the last points are left out.
   std::span<double> at_feet{};
   Discretisation elm = Discretisation::linear;  ///< of `values` on triangles; prisms are always linear
+  /// Empty, or the depth at each point, whose feet are given in the points' order: a linear field on triangles then
+  /// takes at a foot the value of the water that reaches the point, no vertex giving it more than its own water holds.
+  /// A film's value, which evaporation may have raised many times over, then counts for the little water that the film
+  /// holds, and a dry point's for none.
+  std::span<const double> weights{};
 };
 
 /// A view of the fields that one tracing carries: none, a vector, the members of a block, or a list.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "library/advection/characteristics/characteristic_advection.h"
+#include "library/advection/characteristics/interpolate.h"
 #include "library/advection/characteristics/kernels/kernels.h"
 #include "library/advection/tracing_basin.h"
 
@@ -136,6 +138,39 @@ TEST(Interpolation, ReproducesThePolynomialsOfEachElement) {
       const double x = 100 * basin.context.random.uniform(), y = 100 * basin.context.random.uniform();
       ASSERT_NEAR(value_at(basin.streamline.mesh(), field, basin.points({{x, y}}).feet[0]), exact(x, y), 1e-12);
     }
+  }
+}
+
+// With the depths given, a vertex gives the water that reaches a point no more than its own water holds. A film of 1 mm
+// at 100 beside water 1 m deep at 0 gives a point 1 m deep, whose foot lies halfway between them, 0.05 / 0.5005 of
+// it, not the plain 50; a film point takes the plain value, and so does a foot whose vertices are all dry.
+TEST(Interpolation, ByTheDepthsAVertexGivesNoMoreThanItsWater) {
+  const TracingBasin basin({});
+  const TracingMesh& mesh = basin.streamline.mesh();
+  const Vertices& corners = mesh.vertices(0);
+  const int point = corners[0] == 0 || corners[1] == 0 || corners[2] == 0 ? mesh.npoin() - 1 : 0;
+  struct Row {
+    std::array<double, 3> depths, values, shp;
+    double own, expected;
+  };
+  for (const Row& row : {
+           Row{{1, 1, 1}, {100, 0, 4}, {0.5, 0.3, 0.2}, 1, 50.8},             // one depth: plain
+           Row{{0.001, 1, 2}, {100, 0, 0}, {0.5, 0.5, 0}, 1, 0.05 / 0.5005},  // a film beside deep water
+           Row{{0.001, 1, 2}, {100, 0, 0}, {0.5, 0.5, 0}, 0.001, 50},         // the film's own point
+           Row{{0, 1, 2}, {7, 3, 3}, {0.5, 0.25, 0.25}, 1, 3},                // a dry point's old value
+           Row{{0, 0.5, 0}, {7, 3, 9}, {0.2, 0.4, 0.4}, 0, 3},                // a point to be wetted
+           Row{{0, 0, -1e-3}, {7, 3, 9}, {0.2, 0.4, 0.4}, 1, 6.2},            // all dry: plain
+           Row{{0.001, 2, 2}, {100, 0, 0}, {1 + 1e-9, -1e-9, 0}, 1, 100},     // a foot on an edge
+       }) {
+    Vector depths = basin.uniform(5.0), values = basin.uniform(-1.0), at_feet = basin.uniform(0.0);
+    for (int k = 0; k < 3; ++k) {
+      depths[corners[k]] = row.depths[k];
+      values[corners[k]] = row.values[k];
+    }
+    depths[point] = row.own;
+    const Foot foot{.shp = row.shp, .elt = 0};
+    ixor_interp(mesh, {.values = values, .at_feet = at_feet, .weights = depths}, {&foot, 1}, nullptr, point);
+    EXPECT_NEAR(at_feet[point], row.expected, 1e-12) << row.own << " " << row.shp[0];
   }
 }
 
