@@ -159,6 +159,29 @@ TEST(DyeInLargeStepsWithDiffusion, StaysWithinItsInputsAfterTheCharacteristicsAn
   }
 }
 
+// A source of 20 m³/s of dye at 1 g/L brings a few times the water of its point in each step at a Courant number of 20,
+// some ten times at 50. The characteristics and PSI hand over the advected dye, and the dilution's share of the old
+// time, (1 − θ) times the water that enters over the point's own, weighed that dye negatively once it passed 1, and the
+// dye tended to 1/θ g/L. The sources' water mixes with the water that its point held, wholly at the new time.
+TEST(DyeInLargeStepsFromAStrongSource, StaysWithinItsInputsAfterTheCharacteristicsAndPsi) {
+  const std::string source =
+      "ABSCISSAE OF THE SOURCES = 100.\nORDINATES OF THE SOURCES = 30.\nDISCHARGES OF THE SOURCES = 20.\n"
+      "VALUES OF THE TRACERS AT THE SOURCES = 1.\n";
+  // At a Courant number of 50 the source's own current asks PSI for more than its 100 sub-steps. Source option 2 puts
+  // the water at the node alone.
+  const struct {
+    int scheme;
+    double courant;
+    int source_option;
+  } rows[] = {{1, 1, 1}, {1, 20, 1}, {1, 50, 1}, {6, 1, 1}, {6, 20, 1}, {1, 20, 2}, {6, 20, 2}};
+  for (const auto& [scheme, courant, option] : rows) {
+    SCOPED_TRACE(compose("scheme {}, Courant number {}, source option {}", scheme, courant, option));
+    const Extremes dye = dye_run(scheme, 2, courant, source + compose("SOURCE OPTION = {}\n", option));
+    EXPECT_GE(dye.low, -1e-9);
+    EXPECT_LE(dye.high, 1 + 1e-9);
+  }
+}
+
 std::string row_name(const testing::TestParamInfo<DyeInLargeSteps::ParamType>& row) {
   return compose("Scheme{}Courant{}{}", std::get<0>(row.param), static_cast<int>(std::get<1>(row.param)),
                  std::get<2>(row.param) == 1 ? "Coupled" : "WaveEquation");

@@ -35,7 +35,7 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
   for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_, &entering_})
     *field = zero_vector("T", elm_, mesh.disc_table);
   flux_depth_ = surface_ = inflow_ = brought_ = allvec("H", Discretisation::linear, mesh.disc_table);
-  own_h_ = own_hn_ = own_brought_ = volumes_ = zero_vector("T", elm_, mesh.disc_table);
+  own_h_ = own_hn_ = own_brought_ = volumes_ = areas_ = source_tracer_ = zero_vector("T", elm_, mesh.disc_table);
   segment_flux_.resize(mesh.nsegment);
   wet_ = deep_ = kx_ = ky_ = allvec("TE", Discretisation::per_triangle, mesh.disc_table);
   if (!options.advection) return;
@@ -339,16 +339,51 @@ void TracerStep::add_dilution(const Vector& rate) {
 /// Only the water that enters dilutes: what a sink withdraws leaves each point that gives it at that point's value,
 /// and changes no concentration. Spread over the elements around its node, a withdrawal would otherwise draw each
 /// neighbour toward the node's value, below anything that it holds where the node's is the higher.
+/// After the characteristics and PSI, which hand over an advected tracer, the dilution is wholly implicit and weighs
+/// the water W that enters over the step against the water that the point held before it, its new water less W: the
+/// point takes the blend of the two at any step, and with the mass lumped the step adds W times the source's value
+/// less the advected one, the water that entered having brought the advected value with the point's new depth. Divided
+/// between the times, the dilution weighed the advected value by the point's mass less (1 − θ) W, negative once a step
+/// brings 1/(1 − θ) times the point's water, and the tracer tended to 1/θ times the source's value.
 void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow) {
   const bool spread = flow.supply.source_option == SourceOption::spread;
   const Vector& entering = entering_water(flow);
-  add_dilution(per_depth(entering, spread, flow));
-  // The dilution's share of the old time goes with the tracer that the step starts from, as the diffusion's does.
-  const Vector& start = *explicit_start_;
+  if (explicit_start_ == &tracer.old_value) {
+    add_dilution(per_depth(entering, spread, flow));
+    for (int i = 0; i < field_.size(); ++i)
+      field_[i] = entering[i] * ((*tracer.source_value)[i] + (theta_ - options_.theta) * tracer.old_value[i]);
+    os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
+    return;
+  }
+  // The water and the tracer that enter each point over the step; spread, both go to the node's neighbours too.
   for (int i = 0; i < field_.size(); ++i)
-    field_[i] = entering[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * (tracer.old_value[i] - start[i]) +
-                               (theta_ - options_.theta) * tracer.old_value[i]);
-  os<"X=X+Y">({.x = right_side_, .y = per_depth(field_, spread, flow)});
+    field_[i] = entering[i] * ((*tracer.source_value)[i] + (1.0 - options_.theta) * tracer.old_value[i]);
+  if (spread) {
+    vector(quotient_, '=', "MASVEC", elm_, {.f = entering, .maskel = flow.maskel}, mesh_);
+    vector(source_tracer_, '=', "MASVEC", elm_, {.f = field_, .maskel = flow.maskel}, mesh_);
+    parcom(quotient_, InterfaceMode::sum, mesh_);
+    parcom(source_tracer_, InterfaceMode::sum, mesh_);
+  } else {
+    os<"X=Y">({.x = quotient_, .y = entering});
+    os<"X=Y">({.x = source_tracer_, .y = field_});
+  }
+  const Vector& h = at_own_points(flow.h, own_h_);
+  vector(volumes_, '=', "MASBAS", elm_, {.maskel = flow.maskel}, mesh_);
+  os<"X=Y">({.x = areas_, .y = volumes_});
+  parcom(areas_, InterfaceMode::sum, mesh_);
+  for (int i = 0; i < field_.size(); ++i) {
+    const double water = flow.dt * quotient_[i];
+    if (water <= 0.0 || areas_[i] <= 0.0) {
+      field_[i] = 0.0;
+      continue;
+    }
+    // What the point held before, as deep as the depths are divided by at least: where the water that entered left
+    // the point, it holds the source's own.
+    const double before = std::max(areas_[i] * h[i] - water, areas_[i] * shallowest_divisor);
+    field_[i] = volumes_[i] * water / (before * flow.dt);
+    right_side_[i] += field_[i] * source_tracer_[i] / quotient_[i];
+  }
+  om<"M=M+D">({.m = system_, .d = field_}, mesh_);
 }
 
 /// The water that an inlet's end carries across the wall segment beside it enters at the wall point, where no value

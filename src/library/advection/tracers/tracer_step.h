@@ -120,6 +120,7 @@ class TracerStep {
   std::vector<double> segment_flux_;  ///< [segment]: the water that the flow moves, under evaporation
   Vector inflow_, brought_;           ///< linear: the water that flows into each point, and its value
   Vector own_h_, own_hn_, own_brought_, volumes_;
+  Vector areas_, source_tracer_;  ///< assembled: the points' areas, and the tracer that the sources bring to each
   const Vector* explicit_start_ = nullptr;  ///< what the diffusion, sources and rain weight at the old time
   double theta_ = options_.theta;           ///< of the advection, the diffusion and the sources in this step
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "frame/format.h"
 #include "library/advection/characteristics/characteristic_advection.h"
 #include "library/advection/edges/edge_advection.h"
 #include "library/advection/edges/positive_depths.h"
@@ -167,6 +168,57 @@ TEST(TracerStep, DecayIsImplicitAndAccountedFor) {
     EXPECT_NEAR(basin.value[5], 2 / std::pow(1.1, 3), 1e-10);
     EXPECT_NEAR(basin.content() - before, created, 1e-9 * before);
   }
+}
+
+// A source at a point of still water: the step leaves the point the water that it held, 1 m deep, and the water that
+// entered, a half or twenty times as much, at the source's value. The point takes the blend of the two, and the
+// content grows by the water that entered times its value, at any step. Divided between the times by θ = 0.6, the
+// dilution took the point past the source's value when twenty times its water entered, and booked more than entered.
+TEST(TracerStep, ASourceBlendsItsWaterWithWhatThePointHeld) {
+  for (const AdvectionScheme scheme : {characteristics, psi})
+    for (const double ratio : {0.5, 20.0}) {
+      SCOPED_TRACE(compose("scheme {}, {} times the point's water", int(scheme), ratio));
+      Channel basin({.nx = 6, .ny = 6, .jitter = 0.2}, uniform(0), uniform(0.2));
+      int node = 0;  // the point nearest the middle
+      for (int i = 0; i < basin.mesh.npoin; ++i)
+        if (std::hypot(basin.mesh.x[i] - 3, basin.mesh.y[i] - 3) <
+            std::hypot(basin.mesh.x[node] - 3, basin.mesh.y[node] - 3))
+          node = i;
+      const double dt = 10, theta = 0.6, held = 0.2, value = 1, water = ratio * basin.areas[node];
+      Vector h = basin.one, smh = basin.zero, tscexp = basin.zero;
+      h[node] += water / basin.areas[node];
+      smh[node] = water / dt;
+      tscexp[node] = value - (1 - theta) * held;
+      const TracerOptions options{.scheme = scheme, .theta = theta, .lumping = 1};
+      SolverWorkspace workspace;
+      TracerStep step(options, basin.mesh, workspace);
+      basin.classify(scheme);
+      const Vector old = basin.value, advected = basin.value;
+      CarryingFlow flow = basin.flow(dt);
+      const CarryingFlow wetted{.h = h,
+                                .hn = flow.hn,
+                                .u = flow.u,
+                                .v = flow.v,
+                                .dt = dt,
+                                .v2dpar = flow.v2dpar,
+                                .unsv2d = flow.unsv2d,
+                                .flbor = flow.flbor,
+                                .supply = {.smh = &smh, .source_option = SourceOption::at_node}};
+      step.cvdftr({basin.value, old, advected, basin.zero, basin.boundary, basin.conditions, basin.one, basin.zero,
+                   basin.flbtra, nullptr, &tscexp},
+                  wetted);
+      EXPECT_NEAR(basin.value[node], (held + ratio * value) / (1 + ratio), 1e-12);
+      for (int i = 0; i < basin.mesh.npoin; ++i)
+        if (i != node) {
+          EXPECT_NEAR(basin.value[i], held, 1e-12);
+        }
+      double content = 0, start = 0;
+      for (int i = 0; i < basin.mesh.npoin; ++i) {
+        content += h[i] * basin.areas[i] * basin.value[i];
+        start += basin.areas[i] * old[i];
+      }
+      EXPECT_NEAR(content - start, water * value, 1e-12 * water);
+    }
 }
 
 TEST(EdgeFluxes, EveryOptionLetsOutOfEachVertexItsOwnValue) {
