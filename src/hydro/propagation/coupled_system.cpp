@@ -87,8 +87,11 @@ void PropagationStep::complete_coupled_system() {
 }
 
 /// Gives `inflow_weight_` its weight on the elements with a point where a prescribed velocity brings water in, or a
-/// Thompson point, and 0 elsewhere. Says whether there are any in the whole domain.
+/// Thompson point, or beside a node where a source brings water in (see `mark_points_beside_sources`: the surface
+/// alternates there as at an inlet, the node high above its neighbours), and 0 elsewhere. Says whether there are any in
+/// the whole domain.
 bool PropagationStep::find_elements_beside_inflows() {
+  holds_sources_ = false;
   if (inflow_weight_.empty()) return false;
   const auto& boundary = mesh_.boundary;
   mark_weir_sides();
@@ -102,6 +105,10 @@ bool PropagationStep::find_elements_beside_inflows() {
       any = true;
     }
   }
+  holds_sources_ = mark_points_beside_sources(inflow);
+  mark_elements_held_for_sources(inflow);
+  any = any || holds_sources_;
+  holds_sources_ = global_max(holds_sources_ ? 1.0 : 0.0) > 0.0;
   return weigh_elements_beside(inflow, any);
 }
 

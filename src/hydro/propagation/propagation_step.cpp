@@ -87,11 +87,9 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
     inflow_weight_ = field("TE", Discretisation::per_triangle);
     inflow_mean_x_ = inflow_mean_y_ = inflow_mean_weight_ = field("T", ielmh_);
     hold_scratch_ = zero_vector("T", Discretisation::per_triangle, mesh.disc_table, 3);
-    if (!coupled_) {
-      source_hold_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
-      held_for_sources_.assign(static_cast<std::size_t>(mesh.nelem), 0);
-      mixing_x_ = mixing_y_ = mixing_rate_ = field("T", ielmh_);
-    }
+    if (!coupled_) source_hold_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
+    held_for_sources_.assign(static_cast<std::size_t>(mesh.nelem), 0);
+    mixing_x_ = mixing_y_ = mixing_rate_ = field("T", ielmh_);
   }
   if (!coupled_ && ielmu_ == ielmh_) {
     beside_inflow_ = surface_pull_ = free_velocity_ = field("T", ielmh_);

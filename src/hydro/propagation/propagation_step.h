@@ -244,15 +244,16 @@ class PropagationStep {
   Vector withheld_level_;   ///< (element, k): how much the held-back water would raise the old surface, as corrected
   Vector filled_surface_;   ///< the old surface with the held-back water on it
   bool withholds_ = false;  ///< whether the step before held back any
-  // Wave equation: beside the sources, the surface's hold, and the velocity that the water it moves takes along.
+  // Beside the sources, the surface's hold, and the velocity that the water it moves takes along. The coupled system
+  // carries that hold with the one beside its inflows, in `zconv`.
   Vector source_hold_;                  ///< (element, k): the level whose gradient, times `dm1`, carries it
   bool holds_sources_ = false;          ///< whether this step has any
   std::vector<char> held_for_sources_;  ///< [element]: 2 beside a jet, 1 beside a source without a velocity, else 0
   Vector mixing_x_, mixing_y_;          ///< the acceleration of the points it brings water to, m/s²
   Vector mixing_rate_;                  ///< and the water it brings them, m³/s
   bool mixes_ = false;                  ///< whether the last solve left such an acceleration
-  // The elements with a point beside a source, and in the coupled system those with a point where a prescribed velocity
-  // brings water in, or a Thompson point.
+  // The elements with a point beside a source, and in the coupled system also those with a point where a prescribed
+  // velocity brings water in, or a Thompson point.
   Vector inflow_weight_;  ///< [element]: the weight of the surface's hold there, m²/s; 0 elsewhere
   Vector inflow_mean_x_,
       inflow_mean_y_;           ///< the weighted mean gradient of the surface over those elements around a point

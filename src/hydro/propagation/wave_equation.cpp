@@ -423,6 +423,8 @@ void PropagationStep::mark_elements_held_for_sources(const std::vector<char>& po
 void PropagationStep::mix_held_water() {
   mixes_ = false;
   if (!holds_sources_) return;
+  // The coupled system carries the hold beside the sources with that beside its inflows.
+  const Vector& held_level = coupled_ ? state_.fluxes.zconv : source_hold_;
   mixing_x_.fill(0.0);
   mixing_y_.fill(0.0);
   mixing_rate_.fill(0.0);
@@ -434,8 +436,8 @@ void PropagationStep::mix_held_water() {
     double gx = 0.0, gy = 0.0;
     for (int k = 0; k < 3; ++k) {
       const auto [bx, by] = shape_gradient(e, k);
-      gx += scale * source_hold_.column(k)[e] * bx;
-      gy += scale * source_hold_.column(k)[e] * by;
+      gx += scale * held_level.column(k)[e] * bx;
+      gy += scale * held_level.column(k)[e] * by;
     }
     std::array<double, 3> brought{};
     double given = 0.0, given_u = 0.0, given_v = 0.0;

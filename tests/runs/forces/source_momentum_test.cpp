@@ -65,10 +65,11 @@ const std::string hllc = "EQUATIONS = 'SAINT-VENANT FV'\nFINITE VOLUME SCHEME = 
 // momentum at the default weight and half-second steps (0.29 % at a quarter). The stopped jets of the finite elements
 // take quarter-second steps.
 //
-// Three coupled rows are skipped, their fault open (the test runner runs rows named DISABLED_ all the same): the
-// coupled system's jets gain more momentum than they bring at every depth weight, and not less at shorter steps (the N
-// scheme's 40.23 at 0.5 s, 40.25 at 0.25 s, for 40 ± 0.2; a source that brings 3.2 times its point's water a step 10 to
-// 16 % at 0.5 and 1 s). At the old default of 0.8 their rows passed where that error and the drift above cancelled.
+// The coupled system holds the surface about a source as about an inlet: unheld, the node would stand high above a
+// ring of neighbours that its water drains at several times the celerity. A source that brings 3.2 times its
+// point's water each 2 s step still misses by some 19 % under either treatment, an error of the time scheme that is
+// 2.5 % at most at steps of 1 s and less: its two rows are skipped (the test runner runs rows named DISABLED_ all the
+// same).
 struct Jet {
   const char* name;
   std::string steering;
@@ -83,7 +84,7 @@ class SourceMomentum : public testing::TestWithParam<Jet> {};
 
 TEST_P(SourceMomentum, IsWhatTheSourceBrings) {
   const Jet& row = GetParam();
-  if (row.open) GTEST_SKIP() << "open: the coupled system's jets gain more momentum than they bring";
+  if (row.open) GTEST_SKIP() << "open: a coupled source that brings several times its point's water a step";
   constexpr double speed = 1.0, duration = 20.0;
   const FlowCase still = basin();
   const Outcome outcome =
@@ -100,7 +101,7 @@ TEST_P(SourceMomentum, IsWhatTheSourceBrings) {
 INSTANTIATE_TEST_SUITE_P(
     Schemes, SourceMomentum,
     testing::Values(Jet{"Hllc", hllc, 2.0, 0.5, 1e-4}, Jet{"Kinetic", kinetic, 2.0, 0.5, 1e-4},
-                    Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3, 1, true}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
+                    Jet{"CoupledN", by_n, 2.0, 0.5, 5e-3}, Jet{"CoupledPsi", by_psi, 2.0, 0.5, 5e-3},
                     Jet{"WaveEquationN", wave_by_n, 2.0, 0.5, 5e-3},
                     Jet{"WaveEquationPsi", wave_by_psi, 2.0, 0.5, 5e-3},
                     Jet{"LargeHllc", hllc + "VARIABLE TIME STEP = YES\n", 20.0, 2.0, 1e-4},
@@ -164,6 +165,50 @@ TEST_P(LargeSources, KeepTheirPointBelowTheirSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, LargeSources, testing::Values(1, 2, 4));
+
+// The same sources in the coupled system. The water that leaves their node runs out radially at Q / (2π r h), which
+// is critical at r = Q / (2π h √(g h)), 2.9 m here: every point beyond the node's own cell stays subcritical, whether
+// one source brings the water or two share it, at long steps and short.
+struct LargeCoupled {
+  const char* name;
+  int sources;
+  double time_step;
+
+  friend void PrintTo(const LargeCoupled& row, std::ostream* out) { *out << row.name; }
+};
+
+class LargeCoupledSources : public testing::TestWithParam<LargeCoupled> {};
+
+TEST_P(LargeCoupledSources, LeaveTheWaterBeyondTheirCellSubcritical) {
+  const LargeCoupled& row = GetParam();
+  constexpr double speed = 1.0, gravity = 9.81, cell = 4.0;
+  const FlowCase still = basin();
+  const Outcome outcome =
+      still.run(by_psi + sources_at_the_centre(20.0, row.sources, speed) +
+                compose("LAW OF BOTTOM FRICTION = 0\nDIFFUSION OF VELOCITY = NO\nTIME STEP = {}\nDURATION = 20.\n"
+                        "GRAPHIC PERIOD = 1\nGRAPHIC VARIABLES = 'U,V,H'\nLISTING PERIOD = 1000\n",
+                        row.time_step));
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  double froude = 0.0;
+  std::string where;
+  for (std::size_t k = 0; k < results.times.size(); ++k) {
+    const std::vector<double>&h = results.steps[k].at("WATER DEPTH"), &u = results.steps[k].at("VELOCITY U"),
+          &v = results.steps[k].at("VELOCITY V");
+    for (std::size_t p = 0; p < h.size(); ++p) {
+      if (std::hypot(results.x[p], results.y[p]) < cell) continue;
+      const double number = h[p] > 0.0 ? std::hypot(u[p], v[p]) / std::sqrt(gravity * h[p]) : HUGE_VAL;
+      if (number <= froude) continue;
+      froude = number;
+      where = compose("({}, {}) at {} s", results.x[p], results.y[p], results.times[k]);
+    }
+  }
+  EXPECT_LT(froude, 1.0) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, LargeCoupledSources,
+                         testing::Values(LargeCoupled{"OneAt2s", 1, 2.0}, LargeCoupled{"TwoAtHalfASecond", 2, 0.5}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A source without a velocity of its own in a current of 0.3 m/s along x. Under the finite elements its water takes
 // the velocity of the flow at its point, whether it enters or leaves. Under the finite volumes the water that enters
