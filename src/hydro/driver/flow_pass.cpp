@@ -137,6 +137,7 @@ void FlowDriver::solve_flow() {
     if (propagates && clock_.isousi + 1 < subiterations) {
       traced("HPROPA", [&] { hpropa(flow_, settings_); });
       prescribed_->keep_entry_depths();
+      keep_weir_entry_depths(state_);
     }
     if (settings_.schemes.advection_step && reads_advection_field()) {
       traced("CHPCON", [&] { chpcon(flow_, settings_.propagation.velocity_implicitation); });

@@ -277,8 +277,9 @@ void PropagationStep::take_weir_conductances() {
   Vector& flbor = state_.fluxes.flbor;
   const SolverChoice solver = options_.solver.solver_choice;
   symmetric_solver_ = solver == SolverChoice::conjugate_gradient || solver == SolverChoice::conjugate_residual;
-  // A later pass of the step takes its law at the levels that the one before left; the rise is the step's.
-  const auto level = [&](const Vector& depth, int k) { return depth[frontier.nbor[k]] + flow_.zf[frontier.nbor[k]]; };
+  // The crest's velocities, and so its law, are those of the levels at the step's start: every pass of the step takes
+  // them, with its answer to the rise over the whole step.
+  const auto level = [&](int k) { return flow_.hn[frontier.nbor[k]] + flow_.zf[frontier.nbor[k]]; };
   for (std::size_t p = 0; p < weir_conductances_.size(); ++p) {
     const auto [a, b] = boundary.weir_pairs[p];
     const double fall = boundary.weir_falls[p], head = boundary.weir_heads[p];
@@ -289,7 +290,7 @@ void PropagationStep::take_weir_conductances() {
       const double conductance = weir_flux_[a] / fall;
       if (!(conductance > 0.0)) continue;
       weir_conductances_[p] = {conductance, -conductance};
-      flbor[a] = conductance * (level(flow_.hn, a) - level(flow_.hn, b));
+      flbor[a] = conductance * (level(a) - level(b));
     } else {
       // The answer ties the upstream level to both sides, one way.
       const double answer = 1.5 * weir_flux_[a] / head;
@@ -298,13 +299,11 @@ void PropagationStep::take_weir_conductances() {
       // The discharge over the fall, as for a drowned pair, times the rise downstream. Water that spills onto a side
       // below its critical depth falls off the crest whatever that side's level: the point that takes it in rises
       // within the step far above the side, the water not yet spread to the dry points beside it.
-      const double downstream = spills ? 0.0 : weir_flux_[a] / (level(flow_.h, a) - level(flow_.h, b));
+      const double downstream = spills ? 0.0 : weir_flux_[a] / (level(a) - level(b));
       if (!spills && !(downstream > 0.0)) continue;
       // Side A's outflow grows with the level of side A and falls with that of side B.
       weir_conductances_[p] = from_a ? std::array{answer, -downstream} : std::array{downstream, -answer};
-      const auto [ka, kb] = weir_conductances_[p];
-      flbor[a] =
-          weir_flux_[a] + ka * (level(flow_.hn, a) - level(flow_.h, a)) + kb * (level(flow_.hn, b) - level(flow_.h, b));
+      flbor[a] = weir_flux_[a];
     }
     flbor[b] = -flbor[a];
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "hydro/setup/cube_roots.h"
@@ -122,6 +123,9 @@ struct BoundaryValues {
   /// its unit discharge q, dry ones included: that side's own depth does not carry what falls over the crest, which
   /// passes as the upstream side lets it out; 0 elsewhere.
   std::vector<char> weir_spills = {};
+  /// The nodes of the sides that a free crest spills onto, and the critical depth that their propagation depth takes,
+  /// m: every pass of the step over the propagation depth keeps them.
+  std::vector<std::pair<int, double>> weir_entry_depths = {};
   /// Where the water along a weir's crest answers the slope of its surface: the boundary point whose velocity it
   /// sets, the points before and after it along the crest, and the change of that velocity (x, y), m/s, for each
   /// metre that the level before rises over the level after, were the whole rise pulling over the step.

@@ -83,6 +83,7 @@ void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, F
   falls.clear();
   heads.clear();
   spills.clear();
+  state.boundary.weir_entry_depths.clear();
   state.boundary.weir_pulls.clear();
   for (const Weir& weir : weirs.lines) {
     for (int i = 0; i < std::ssize(weir.points); ++i) {
@@ -103,13 +104,19 @@ void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, F
       const bool spilling = q != 0.0 && depths[downstream] < critical;
       spills.push_back(spilling ? 1 : 0);
       if (const int node = point.sides[downstream].node; spilling && node != no_point)
-        state.flow.hprop[node] = std::max(state.flow.hprop[node], critical);
+        state.boundary.weir_entry_depths.emplace_back(node, critical);
       for (const int side : {side_a, side_b})
         prescribe_velocity(weir, i, side, q, spilling && side == downstream ? critical : depths[side],
                            weirs.tangential_flow, gravity, dt, mesh, state);
       set_flow_types(point, std::abs(crossing_speed(q, depths[upstream])) >= 1e-10, state.boundary);
     }
   }
+  keep_weir_entry_depths(state);
+}
+
+void keep_weir_entry_depths(FlowState& state) {
+  for (const auto& [node, depth] : state.boundary.weir_entry_depths)
+    state.flow.hprop[node] = std::max(state.flow.hprop[node], depth);
 }
 
 void weir_boundary_types(const Weirs& weirs, FlowState& state) {

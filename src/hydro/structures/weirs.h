@@ -56,6 +56,10 @@ Weirs lecsng(TextInput& input, const StructureSettings& settings, const FeMesh& 
 /// tangential option, the water also runs along the crest as the friction law lets it over the step `dt`, s.
 void clsing(const Weirs& weirs, double gravity, double dt, const FeMesh& mesh, FlowState& state);
 
+/// Raises the propagation depth of each side that a free crest spills onto to the critical depth that carries its
+/// discharge (`BoundaryValues::weir_entry_depths`): after `clsing`, and after each renewal of that depth in the step.
+void keep_weir_entry_depths(FlowState& state);
+
 /// Type 1: tracers leave freely upstream and enter with that value downstream.
 void weir_boundary_types(const Weirs& weirs, FlowState& state);
 

@@ -59,6 +59,9 @@ std::array<std::vector<int>, 2> write_crossing_weir(const Triangulation& mesh, i
 
 /// The treatment of the linear system that couples depth and velocity.
 constexpr const char* coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\n";
+/// Two passes of advection and propagation in each step: the second renews the propagation depth.
+constexpr const char* two_passes = "NUMBER OF SUB-ITERATIONS = 2\n";
+constexpr const char* two_passes_conjugate_gradient = "NUMBER OF SUB-ITERATIONS = 2\nSOLVER = 1\n";
 /// A solver of symmetric systems for the level.
 constexpr const char* conjugate_gradient = "SOLVER = 1\n";
 constexpr const char* conjugate_residual = "SOLVER = 2\n";
@@ -230,7 +233,7 @@ double stepped_head(double start, double crest_width, double area, double dt, in
 // ((h₀ − δ) / h₀)^1.5 of the law, and the basin keeps that deficit after. It drains to the crest, not below it. The
 // water falls off the crest through its critical depth hc = (q² / g)^(1/3), at √(g hc); a front that runs from there
 // onto a dry bed gains 2 √(g hc) more: no point of the channel runs faster than 3 √(g hc). What the basin loses the
-// channel gains.
+// channel gains, and the channel, which never reaches the crest, gives none of it back: the basin never rises.
 TEST_P(FreeWeirOntoADryChannel, DrainsTheBasinByItsLaw) {
   const Overfall& row = GetParam();
   constexpr double head = 0.5, duration = 3600;
@@ -268,7 +271,9 @@ TEST_P(FreeWeirOntoADryChannel, DrainsTheBasinByItsLaw) {
     const std::vector<double>& depth = results.steps[n].at("WATER DEPTH");
     std::vector<double> held(depth.size());
     for (std::size_t i = 0; i < held.size(); ++i) held[i] = basin[i] * depth[i];
+    const double head_before = basin_head;
     basin_head = channel.integral(held) / area - crest;
+    EXPECT_LE(basin_head, head_before + 1e-9) << "t = " << time << " s";
     const double exact = drained_head(head, width, area, time);
     const double step_error = std::abs(
         stepped_head(head, width, area, row.time_step, static_cast<int>(std::lround(time / row.time_step))) - exact);
@@ -289,16 +294,18 @@ TEST_P(FreeWeirOntoADryChannel, DrainsTheBasinByItsLaw) {
 constexpr const char* finite_volumes =
     "EQUATIONS = 'SAINT-VENANT FV'\nVARIABLE TIME STEP = YES\nFINITE VOLUME SCHEME = 1\nGRAPHIC PERIOD = 100\n";
 
-INSTANTIATE_TEST_SUITE_P(Weirs, FreeWeirOntoADryChannel,
-                         testing::Values(Overfall{"At30s", 30}, Overfall{"At60s", 60}, Overfall{"At120s", 120},
-                                         Overfall{"ConjugateGradientAt60s", 60, conjugate_gradient},
-                                         Overfall{"ConjugateGradientAt120s", 120, conjugate_gradient},
-                                         Overfall{"DirectAt60s", 60, direct}, Overfall{"CoupledAt60s", 60, coupled},
-                                         Overfall{"CoupledAt120s", 120, coupled},
-                                         Overfall{"FromSideBAt60s", 60, "", true},
-                                         Overfall{"FromSideBCoupledAt120s", 120, coupled, true},
-                                         Overfall{"FiniteVolumesAtTheirOwnSteps", 1, finite_volumes}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Weirs, FreeWeirOntoADryChannel,
+    testing::Values(Overfall{"At30s", 30}, Overfall{"At60s", 60}, Overfall{"At120s", 120},
+                    Overfall{"ConjugateGradientAt60s", 60, conjugate_gradient},
+                    Overfall{"ConjugateGradientAt120s", 120, conjugate_gradient}, Overfall{"DirectAt60s", 60, direct},
+                    Overfall{"CoupledAt60s", 60, coupled}, Overfall{"CoupledAt120s", 120, coupled},
+                    Overfall{"FromSideBAt60s", 60, "", true}, Overfall{"FromSideBCoupledAt120s", 120, coupled, true},
+                    Overfall{"TwoPassesAt60s", 60, two_passes},
+                    Overfall{"TwoPassesConjugateGradientAt120s", 120, two_passes_conjugate_gradient},
+                    Overfall{"TwoPassesFromSideBAt60s", 60, two_passes, true},
+                    Overfall{"FiniteVolumesAtTheirOwnSteps", 1, finite_volumes}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 /// A bed's friction law, by its number in the steering file, and its coefficient.
 struct Bed {

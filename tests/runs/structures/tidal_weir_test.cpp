@@ -165,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"OverADrySideAt60s", 60, "", true, 0.05, 0.25, 0.02, 0},
                     Row{"OntoAChannelWithNoWaterAt60s", 60, "", true, 2, 0.5, 0, 0},
                     Row{"OntoAChannelWithNoWaterCoupledAt60s", 60, coupled, true, 2, 0.5, 0, 0},
+                    Row{"OverADrySideTwoPassesAt60s", 60, "NUMBER OF SUB-ITERATIONS = 2\n", true, 0.05, 0.25, 0.02, 0},
                     Row{"OverADrySideAt300s", 300, "", true, 0.05, 0.25, 0.02, 0},
                     Row{"OverADrySideDirectAt60s", 60, "SOLVER = 8\n", true, 0.05, 0.25, 0.02, 0},
                     Row{"OverADrySideCoupledAt60sWeightOne", 60, coupled_at_one, true, 0.05, 0.25, 0.02, 0},
