@@ -114,26 +114,28 @@ bool PropagationStep::find_elements_beside_inflows() {
 /// of a dry or thin neighbour carry the water at what their own film's friction lets through. Nothing else would hold
 /// the top's surface, and it would pile up: its elements take the hold of the surface that the inflows' take. On a
 /// wave's crest in open water the fall is far below the depth, and on a level surface there is none: no point is marked
-/// there. Says whether this subdomain marked one.
+/// there. Nor is a point of the boundary, whose rows see its height across the boundary (∫ φi ∇φi = ½ ∮ φi² n), where
+/// the boundary's own conditions take it. Says whether this subdomain marked one.
 bool PropagationStep::mark_falling_tops(std::vector<char>& points) {
   const Vector &hn = flow_.hn, &zf = flow_.zf;
-  Vector& below_a_neighbour = inflow_mean_x_;
+  Vector& not_a_top = inflow_mean_x_;
   Vector& falls = inflow_mean_y_;
-  below_a_neighbour.fill(0.0);
+  not_a_top.fill(0.0);
   falls.fill(0.0);
   for (int e = 0; e < mesh_.nelem; ++e)
     for (int a = 0; a < 3; ++a)
       for (int b = 1; b < 3; ++b) {
         const int i = mesh_.ikle(e, a), j = mesh_.ikle(e, (a + b) % 3);
         const double fall = hn[i] + zf[i] - hn[j] - zf[j];
-        if (fall <= 0.0) below_a_neighbour[i] = 1.0;
+        if (fall <= 0.0) not_a_top[i] = 1.0;
         if (fall > hn[j]) falls[i] = 1.0;
       }
-  parcom(below_a_neighbour, InterfaceMode::maximum, mesh_);
+  parcom(not_a_top, InterfaceMode::maximum, mesh_);
   parcom(falls, InterfaceMode::maximum, mesh_);
+  for (int k = 0; k < mesh_.npbound; ++k) not_a_top[mesh_.boundary.nbor[k]] = 1.0;
   bool any = false;
   for (int i = 0; i < mesh_.npoin; ++i)
-    if (hn[i] >= flats_dry_depth && below_a_neighbour[i] == 0.0 && falls[i] != 0.0) {
+    if (hn[i] >= flats_dry_depth && not_a_top[i] == 0.0 && falls[i] != 0.0) {
       points[static_cast<std::size_t>(i)] = 1;
       any = true;
     }
