@@ -205,14 +205,18 @@ void FlowDriver::advect_by_characteristics() {
   });
 }
 
-/// The tracers take at each foot the value of the water that reaches the point, no vertex giving more than its own
-/// water holds. The plain interpolation would give a deep point beside a film the film's value, which evaporation
-/// raises many times over, and make that value times the deep point's depth of tracer at every step. The weak form
-/// projects the plain values, from which alone it keeps a field at rest.
+/// Under evaporation the tracers take at each foot the value of the water that reaches the point, no vertex giving
+/// more than its own water holds. Evaporation takes a film's water and leaves its tracer, raising its value many times
+/// over; the plain interpolation would give a deep point beside the film that value, and make it times the deep
+/// point's depth of tracer at every step. Without evaporation every value is a mix of the inputs and the plain
+/// interpolation, exact for a linear field, stays. The weak form projects the plain values, from which alone it keeps a
+/// field at rest.
 std::span<const CarriedField> FlowDriver::carried_fields() {
+  const bool evaporates = settings_.forcing.rain && settings_.forcing.rain_rate < 0.0;
   carried_.clear();
   for (int k = 0; k < fncar_.size(); ++k) {
-    const bool tracer = std::ranges::any_of(state_.tracers, [&](const TracerFields& t) { return &t.tn == &fncar_[k]; });
+    const bool tracer =
+        evaporates && std::ranges::any_of(state_.tracers, [&](const TracerFields& t) { return &t.tn == &fncar_[k]; });
     carried_.push_back({.values = fncar_[k],
                         .at_feet = ftild_[k],
                         .elm = fncar_[k].elm() == Discretisation::none ? Discretisation::linear : fncar_[k].elm(),

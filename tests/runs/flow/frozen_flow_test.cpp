@@ -86,5 +86,38 @@ TEST(FrozenFlow, CarriesTheVelocityWhereItsAdvectionIsOn) {
   EXPECT_GT(compared, 60);
 }
 
+// A current along a channel whose bed slopes across it, 0.5 m deep on one bank and 5 m on the other, carries a dye
+// that rises along and across it. The characteristics interpolate the dye at each foot as it stands, which holds a
+// linear field exactly whatever the depths around the foot: a weight by depth would draw it toward the deep bank.
+TEST(FrozenFlow, CarriesALinearDyeOverABedThatSlopesAcrossTheCurrentExactly) {
+  constexpr double speed = 0.5, width = 40.0;
+  const auto depth = [](double y) { return 0.5 + 4.5 * (y + 0.5 * width) / width; };
+  FlowCase channel(
+      triangulate({.nx = 20, .ny = 8, .dx = 5, .dy = 5, .x0 = -50, .y0 = -20, .jitter = 0.2, .random_diagonals = true}),
+      [&](double, double y) { return -depth(y); });
+  channel.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return speed; }},
+                                  {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                                  {"WATER DEPTH     M", [&](double, double y) { return depth(y); }},
+                                  {"BOTTOM          M", [&](double, double y) { return -depth(y); }},
+                                  {"DYE             G/L", [](double x, double y) { return x + 2 * y + 100; }}});
+  const Outcome outcome = channel.run(
+      "PROPAGATION = NO\nADVECTION OF VELOCITY = NO\nLAW OF BOTTOM FRICTION = 0\nTIME STEP = 4.\n"
+      "NUMBER OF TIME STEPS = 10\nGRAPHIC PERIOD = 10\nLISTING PERIOD = 10\nCOMPUTATION CONTINUED = YES\n"
+      "PREVIOUS COMPUTATION FILE = 'Q2DPRE'\nGRAPHIC VARIABLES = 'U,V,H,T1'\nNUMBER OF TRACERS = 1\n"
+      "NAMES OF THE TRACERS = 'DYE             G/L'\nDIFFUSION OF TRACERS = NO\nTYPE OF ADVECTION = 1;5;1;1\n");
+  ASSERT_TRUE(outcome.correct()) << outcome.tail();
+  const Results results = read_results();
+  const double t = results.times.back();
+  int compared = 0;
+  for (std::size_t p = 0; p < results.x.size(); ++p) {
+    const double x = results.x[p], y = results.y[p];
+    // The west wall's points take their own values at feet beyond it, and what they carry spreads downstream.
+    if (x < 0.0) continue;
+    EXPECT_NEAR(results.last("DYE")[p], x - speed * t + 2 * y + 100, 1e-9) << x << ", " << y;
+    ++compared;
+  }
+  EXPECT_GT(compared, 80);
+}
+
 }  // namespace
 }  // namespace quirval::test

@@ -76,6 +76,7 @@ void Tracebacks::interp_recvchar(const Cycle& cycle) {
   for (int k = 0; k < cycle.fields.size(); ++k) {
     CarriedField field = cycle.fields[k];
     field.at_feet = guest_values_;
+    field.weights = {};  // a guest's record does not carry its point's depth: its feet take the plain value
     ixor_interp(cycle.mesh, field, guests_.feet, cycle.grid);
     for (int i = 0; i < guests_.size(); ++i) exchange_.received[i].basket[k] = guest_values_[i];
   }
