@@ -98,9 +98,13 @@ bool WaterSources::add_to_flow() {
   bool moved = false;
   for (auto* list : {&forcing.point_sources, &forcing.structure_sources})
     for (NodeSource& source : *list) source.renewal = 0.0;
+  // Where elements are masked the continuity equation keeps their storage at their points, so a spread source fills
+  // the whole area of its point: spread over the unmasked share it would bring as much more water as that is smaller.
+  const bool keeps_dry_storage = settings_.flats.masking && settings_.flats.option != TidalFlatsOption::porosity;
+  const Vector& spread_area = keeps_dry_storage ? state_.masses.v2dpar : area_;
   for_active_sources([&](NodeSource& source, bool) {
     const int node = source.node;
-    forcing.smh[node] += spread ? source.discharge / area_[node] : source.discharge;
+    forcing.smh[node] += spread ? source.discharge / spread_area[node] : source.discharge;
     // What a withdrawal takes leaves with the velocity of its node, whatever velocity it is given.
     if (!source.has_velocity || source.discharge <= 0.0) return;
     source.renewal = renewal_rate(source.discharge, flow.hn[node], area_[node]);
