@@ -8,7 +8,6 @@
 
 #include "frame/parallel.h"
 #include "hydro/propagation/propagation_step.h"
-#include "hydro/tidal_flats/dry_elements.h"
 #include "library/elements/vectors/vector.h"
 #include "library/matrix/couplings.h"
 #include "library/matrix/matrix.h"
@@ -89,8 +88,7 @@ void PropagationStep::complete_coupled_system() {
 
 /// Gives `inflow_weight_` its weight on the elements with a point where a prescribed velocity brings water in, or a
 /// Thompson point, or beside a node where a source brings water in (see `mark_points_beside_sources`: the surface
-/// alternates there as at an inlet, the node high above its neighbours), or a top that water runs off
-/// (`mark_falling_tops`), and 0 elsewhere. Says whether there are any in
+/// alternates there as at an inlet, the node high above its neighbours), and 0 elsewhere. Says whether there are any in
 /// the whole domain.
 bool PropagationStep::find_elements_beside_inflows() {
   holds_sources_ = false;
@@ -111,42 +109,7 @@ bool PropagationStep::find_elements_beside_inflows() {
   mark_elements_held_for_sources(inflow);
   any = any || holds_sources_;
   holds_sources_ = global_max(holds_sources_ ? 1.0 : 0.0) > 0.0;
-  any = mark_falling_tops(inflow) || any;
   return weigh_elements_beside(inflow, any);
-}
-
-/// Marks in `points` each wet point whose surface stands above those of all its neighbours and falls to one of them by
-/// more than the depth there: water that runs off a top, such as a source's on a dry crest. A point's own momentum rows
-/// do not see its height above its neighbours, since ∫ φi ∇φi is nil: only its neighbours' rows answer it, and those
-/// of a dry or thin neighbour carry the water at what their own film's friction lets through. Nothing else would hold
-/// the top's surface, and it would pile up: its elements take the hold of the surface that the inflows' take. On a
-/// wave's crest in open water the fall is far below the depth, and on a level surface there is none: no point is marked
-/// there. Nor is a point of the boundary, whose rows see its height across the boundary (∫ φi ∇φi = ½ ∮ φi² n), where
-/// the boundary's own conditions take it. Says whether this subdomain marked one.
-bool PropagationStep::mark_falling_tops(std::vector<char>& points) {
-  const Vector &hn = flow_.hn, &zf = flow_.zf;
-  Vector& not_a_top = inflow_mean_x_;
-  Vector& falls = inflow_mean_y_;
-  not_a_top.fill(0.0);
-  falls.fill(0.0);
-  for (int e = 0; e < mesh_.nelem; ++e)
-    for (int a = 0; a < 3; ++a)
-      for (int b = 1; b < 3; ++b) {
-        const int i = mesh_.ikle(e, a), j = mesh_.ikle(e, (a + b) % 3);
-        const double fall = hn[i] + zf[i] - hn[j] - zf[j];
-        if (fall <= 0.0) not_a_top[i] = 1.0;
-        if (fall > hn[j]) falls[i] = 1.0;
-      }
-  parcom(not_a_top, InterfaceMode::maximum, mesh_);
-  parcom(falls, InterfaceMode::maximum, mesh_);
-  for (int k = 0; k < mesh_.npbound; ++k) not_a_top[mesh_.boundary.nbor[k]] = 1.0;
-  bool any = false;
-  for (int i = 0; i < mesh_.npoin; ++i)
-    if (hn[i] >= flats_dry_depth && not_a_top[i] == 0.0 && falls[i] != 0.0) {
-      points[static_cast<std::size_t>(i)] = 1;
-      any = true;
-    }
-  return any;
 }
 
 /// The weights of the elements with a point marked in `points`; `any` says whether this subdomain marked one.

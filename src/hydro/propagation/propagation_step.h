@@ -151,7 +151,6 @@ class PropagationStep {
   bool pulls_along_crest(const BoundaryValues::WeirPull& pull) const;
   bool find_elements_beside_inflows();
   bool weigh_elements_beside(const std::vector<char>& points, bool any);
-  bool mark_falling_tops(std::vector<char>& points);
   void hold_surface_beside_inflows();
   void carry_increment_beside_inflows();
   void remove_mean_plane(const std::function<double(int, int)>& level, Vector& removed);
