@@ -76,7 +76,7 @@ TEST(CrestSource, ItsWaterRunsOffTheCrestAtAboutTheCriticalDepth) {
     EXPECT_NEAR(dyke.integral(results.last("WATER DEPTH")) - dyke.integral(start), discharge * duration,
                 1e-9 * discharge * duration);
     // At steps up to 10 s the water of the first steps, which land on a dry crest, runs off within three; at 60 s the
-    // crest swings for some minutes (up to 0.53 m at 240 s, one point wide), and only the settled second half of the
+    // crest stands above the bound for some minutes (0.42 m, one point wide), and only the settled second half of the
     // run is held to the bound.
     double deepest = 0.0, settled = 0.0;
     for (std::size_t s = 2; s < results.steps.size(); ++s) {
