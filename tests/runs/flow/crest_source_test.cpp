@@ -66,15 +66,8 @@ TEST(CrestSource, ItsWaterRunsOffTheCrestAtAboutTheCriticalDepth) {
         "ABSCISSAE OF THE SOURCES = 200.\nORDINATES OF THE SOURCES = 20.\n{}",
         step, duration, strickler, discharge, steering));
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_NEAR(outcome.value_after("VOLUME ADDED BY SOURCE TERM   :"), discharge * duration,
-                1e-9 * discharge * duration);
-    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-12);
-
     const Results results = read_results();
-    std::vector<double> start(results.x.size());
-    for (std::size_t i = 0; i < start.size(); ++i) start[i] = initial(results.x[i], results.y[i]);
-    EXPECT_NEAR(dyke.integral(results.last("WATER DEPTH")) - dyke.integral(start), discharge * duration,
-                1e-9 * discharge * duration);
+    expect_sources_volume_held(dyke, outcome, results, initial, discharge * duration, 1e-12);
     // At steps up to 10 s the water of the first steps, which land on a dry crest, runs off within three; at 60 s the
     // crest stands above the bound for some minutes (0.42 m, one point wide), and only the settled second half of the
     // run is held to the bound.

@@ -180,14 +180,8 @@ TEST(Dyke, ASourceOnTheDryLandAtADykesFootStaysOnItsOwnSide) {
         "ABSCISSAE OF THE SOURCES = 220.\nORDINATES OF THE SOURCES = 20.\n" +
         steering);
     ASSERT_TRUE(outcome.correct()) << outcome.tail();
-    EXPECT_NEAR(outcome.value_after("VOLUME ADDED BY SOURCE TERM   :"), discharge * duration,
-                1e-9 * discharge * duration);
-    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-10);
     const Results results = read_results();
-    std::vector<double> start(results.x.size());
-    for (std::size_t i = 0; i < start.size(); ++i) start[i] = initial(results.x[i], results.y[i]);
-    EXPECT_NEAR(land.integral(results.last("WATER DEPTH")) - land.integral(start), discharge * duration,
-                1e-9 * discharge * duration);
+    expect_sources_volume_held(land, outcome, results, initial, discharge * duration, 1e-10);
     double on_crest = 0.0;
     for (const auto& fields : results.steps) {
       const std::vector<double>& h = fields.at("WATER DEPTH");

@@ -1,7 +1,9 @@
 #include "support/cases/flow_case.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "frame/files/file_table.h"
@@ -12,6 +14,15 @@
 #include "support/project_paths.h"
 
 namespace quirval::test {
+
+void expect_sources_volume_held(const FlowCase& basin, const Outcome& outcome, const Results& results,
+                                const Field& initial, double volume, double balance) {
+  EXPECT_NEAR(outcome.value_after("VOLUME ADDED BY SOURCE TERM   :"), volume, 1e-9 * volume);
+  EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), balance);
+  std::vector<double> start(results.x.size());
+  for (std::size_t i = 0; i < start.size(); ++i) start[i] = initial(results.x[i], results.y[i]);
+  EXPECT_NEAR(basin.integral(results.last("WATER DEPTH")) - basin.integral(start), volume, 1e-9 * volume);
+}
 
 double Outcome::value_after(std::string_view text) const {
   const std::size_t place = listing.rfind(text);

@@ -65,6 +65,11 @@ class FlowCase {
   std::vector<int> boundary_;
 };
 
+/// Checks a run whose sources gave `volume` to a start of depths `initial`: its listing books that volume and keeps its
+/// balance within `balance`, and the depths of its last record hold the water the start held and the volume.
+void expect_sources_volume_held(const FlowCase& basin, const Outcome& outcome, const Results& results,
+                                const Field& initial, double volume, double balance);
+
 /// Runs a program in the working directory as it stands, after the shell commands `limits` (such as ulimit).
 Outcome run_program(const std::string& program = "quirval", const std::string& limits = {});
 
