@@ -59,7 +59,7 @@ std::size_t nearest_point(const Results& results, double x, double y) {
   return best;
 }
 
-bool conserving(int scheme) { return scheme == 5 || scheme == 13 || scheme == 14; }
+bool conserving(int scheme) { return (scheme >= 3 && scheme <= 5) || scheme == 13 || scheme == 14; }
 
 std::string row_name(const testing::TestParamInfo<std::tuple<int, int, Pair, double>>& row) {
   return compose("Scheme{}{}{}{}s", std::get<0>(row.param), std::get<1>(row.param) == 1 ? "Spread" : "AtTheNode",
@@ -99,15 +99,14 @@ TEST_P(MixingSources, KeepTheDyeWithinItsInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, MixingSources,
-                         testing::Combine(testing::Values(1, 6, 7, 13, 14), testing::Values(1, 2),
+                         testing::Combine(testing::Values(1, 3, 4, 5, 6, 7, 13, 14), testing::Values(1, 2),
                                           testing::Values(Pair{"Equal", 10, 10}, Pair{"Unequal", 20, 10}),
                                           testing::Values(10.0, 60.0)),
                          row_name);
-// The sub-stepped schemes bring the sources' water in explicitly, which holds while a step brings less than the
-// point's water: 10 s steps bring 0.4 of it here, 60 s steps 2.4. SUPG is not monotone: at 60 s steps its front
-// around the source rises past the inflow's value.
+// SUPG is not monotone: at 30 and 60 s steps its front around the source rises past the inflow's value, with or without
+// the sink.
 INSTANTIATE_TEST_SUITE_P(ShortSteps, MixingSources,
-                         testing::Combine(testing::Values(2, 5), testing::Values(1, 2),
+                         testing::Combine(testing::Values(2), testing::Values(1, 2),
                                           testing::Values(Pair{"Equal", 10, 10}, Pair{"Unequal", 20, 10}),
                                           testing::Values(10.0)),
                          row_name);

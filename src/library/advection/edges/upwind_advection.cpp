@@ -145,8 +145,12 @@ double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_lef
       dt = flow.v2dpar[i] * depth_[i] / outflow;
       binding_point_ = i;
     }
-    if (!limited) continue;
-    const double inflow = inflow_[i] + std::max(-boundary_flux_[i], 0.0) + std::max(supply, 0.0);
+    // The water that enters is mixed in explicitly: within a sub-step it brings at most what the point holds, which
+    // keeps the point between its value and the values that enter. The sources' water is all of what they bring,
+    // however much a sink of the same point takes.
+    const double sources = flow.supply.inflow_rate(i, flow.unsv2d) * flow.v2dpar[i];
+    const double rain = std::max(flow.supply.rain_rate(i), 0.0) * flow.v2dpar[i];
+    const double inflow = limited ? inflow_[i] + std::max(-boundary_flux_[i], 0.0) + sources + rain : sources;
     const double held = flow.v2dpar[i] * std::min(depth_[i], smooth_h_[i]);
     if (inflow > 1e-20 && held > 0.0 && held / inflow < dt) dt = held / inflow;
   }
