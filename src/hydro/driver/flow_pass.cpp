@@ -129,6 +129,7 @@ void FlowDriver::solve_flow() {
       os<"X=Y">({.x = flow_.v, .y = flow_.vtild});
       os<"X=Y">({.x = flow_.h, .y = flow_.htild});
       state_.forcing.smh.fill(0.0);
+      state_.forcing.withdrawn.fill(0.0);
     }
     if (settings_.uses_finite_volumes()) end_finite_volume_step();
 

@@ -35,7 +35,7 @@ WaterSources::WaterSources(FlowState& state, const FlowSettings& settings, FlowF
       series_(files[FlowFile::q2dvef], sources_series, static_cast<int>(settings.sources.size()),
               settings.tracers.count(), {.fr = "SOURCES", .en = "SOURCES"}),
       area_(state.flow.hn),
-      net_discharge_(mesh.npoin),
+      inflow_discharge_(mesh.npoin),
       inflow_renewal_(mesh.npoin) {
   check_counts(static_cast<int>(settings.sources.size()), settings.tracers.count(), series_.has_file());
   check_decay(settings.tracers.list);
@@ -90,6 +90,7 @@ bool WaterSources::add_to_flow() {
   ForcingFields& forcing = state_.forcing;
   const FlowFields& flow = state_.flow;
   forcing.smh.fill(0.0);
+  forcing.withdrawn.fill(0.0);
   forcing.point_sources_on = !forcing.point_sources.empty() || !forcing.structure_sources.empty();
   if (forcing.point_sources_on && settings_.flats.masking) update_areas();
 
@@ -104,7 +105,9 @@ bool WaterSources::add_to_flow() {
   const Vector& spread_area = keeps_dry_storage ? state_.masses.v2dpar : area_;
   for_active_sources([&](NodeSource& source, bool) {
     const int node = source.node;
-    forcing.smh[node] += spread ? source.discharge / spread_area[node] : source.discharge;
+    const double rate = spread ? source.discharge / spread_area[node] : source.discharge;
+    forcing.smh[node] += rate;
+    if (rate < 0.0) forcing.withdrawn[node] -= rate;
     // What a withdrawal takes leaves with the velocity of its node, whatever velocity it is given.
     if (!source.has_velocity || source.discharge <= 0.0) return;
     source.renewal = renewal_rate(source.discharge, flow.hn[node], area_[node]);
@@ -145,27 +148,28 @@ void WaterSources::set_decay(TracerFields& fields, const Tracer& tracer) const {
     chgdis(fields.timp, Discretisation::linear, fields.timp.elm(), mesh_);
 }
 
-/// The sources of one node act as one, with the value ΣQ·T / ΣQ. A point source that withdraws takes the node's value.
+/// The inflows of one node mix as one, of the value ΣQ·T / ΣQ over them alone, and all their water dilutes the node's,
+/// however much its sinks take. The sinks take the node's water once that has mixed, at its own value: they change no
+/// concentration, and the advection books what they take. Counted into one source of the net discharge, the sinks
+/// would raise the node's value above every value that enters.
 void WaterSources::mix_tracer(int tracer) {
   TracerFields& fields = state_.tracers[tracer];
   fields.tscexp.fill(0.0);
   double inflow = 0.0;
-  for_active_sources([&](const NodeSource& source, bool is_structure) {
-    const bool own_value = (is_structure || source.discharge > 0.0) && tracer < std::ssize(source.tracer_values);
-    const double flux = source.discharge * (own_value ? source.tracer_values[tracer] : fields.tn[source.node]);
+  for_active_sources([&](const NodeSource& source, bool) {
+    if (source.discharge <= 0.0) return;
+    const double value = tracer < std::ssize(source.tracer_values) ? source.tracer_values[tracer] : 0.0;
+    const double flux = source.discharge * value;
     fields.tscexp[source.node] += flux;
-    net_discharge_[source.node] += source.discharge;
+    inflow_discharge_[source.node] += source.discharge;
     inflow += mesh_.parallel ? flux * mesh_.parallel->fac[source.node] : flux;
   });
   fields.source_mass = global_sum(inflow) * state_.clock.flow_time_step;
 
   const double explicit_share = 1.0 - settings_.tracers.tracer_implicitation;
   for_active_sources([&](const NodeSource& source, bool) {
-    if (net_discharge_[source.node] == 0.0) fields.tscexp[source.node] = 0.0;
-  });
-  for_active_sources([&](const NodeSource& source, bool) {
     const int node = source.node;
-    if (const double discharge = std::exchange(net_discharge_[node], 0.0); discharge != 0.0)
+    if (const double discharge = std::exchange(inflow_discharge_[node], 0.0); discharge > 0.0)
       fields.tscexp[node] = fields.tscexp[node] / discharge - explicit_share * fields.tn[node];
   });
 }

@@ -49,9 +49,9 @@ class WaterSources {
   const FlowSettings& settings_;
   const FeMesh& mesh_;
   NumberedSeries series_;
-  Vector area_;                         ///< [point]: integral of its basis function over the unmasked elements, m²
-  std::vector<double> net_discharge_;   ///< [point]: m³/s; 0 outside `mix_tracer`
-  std::vector<double> inflow_renewal_;  ///< [point]: 1/s, its inflows' renewal rates summed; 0 outside `add_to_flow`
+  Vector area_;                           ///< [point]: integral of its basis function over the unmasked elements, m²
+  std::vector<double> inflow_discharge_;  ///< [point]: m³/s, its inflows summed; 0 outside `mix_tracer`
+  std::vector<double> inflow_renewal_;    ///< [point]: 1/s, its inflows' renewal rates summed; 0 outside `add_to_flow`
 };
 
 }  // namespace quirval::hydro

@@ -140,6 +140,8 @@ class Allocator {
     forcing.fv = field("FV", ielmu_);
     forcing.smh = field("SMH", ielmx_);
     forcing.smh.set_discretisation(ielmh_, mesh_.disc_table);
+    forcing.withdrawn = field("SMHOUT", ielmx_);
+    forcing.withdrawn.set_discretisation(ielmh_, mesh_.disc_table);
     return forcing;
   }
 

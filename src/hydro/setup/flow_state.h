@@ -200,6 +200,7 @@ struct ForcingFields {
   Vector fu, fv;                              ///< all explicit forces, m/s²
   bool forces_added = false;                  ///< the flow's step added to `fu` and `fv` after the source terms
   Vector smh;                                 ///< water of the sources: see `SourceOption`
+  Vector withdrawn;                           ///< what the sinks among them take of it, ≥ 0, in the units of `smh`
   bool point_sources_on = false;              ///< `smh` is not all zero
   std::vector<NodeSource> point_sources;      ///< one for each source of the settings, at the present time
   std::vector<NodeSource> structure_sources;  ///< the ends of all weirs, culverts and tubes

@@ -88,7 +88,8 @@ CarryingFlow FlowTracers::carrying_flow() const {
           .reach = fluxes.reach_of(),
           .supply = {.smh = forcing.point_sources_on ? &forcing.smh : nullptr,
                      .source_option = settings_.schemes.source_option,
-                     .pluie = settings_.forcing.rain ? &forcing.pluie : nullptr},
+                     .pluie = settings_.forcing.rain ? &forcing.pluie : nullptr,
+                     .withdrawn = forcing.point_sources_on ? &forcing.withdrawn : nullptr},
           .maskel = state_.masks.element_mask(),
           .maskpt = state_.masks.point_mask()};
 }

@@ -36,7 +36,8 @@ class UpwindAdvection {
   void find_net_inflow(const CarryingFlow& flow, EdgeFluxOption option);
   double vf_stable_step(const CarryingFlow& flow, double time_left, bool limited);
   void vf_depth_update(const CarryingFlow& flow, double dt);
-  void tvf(const AdvectedField& field, const CarryingFlow& flow, double dt, bool conservative);
+  /// Returns the tracer that the sinks took.
+  double tvf(const AdvectedField& field, const CarryingFlow& flow, double dt, bool conservative);
 
   const FeMesh& mesh_;
   Vector element_fluxes_, computed_flbor_;
@@ -65,7 +66,8 @@ class PositiveAdvection {
                     const EdgeAdvectionOptions& options);
 
  private:
-  void add_water(const Fields& carried, const CarryingFlow& flow);
+  /// Returns the quantity of the fields that the sinks took.
+  double add_water(const Fields& carried, const CarryingFlow& flow);
   void let_in(const Fields& carried, const CarryingFlow& flow);
   double evaporate(const Fields& carried, const CarryingFlow& flow);
   void let_out(const Fields& carried, const CarryingFlow& flow, const Vector& flbor);

@@ -22,12 +22,12 @@ double PositiveAdvection<fields>::cvtrvf_pos(const Fields& carried, const Carryi
   const Vector& flbor = boundary_water_fluxes(flow, flux_depth, mesh_, computed_flbor_);
   spread_boundary_values(boundary_flux_, flbor, mesh_);
 
-  add_water(carried, flow);
+  double created = -add_water(carried, flow);
   let_in(carried, flow);
   typename PositiveSweeps<fields>::Values values;
   for (int k = 0; k < fields; ++k) values[k] = carried[k].value;
   const int count = sweeps_.run(depth_, values, flux_, flow.unsv2d, flow.dt, options.sweeps);
-  double created = flow.supply.pluie != nullptr ? -evaporate(carried, flow) : 0.0;
+  if (flow.supply.pluie != nullptr) created -= evaporate(carried, flow);
   let_out(carried, flow, flbor);
 
   for (const AdvectedField& field : carried) {
@@ -40,16 +40,23 @@ double PositiveAdvection<fields>::cvtrvf_pos(const Fields& carried, const Carryi
   return created;
 }
 
-/// Starts from the old values, and mixes in the sources and the rain.
+/// Starts from the old values, and mixes in the sources and the rain. The water that the sources bring mixes with the
+/// point's, and the sinks of the point then take the mixture: they change no concentration.
 template <int fields>
-void PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingFlow& flow) {
+double PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingFlow& flow) {
   std::copy_n(flow.hn.begin(), mesh_.npoin, depth_.begin());
   for (const AdvectedField& field : carried) std::copy_n(field.old_value.begin(), mesh_.npoin, field.value.begin());
+  double withdrawn = 0.0;
   if (flow.supply.smh != nullptr)
     for (int i = 0; i < mesh_.npoin; ++i) {
       const double layer = flow.dt * flow.supply.source_rate(i, flow.unsv2d);
-      depth_[i] += layer;
-      for (const AdvectedField& field : carried) field.value[i] += share_of(i, layer) * (*field.source_value)[i];
+      const double entering = flow.dt * flow.supply.inflow_rate(i, flow.unsv2d);
+      depth_[i] += entering;
+      for (const AdvectedField& field : carried) field.value[i] += share_of(i, entering) * (*field.source_value)[i];
+      const double taken = std::clamp(entering - layer, 0.0, std::max(depth_[i], 0.0));
+      depth_[i] += layer - entering;
+      for (const AdvectedField& field : carried)
+        withdrawn += flow.v2dpar[i] * taken * field.value[i] * (mesh_.parallel ? mesh_.parallel->fac[i] : 1.0);
     }
   // Where a sink has taken more than the point held, or the flow left a negative depth, there is no water to mix the
   // fields into: what arrives there would otherwise be weighed against a negative content.
@@ -63,6 +70,7 @@ void PositiveAdvection<fields>::add_water(const Fields& carried, const CarryingF
       const double share = layer > 0.0 ? layer / depth_[i] : 0.0;
       for (const AdvectedField& field : carried) field.value[i] += share * (field.rain_value - field.value[i]);
     }
+  return global_sum(withdrawn);
 }
 
 template <int fields>

@@ -81,6 +81,7 @@ double UpwindAdvection::cvtrvf(const AdvectedField& field, const CarryingFlow& f
   if (options.conservative) find_net_inflow(flow, options.fluxes);
 
   int count = 0;
+  double withdrawn = 0.0;
   for (double time_left = flow.dt; time_left > 0.0;) {
     if (++count == 1 || options.fluxes == EdgeFluxOption::limited) find_segment_fluxes(flow, options.fluxes);
     const double dt = global_min(vf_stable_step(flow, time_left, options.fluxes == EdgeFluxOption::limited));
@@ -94,13 +95,13 @@ double UpwindAdvection::cvtrvf(const AdvectedField& field, const CarryingFlow& f
       const bool masked = flow.maskpt != nullptr && (*flow.maskpt)[i] < 0.5;
       depth_[i] = smooth_h_[i] - (masked ? 0.0 : time_left / flow.dt * (smooth_h_[i] - smooth_hn_[i]));
     }
-    tvf(field, flow, dt, options.conservative);
+    withdrawn += tvf(field, flow, dt, options.conservative);
     count_boundary_flux(field, start_, flbor, dt / flow.dt, mesh_);
     ov<"X=Y">({.x = start_, .y = field.value});
   }
   if (options.listed)
     say({.fr = "CVTRVF (IXOR) : {I6} SOUS-ITERATIONS", .en = "CVTRVF (IXOR): {I6} SUB-ITERATIONS"}, count);
-  return apply_field_sources(field, flow, mesh_);
+  return apply_field_sources(field, flow, mesh_) - global_sum(withdrawn);
 }
 
 /// The depth as the partly lumped continuity equation sees it.
@@ -144,8 +145,12 @@ double UpwindAdvection::vf_stable_step(const CarryingFlow& flow, double time_lef
       dt = flow.v2dpar[i] * depth_[i] / outflow;
       binding_point_ = i;
     }
-    if (!limited) continue;
-    const double inflow = inflow_[i] + std::max(-boundary_flux_[i], 0.0) + std::max(supply, 0.0);
+    // The water that enters is mixed in explicitly: within a sub-step it brings at most what the point holds, which
+    // keeps the point between its value and the values that enter. The sources' water is all of what they bring,
+    // however much a sink of the same point takes.
+    const double sources = flow.supply.inflow_rate(i, flow.unsv2d) * flow.v2dpar[i];
+    const double rain = std::max(flow.supply.rain_rate(i), 0.0) * flow.v2dpar[i];
+    const double inflow = limited ? inflow_[i] + std::max(-boundary_flux_[i], 0.0) + sources + rain : sources;
     const double held = flow.v2dpar[i] * std::min(depth_[i], smooth_h_[i]);
     if (inflow > 1e-20 && held > 0.0 && held / inflow < dt) dt = held / inflow;
   }
@@ -173,8 +178,9 @@ void UpwindAdvection::vf_depth_update(const CarryingFlow& flow, double dt) {
   }
 }
 
-/// Every inflow draws the value of its point towards the value that it brings.
-void UpwindAdvection::tvf(const AdvectedField& field, const CarryingFlow& flow, double dt, bool conservative) {
+/// Every inflow draws the value of its point towards the value that it brings. The sinks take each point's water at
+/// its value at the start of the sub-step, and change no concentration.
+double UpwindAdvection::tvf(const AdvectedField& field, const CarryingFlow& flow, double dt, bool conservative) {
   sums_.fill(0.0);
   for (int s = 0; s < mesh_.nsegment; ++s) {
     if (whole_flux_[s] == 0.0) continue;
@@ -191,14 +197,19 @@ void UpwindAdvection::tvf(const AdvectedField& field, const CarryingFlow& flow, 
       sums_[point] -= boundary_flux_[point] * (*entering - start_[point]);
   }
 
+  double withdrawn = 0.0;
   for (int i = 0; i < mesh_.npoin; ++i) {
     const double rain = flow.supply.rain_rate(i);
     double gain = flow.unsv2d[i] * sums_[i] + rain * ((rain > 0.0 ? field.rain_value : 0.0) - start_[i]);
-    if (flow.supply.smh != nullptr)
-      gain += flow.supply.source_rate(i, flow.unsv2d) * ((*field.source_value)[i] + field.old_value[i] - start_[i]);
+    if (flow.supply.smh != nullptr) {
+      gain += flow.supply.inflow_rate(i, flow.unsv2d) * ((*field.source_value)[i] + field.old_value[i] - start_[i]);
+      const double taken = flow.supply.inflow_rate(i, flow.unsv2d) - flow.supply.source_rate(i, flow.unsv2d);
+      withdrawn += dt * flow.v2dpar[i] * taken * start_[i] * (mesh_.parallel ? mesh_.parallel->fac[i] : 1.0);
+    }
     const double rescaling = conservative ? std::max(fv_depth_[i], 1e-8) / std::max(depth_[i], 1e-8) : 1.0;
     field.value[i] = start_[i] * rescaling + (depth_[i] > 0.0 ? dt * gain / depth_[i] : 0.0);
   }
+  return withdrawn;
 }
 
 }  // namespace quirval

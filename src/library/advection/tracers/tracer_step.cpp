@@ -32,7 +32,8 @@ TracerStep::TracerStep(const TracerOptions& options, const FeMesh& mesh, SolverW
       system_(new_matrix("AM1", elm_, elm_, mesh.storage, mesh.disc_table)),
       term_(new_matrix("AM2", elm_, elm_, mesh.storage, mesh.disc_table)),
       wall_flux_(allvec("BTBOR", ielbor(elm_), mesh.disc_table)) {
-  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_, &entering_})
+  for (Vector* field : {&right_side_, &depth_, &field_, &quotient_, &masked_values_, &advected_, &entering_,
+                        &withdrawn_, &withdrawal_rate_})
     *field = zero_vector("T", elm_, mesh.disc_table);
   flux_depth_ = surface_ = inflow_ = brought_ = allvec("H", Discretisation::linear, mesh.disc_table);
   own_h_ = own_hn_ = own_brought_ = volumes_ = areas_ = source_tracer_ = zero_vector("T", elm_, mesh.disc_table);
@@ -87,7 +88,8 @@ double TracerStep::cvdftr(const TracerProblem& tracer, const CarryingFlow& flow)
   }
   if (by_edges_) return created;
   if (tracer.reacted != nullptr) os<"X=Y">({.x = *tracer.reacted, .y = tracer.value});
-  return finish_fluxes(tracer, flow) - left_on_bed;
+  const double withdrawn = flow.supply.withdrawn != nullptr ? withdrawn_tracer(tracer, flow) : 0.0;
+  return finish_fluxes(tracer, flow) - left_on_bed - withdrawn;
 }
 
 const Vector& TracerStep::at_own_points(const Vector& linear_field, Vector& room) const {
@@ -315,11 +317,36 @@ void TracerStep::build_diffusion(Matrix& into, const TracerProblem& tracer) {
                   {.xmul = -1.0, .f = tracer.boundary.atbor, .maskel = tracer.conditions.masktr.wall}, mesh_);
 }
 
-/// The sources' water that enters, at the tracer's points; what a sink withdraws counts as none.
+/// The sources' water that enters, at the tracer's points: the net rate of the sources and sinks plus what the sinks
+/// take, where positive.
 const Vector& TracerStep::entering_water(const CarryingFlow& flow) {
-  const Vector& smh = at_own_points(*flow.supply.smh, entering_);
-  for (int i = 0; i < entering_.size(); ++i) entering_[i] = std::max(smh[i], 0.0);
+  const Vector& smh = *flow.supply.smh;
+  const Vector* withdrawn = flow.supply.withdrawn;
+  const bool own = smh.elm() == elm_;
+  for (int i = 0; i < (own ? entering_.size() : mesh_.npoin); ++i)
+    entering_[i] = std::max(smh[i] + (withdrawn != nullptr ? (*withdrawn)[i] : 0.0), 0.0);
+  if (!own) chgdis(entering_, Discretisation::linear, elm_, mesh_);
   return entering_;
+}
+
+const Vector& TracerStep::withdrawn_water(const CarryingFlow& flow) {
+  const Vector& rate = at_own_points(*flow.supply.withdrawn, withdrawal_rate_);
+  if (flow.supply.source_option != SourceOption::spread) return rate;
+  vector(withdrawn_, '=', "MASVEC", elm_, {.f = rate, .maskel = flow.maskel}, mesh_);
+  parcom(withdrawn_, InterfaceMode::sum, mesh_);
+  return withdrawn_;
+}
+
+/// The tracer that the sinks took over the step: each point's water at its value of the new time, once what entered
+/// has mixed into it.
+double TracerStep::withdrawn_tracer(const TracerProblem& tracer, const CarryingFlow& flow) {
+  const Vector& taken = withdrawn_water(flow);
+  double sum = 0.0;
+  for (int i = 0; i < taken.size(); ++i) {
+    const double mass = taken[i] * tracer.value[i];
+    sum += mesh_.parallel && i < mesh_.npoin ? mass * mesh_.parallel->fac[i] : mass;
+  }
+  return flow.dt * global_sum(sum);
 }
 
 /// A rate at the points, or its integral against each basis function, over the depth.
@@ -336,15 +363,16 @@ void TracerStep::add_dilution(const Vector& rate) {
 }
 
 /// The value of the sources' water comes less (1 − θ) times the old value; a raised implicitation takes more of it.
-/// Only the water that enters dilutes: what a sink withdraws leaves each point that gives it at that point's value,
-/// and changes no concentration. Spread over the elements around its node, a withdrawal would otherwise draw each
-/// neighbour toward the node's value, below anything that it holds where the node's is the higher.
-/// After the characteristics and PSI, which hand over an advected tracer, the dilution is wholly implicit and weighs
-/// the water W that enters over the step against the water that the point held before it, its new water less W: the
-/// point takes the blend of the two at any step, and with the mass lumped the step adds W times the source's value
-/// less the advected one, the water that entered having brought the advected value with the point's new depth. Divided
-/// between the times, the dilution weighed the advected value by the point's mass less (1 − θ) W, negative once a step
-/// brings 1/(1 − θ) times the point's water, and the tracer tended to 1/θ times the source's value.
+/// Only the water that enters dilutes, all of it, however much a sink of the same point takes: what a sink withdraws
+/// leaves each point that gives it at that point's value, and changes no concentration. Spread over the elements around
+/// its node, a withdrawal would otherwise draw each neighbour toward the node's value, below anything that it holds
+/// where the node's is the higher. After the characteristics and PSI, which hand over an advected tracer, the dilution
+/// is wholly implicit and weighs the water W that enters over the step against the water that the point held before it,
+/// its new water less W plus what the sinks took: the point takes the blend of the two at any step, which the sinks
+/// then draw from, and with the mass lumped the step adds W times the source's value less the advected one, the water
+/// that entered having brought the advected value with the point's new depth. Divided between the times, the dilution
+/// weighed the advected value by the point's mass less (1 − θ) W, negative once a step brings 1/(1 − θ) times the
+/// point's water, and the tracer tended to 1/θ times the source's value.
 void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFlow& flow) {
   const bool spread = flow.supply.source_option == SourceOption::spread;
   const Vector& entering = entering_water(flow);
@@ -368,6 +396,7 @@ void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFl
     os<"X=Y">({.x = source_tracer_, .y = field_});
   }
   const Vector& h = at_own_points(flow.h, own_h_);
+  const Vector* taken = flow.supply.withdrawn != nullptr ? &withdrawn_water(flow) : nullptr;
   vector(volumes_, '=', "MASBAS", elm_, {.maskel = flow.maskel}, mesh_);
   os<"X=Y">({.x = areas_, .y = volumes_});
   parcom(areas_, InterfaceMode::sum, mesh_);
@@ -379,7 +408,8 @@ void TracerStep::add_water_sources(const TracerProblem& tracer, const CarryingFl
     }
     // What the point held before, as deep as the depths are divided by at least: where the water that entered left
     // the point, it holds the source's own.
-    const double before = std::max(areas_[i] * h[i] - water, areas_[i] * shallowest_divisor);
+    const double left = areas_[i] * h[i] - water + (taken != nullptr ? flow.dt * (*taken)[i] : 0.0);
+    const double before = std::max(left, areas_[i] * shallowest_divisor);
     field_[i] = volumes_[i] * water / (before * flow.dt);
     right_side_[i] += field_[i] * source_tracer_[i] / quotient_[i];
   }

@@ -82,8 +82,11 @@ class TracerStep {
   const Vector& value_flowing_in(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_water_beside_inlets(const TracerProblem& tracer, const CarryingFlow& flow);
   const Vector& per_depth(const Vector& rate, bool integrate, const CarryingFlow& flow);
-  /// The rate of the water sources where water enters, 0 where a sink withdraws it.
+  /// The rate at which the sources' water enters each point, whatever the sinks of the same point take.
   const Vector& entering_water(const CarryingFlow& flow);
+  /// The water that the sinks take from each point, m³/s, assembled.
+  const Vector& withdrawn_water(const CarryingFlow& flow);
+  double withdrawn_tracer(const TracerProblem& tracer, const CarryingFlow& flow);
   void add_dilution(const Vector& rate);
   void add_implicit_source(const Vector& coefficient, const CarryingFlow& flow);
   PrescribedValues prescribed_values(const TracerProblem& tracer, const CarryingFlow& flow);
@@ -113,12 +116,13 @@ class TracerStep {
   Vector carrying_u_, carrying_v_;  ///< [point]: the velocity that carries the tracer, along the walls at their points
   Vector imposed_values_;           ///< [boundary point], with the middles of quadratic segments
   std::vector<ConditionKind> imposed_kinds_;
-  Vector field_, quotient_;           ///< fields on their way into the system
-  Vector masked_values_;              ///< what the masked points held before the solve, which zeroes them
-  Vector advected_;                   ///< by the PSI scheme, the tracer that its diffusion starts from
-  Vector entering_;                   ///< [point]: the water sources' rate where it is positive
-  std::vector<double> segment_flux_;  ///< [segment]: the water that the flow moves, under evaporation
-  Vector inflow_, brought_;           ///< linear: the water that flows into each point, and its value
+  Vector field_, quotient_;             ///< fields on their way into the system
+  Vector masked_values_;                ///< what the masked points held before the solve, which zeroes them
+  Vector advected_;                     ///< by the PSI scheme, the tracer that its diffusion starts from
+  Vector entering_;                     ///< [point]: the rate at which the sources' water enters
+  Vector withdrawn_, withdrawal_rate_;  ///< [point]: what the sinks take, m³/s, and its rate as the flow gives it
+  std::vector<double> segment_flux_;    ///< [segment]: the water that the flow moves, under evaporation
+  Vector inflow_, brought_;             ///< linear: the water that flows into each point, and its value
   Vector own_h_, own_hn_, own_brought_, volumes_;
   Vector areas_, source_tracer_;  ///< assembled: the points' areas, and the tracer that the sources bring to each
   const Vector* explicit_start_ = nullptr;  ///< what the diffusion, sources and rain weight at the old time

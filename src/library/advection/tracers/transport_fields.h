@@ -1,6 +1,7 @@
 // What the advection schemes are given: the water that moves, and a quantity that it carries.
 #pragma once
 
+#include <algorithm>
 #include <span>
 
 #include "library/advection/options.h"
@@ -13,12 +14,20 @@ namespace quirval {
 struct WaterSupply {
   const Vector* smh = nullptr;
   SourceOption source_option = SourceOption::spread;
-  const Vector* pluie = nullptr;  ///< rain, m/s; negative for evaporation
+  const Vector* pluie = nullptr;      ///< rain, m/s; negative for evaporation
+  const Vector* withdrawn = nullptr;  ///< what the sinks among the sources take, ≥ 0, in the units of `smh`
 
   /// How fast the sources raise the depth at a point, m/s.
-  double source_rate(int point, const Vector& unsv2d) const {
-    if (smh == nullptr) return 0.0;
-    return source_option == SourceOption::at_node ? (*smh)[point] * unsv2d[point] : (*smh)[point];
+  double source_rate(int point, const Vector& unsv2d) const { return per_area(smh, point, unsv2d); }
+  /// How fast the sources' water enters a point, m/s: the sinks of the same point take none of it.
+  double inflow_rate(int point, const Vector& unsv2d) const {
+    return std::max(source_rate(point, unsv2d) + withdrawal_rate(point, unsv2d), 0.0);
+  }
+  /// How fast the sinks lower the depth at a point, m/s.
+  double withdrawal_rate(int point, const Vector& unsv2d) const { return per_area(withdrawn, point, unsv2d); }
+  double per_area(const Vector* rate, int point, const Vector& unsv2d) const {
+    if (rate == nullptr) return 0.0;
+    return source_option == SourceOption::at_node ? (*rate)[point] * unsv2d[point] : (*rate)[point];
   }
   double rain_rate(int point) const { return pluie != nullptr ? (*pluie)[point] : 0.0; }
 };
