@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "hydro/propagation/depth_weights.h"
 #include "hydro/propagation/friction_term.h"
 #include "hydro/setup/flow_hooks.h"
 #include "library/advection/edges/edge_advection.h"
@@ -140,6 +141,8 @@ class PropagationStep {
   void solve_wave_equation();
   void store_wave_surface();
   bool find_points_beside_inflows();
+  void set_depth_weights();
+  void take_element_levels();
   bool find_withheld_water();
   void take_withheld_level();
   void take_old_surface_by_element();
@@ -156,6 +159,8 @@ class PropagationStep {
   const double gravity_ = settings_.forcing.gravity;
   const double theta_u_ = options_.velocity_implicitation, theta_h_ = options_.depth_implicitation;
   const bool coupled_ = options_.solsys == LinearSystem::coupled;
+  /// The wave equation on linear elements weighs the new depth point by point.
+  const bool weighs_points_ = !coupled_ && ielmu_ == Discretisation::linear && ielmh_ == ielmu_;
   const bool dispersive_ = settings_.equations == Equations::boussinesq;
   const bool porous_ = settings_.flats.option == TidalFlatsOption::porosity;
   const bool corrects_flats_ = porous_ || settings_.flats.option == TidalFlatsOption::corrected_gradient;
@@ -192,7 +197,14 @@ class PropagationStep {
   Vector surface_pull_;           ///< the gradient of the old surface, assembled
   bool beside_inflows_ = false;   ///< whether this step has such points
   // Wave equation: where the positive depths held back water in the step before, the hollow it left.
-  Vector free_velocity_;    ///< 1 at the points whose velocity is not prescribed
+  Vector free_velocity_;  ///< 1 at the points whose velocity is not prescribed
+  // Wave equation: the weight of the new depth at each point, and what sets it.
+  DepthWeights depth_weights_{theta_u_};
+  Vector point_weight_;
+  Vector fastest_around_;  ///< the largest speed at the points of the elements around each point
+  Vector unweighted_dm1_;  ///< `dm1` over the point's depth weight
+
+  Vector element_level_;    ///< (element, k): a level on its way into the continuity equation
   Vector withheld_level_;   ///< (element, k): how much the held-back water would raise the old surface, as corrected
   Vector filled_surface_;   ///< the old surface with the held-back water on it
   bool withholds_ = false;  ///< whether the step before held back any
