@@ -71,10 +71,13 @@ void PropagationStep::boussinesq_terms() {
   }
 }
 
+/// The momentum equation of each point pulls on the increment of the surface at that point's depth weight.
 void PropagationStep::complete_coupled_system() {
+  set_depth_weights();
   for (Component& c : components_) {
     matrix<"M=N">(c.gradient, c.along("MATGRA"), ielmu_, ielmh_,
-                  {.xmul = gravity_ * theta_h_, .maskel = maskel_, .reach = reach()}, mesh_);
+                  {.xmul = gravity_ * (weighs_points_ ? 1.0 : theta_h_), .maskel = maskel_, .reach = reach()}, mesh_);
+    if (weighs_points_) om<"M=DM">({.m = c.gradient, .d = point_weight_}, mesh_);
     if (!dispersive_) set_to_zero(c.cross, false, mesh_);
   }
   state_.fluxes.holds_inflows = false;

@@ -92,7 +92,11 @@ PropagationStep::PropagationStep(const FlowSettings& settings, const FlowHooks& 
   if (!coupled_ && ielmu_ == ielmh_) {
     beside_inflow_ = surface_pull_ = free_velocity_ = field("T", ielmh_);
     beside_inflow_surface_ = withheld_level_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
-    filled_surface_ = field("T", ielmh_);
+    filled_surface_ = unweighted_dm1_ = field("T", ielmh_);
+  }
+  if (weighs_points_) point_weight_ = fastest_around_ = field("T", ielmh_);
+  if (!coupled_) {
+    element_level_ = zero_vector("ZCONV", Discretisation::per_triangle, mesh.disc_table, 3);
   }
   if (maskel_ != nullptr && !porous_) {
     dry_share_ = field("TE", Discretisation::per_triangle);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "hydro/propagation/depth_weights.h"
 #include "hydro/propagation/friction_term.h"
 #include "hydro/setup/flow_hooks.h"
 #include "library/advection/edges/edge_advection.h"
@@ -145,9 +146,11 @@ class PropagationStep {
   void predict_velocity(Component& component);
   void impose_velocity(Vector& velocity, const Component& component) const;
   void solve_wave_equation();
-  void cut_gradient(const Vector& f, double xmul);
+  void cut_gradient(const Vector& f, double xmul, const Vector* weight = nullptr);
   void store_wave_surface();
   bool find_points_beside_inflows();
+  void set_depth_weights();
+  void take_element_levels();
   bool find_withheld_water();
   void take_withheld_level();
   void take_old_surface_by_element();
@@ -172,6 +175,8 @@ class PropagationStep {
   const double gravity_ = settings_.forcing.gravity;
   const double theta_u_ = options_.velocity_implicitation, theta_h_ = options_.depth_implicitation;
   const bool coupled_ = options_.solsys == LinearSystem::coupled;
+  /// On linear elements the new depth is weighed point by point.
+  const bool weighs_points_ = ielmu_ == Discretisation::linear && ielmh_ == ielmu_;
   const bool dispersive_ = settings_.equations == Equations::boussinesq;
   const bool porous_ = settings_.flats.option == TidalFlatsOption::porosity;
   const bool corrects_flats_ = porous_ || settings_.flats.option == TidalFlatsOption::corrected_gradient;
@@ -208,7 +213,14 @@ class PropagationStep {
   Vector surface_pull_;           ///< the gradient of the old surface, assembled
   bool beside_inflows_ = false;   ///< whether this step has such points
   // Wave equation: where the positive depths held back water in the step before, the hollow it left.
-  Vector free_velocity_;    ///< 1 at the points whose velocity is not prescribed
+  Vector free_velocity_;  ///< 1 at the points whose velocity is not prescribed
+  // The weight of the new depth at each point, and what sets it.
+  DepthWeights depth_weights_{theta_u_};
+  Vector point_weight_;
+  Vector fastest_around_;  ///< the largest speed at the points of the elements around each point
+  Vector unweighted_dm1_;  ///< `dm1` over the point's depth weight
+
+  Vector element_level_;    ///< (element, k): a level on its way into the continuity equation
   Vector withheld_level_;   ///< (element, k): how much the held-back water would raise the old surface, as corrected
   Vector filled_surface_;   ///< the old surface with the held-back water on it
   bool withholds_ = false;  ///< whether the step before held back any

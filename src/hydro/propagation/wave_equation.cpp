@@ -30,6 +30,7 @@ double elementwise_share(const PropagationSettings& options) {
 }  // namespace
 
 void PropagationStep::eliminate_velocities() {
+  set_depth_weights();
   take_bed_change();
   beside_inflows_ = find_points_beside_inflows();
   withholds_ = find_withheld_water();
@@ -43,26 +44,82 @@ void PropagationStep::eliminate_velocities() {
   }
 
   Vector& dm1 = state_.fluxes.dm1;
-  os<"X=CYZ">({.x = dm1, .y = whole_basis_, .z = x_.inverse_diagonal, .c = -theta_u_ * gravity_ * theta_h_});
+  if (weighs_points_) {
+    os<"X=CYZ">({.x = unweighted_dm1_, .y = whole_basis_, .z = x_.inverse_diagonal, .c = -theta_u_ * gravity_});
+    os<"X=YZ">({.x = dm1, .y = unweighted_dm1_, .z = point_weight_});
+  } else {
+    os<"X=CYZ">({.x = dm1, .y = whole_basis_, .z = x_.inverse_diagonal, .c = -theta_u_ * gravity_ * theta_h_});
+  }
   if (ielmu_ != ielmh_) chgdis(dm1, ielmu_, ielmh_, mesh_);
   matrix<"M=M+N">(am1_, "MATDIFUV", ielmh_, ielmh_,
                   {.xmul = -1.0, .u = dm1, .v = flow_.hprop, .maskel = maskel_, .reach = reach()}, mesh_);
-  if (const double share = elementwise_share(options_); share != 0.0)
+  take_element_levels();
+  if (elementwise_share(options_) != 0.0 || bed_moved_)
     vector(cv1_, '+', "HUGRADP3", ielmh_,
-           {.xmul = share / theta_h_,
-            .f = flow_.hprop,
-            .g = dm1,
-            .h = driving_surface(),
-            .maskel = maskel_,
-            .reach = reach()},
-           mesh_);
+           {.f = flow_.hprop, .g = dm1, .h = element_level_, .maskel = maskel_, .reach = reach()}, mesh_);
   if (beside_inflows_ || withholds_) take_old_surface_by_element();
   holds_sources_ = find_elements_beside_sources();
   if (holds_sources_) hold_surface_beside_sources();
-  if (bed_moved_)
-    vector(cv1_, '+', "HUGRADP3", ielmh_,
-           {.xmul = 1.0 / theta_h_, .f = flow_.hprop, .g = dm1, .h = bed_change_, .maskel = maskel_, .reach = reach()},
-           mesh_);
+}
+
+/// Each point's weight of the new depth: the larger of the keyword and the least at which one step of the current
+/// around it keeps every mode of a row (`DepthWeights`), from the fastest point of the elements around it and its own
+/// depth. A dry point, or one in still water, keeps the keyword.
+void PropagationStep::set_depth_weights() {
+  if (!weighs_points_) return;
+  point_weight_.fill(theta_h_);
+  fastest_around_.fill(0.0);
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    double fastest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh_.ikle(e, k);
+      fastest = std::max(fastest, std::hypot(x_.old_velocity[point], y_.old_velocity[point]));
+    }
+    for (int k = 0; k < 3; ++k) {
+      double& around = fastest_around_[mesh_.ikle(e, k)];
+      around = std::max(around, fastest);
+    }
+  }
+  parcom(fastest_around_, InterfaceMode::maximum, mesh_);
+  constexpr double still = 1e-3;  // a flow Courant number below which the current needs nothing of the weight
+  for (int i = 0; i < mesh_.npoin; ++i) {
+    const double depth = flow_.hn[i];
+    if (depth <= 0.0 || whole_basis_[i] <= 0.0) continue;
+    const double size = std::sqrt(whole_basis_[i]);
+    const double flow_courant = fastest_around_[i] * dt() / size;
+    if (flow_courant < still) continue;
+    const double wave_courant = std::sqrt(gravity_ * depth) * dt() / size;
+    point_weight_[i] = std::max(theta_h_, depth_weights_.needed(flow_courant, wave_courant));
+  }
+}
+
+/// What the continuity equation takes of the old surface, beyond the predicted velocity, and of the bed's change,
+/// element by element: the level whose gradient times `dm1` carries it. `dm1` holds each point's depth weight, which
+/// these do not take, so on each element the level is scaled by the element's depth times `dm1` without the weights
+/// over that with them.
+void PropagationStep::take_element_levels() {
+  const double share = elementwise_share(options_);
+  if (share == 0.0 && !bed_moved_) return;
+  const Vector& dm1 = state_.fluxes.dm1;
+  const Vector& depth = flow_.hprop;
+  for (int e = 0; e < mesh_.nelem; ++e) {
+    double weight = 1.0 / theta_h_;
+    if (weighs_points_) {
+      double weighted = 0.0, unweighted = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        const int point = mesh_.ikle(e, k);
+        weighted += depth[point] * dm1[point];
+        unweighted += depth[point] * unweighted_dm1_[point];
+      }
+      if (weighted != 0.0) weight = unweighted / weighted;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const int point = mesh_.ikle(e, k);
+      double level = share != 0.0 ? share * (corrects_flats_ ? zflats_.column(k)[e] : surface_[point]) : 0.0;
+      if (bed_moved_) level += bed_change_[point];
+      element_level_.column(k)[e] = weight * level;
+    }
+  }
 }
 
 /// Where the bed has moved since the last step under a kept depth, the free surface has moved with it. Its gradient
@@ -92,12 +149,16 @@ void PropagationStep::predict_velocity(Component& c) {
     os<"X=X+YZ">({.x = c.predicted, .y = surface_pull_, .z = beside_inflow_});
   }
   if (withholds_) {
+    // At the increment's weight.
     vector(surface_pull_, '=', c.along("GRADF"), ielmu_,
-           {.xmul = -gravity_ * theta_h_ * (1.0 - elementwise_share(options_)),
+           {.xmul = -gravity_ * (weighs_points_ ? 1.0 : theta_h_) * (1.0 - elementwise_share(options_)),
             .f = corrects_flats_ ? withheld_level_ : state_.fluxes.withheld,
             .maskel = maskel_},
            mesh_);
-    os<"X=X+Y">({.x = c.predicted, .y = surface_pull_});
+    if (weighs_points_)
+      os<"X=X+YZ">({.x = c.predicted, .y = surface_pull_, .z = point_weight_});
+    else
+      os<"X=X+Y">({.x = c.predicted, .y = surface_pull_});
   }
   if (bed_moved_)
     vector(c.predicted, '+', c.along("GRADF"), ielmu_, {.xmul = gravity_, .f = bed_change_, .maskel = maskel_}, mesh_);
@@ -118,9 +179,15 @@ void PropagationStep::solve_wave_equation() {
   am1_.links.clear();
   store_wave_surface();
 
-  for (Component& c : components_)
-    vector(c.rhs, '+', c.along("GRADF"), ielmu_, {.xmul = -gravity_ * theta_h_, .f = dh_, .maskel = maskel_}, mesh_);
-  cut_gradient(dh_, -gravity_ * theta_h_);
+  for (Component& c : components_) {
+    if (weighs_points_) {
+      vector(pointwise_, '=', c.along("GRADF"), ielmu_, {.xmul = -gravity_, .f = dh_, .maskel = maskel_}, mesh_);
+      os<"X=X+YZ">({.x = c.rhs, .y = pointwise_, .z = point_weight_});
+    } else {
+      vector(c.rhs, '+', c.along("GRADF"), ielmu_, {.xmul = -gravity_ * theta_h_, .f = dh_, .maskel = maskel_}, mesh_);
+    }
+  }
+  cut_gradient(dh_, -gravity_ * (weighs_points_ ? 1.0 : theta_h_), weighs_points_ ? &point_weight_ : nullptr);
   for (Component& c : components_) {
     parcom(c.rhs, InterfaceMode::sum, mesh_);
     os<"X=YZ">({.x = c.velocity, .y = c.rhs, .z = c.inverse_diagonal});
@@ -130,8 +197,9 @@ void PropagationStep::solve_wave_equation() {
 
 /// Where an element's water does not reach a vertex, its gradient of `f`, which the momentum takes `xmul` times, loses
 /// the part toward that vertex, as the continuity's fluxes do: the increment of a dry point above the water does not
-/// push its wet neighbours, and the velocities stay those that the wave equation's fluxes carry.
-void PropagationStep::cut_gradient(const Vector& f, double xmul) {
+/// push its wet neighbours, and the velocities stay those that the wave equation's fluxes carry. With `weight`, each
+/// point takes the part cut from its row at its own weight as well.
+void PropagationStep::cut_gradient(const Vector& f, double xmul, const Vector* weight) {
   const Vector* cut = reach();
   if (cut == nullptr) return;
   Vector& basis = mesh_.work.w;
@@ -150,8 +218,10 @@ void PropagationStep::cut_gradient(const Vector& f, double xmul) {
     }
     const auto [rx, ry] = part_out_of_reach(e, fx, fy, *cut, mesh_);
     for (int i = 0; i < nodes; ++i) {
-      x_.rhs[mesh_.ikle(e, i)] -= xmul * basis(e, i) * rx;
-      y_.rhs[mesh_.ikle(e, i)] -= xmul * basis(e, i) * ry;
+      const int point = mesh_.ikle(e, i);
+      const double share = xmul * basis(e, i) * (weight != nullptr ? (*weight)[point] : 1.0);
+      x_.rhs[point] -= share * rx;
+      y_.rhs[point] -= share * ry;
     }
   }
 }
@@ -220,9 +290,9 @@ bool PropagationStep::find_withheld_water() {
 }
 
 /// The held-back water stands for a rise of the old surface, which on partly dry elements is corrected as the surface
-/// is: there a point dry above its neighbours' water is held level with them. Left raw, the rise of a wet point beside
-/// such a point would slope away from it, drive the dry point's velocity up the bank, and that velocity, times the
-/// wet point's depth, would carry water onto the bank, to run back in the step after.
+/// is. There a point dry above its neighbours' water takes their level; left raw, the rise of a wet point beside it
+/// would be a slope away from it, which drives the dry point's velocity up the bank, and that velocity times the wet
+/// point's depth carries water onto the bank, where it runs back in the next step.
 void PropagationStep::take_withheld_level() {
   const Vector& withheld = state_.fluxes.withheld;
   if (!corrects_flats_) {
@@ -239,7 +309,7 @@ void PropagationStep::take_withheld_level() {
 /// carries, times the element's mean of `dm1` times the depth, what those points' velocities would have carried under
 /// an evenly sloping surface, so that such a surface, and a level one, carry the same water as before.
 void PropagationStep::take_old_surface_by_element() {
-  const double weight = (1.0 - elementwise_share(options_)) / theta_h_;
+  const double weight = 1.0 - elementwise_share(options_);
   const Vector& dm1 = state_.fluxes.dm1;
   const Vector& depth = flow_.hprop;
   for (int e = 0; e < mesh_.nelem; ++e) {
@@ -247,11 +317,14 @@ void PropagationStep::take_old_surface_by_element() {
     for (int k = 0; k < 3; ++k) {
       const int point = mesh_.ikle(e, k);
       whole += depth[point] * dm1[point];
-      if (beside_inflows_) beside += depth[point] * dm1[point] * beside_inflow_[point];
+      // The old surface's pull, unlike the increment's, does not take the point's depth weight.
+      if (beside_inflows_)
+        beside +=
+            depth[point] * dm1[point] * beside_inflow_[point] / (weighs_points_ ? point_weight_[point] : theta_h_);
       if (withholds_) free += depth[point] * dm1[point] * free_velocity_[point];
     }
     const double share = whole != 0.0 ? weight * beside / whole : 0.0;
-    const double hollow = whole != 0.0 ? theta_h_ * weight * free / whole : 0.0;
+    const double hollow = whole != 0.0 ? weight * free / whole : 0.0;
     for (int k = 0; k < 3; ++k) {
       double& level = beside_inflow_surface_.column(k)[e];
       level = share * (corrects_flats_ ? zflats_.column(k)[e] : surface_[mesh_.ikle(e, k)]);
@@ -428,18 +501,13 @@ void PropagationStep::carry_hold_beside_sources() {
 /// The level whose gradient, times `dm1`, the velocity of the continuity equation lacks.
 void PropagationStep::store_wave_surface() {
   if (holds_sources_) carry_hold_beside_sources();
-  const double weight = elementwise_share(options_) / theta_h_;
+  const bool levels = elementwise_share(options_) != 0.0 || bed_moved_;
   for (int k = 0; k < 3; ++k) {
     const std::span<double> zconv = state_.fluxes.zconv.column(k);
     ovbd<"X=Y">({.x = zconv, .y = dh_}, mesh_.ikle.column(k));
-    if (bed_moved_) ovbd<"X=X+CY">({.x = zconv, .y = bed_change_, .c = 1.0 / theta_h_}, mesh_.ikle.column(k));
+    if (levels) ov<"X=X+Y">({.x = zconv, .y = element_level_.column(k)});
     if (beside_inflows_ || withholds_) ov<"X=X+Y">({.x = zconv, .y = beside_inflow_surface_.column(k)});
     if (holds_sources_) ov<"X=X+Y">({.x = zconv, .y = source_hold_.column(k)});
-    if (weight == 0.0) continue;
-    if (corrects_flats_)
-      ov<"X=X+CY">({.x = zconv, .y = zflats_.column(k), .c = weight});
-    else
-      ovbd<"X=X+CY">({.x = zconv, .y = surface_, .c = weight}, mesh_.ikle.column(k));
   }
 }
 

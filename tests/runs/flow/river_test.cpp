@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,15 +59,14 @@ TEST(River, ItsSettledFlowHardlyDependsOnTheTimeStep) {
   EXPECT_LT(worst, 0.1);
 }
 
-// At steps of 10 and 20 s, three and seven times its own, the river holds the water and the speeds of steps of 1 s.
-// The feet of the characteristics and the depth that carries the discharge are those of the step's start; beside its
-// banks, where the speed falls from 1.3 m/s to nothing within a few cells, they feed an oscillation of three steps
-// that a depth weight of 0.55 does not damp: the reach then held 30 % more water and ran at 3.8 m/s.
-TEST(River, AtLongStepsByDefaultItHoldsTheWaterAndSpeedsOfShortSteps) {
-  const auto run = [](double step) {
+/// examples/river with `steering` after its own, at steps of 10 and 20 s: its water within 2 % and its largest speed
+/// within 10 % of those at steps of 1 s.
+void expect_long_steps_to_hold_the_water_and_speeds_of_short_steps(const std::string& steering) {
+  const auto run = [&](double step) {
     const ScratchDirectory scratch;
     const Outcome outcome = run_example(
-        "river", compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nMASS BALANCE = YES", step, std::lround(1800 / step)));
+        "river", compose("TIME STEP = {}\nGRAPHIC PERIOD = {}\nMASS BALANCE = YES\n", step, std::lround(1800 / step)) +
+                     steering);
     EXPECT_TRUE(outcome.correct()) << outcome.tail();
     return final_volume_and_speed(outcome);
   };
@@ -75,6 +75,24 @@ TEST(River, AtLongStepsByDefaultItHoldsTheWaterAndSpeedsOfShortSteps) {
     const auto [long_volume, long_speed] = run(step);
     EXPECT_NEAR(long_volume, volume, 0.02 * volume) << step << " s";
     EXPECT_NEAR(long_speed, speed, 0.1 * speed) << step << " s";
+  }
+}
+
+// At steps of 10 and 20 s, three and seven times its own, the river holds the water and the speeds of steps of 1 s.
+// The feet of the characteristics and the depth that carries the discharge are those of the step's start; beside its
+// banks, where the speed falls from 1.3 m/s to nothing within a few cells, they feed an oscillation of three steps
+// that a depth weight of 0.55 does not damp: the reach then held 30 % more water and ran at 3.8 m/s.
+TEST(River, AtLongStepsByDefaultItHoldsTheWaterAndSpeedsOfShortSteps) {
+  expect_long_steps_to_hold_the_water_and_speeds_of_short_steps("");
+}
+
+// With a light weight of the new depth, 0.55, each point takes the larger of it and the least weight at which one step
+// of the current around it keeps every mode of a row: in the wave equation and in the coupled system alike. Taken as
+// the keyword alone, the coupled system's reach held 25 % more water at 10 s steps and ran at 2.4 times the speed.
+TEST(River, UnderALightDepthWeightEachPointTakesTheWeightItsCurrentNeeds) {
+  for (const std::string treatment : {"", "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n"}) {
+    SCOPED_TRACE(treatment);
+    expect_long_steps_to_hold_the_water_and_speeds_of_short_steps("IMPLICITATION FOR DEPTH = 0.55\n" + treatment);
   }
 }
 
