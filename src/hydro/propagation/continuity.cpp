@@ -87,21 +87,26 @@ void PropagationStep::add_water_sources() {
   };
 
   WaterFluxes& fluxes = state_.fluxes;
+  const TidalFlatSettings& flats = settings_.flats;
+  // The control of the fluxes, when it follows, makes the depths again from those of the start of the step, with the
+  // spread sources and the rain on the whole area of each point, where the mass of a porous bed holds only its open
+  // share.
+  const bool controlled =
+      flats.option != TidalFlatsOption::none && flats.negative_depth_treatment == NegativeDepthTreatment::flux_control;
+  const Vector& area = state_.masses.volu2d;
   fluxes.source_volume = 0.0;
-  if (forcing.point_sources_on)
-    fluxes.source_volume =
-        settings_.schemes.source_option == SourceOption::spread ? add_rate(forcing.smh) : add(forcing.smh);
+  if (forcing.point_sources_on) {
+    const bool spread = settings_.schemes.source_option == SourceOption::spread;
+    fluxes.source_volume = spread ? add_rate(forcing.smh) : add(forcing.smh);
+    if (spread && controlled && settings_.monitoring.mass_balance)
+      fluxes.source_volume = dt() * global_sum(dots(area, forcing.smh));
+  }
   fluxes.rain_volume = fluxes.rain_asked = 0.0;
   if (!settings_.forcing.rain) return;
   fluxes.rain_volume = add_rate(forcing.pluie);
   if (settings_.monitoring.mass_balance) {
     const double asked = dt() * rain_rate(settings_.forcing);
-    const TidalFlatSettings& flats = settings_.flats;
-    // The control of the fluxes, when it follows, makes the depths again from those of the start of the step, with
-    // the rain on the whole area of each point, where the mass of a porous bed holds only its open share.
-    if (flats.option != TidalFlatsOption::none &&
-        flats.negative_depth_treatment == NegativeDepthTreatment::flux_control) {
-      const Vector& area = state_.masses.volu2d;
+    if (controlled) {
       fluxes.rain_volume = dt() * global_sum(dots(area, forcing.pluie));
       fluxes.rain_asked = asked * global_sum(sum_values(area));
     } else {

@@ -61,6 +61,17 @@ class ProgramGradient {
     return found;
   }
 
+  /// For each point, whether it belongs to a triangle that has a point whose bed stands above `level`.
+  std::vector<bool> beside_bed_above(double level) const {
+    std::vector<bool> found(static_cast<std::size_t>(npoin_), false);
+    const FeMesh& mesh = flow_->mesh;
+    const auto above = [&](int e, int k) { return flow_->state.flow.zf[mesh.ikle(e, k)] > level; };
+    for (int e = 0; e < mesh.nelem; ++e)
+      if (above(e, 0) || above(e, 1) || above(e, 2))
+        for (int k = 0; k < 3; ++k) found[static_cast<std::size_t>(mesh.ikle(e, k))] = true;
+    return found;
+  }
+
   Gradients gradients(double step = 1e-3) {
     Gradients found{.adjoint = adjoint_run(), .slope = {}};
     for (int i = 0; i < npoin_; ++i) {
@@ -127,9 +138,11 @@ struct Agreement {
   double worst = 0.0;   ///< the largest |adjoint − slope| of one point, over the largest |slope|
 };
 
-Agreement compare(const Gradients& g) {
+/// Over the points where `taken` is true.
+Agreement compare(const Gradients& g, const std::vector<bool>& taken) {
   double dot = 0, aa = 0, ss = 0, dd = 0, worst = 0, largest = 0;
   for (std::size_t i = 0; i < g.slope.size(); ++i) {
+    if (!taken[i]) continue;
     dot += g.adjoint[i] * g.slope[i];
     aa += g.adjoint[i] * g.adjoint[i];
     ss += g.slope[i] * g.slope[i];
@@ -142,16 +155,18 @@ Agreement compare(const Gradients& g) {
 
 /// Each case switches on one thing. The adjoint leaves out the advection and the diffusion of the velocity, the
 /// dependence of an inflow's velocity on the depth and the corrections of the surface gradient and of the velocity's
-/// mass on tidal flats, whose shares these bounds hold. Where the bank stands above the water its crest stays dry, and
-/// its friction changes nothing: both gradients are nil there.
+/// mass on tidal flats, whose shares these bounds hold. What it leaves out of the flats acts at the drying edge, the
+/// triangles that hold a point above the water: there the adjoint keeps the slope's direction and the larger part of
+/// its size. Elsewhere that share reaches the adjoint only through what the edge sends it, and stays within ten times
+/// the all-wet rows' bound. Where the bank stands above the water its crest stays dry, and its friction changes
+/// nothing: both gradients are nil there.
 TEST(ProgramGradient, TheAdjointGradientIsTheSlopeOfTheCost) {
   struct Case {
     const char* name;
     double bank;  ///< above the level, m; below it when negative
     bool discharge_in;
     std::string steering;
-    double bound;  ///< on |adjoint − slope| / |slope|
-    double cosine = 0.99;
+    double bound;  ///< on |adjoint − slope| / |slope| away from the drying edge
   };
   const std::string still = "ADVECTION OF VELOCITY = NO\nDIFFUSION OF VELOCITY = NO\n";
   const std::string levels = "PRESCRIBED ELEVATIONS = 0.;0.02\n", no_flats = "TIDAL FLATS = NO\n";
@@ -160,24 +175,33 @@ TEST(ProgramGradient, TheAdjointGradientIsTheSlopeOfTheCost) {
       {"consistent depth mass", -1.0, false, still + levels + no_flats + "MASS-LUMPING ON H = 0.\n", 0.005},
       {"discharge in", -1.0, true, still + no_flats, 0.01},
       {"tidal flats, all wet", -1.0, false, still + levels, 0.005},
-      // The corrections of the flats that the adjoint leaves out weigh more as the new depth weighs more: 16 % of the
-      // gradient at 0.55, 20 % at the default of 0.8, 98 % of that at the wet point beside the dry crest.
-      {"tidal flats, a dry bank", 0.5, false, still + levels + "IMPLICITATION FOR DEPTH = 0.55\n", 0.18, 0.98},
-      {"tidal flats, a dry bank, default implicitation", 0.5, false, still + levels, 0.23, 0.98},
+      {"tidal flats, a dry bank", 0.5, false, still + levels + "IMPLICITATION FOR DEPTH = 0.55\n", 0.05},
+      {"tidal flats, a dry bank, default implicitation", 0.5, false, still + levels, 0.05},
       {"advection", -1.0, false, levels + no_flats + "DIFFUSION OF VELOCITY = NO\n", 0.01},
       {"diffusion", -1.0, false, levels + no_flats + "ADVECTION OF VELOCITY = NO\nVELOCITY DIFFUSIVITY = 1.\n", 0.005},
   };
+  // The levels stand between 0 and 0.02 m.
+  constexpr double water = 0.02;
   for (const Case& c : cases) {
     const FlowCase files = reach(c.bank, c.discharge_in);
     const ListingCapture listing;
     ProgramGradient program(c.steering);
     const Gradients g = program.gradients();
-    const Agreement a = compare(g);
+    const std::vector<bool> edge = program.beside_bed_above(water);
+    std::vector<bool> away = edge;
+    away.flip();
+    ASSERT_EQ(std::ranges::count(edge, true) > 0, c.bank > 0) << c.name;
+
+    const Agreement a = compare(g, away);
     EXPECT_LT(a.misfit, c.bound) << c.name << ": cosine " << a.cosine << ", worst point " << a.worst;
-    EXPECT_GT(a.cosine, c.cosine) << c.name;
-    // The levels stand between 0 and 0.02 m.
+    EXPECT_GT(a.cosine, 0.99) << c.name;
+    if (c.bank > 0) {
+      const Agreement at_edge = compare(g, edge);
+      EXPECT_GT(at_edge.cosine, 0.99) << c.name;
+      EXPECT_LT(at_edge.misfit, 0.5) << c.name << ": worst point " << at_edge.worst;
+    }
     const double largest = std::ranges::max(g.slope, {}, [](double d) { return std::abs(d); });
-    for (const int i : program.points_above(0.02)) {
+    for (const int i : program.points_above(water)) {
       EXPECT_LT(std::abs(g.slope[static_cast<std::size_t>(i)]), 1e-3 * std::abs(largest)) << c.name << ", point " << i;
       EXPECT_LT(std::abs(g.adjoint[static_cast<std::size_t>(i)]), 1e-3 * std::abs(largest))
           << c.name << ", point " << i;

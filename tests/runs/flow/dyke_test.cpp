@@ -98,6 +98,106 @@ TEST(Dyke, ACurrentAgainstADykeLeavesItsCrestDryAndPilesUpAtItsFoot) {
   }
 }
 
+// The same current against a step 50 m long, its crest dry and the land behind it dry and low. Shallow water sends the
+// bore back from the step's face as from a wall, so a crest below the bore's level is overtopped, even one above the
+// current's head, surface plus u²/2g, and one above it stays dry. Each crest lies a cell or more from the points of
+// that level, on irregular cells, under both linear systems, with porosity and at steps of 5 s.
+TEST(Dyke, ACurrentOvertopsAStepBelowItsBoresLevelAndNoHigher) {
+  constexpr double step_west = 295.0, step_east = 355.0;
+  const double bore = depth_behind_bore(), head = depth + speed * speed / (2 * g);
+  struct Step {
+    double crest;
+    bool overtopped;
+  };
+  const Step steps[] = {
+      {0.6 * depth, true}, {0.5 * (depth + head), true}, {0.5 * (head + bore), true}, {bore + 0.15, false}};
+  const std::string coupled = "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n";
+  for (const std::string& steering :
+       {std::string{}, coupled, std::string{"TIDAL FLATS OPTION = 3\n"}, std::string{"TIME STEP = 5.\n"}}) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(steering + "crest " + std::to_string(step.crest));
+      const Rectangle grid{
+          .nx = 60, .ny = 4, .dx = cell, .dy = cell, .jitter = 0.2, .shuffle = true, .random_diagonals = true};
+      const Field bottom = [level = step.crest](double x, double) {
+        return x > step_west && x < step_east ? level : 0.0;
+      };
+      const FlowCase channel(triangulate(grid), bottom);
+      channel.write_fields("Q2DPRE",
+                           {{"VELOCITY U      M/S", [](double x, double) { return x < step_west - 5 ? speed : 0.0; }},
+                            {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                            {"WATER DEPTH     M", [=](double x, double) { return x < step_west ? depth : 0.0; }},
+                            {"BOTTOM          M", bottom}});
+      const Outcome outcome = channel.run(
+          "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTIME STEP = 1.\nDURATION = 120.\n"
+          "LAW OF BOTTOM FRICTION = 0\nGRAPHIC PERIOD = 5\nGRAPHIC VARIABLES = 'U,V,H'\nSOLVER ACCURACY = 1.E-12\n"
+          "MAXIMUM ITERATIONS = 1000\nMASS BALANCE = YES\n" +
+          steering);
+      ASSERT_TRUE(outcome.correct()) << outcome.tail();
+      EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-10);
+      const Results results = read_results();
+      double on_crest = 0.0, behind = 0.0;
+      for (const auto& fields : results.steps) {
+        const std::vector<double>& h = fields.at("WATER DEPTH");
+        for (std::size_t i = 0; i < h.size(); ++i) {
+          if (results.x[i] > step_west + 5 && results.x[i] < step_east - 5) on_crest = std::max(on_crest, h[i]);
+          if (results.x[i] > step_east + 10) behind = std::max(behind, h[i]);
+        }
+      }
+      if (step.overtopped) {
+        EXPECT_GT(on_crest, 0.05);
+        EXPECT_GT(behind, 0.01);
+      } else {
+        EXPECT_LT(on_crest, 1e-3);
+        EXPECT_LT(behind, 1e-3);
+      }
+    }
+  }
+}
+
+// 2 m³/s for 200 s from a source on the dry land at the foot of a dyke 4 m high, still water 0.5 m deep on its far
+// side: the water spreads over the land and none climbs the dyke. The balance books what the source gave, with the
+// porosity of the drying triangles too, whose mass holds only their open share while the control of the fluxes puts
+// the source's water on the whole area of its points.
+TEST(Dyke, ASourceOnTheDryLandAtADykesFootStaysOnItsOwnSide) {
+  constexpr double discharge = 2.0, duration = 200.0;
+  const Field bottom = [](double x, double) { return x > 185 && x < 215 ? crest : 0.0; };
+  const FlowCase land(
+      triangulate(
+          {.nx = 40, .ny = 4, .dx = cell, .dy = cell, .jitter = 0.2, .shuffle = true, .random_diagonals = true}),
+      bottom);
+  const auto initial = [](double x, double) { return x < 185 ? depth : 0.0; };
+  land.write_fields("Q2DPRE", {{"VELOCITY U      M/S", [](double, double) { return 0.0; }},
+                               {"VELOCITY V      M/S", [](double, double) { return 0.0; }},
+                               {"WATER DEPTH     M", initial},
+                               {"BOTTOM          M", bottom}});
+  for (const std::string steering : {"", "TIDAL FLATS OPTION = 3\n", "SOURCE OPTION = 2\nTIDAL FLATS OPTION = 3\n",
+                                     "TREATMENT OF THE LINEAR SYSTEM = 1\nSOLVER = 7\n"}) {
+    SCOPED_TRACE(steering);
+    const Outcome outcome = land.run(
+        "COMPUTATION CONTINUED = YES\nPREVIOUS COMPUTATION FILE = 'Q2DPRE'\nTIME STEP = 1.\nDURATION = 200.\n"
+        "LAW OF BOTTOM FRICTION = 3\nFRICTION COEFFICIENT = 30.\nGRAPHIC PERIOD = 5\nGRAPHIC VARIABLES = 'U,V,H'\n"
+        "SOLVER ACCURACY = 1.E-12\nMAXIMUM ITERATIONS = 1000\nMASS BALANCE = YES\nDISCHARGES OF THE SOURCES = 2.\n"
+        "ABSCISSAE OF THE SOURCES = 220.\nORDINATES OF THE SOURCES = 20.\n" +
+        steering);
+    ASSERT_TRUE(outcome.correct()) << outcome.tail();
+    EXPECT_NEAR(outcome.value_after("VOLUME ADDED BY SOURCE TERM   :"), discharge * duration,
+                1e-9 * discharge * duration);
+    EXPECT_LT(std::abs(outcome.value_after("RELATIVE ERROR CUMULATED ON VOLUME:")), 1e-10);
+    const Results results = read_results();
+    std::vector<double> start(results.x.size());
+    for (std::size_t i = 0; i < start.size(); ++i) start[i] = initial(results.x[i], results.y[i]);
+    EXPECT_NEAR(land.integral(results.last("WATER DEPTH")) - land.integral(start), discharge * duration,
+                1e-9 * discharge * duration);
+    double on_crest = 0.0;
+    for (const auto& fields : results.steps) {
+      const std::vector<double>& h = fields.at("WATER DEPTH");
+      for (std::size_t i = 0; i < h.size(); ++i)
+        if (results.x[i] > 185 && results.x[i] < 215) on_crest = std::max(on_crest, h[i]);
+    }
+    EXPECT_LT(on_crest, 1e-3);
+  }
+}
+
 // examples/polder: the sea at 3 m and the polder at 0.5 m either side of a dyke 4 m high, a culvert under it, and a
 // breach at 600 s that lowers 40 m of it to 1 m. The rest of the crest stays dry, before the breach and while the
 // polder fills through it, at the example's steps of 2 s and at 8 s.
